@@ -610,18 +610,26 @@ def edit_doc(doc, k, n, typed):
     ends count one each; a deleted end joins the next paragraph) and then
     inserting the run typed there; None when the edit would leave a
     paragraph or a run empty of text or put two runs of one style side by
-    side (which the engine may merge)."""
+    side (which the engine may merge). A paragraph keeps its settings; a
+    join takes the bullet of the paragraph whose end it keeps."""
     # (style, (run, index), character), or None at a paragraph's end.
     chars = []
     firsts = []
     number = 0
-    for para in doc["paras"]:
+    starts = []
+    for index, para in enumerate(doc["paras"]):
+        starts.append(len(chars))
         for i, run in enumerate(para["runs"]):
             if i == 0:
                 firsts.append((len(chars), len(chars) + len(run[2])))
             chars += [(_style(run), (number, j), ch) for j, ch in enumerate(run[2])]
             number += 1
         chars.append(None)
+    # The paragraph each remaining paragraph end closes.
+    ends = [i for i, c in enumerate(chars) if c is None]
+    kept = [j for j, at in enumerate(ends) if not k <= at < k + n]
+    # The paragraph each remaining paragraph keeps the settings of.
+    heads = [j for j, at in enumerate(starts) if not (j and k <= at - 1 < k + n)]
     if not 0 <= k or k + n >= len(chars):
         return None
     # A paragraph keeps its first item, emptied, whose extents still count:
@@ -656,7 +664,10 @@ def edit_doc(doc, k, n, typed):
             if not text.strip(" "):
                 return None
             made.append((font, points, text, tab, bold, kern))
-        para = dict(doc["paras"][0])
+        para = dict(doc["paras"][heads[i]])
+        para.pop("bullet", None)
+        if doc["paras"][kept[i]].get("bullet"):
+            para["bullet"] = doc["paras"][kept[i]]["bullet"]
         para["runs"] = made
         out["paras"].append(para)
     return out

@@ -58,7 +58,10 @@ public:
         if (f.empty())
             return false;
         if (f[0] == "doc") {
-            document.Attach(new RKPaginatedText(m_fonts));
+            if (m_into)
+                document = m_into;
+            else
+                document.Attach(new RKPaginatedText(m_fonts));
             float wrap = std::stof(f[1]);
             document->SetWrapWidth(&wrap);
             document->SetMargins(std::stoi(f[2]), std::stoi(f[3]), std::stoi(f[4]), 0, 0, 0);
@@ -184,7 +187,11 @@ public:
 
     RKInterfacePtr<RKPaginatedText> document;
 
+    // Documents are built into this one (a drawable's own) instead of new ones.
+    void Into(RKPaginatedText* into) { m_into = into; }
+
 private:
+    RKPaginatedText* m_into = nullptr;
     RKTextFontMan* m_fonts;
     std::function<RKTextFont*(const std::string&)> m_font;
     IRKGfxFill* m_ink;
