@@ -130,6 +130,7 @@ protected:
         return builder.document;
     }
 
+public:
     static std::vector<uint32_t> ReadPpm(const std::string& path, int32_t& width, int32_t& height)
     {
         std::ifstream in(path, std::ios::binary);
@@ -147,6 +148,7 @@ protected:
         return out;
     }
 
+protected:
     void SetUp() override
     {
         folder = std::getenv("RK_TEXT_PAGE_ORACLE");
@@ -203,6 +205,32 @@ PageBoundsComparison PageBoundsCompare(const std::vector<uint32_t>& got, const s
     return c;
 }
 
+// The host's frame against the model's bounds in PATH-low.ppm and
+// PATH-high.ppm; a frame outside them is written out as a picture.
+void ExpectFrameWithinTheModel(RKTestPageHost& host, const std::string& path, int32_t w, int32_t h,
+                               uint32_t modelPaper)
+{
+    int32_t ew = 0, eh = 0;
+    const std::vector<uint32_t> low = PageText::ReadPpm(path + "-low.ppm", ew, eh);
+    ASSERT_EQ(ew, w);
+    ASSERT_EQ(eh, h);
+    const std::vector<uint32_t> high = PageText::ReadPpm(path + "-high.ppm", ew, eh);
+    const std::vector<uint32_t> got = host.GetFrame();
+    ASSERT_EQ(got.size(), low.size());
+    // The paper in the model's colour value (red low) as a frame pixel.
+    const uint32_t paper = ((modelPaper & 255) << 16) | (modelPaper & 0xFF00) | ((modelPaper >> 16) & 255);
+    const PageBoundsComparison c = PageBoundsCompare(got, low, high, w, paper);
+    if (c.worst > 0) {
+        const std::string out =
+            std::string(::testing::TempDir()) + "/PageText-" + path.substr(path.rfind('/') + 1) + ".png";
+        host.WritePng(out);
+        ADD_FAILURE() << "frame written to " << out;
+    }
+    EXPECT_EQ(c.worst, 0) << c.off << " of " << c.inked << " pixels outside the model's bounds; worst by " << c.worst
+                          << " at " << c.worstAt.x << "," << c.worstAt.y;
+    EXPECT_GT(c.inked, 1000);
+}
+
 } // namespace
 
 TEST_F(PageText, DocumentFramesEqualTheModelsPictures)
@@ -246,25 +274,7 @@ TEST_F(PageText, DocumentFramesEqualTheModelsPictures)
         const int32_t before = drawable->draws;
         host.RunPasses(2);
         EXPECT_GT(drawable->draws, before);
-        int32_t ew = 0, eh = 0;
-        const std::vector<uint32_t> low = ReadPpm(base + name + "-low.ppm", ew, eh);
-        ASSERT_EQ(ew, w);
-        ASSERT_EQ(eh, h);
-        const std::vector<uint32_t> high = ReadPpm(base + name + "-high.ppm", ew, eh);
-        const std::vector<uint32_t> got = host.GetFrame();
-        ASSERT_EQ(got.size(), low.size());
-        // The paper in the model's colour value (red low) as a frame pixel.
-        const uint32_t paper =
-            ((page.paper & 255) << 16) | (page.paper & 0xFF00) | ((page.paper >> 16) & 255);
-        const PageBoundsComparison c = PageBoundsCompare(got, low, high, w, paper);
-        if (c.worst > 0) {
-            const std::string out = std::string(::testing::TempDir()) + "/PageText-" + name + ".png";
-            host.WritePng(out);
-            ADD_FAILURE() << "frame written to " << out;
-        }
-        EXPECT_EQ(c.worst, 0) << c.off << " of " << c.inked << " pixels outside the model's bounds; worst by "
-                              << c.worst << " at " << c.worstAt.x << "," << c.worstAt.y;
-        EXPECT_GT(c.inked, 1000);
+        ExpectFrameWithinTheModel(host, base + name, w, h, page.paper);
     }
     drawable->document = nullptr;
     drawable->Close();
@@ -450,7 +460,6 @@ TEST_F(PageText, TextDrawableListFramesEqualTheModelsPictures)
     size->area.SetRect(RKRect(0, 0, w, h));
     ASSERT_TRUE(text->Init(host.GetSession()->GetRootGroup(), size.Get()));
     ink->SetColour(page.ink);
-    const uint32_t paper = ((page.paper & 255) << 16) | (page.paper & 0xFF00) | ((page.paper >> 16) & 255);
 
     for (const char* name : {"lists", "lists-down", "lists-selected", "lists-edited"}) {
         SCOPED_TRACE(name);
@@ -493,22 +502,7 @@ TEST_F(PageText, TextDrawableListFramesEqualTheModelsPictures)
         }
         text->Invalidate();
         host.RunPasses(2);
-        int32_t ew = 0, eh = 0;
-        const std::vector<uint32_t> low = ReadPpm(base + name + "-low.ppm", ew, eh);
-        ASSERT_EQ(ew, w);
-        ASSERT_EQ(eh, h);
-        const std::vector<uint32_t> high = ReadPpm(base + name + "-high.ppm", ew, eh);
-        const std::vector<uint32_t> got = host.GetFrame();
-        ASSERT_EQ(got.size(), low.size());
-        const PageBoundsComparison c = PageBoundsCompare(got, low, high, w, paper);
-        if (c.worst > 0) {
-            const std::string out = std::string(::testing::TempDir()) + "/PageText-" + name + ".png";
-            host.WritePng(out);
-            ADD_FAILURE() << "frame written to " << out;
-        }
-        EXPECT_EQ(c.worst, 0) << c.off << " of " << c.inked << " pixels outside the model's bounds; worst by "
-                              << c.worst << " at " << c.worstAt.x << "," << c.worstAt.y;
-        EXPECT_GT(c.inked, 1000);
+        ExpectFrameWithinTheModel(host, base + name, w, h, page.paper);
     }
     text->Close();
 }
