@@ -1,6 +1,7 @@
 """An independent model of how the text engine lays out a document: lines
 filled from runs, broken at spaces or characters, tabs placed at their
-stops, lines aligned, paragraphs spaced. Runs are measured by
+stops, lines aligned, paragraphs spaced, bullets numbered and boxed in front
+of first lines. Runs are measured by
 text_measure_model; the arithmetic is single precision where the engine's is.
 
     text_layout_model.py OUT_FILE SEED COUNT FONT...
@@ -11,6 +12,8 @@ alike, so runs never merge) with what the engine must make of them:
     doc   wrap marginLeft marginRight marginTop frameWidth
     para  left right lineIndent indentFirst spaceBefore spaceAfter
           spacingValue spacingDivisor multiple alignment defaultTab tabs
+          bullet (kind "-", "text" or "number", then font points and the
+          text (hex), or font points style prefix(hex) suffix(hex))
     run   font points text(utf-16-le hex) tab bold kernTable kernPairs
           (pairs first:second:percent, comma-separated; "-" without)
     line  firstCharacter characterCount top baseline spacedAscent spacedDescent alignOffset
@@ -321,7 +324,8 @@ def width(doc, para, first):
     if avail in (-1.0, -2.0):
         return avail
     avail = f32(avail - f32(doc["marginLeft"] + doc["marginRight"] + para["left"] + para["right"]))
-    return f32(avail - (para["lineIndent"] if para["indentFirst"] == first else 0))
+    avail = f32(avail - (para["lineIndent"] if para["indentFirst"] == first else 0))
+    return f32(avail - para.get("box", 0)) if first else avail
 
 
 def spacing(para, a, b):
@@ -344,6 +348,63 @@ def spacing(para, a, b):
     return a, b
 
 
+# Number words, as the numbered bullets write them.
+WORDS = ["", "One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine", "Ten", "Eleven", "Twelve",
+         "Thirteen", "Fourteen", "Fifteen", "Sixteen", "Seventeen", "Eighteen", "Nineteen"]
+ORDINALS = ["", "First", "Second", "Third", "Fourth", "Fifth", "Sixth", "Seventh", "Eighth", "Ninth", "Tenth",
+            "Eleventh", "Twelfth", "Thirteenth", "Fourteenth", "Fifteenth", "Sixteenth", "Seventeenth",
+            "Eighteenth", "Nineteenth"]
+ROMAN = [(10, "x"), (9, "ix"), (5, "v"), (4, "iv"), (1, "i")]
+
+
+def number_text(style, n):
+    """A paragraph number (1 to 19) in the eight styles: decimal, with an
+    ordinal suffix, roman, letters and words (lower, then upper)."""
+    assert 1 <= n < 20
+    if style == 0:
+        return str(n)
+    if style == 1:
+        return str(n) + ({1: "st", 2: "nd", 3: "rd"}.get(n, "th") if n not in (11, 12, 13) else "th")
+    if style in (2, 3):
+        out, rest = "", n
+        for value, letters in ROMAN:
+            while rest >= value:
+                out, rest = out + letters, rest - value
+        return out.upper() if style == 3 else out
+    if style in (4, 5):
+        return chr((ord("A") if style == 5 else ord("a")) + n - 1)
+    return (WORDS if style == 6 else ORDINALS)[n]
+
+
+def number_bullets(doc):
+    """Numbered bullets count the paragraphs of a run of numbered ones from
+    1; any other paragraph starts the count again."""
+    counter = 1
+    for para in doc["paras"]:
+        bullet = para.get("bullet")
+        if bullet and bullet[0] == "number":
+            _, font, points, style, prefix, suffix = bullet
+            para["bullet_text"] = prefix + number_text(style, counter) + suffix
+            counter += 1
+        else:
+            para["bullet_text"] = bullet[3] if bullet else None
+            counter = 1
+
+
+def bullet_box(para, tabs):
+    """The bullet's box: 30 pixels, or, when its ink reaches the box's edge,
+    30 plus the next tab stop after the overflow."""
+    bullet = para.get("bullet")
+    if not bullet:
+        return 0
+    box = 30
+    text = para["bullet_text"]
+    ink = Item(bullet[1], bullet[2], text, False).metrics()["ink_right"] if text.strip(" ") else 0
+    if ink >= box:
+        box += int(tabs.find(f32(ink - box))[1])
+    return box
+
+
 def layout(doc, placed=None):
     """The lines' records; with a list given, also each line as placed:
     (line, baseline, x of its first item, top, spaced ascent and descent,
@@ -351,18 +412,15 @@ def layout(doc, placed=None):
     out = []
     y = float(doc["marginTop"])
     previous = None
+    number_bullets(doc)
     for para_index, para in enumerate(doc["paras"]):
         tabs = Tabs(para["defaultTab"], para["tabs"])
+        para["box"] = bullet_box(para, tabs)
         pending = [Item(*r) for r in para["runs"]]
         lines = []
         while True:
             line = Line()
-            first = not lines
-            avail = doc["wrap"]
-            if avail not in (-1.0, -2.0):
-                avail = f32(avail - f32(doc["marginLeft"] + doc["marginRight"] + para["left"] + para["right"]))
-                avail = f32(avail - (para["lineIndent"] if para["indentFirst"] == first else 0))
-            pending = fill(line, pending, avail, tabs)
+            pending = fill(line, pending, width(doc, para, not lines), tabs)
             lines.append(line)
             if not pending:
                 break
@@ -391,6 +449,8 @@ def layout(doc, placed=None):
             out.append((start, line.count, y, f32(y + sa), sa, sd, line.offset))
             if placed is not None:
                 x = f32(doc["marginLeft"] + para["left"]) + (para["lineIndent"] if para["indentFirst"] == first else 0)
+                if first:
+                    x = f32(x + para["box"])  # the text stands after the bullet's box
                 placed.append((line, f32(y + sa), f32(x + line.offset), y, sa, sd, para_index))
             start += line.count
             y = f32(y + f32(sa + sd))
@@ -405,6 +465,8 @@ def align(doc, para, line, first, justify):
         avail = float(doc["frameWidth"])
     avail = f32(avail - f32(doc["marginLeft"] + doc["marginRight"] + para["left"] + para["right"]))
     avail = f32(avail - (para["lineIndent"] if para["indentFirst"] == first else 0))
+    if first:
+        avail = f32(avail - para.get("box", 0))
     code = para["alignment"]
     if not justify and code > 3:
         code = 0
@@ -422,6 +484,8 @@ def align(doc, para, line, first, justify):
 
 
 _style_rng = random.Random(0)
+_bullet_rng = random.Random(0)
+BULLET_CHARS = ["\u2022", "-", "\u2013", ">>", "*"]
 
 
 def random_doc(rng, fonts):
@@ -447,6 +511,15 @@ def random_doc(rng, fonts):
             bold = _style_rng.random() < 0.2
             kern = _style_rng.choice([None, None, "Kernalpha", "Kernbeta"])
             para["runs"].append((font, points, text, tab, bold, kern))
+        # Drawn apart too: a text bullet, a numbered one, or none.
+        kind = _bullet_rng.choice([None, None, "text", "number", "number"])
+        if kind == "text":
+            para["bullet"] = ("text", _bullet_rng.choice(fonts), _bullet_rng.choice([9.0, 12.0, 20.0]),
+                              _bullet_rng.choice(BULLET_CHARS))
+        elif kind == "number":
+            para["bullet"] = ("number", _bullet_rng.choice(fonts), _bullet_rng.choice([9.0, 12.0]),
+                              _bullet_rng.randint(0, 7), _bullet_rng.choice(["", "(", "%"]),
+                              _bullet_rng.choice([".", ")", "", " %d%%"]))
         doc["paras"].append(para)
     return doc
 
@@ -458,14 +531,28 @@ def write_document(out, doc):
     for para in doc["paras"]:
         tabs = ",".join("%r:%d" % t for t in para["tabs"]) or "-"
         v, d, m = para["spacing"]
-        out.write("para\t%d\t%d\t%d\t%d\t%r\t%r\t%d\t%d\t%d\t%d\t%r\t%s\n" % (
+        out.write("para\t%d\t%d\t%d\t%d\t%r\t%r\t%d\t%d\t%d\t%d\t%r\t%s\t%s\n" % (
             para["left"], para["right"], para["lineIndent"], int(para["indentFirst"]), para["spaceBefore"],
-            para["spaceAfter"], v, d, int(m), para["alignment"], para["defaultTab"], tabs))
+            para["spaceAfter"], v, d, int(m), para["alignment"], para["defaultTab"], tabs,
+            _bullet_fields(para.get("bullet"))))
         for font, points, text, tab, *style in para["runs"]:
             bold, kern = (list(style) + [False, None])[:2]
             pairs = ",".join("%d:%d:%d" % (a, b, v) for (a, b), v in sorted(KERN_TABLES[kern].items())) if kern else "-"
             out.write("run\t%s\t%r\t%s\t%d\t%d\t%s\t%s\n" % (font, points, text.encode("utf-16-le").hex(), int(tab),
                                                             int(bold), kern or "-", pairs))
+
+
+def _hex(text):
+    return text.encode("utf-16-le").hex() or "-"
+
+
+def _bullet_fields(bullet):
+    if not bullet:
+        return "-"
+    if bullet[0] == "text":
+        return "text\t%s\t%r\t%s" % (bullet[1], bullet[2], _hex(bullet[3]))
+    _, font, points, style, prefix, suffix = bullet
+    return "number\t%s\t%r\t%d\t%s\t%s" % (font, points, style, _hex(prefix), _hex(suffix))
 
 
 def carets(doc):
@@ -523,18 +610,26 @@ def edit_doc(doc, k, n, typed):
     ends count one each; a deleted end joins the next paragraph) and then
     inserting the run typed there; None when the edit would leave a
     paragraph or a run empty of text or put two runs of one style side by
-    side (which the engine may merge)."""
+    side (which the engine may merge). A paragraph keeps its settings; a
+    join takes the bullet of the paragraph whose end it keeps."""
     # (style, (run, index), character), or None at a paragraph's end.
     chars = []
     firsts = []
     number = 0
-    for para in doc["paras"]:
+    starts = []
+    for index, para in enumerate(doc["paras"]):
+        starts.append(len(chars))
         for i, run in enumerate(para["runs"]):
             if i == 0:
                 firsts.append((len(chars), len(chars) + len(run[2])))
             chars += [(_style(run), (number, j), ch) for j, ch in enumerate(run[2])]
             number += 1
         chars.append(None)
+    # The paragraph each remaining paragraph end closes.
+    ends = [i for i, c in enumerate(chars) if c is None]
+    kept = [j for j, at in enumerate(ends) if not k <= at < k + n]
+    # The paragraph each remaining paragraph keeps the settings of.
+    heads = [j for j, at in enumerate(starts) if not (j and k <= at - 1 < k + n)]
     if not 0 <= k or k + n >= len(chars):
         return None
     # A paragraph keeps its first item, emptied, whose extents still count:
@@ -569,7 +664,10 @@ def edit_doc(doc, k, n, typed):
             if not text.strip(" "):
                 return None
             made.append((font, points, text, tab, bold, kern))
-        para = dict(doc["paras"][0])
+        para = dict(doc["paras"][heads[i]])
+        para.pop("bullet", None)
+        if doc["paras"][kept[i]].get("bullet"):
+            para["bullet"] = doc["paras"][kept[i]]["bullet"]
         para["runs"] = made
         out["paras"].append(para)
     return out
@@ -604,6 +702,7 @@ def write_edits(path, seed, count, fonts):
                 continue
             for para in doc["paras"]:
                 para.update({k: v for k, v in first.items() if k != "runs"})
+                para.pop("bullet", None)
                 para["runs"] = [(f, p, t, False, *rest) for f, p, t, _, *rest in para["runs"]]
             if edit_doc(doc, 0, 0, None) is None:
                 continue
@@ -640,6 +739,7 @@ def main():
     fonts = sys.argv[4:]
     rng = random.Random(seed)
     _style_rng.seed(seed + 1)
+    _bullet_rng.seed(seed + 2)
     with open(path, "w") as out:
         for _ in range(count):
             doc = random_doc(rng, fonts)

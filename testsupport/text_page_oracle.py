@@ -32,10 +32,13 @@ WIDTH, HEIGHT = 320, 200
 PAPER, INK = 0xFFFFFF, 0x000000
 
 
-def paragraph(alignment, runs, default_tab=48.0, tabs=()):
-    return {"left": 0, "right": 0, "lineIndent": 0, "indentFirst": True, "spaceBefore": 0.0, "spaceAfter": 6.0,
+def paragraph(alignment, runs, default_tab=48.0, tabs=(), bullet=None):
+    para = {"left": 0, "right": 0, "lineIndent": 0, "indentFirst": True, "spaceBefore": 0.0, "spaceAfter": 6.0,
             "spacing": (0, 1, False), "alignment": alignment, "defaultTab": default_tab, "tabs": list(tabs),
             "runs": runs}
+    if bullet:
+        para["bullet"] = bullet
+    return para
 
 
 # A left paragraph whose runs sit after tabs (a default stop and a set one),
@@ -49,6 +52,34 @@ DOCUMENT = {
                       (SANS, 12.0, "whose words wrap onto the next line here", False)]),
     ],
 }
+
+# Lists on the text drawable: a heading, two text bullets, then numbered
+# paragraphs (decimal, roman between brackets, words wide enough to push the
+# text to a tab stop).
+DOT = ("text", SANS, 12.0, "\u2022")
+LISTS = {
+    "wrap": 300.0, "marginLeft": 0, "marginRight": 0, "marginTop": 0, "frameWidth": WIDTH,
+    "paras": [
+        paragraph(0, [(SERIF, 14.0, "Things to take", False)]),
+        paragraph(0, [(SANS, 12.0, "Bread from the baker on the corner", False)], bullet=DOT),
+        paragraph(0, [(SERIF, 12.0, "Milk, ", False), (SANS, 12.0, "and cheese", False)], bullet=DOT),
+        paragraph(0, [(SERIF, 12.0, "A numbered paragraph long enough to wrap onto its next line", False)],
+                  bullet=("number", SERIF, 12.0, 0, "", ".")),
+        paragraph(2, [(SANS, 12.0, "Centred and second", False)], bullet=("number", SANS, 12.0, 2, "(", ")")),
+        paragraph(0, [(SERIF, 12.0, "In words", False)], bullet=("number", SERIF, 12.0, 6, "", ":")),
+    ],
+}
+# The drawable's frames: name, the document, scroll x and y, selection.
+# Scrolled down by a line, the frame starts at the second line's top (the
+# selection is shown scrolled back to the top); the
+# edit deletes the second bullet's paragraph end, so its text joins the
+# numbered paragraph and takes its bullet (the numbers that follow stay).
+LIST_FRAMES = [
+    ("lists", LISTS, 0.0, 0.0, None),
+    ("lists-down", LISTS, 0.0, None, None),
+    ("lists-selected", LISTS, 0.0, 0.0, (40, 48)),
+    ("lists-edited", layout_model.edit_doc(LISTS, 66, 1, None), 0.0, 0.0, None),
+]
 
 FRAMES = [
     # name, scroll x, scroll y, selected characters (first, end) or None
@@ -102,6 +133,27 @@ def coverage(doc, dx, dy):
             # The pen moves on by the item's whole width: text, trailing
             # spaces and tab.
             pen = f32(pen + m["width"])
+    # Bullets: the text in the box in front of the paragraph's first line,
+    # ten pixels in, on that line's baseline.
+    seen = set()
+    for line, baseline, x, _, _, _, index in placed:
+        para = doc["paras"][index]
+        if index in seen or not para.get("bullet"):
+            continue
+        seen.add(index)
+        bullet = para["bullet"]
+        text = para["bullet_text"]
+        item = layout_model.Item(bullet[1], bullet[2], text, False)
+        m = item.metrics()
+        result = model.measure(model.Run(font=item.font, points=item.points, dpi=96, text=item.chars))
+        face = faces.setdefault(item.font, freetype.Face(item.font))
+        ink_top = render_oracle.glyph_ink_top(item.font, item.chars, m["size"])
+        pen = f32(f32(f32(x) - para["box"]) + 10.0)
+        for i, ch in enumerate(item.chars):
+            if ch != " ":
+                gx, gy = _engine_origin(pen, baseline, dx, dy, m["h"], result.positions[i - 1] if i else 0.0,
+                                        ink_top)
+                render_oracle.draw_glyph(face, ch, m["size"], gx, gy, canvas)
     return canvas
 
 
@@ -109,7 +161,8 @@ def selection_box(doc, first, end):
     """The inverted pixels (left, top, right, bottom, inclusive) of a
     selection of characters [first, end) within one line: the polygon from
     the first character's x to the end character's x plus 2, over the line's
-    height, corners truncated, filled as GDI fills polygons (the right and
+    height (and the paragraph's space after, on its last line), corners
+    truncated, filled as GDI fills polygons (the right and
     bottom edges left out)."""
     placed = []
     layout_model.layout(doc, placed)
@@ -135,7 +188,12 @@ def selection_box(doc, first, end):
                 position += n
                 pen = f32(pen + m["width"])
             assert start is not None and stop is not None, "one line only"
-            bottom = f32(top + f32(sa + sd)) + 1.0
+            # A paragraph's last line covers the space after it too.
+            height = f32(sa + sd)
+            if k + 1 == len(placed) or placed[k + 1][6] != para:
+                assert k + 1 < len(placed), "the text's last line covers its unspaced descent"
+                height = f32(height + doc["paras"][para]["spaceAfter"])
+            bottom = f32(top + height) + 1.0
             return int(start), int(f32(stop + 3.0) - 1.0) - 1, int(top), int(bottom - 1.0) - 1
         counter += line.count
         if k + 1 == len(placed) or placed[k + 1][6] != para:
@@ -151,13 +209,17 @@ def write_document(out, doc, scroll_x, scroll_y):
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
-    for name, scroll_x, scroll_y, selection in FRAMES:
+    for name, doc, scroll_x, scroll_y, selection in [(f[0], DOCUMENT) + f[1:] for f in FRAMES] + LIST_FRAMES:
+        if scroll_y is None:
+            placed = []
+            layout_model.layout(doc, placed)
+            scroll_y = placed[1][3]
         with open(os.path.join(folder, name + ".txt"), "w") as out:
-            write_document(out, DOCUMENT, scroll_x, scroll_y)
+            write_document(out, doc, scroll_x, scroll_y)
             if selection:
                 out.write("select\t%d\t%d\n" % selection)
-        canvas = coverage(DOCUMENT, -scroll_x, -scroll_y)
-        box = selection_box(DOCUMENT, *selection) if selection else None
+        canvas = coverage(doc, -scroll_x, -scroll_y)
+        box = selection_box(doc, *selection) if selection else None
         # Each channel's bounds, composited as the colour spans mix with
         # every coverage within a level of the model's.
         frame = [[[((PAPER >> s) & 255,) * 2 for s in (0, 8, 16)] for _ in range(WIDTH)] for _ in range(HEIGHT)]

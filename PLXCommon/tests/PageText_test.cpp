@@ -26,12 +26,15 @@
 #include "rklib2/RKGfxLib2/IRKGfxTransformOwner.h"
 #include "rklib2/RKGfxLib2/RKGfxFillColour.h"
 #include "rklib2/RKGfxObject/RKGfxObject.h"
+#include "rklib2/RKGfxObject/RKGfxTextObject.h"
 #include "rklib2/RKGfxUtil/RKGfxTransform.h"
 #include "rklib2/RKText/RKGDITextItem.h"
 #include "rklib2/RKText/RKLineItem2.h"
 #include "rklib2/RKText/RKPaginatedText.h"
 #include "rklib2/RKText/RKTextFontMan.h"
+#include "rklib2/RKText/RKTextModule.h"
 #include "rklib2/RKText/RKTextParagraphItem.h"
+#include "rklib2/RKVector/RKVectorLibrary.h"
 #include "rklib2/RKText/tests/TextFontTestSupport.h"
 #include "rklib2/RKText/tests/TextItemTestSupport.h"
 #include "rklib2/RKText/tests/TextLayoutCases.h"
@@ -96,11 +99,13 @@ protected:
     }
 
     // The document of the model's case file, laid out by the engine.
-    RKInterfacePtr<RKPaginatedText> Read(const std::string& path, PageTextFrame& frame)
+    RKInterfacePtr<RKPaginatedText> Read(const std::string& path, PageTextFrame& frame,
+                                         RKPaginatedText* into = nullptr)
     {
         std::ifstream in(path);
         EXPECT_TRUE(in) << path;
         TextLayoutCaseBuilder builder(fonts.Get(), [this](const std::string& file) { return Font(file); }, ink.Get());
+        builder.Into(into);
         for (std::string text; std::getline(in, text);) {
             auto f = LayoutCaseFields(text);
             if (builder.Take(f))
@@ -125,6 +130,7 @@ protected:
         return builder.document;
     }
 
+public:
     static std::vector<uint32_t> ReadPpm(const std::string& path, int32_t& width, int32_t& height)
     {
         std::ifstream in(path, std::ios::binary);
@@ -142,6 +148,7 @@ protected:
         return out;
     }
 
+protected:
     void SetUp() override
     {
         folder = std::getenv("RK_TEXT_PAGE_ORACLE");
@@ -198,6 +205,32 @@ PageBoundsComparison PageBoundsCompare(const std::vector<uint32_t>& got, const s
     return c;
 }
 
+// The host's frame against the model's bounds in PATH-low.ppm and
+// PATH-high.ppm; a frame outside them is written out as a picture.
+void ExpectFrameWithinTheModel(RKTestPageHost& host, const std::string& path, int32_t w, int32_t h,
+                               uint32_t modelPaper)
+{
+    int32_t ew = 0, eh = 0;
+    const std::vector<uint32_t> low = PageText::ReadPpm(path + "-low.ppm", ew, eh);
+    ASSERT_EQ(ew, w);
+    ASSERT_EQ(eh, h);
+    const std::vector<uint32_t> high = PageText::ReadPpm(path + "-high.ppm", ew, eh);
+    const std::vector<uint32_t> got = host.GetFrame();
+    ASSERT_EQ(got.size(), low.size());
+    // The paper in the model's colour value (red low) as a frame pixel.
+    const uint32_t paper = ((modelPaper & 255) << 16) | (modelPaper & 0xFF00) | ((modelPaper >> 16) & 255);
+    const PageBoundsComparison c = PageBoundsCompare(got, low, high, w, paper);
+    if (c.worst > 0) {
+        const std::string out =
+            std::string(::testing::TempDir()) + "/PageText-" + path.substr(path.rfind('/') + 1) + ".png";
+        host.WritePng(out);
+        ADD_FAILURE() << "frame written to " << out;
+    }
+    EXPECT_EQ(c.worst, 0) << c.off << " of " << c.inked << " pixels outside the model's bounds; worst by " << c.worst
+                          << " at " << c.worstAt.x << "," << c.worstAt.y;
+    EXPECT_GT(c.inked, 1000);
+}
+
 } // namespace
 
 TEST_F(PageText, DocumentFramesEqualTheModelsPictures)
@@ -241,25 +274,7 @@ TEST_F(PageText, DocumentFramesEqualTheModelsPictures)
         const int32_t before = drawable->draws;
         host.RunPasses(2);
         EXPECT_GT(drawable->draws, before);
-        int32_t ew = 0, eh = 0;
-        const std::vector<uint32_t> low = ReadPpm(base + name + "-low.ppm", ew, eh);
-        ASSERT_EQ(ew, w);
-        ASSERT_EQ(eh, h);
-        const std::vector<uint32_t> high = ReadPpm(base + name + "-high.ppm", ew, eh);
-        const std::vector<uint32_t> got = host.GetFrame();
-        ASSERT_EQ(got.size(), low.size());
-        // The paper in the model's colour value (red low) as a frame pixel.
-        const uint32_t paper =
-            ((page.paper & 255) << 16) | (page.paper & 0xFF00) | ((page.paper >> 16) & 255);
-        const PageBoundsComparison c = PageBoundsCompare(got, low, high, w, paper);
-        if (c.worst > 0) {
-            const std::string out = std::string(::testing::TempDir()) + "/PageText-" + name + ".png";
-            host.WritePng(out);
-            ADD_FAILURE() << "frame written to " << out;
-        }
-        EXPECT_EQ(c.worst, 0) << c.off << " of " << c.inked << " pixels outside the model's bounds; worst by "
-                              << c.worst << " at " << c.worstAt.x << "," << c.worstAt.y;
-        EXPECT_GT(c.inked, 1000);
+        ExpectFrameWithinTheModel(host, base + name, w, h, page.paper);
     }
     drawable->document = nullptr;
     drawable->Close();
@@ -410,4 +425,84 @@ TEST_F(PageText, RunFrameEqualsTheModelsPicture)
         line->SetItems(nullptr);
     drawable->runs.clear();
     drawable->Close();
+}
+
+// The text drawable on a writer-made page, holding a heading, a bulleted and
+// a numbered list (one number wide enough to push its text to a tab stop):
+// scrolled down a line and back, with a selection, then after deleting a
+// bullet paragraph's end (its text joins the numbered paragraph and takes
+// that bullet) under another cache policy. Each frame lies within the page
+// model's bounds; the scroll lands where the model's second line starts.
+TEST_F(PageText, TextDrawableListFramesEqualTheModelsPictures)
+{
+    // The drawable makes its document and clip outline by class id.
+    for (IRKLibraryEntryPoint* e :
+         {RKGetDrawLibraryEntryPoint(), RKGetVectorLibraryEntryPoint(), RKTextModule::GetEntryPoint()}) {
+        RKApp::GetCurrent()->RegisterLibrary(e);
+        e->Release();
+    }
+    const std::string base = std::string(folder) + "/";
+    RKInterfacePtr<RKGfxTextObject> text;
+    text.Attach(new RKGfxTextObject(fonts.Get()));
+    RKInterfacePtr<IRKPaginatedText> held;
+    held.Attach(text->GetDocument());
+    RKPaginatedText* document = dynamic_cast<RKPaginatedText*>(held.Get());
+    ASSERT_NE(document, nullptr);
+    PageTextFrame page;
+    ASSERT_TRUE(Read(base + "lists.txt", page, document));
+    const int32_t w = page.width, h = page.height;
+    const std::string path = PageTextPublication(page.paper, w, h);
+    ASSERT_FALSE(path.empty());
+    RKTestPageHost host(w, h);
+    ASSERT_TRUE(host.ShowPage(path, 10, RKTestPageHost::Chapter())) << host.GetError();
+    RKInterfacePtr<PageTextSize> size;
+    size.Attach(new PageTextSize(RKRect(0, 0, w, h)));
+    size->area.SetRect(RKRect(0, 0, w, h));
+    ASSERT_TRUE(text->Init(host.GetSession()->GetRootGroup(), size.Get()));
+    ink->SetColour(page.ink);
+
+    for (const char* name : {"lists", "lists-down", "lists-selected", "lists-edited"}) {
+        SCOPED_TRACE(name);
+        PageTextFrame frame;
+        {
+            std::ifstream in(base + name + ".txt");
+            for (std::string line; std::getline(in, line);)
+                if (auto f = LayoutCaseFields(line); !f.empty() && f[0] == "frame")
+                    frame.scrollX = std::stof(f[3]), frame.scrollY = std::stof(f[4]);
+                else if (f[0] == "select")
+                    frame.selectFirst = std::stoi(f[1]), frame.selectEnd = std::stoi(f[2]);
+        }
+        const std::string step = name;
+        if (step == "lists-down") {
+            text->ScrollDownLines(1, false);
+            EXPECT_NEAR(document->GetScrollPosition().y, frame.scrollY, 1e-3f);
+        } else if (step == "lists-selected") {
+            text->ScrollUpLines(1);
+            EXPECT_EQ(document->GetScrollPosition().y, 0.0f);
+            document->SetCaret(2 * frame.selectFirst);
+            document->ExtendSelection(2 * frame.selectEnd);
+            text->SetDrawSelection(true);
+        } else if (step == "lists-edited") {
+            text->SetDrawSelection(false);
+            text->SetCachePolicy(2);
+            // The second bullet paragraph's end, deleted as an editor does.
+            int32_t position = 2 * 66;
+            IRKTextItem2* item = nullptr;
+            document->FindItemAndOffset(&item, &position);
+            ASSERT_NE(item, nullptr);
+            RKInterfacePtr<RKLineItem2> line = RKLineItem2::From(item->GetLine());
+            IRKLineItem2* following = nullptr;
+            IRKTextItem2* pending = document->DeleteCharacters(&following, item, position, 1);
+            document->LayoutItems(line.Get(), pending, following);
+            if (line->PreviousLine()) {
+                RKLineItem2* end = document->Reflow(line->PreviousLine());
+                line->Paragraph()->AlignLines(line->PreviousLine(), end);
+            }
+            document->NumberBullets();
+        }
+        text->Invalidate();
+        host.RunPasses(2);
+        ExpectFrameWithinTheModel(host, base + name, w, h, page.paper);
+    }
+    text->Close();
 }

@@ -219,8 +219,20 @@ bool RKTextParagraphItem::Prepare(float x, float* y, const RKGfxTransformChain* 
         float pen = x1 + float(GetFirstLineIndent()) + m_firstLine->GetAlignOffset();
         if (m_bullet) {
             m_bullet->Measure();
-            m_bullet->PrepareTransformed(&pen, *y + m_firstLine->SpacedAscent(), chain, frame, RKFloatRect(), 0.0f,
-                                         0);
+            const float baseline = *y + m_firstLine->SpacedAscent();
+            if (!chain || chain->GetKindFlags() <= 1) {
+                // Rendered as the line renders its items under a chain that
+                // only moves: the transformed rendering sizes its mask from
+                // the glyph matrix and would cut the bullet's glyphs.
+                RKFloatPoint shift(0.0f, 0.0f);
+                if (chain)
+                    chain->GetTranslation(shift);
+                float at = pen + shift.x;
+                m_bullet->Prepare(&at, baseline + shift.y, frame, RKFloatRect(), nullptr, 0.0f, 0);
+                pen = at - shift.x;
+            } else {
+                m_bullet->PrepareTransformed(&pen, baseline, chain, frame, RKFloatRect(), 0.0f, 0);
+            }
         }
         m_firstLine->Prepare(pen, y, chain, &frame, nullptr);
         for (RKLineItem2* line = m_firstLine->NextLine(); line && *y <= bottom; line = line->NextLine())

@@ -9,6 +9,7 @@
 #include "rklib2/RKGfxLib2/IRKGfxFill.h"
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKText/IRKTextKern.h"
+#include "rklib2/RKText/RKBulletItem.h"
 #include "rklib2/RKText/RKLineItem2.h"
 #include "rklib2/RKText/RKPaginatedText.h"
 #include "rklib2/RKText/RKTextFontMan.h"
@@ -57,7 +58,10 @@ public:
         if (f.empty())
             return false;
         if (f[0] == "doc") {
-            document.Attach(new RKPaginatedText(m_fonts));
+            if (m_into)
+                document = m_into;
+            else
+                document.Attach(new RKPaginatedText(m_fonts));
             float wrap = std::stof(f[1]);
             document->SetWrapWidth(&wrap);
             document->SetMargins(std::stoi(f[2]), std::stoi(f[3]), std::stoi(f[4]), 0, 0, 0);
@@ -91,6 +95,8 @@ public:
                     m_paragraph->AddTab(std::stof(stop.substr(0, colon)), std::stoi(stop.substr(colon + 1)));
                 }
             }
+            if (f.size() > 13 && f[13] != "-")
+                SetBullet(f);
             return true;
         }
         if (f[0] == "run") {
@@ -125,6 +131,34 @@ public:
         return false;
     }
 
+    // A text or numbered bullet in front of the paragraph, numbered with the
+    // paragraphs before it before its lines are laid out.
+    void SetBullet(const std::vector<std::string>& f)
+    {
+        RKInterfacePtr<RKBulletItem> bullet;
+        auto text = [](const std::string& hex) {
+            std::u16string chars = hex == "-" ? std::u16string() : LayoutCaseText(hex);
+            return std::string(chars.begin(), chars.end());
+        };
+        if (f[13] == "number") {
+            auto* numbered = new RKNumberedBulletItem;
+            bullet.Attach(numbered);
+            numbered->SetNumberStyle(uint32_t(std::stoi(f[16])), text(f[17]).c_str(), text(f[18]).c_str());
+        } else {
+            bullet.Attach(new RKBulletItem);
+            bullet->SetTextW(LayoutCaseText(f[16]).c_str());
+        }
+        bullet->SetFont(m_font(f[14]));
+        const float points = std::stof(f[15]);
+        const int32_t dpi = 96;
+        bullet->SetPointSize(&points);
+        bullet->SetResolution(&dpi);
+        if (m_ink)
+            bullet->SetTextFill(m_ink);
+        m_paragraph->SetBullet(bullet.Get());
+        document->NumberBullets();
+    }
+
     // The application's kerning tables (the text module registered once).
     static RKInterfacePtr<IRKTextKern> Kern()
     {
@@ -153,7 +187,11 @@ public:
 
     RKInterfacePtr<RKPaginatedText> document;
 
+    // Documents are built into this one (a drawable's own) instead of new ones.
+    void Into(RKPaginatedText* into) { m_into = into; }
+
 private:
+    RKPaginatedText* m_into = nullptr;
     RKTextFontMan* m_fonts;
     std::function<RKTextFont*(const std::string&)> m_font;
     IRKGfxFill* m_ink;

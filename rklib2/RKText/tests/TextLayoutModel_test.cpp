@@ -1,7 +1,8 @@
 // Random documents laid out by the engine against the independent layout
 // model (testsupport/text_layout_model.py, run by a fixture): every line's
 // first character and count, top, baseline, spaced extents and alignment
-// offset, and the caret rectangle of every character (on justified lines
+// offset (paragraphs with text and numbered bullets, whose boxes widen to a
+// tab stop), and the caret rectangle of every character (on justified lines
 // with their width scale, letter or word spacing; those with tabs left out).
 #include <gtest/gtest.h>
 
