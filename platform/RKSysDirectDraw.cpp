@@ -866,6 +866,13 @@ void RKSysDDSurface::AddStale(const RKSysRect& r)
 
 bool RKSysDDSurface::IsPrimaryLike() const { return (m_caps & RKSYS_DDSCAPS_PRIMARYSURFACE) != 0; }
 
+size_t RKSysDDSurface::GetTailBytes() const
+{
+    if (IsPrimaryLike() && !(m_caps & RKSYS_DDSCAPS_FLIP))
+        return 0;
+    return m_memory.data() ? kTailBytes : 0;
+}
+
 int32_t RKSysDDSurface::BytesPerPixel() const { return Codec(m_format).bytes; }
 
 bool RKSysDDSurface::Allocate()
@@ -876,7 +883,7 @@ bool RKSysDDSurface::Allocate()
     if (IsPrimaryLike() && !(m_caps & RKSYS_DDSCAPS_FLIP))
         return true;
     size_t bytes = static_cast<size_t>(m_pitch) * static_cast<size_t>(m_height);
-    if (!m_memory.Assign(bytes))
+    if (!m_memory.Assign(bytes + kTailBytes))
         return false;
     if (m_caps & RKSYS_DDSCAPS_VIDEOMEMORY) {
         m_videoBytes = bytes;

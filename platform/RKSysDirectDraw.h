@@ -268,6 +268,11 @@ public:
     bool GetRects(std::vector<RKSysRect>& rects) const;
     RKSysHWND GetWindow() const { return m_window; }
     RKSysDirectDraw* GetDevice() const { return m_device; }
+    // Bytes of the surface's own memory after its last row: a converter whose
+    // vector loops run past a row's end may write the pixels in place there.
+    // None for a primary that shows the device's screen.
+    size_t GetTailBytes() const;
+    static constexpr size_t kTailBytes = 512;
 
 private:
     friend class RKSysDirectDraw;
@@ -312,6 +317,11 @@ public:
     int32_t GetHeight() const { return m_height; }
     bool IsOverlayVisible() const { return m_overlayShown; }
     RKSysDirectDraw* GetDevice() const { return m_device; }
+    // Bytes of the surface's own memory after its last row: a converter whose
+    // vector loops run past a row's end may write the pixels in place there.
+    // None for a primary that shows the device's screen.
+    size_t GetTailBytes() const;
+    static constexpr size_t kTailBytes = 512;
 
 private:
     friend class RKSysDirectDraw;

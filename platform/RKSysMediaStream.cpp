@@ -284,6 +284,8 @@ public:
 
 // Room the scaler may need past the end of a picture it writes in place.
 constexpr size_t kScalerOverrunBytes = 512;
+// The widths, in pixels, a picture written in place must be a multiple of.
+constexpr int kScalerInPlaceWidthStep = 16;
 
 struct RKSysMediaStream::State {
     Demuxer video;
@@ -387,10 +389,12 @@ struct RKSysMediaStream::State {
         // is written again with the next) and that has memory after its
         // last row is written in place, with what lies after it put back;
         // otherwise the scaler writes into a padded picture of its own,
-        // whose rows are then copied.
+        // whose rows are then copied. Only a width its vector loops divide:
+        // at others the last pixels of a row come out wrong in place.
         const int bytesPerPixel = p.fourCC ? 2 : (p.bitsPerPixel + 7) / 8;
         const int row = p.width * bytesPerPixel;
-        if (p.pitch == row && row % 8 == 0 && reinterpret_cast<uintptr_t>(p.data) % 16 == 0 &&
+        if (p.pitch == row && p.width % kScalerInPlaceWidthStep == 0 &&
+            reinterpret_cast<uintptr_t>(p.data) % 16 == 0 &&
             p.slack >= kScalerOverrunBytes) {
             uint8_t* end = p.data + size_t(row) * size_t(p.height);
             uint8_t after[kScalerOverrunBytes];

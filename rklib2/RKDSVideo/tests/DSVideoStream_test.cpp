@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/RKSysAudioMixer.h"
 #include "platform/RKSysClock.h"
@@ -281,3 +284,75 @@ TEST_F(DSVideoStreamTest, DamagedFilesFailToOpenOrEndTheirPlay)
 }
 
 } // namespace
+
+// Frames written in place, into a picture with room after its last row, and
+// those the stream shows, byte for byte equal to the frames converted through
+// a picture of the converter's own and then copied row by row. At a width
+// the converter's vector loops do not divide, writing in place would lose a
+// row's last pixels: such pictures still go through the converter's own.
+TEST(DSVideoStreamInPlace, FramesEqualTheCopiedConversion)
+{
+    VideoWindow window;
+    ASSERT_TRUE(window.ok);
+    RKTestTempDir dir;
+    constexpr int32_t kFrames = 6;
+    const struct {
+        int32_t w, h;
+    } sizes[] = {{160, 120}, {162, 122}, {168, 120}, {506, 380}, {1600, 1200}};
+    for (auto size : sizes) {
+        const int32_t w = size.w, h = size.h;
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        const std::string clip = dir / ("clip" + std::to_string(w) + ".mp4");
+        const std::string make = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=" +
+                                 std::to_string(w) + "x" + std::to_string(h) + ":rate=25 -frames:v " +
+                                 std::to_string(kFrames) + " -c:v libx264 -preset veryfast -pix_fmt yuv420p " + clip;
+        ASSERT_EQ(std::system(make.c_str()), 0);
+        const size_t row = size_t(w) * 4, bytes = row * size_t(h);
+        auto picture = [&](uint8_t* data, size_t slack) {
+            RKSysMediaPicture p;
+            p.data = data;
+            p.pitch = int32_t(row);
+            p.width = w;
+            p.height = h;
+            p.bitsPerPixel = 32;
+            p.redMask = 0xFF0000;
+            p.greenMask = 0xFF00;
+            p.blueMask = 0xFF;
+            p.slack = slack;
+            return p;
+        };
+        RKSysMediaStream copied, inPlace;
+        ASSERT_TRUE(copied.OpenFile(clip.c_str(), RKSysMediaStream::Audio::None));
+        ASSERT_TRUE(inPlace.OpenFile(clip.c_str(), RKSysMediaStream::Audio::None));
+        std::vector<uint8_t> expected(bytes * kFrames);
+        std::vector<uint8_t> scratch(bytes);
+        // 16-byte aligned, with 512 bytes after the last row that must come back.
+        std::vector<uint8_t> room(bytes + 512 + 16);
+        uint8_t* at = room.data() + (16 - reinterpret_cast<uintptr_t>(room.data()) % 16) % 16;
+        for (size_t i = 0; i < 512; ++i)
+            at[bytes + i] = uint8_t(i * 7 + 3);
+        for (int32_t f = 0; f < kFrames; ++f) {
+            ASSERT_EQ(copied.UpdateSample(picture(scratch.data(), 0), false), RKSysMediaStream::kOk) << f;
+            ASSERT_EQ(inPlace.UpdateSample(picture(at, 512), false), RKSysMediaStream::kOk) << f;
+            ASSERT_TRUE(std::equal(scratch.begin(), scratch.end(), at)) << "frame " << f;
+            for (size_t i = 0; i < 512; ++i)
+                ASSERT_EQ(at[bytes + i], uint8_t(i * 7 + 3)) << "after the last row, byte " << i;
+            std::copy(scratch.begin(), scratch.end(), expected.begin() + ptrdiff_t(bytes * size_t(f)));
+        }
+        // The stream converts into its surface and the page gets a copy.
+        RKInterfacePtr<RKDSVideoStream> s;
+        s.Attach(new RKDSVideoStream);
+        s->SetPreferredMode(3);
+        s->SetNoAudio(true);
+        ASSERT_TRUE(s->Open(clip.c_str(), window.gfx.Get(), RKRect(0, 0, w, h), -1, 0));
+        for (int32_t f = 0; f < kFrames; ++f) {
+            RKRect dirty;
+            uint32_t shown = 0;
+            s->Update(0, dirty, shown); // stopped: the next frame in turn
+            auto page = window.Page(w, h);
+            s->DrawToTarget(page.Get(), RKRect(0, 0, w, h), nullptr, 0);
+            EXPECT_EQ(CompareFrame(page.Get(), expected, f, w, h).largest, 0) << "frame " << f;
+        }
+        s->Close();
+    }
+}
