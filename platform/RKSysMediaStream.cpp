@@ -284,8 +284,6 @@ public:
 
 // Room the scaler may need past the end of a picture it writes in place.
 constexpr size_t kScalerOverrunBytes = 512;
-// The widths, in pixels, a picture written in place must be a multiple of.
-constexpr int kScalerInPlaceWidthStep = 16;
 
 struct RKSysMediaStream::State {
     Demuxer video;
@@ -384,28 +382,25 @@ struct RKSysMediaStream::State {
                                       SWS_BICUBIC, nullptr, nullptr, nullptr);
         if (!scaler)
             return false;
-        // The scaler's vector loops may write past a row's end: a picture
-        // whose rows follow each other without gaps (what runs past one row
-        // is written again with the next) and that has memory after its
-        // last row is written in place, with what lies after it put back;
-        // otherwise the scaler writes into a padded picture of its own,
-        // whose rows are then copied. Only a width its vector loops divide:
-        // at others the last pixels of a row come out wrong in place.
+        // The scaler's vector loops may write past a row's end, and how they
+        // treat a row's last pixels depends on the step between rows: it
+        // writes into a picture of its own whose rows are a padded step
+        // apart, and these are then copied. A picture whose rows are that
+        // same step apart and that has memory after its last row is written
+        // in place instead, with what lies after it put back.
         const int bytesPerPixel = p.fourCC ? 2 : (p.bitsPerPixel + 7) / 8;
         const int row = p.width * bytesPerPixel;
-        if (p.pitch == row && p.width % kScalerInPlaceWidthStep == 0 &&
-            reinterpret_cast<uintptr_t>(p.data) % 16 == 0 &&
-            p.slack >= kScalerOverrunBytes) {
-            uint8_t* end = p.data + size_t(row) * size_t(p.height);
+        const int stride = (row + 63) & ~63;
+        if (p.pitch == stride && reinterpret_cast<uintptr_t>(p.data) % 16 == 0 && p.slack >= kScalerOverrunBytes) {
+            uint8_t* end = p.data + size_t(stride) * size_t(p.height);
             uint8_t after[kScalerOverrunBytes];
             std::memcpy(after, end, sizeof after);
             uint8_t* planes[4] = {p.data, nullptr, nullptr, nullptr};
-            int pitches[4] = {row, 0, 0, 0};
+            int pitches[4] = {stride, 0, 0, 0};
             const bool scaled = sws_scale(scaler, f->data, f->linesize, 0, f->height, planes, pitches) > 0;
             std::memcpy(end, after, sizeof after);
             return scaled;
         }
-        const int stride = (row + 63) & ~63;
         scratch.resize(size_t(stride) * size_t(p.height) + 256);
         uint8_t* planes[4] = {scratch.data(), nullptr, nullptr, nullptr};
         int pitches[4] = {stride, 0, 0, 0};

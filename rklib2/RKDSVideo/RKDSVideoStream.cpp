@@ -168,13 +168,15 @@ bool RKDSVideoStream::CreateSample()
     p.greenMask = format.greenMask;
     p.blueMask = format.blueMask;
     m_sample = RKSysMediaPictureFormatSupported(p);
-    // With room after the last row the frame is converted in place, not
-    // through a picture of the converter's own.
+    // Rows as far apart as the converter's own picture has them, and room
+    // after the last row: the frame is converted in place, not through that
+    // picture and a copy.
     m_sampleTail = 0;
     RKInterfacePtr<IRKDXSurface> dx;
     if (m_videoSurface->QueryInterface(IID_IRKDXSurface, dx.GetVoidAddressOf()) && dx) {
-        const RKSysDDSurface* dd = dx->GetDirectDrawSurface();
-        if (dd && dd->GetWidth() == m_frameRect.Width() && dd->GetHeight() == m_frameRect.Height())
+        RKSysDDSurface* dd = dx->GetDirectDrawSurface();
+        if (dd && dd->GetWidth() == m_frameRect.Width() && dd->GetHeight() == m_frameRect.Height() &&
+            dd->SetRowAlignment(64))
             m_sampleTail = dd->GetTailBytes();
     }
     return m_sample;

@@ -287,9 +287,10 @@ TEST_F(DSVideoStreamTest, DamagedFilesFailToOpenOrEndTheirPlay)
 
 // Frames written in place, into a picture with room after its last row, and
 // those the stream shows, byte for byte equal to the frames converted through
-// a picture of the converter's own and then copied row by row. At a width
-// the converter's vector loops do not divide, writing in place would lose a
-// row's last pixels: such pictures still go through the converter's own.
+// a picture of the converter's own and then copied row by row. How the
+// converter treats a row's last pixels depends on the step between rows: a
+// picture whose rows are not the converter's own step apart still goes
+// through its picture (in place a width of 162 lost each row's last two).
 TEST(DSVideoStreamInPlace, FramesEqualTheCopiedConversion)
 {
     VideoWindow window;
@@ -307,11 +308,11 @@ TEST(DSVideoStreamInPlace, FramesEqualTheCopiedConversion)
                                  std::to_string(w) + "x" + std::to_string(h) + ":rate=25 -frames:v " +
                                  std::to_string(kFrames) + " -c:v libx264 -preset veryfast -pix_fmt yuv420p " + clip;
         ASSERT_EQ(std::system(make.c_str()), 0);
-        const size_t row = size_t(w) * 4, bytes = row * size_t(h);
-        auto picture = [&](uint8_t* data, size_t slack) {
+        const size_t row = size_t(w) * 4, bytes = row * size_t(h), padded = (row + 63) & ~size_t(63);
+        auto picture = [&](uint8_t* data, size_t pitch, size_t slack) {
             RKSysMediaPicture p;
             p.data = data;
-            p.pitch = int32_t(row);
+            p.pitch = int32_t(pitch);
             p.width = w;
             p.height = h;
             p.bitsPerPixel = 32;
@@ -321,23 +322,33 @@ TEST(DSVideoStreamInPlace, FramesEqualTheCopiedConversion)
             p.slack = slack;
             return p;
         };
-        RKSysMediaStream copied, inPlace;
-        ASSERT_TRUE(copied.OpenFile(clip.c_str(), RKSysMediaStream::Audio::None));
-        ASSERT_TRUE(inPlace.OpenFile(clip.c_str(), RKSysMediaStream::Audio::None));
         std::vector<uint8_t> expected(bytes * kFrames);
-        std::vector<uint8_t> scratch(bytes);
-        // 16-byte aligned, with 512 bytes after the last row that must come back.
-        std::vector<uint8_t> room(bytes + 512 + 16);
-        uint8_t* at = room.data() + (16 - reinterpret_cast<uintptr_t>(room.data()) % 16) % 16;
-        for (size_t i = 0; i < 512; ++i)
-            at[bytes + i] = uint8_t(i * 7 + 3);
-        for (int32_t f = 0; f < kFrames; ++f) {
-            ASSERT_EQ(copied.UpdateSample(picture(scratch.data(), 0), false), RKSysMediaStream::kOk) << f;
-            ASSERT_EQ(inPlace.UpdateSample(picture(at, 512), false), RKSysMediaStream::kOk) << f;
-            ASSERT_TRUE(std::equal(scratch.begin(), scratch.end(), at)) << "frame " << f;
+        {
+            RKSysMediaStream copied;
+            ASSERT_TRUE(copied.OpenFile(clip.c_str(), RKSysMediaStream::Audio::None));
+            for (int32_t f = 0; f < kFrames; ++f)
+                ASSERT_EQ(copied.UpdateSample(picture(&expected[bytes * size_t(f)], row, 0), false),
+                          RKSysMediaStream::kOk);
+        }
+        for (size_t pitch : {row, padded}) {
+            SCOPED_TRACE(testing::Message() << "pitch " << pitch);
+            RKSysMediaStream inPlace;
+            ASSERT_TRUE(inPlace.OpenFile(clip.c_str(), RKSysMediaStream::Audio::None));
+            // 16-byte aligned, with 512 bytes after the last row that must come back.
+            const size_t size = pitch * size_t(h);
+            std::vector<uint8_t> room(size + 512 + 16);
+            uint8_t* at = room.data() + (16 - reinterpret_cast<uintptr_t>(room.data()) % 16) % 16;
             for (size_t i = 0; i < 512; ++i)
-                ASSERT_EQ(at[bytes + i], uint8_t(i * 7 + 3)) << "after the last row, byte " << i;
-            std::copy(scratch.begin(), scratch.end(), expected.begin() + ptrdiff_t(bytes * size_t(f)));
+                at[size + i] = uint8_t(i * 7 + 3);
+            for (int32_t f = 0; f < kFrames; ++f) {
+                ASSERT_EQ(inPlace.UpdateSample(picture(at, pitch, 512), false), RKSysMediaStream::kOk) << f;
+                for (int32_t y = 0; y < h; ++y)
+                    ASSERT_TRUE(std::equal(at + pitch * size_t(y), at + pitch * size_t(y) + row,
+                                           &expected[bytes * size_t(f) + row * size_t(y)]))
+                        << "frame " << f << " row " << y;
+                for (size_t i = 0; i < 512; ++i)
+                    ASSERT_EQ(at[size + i], uint8_t(i * 7 + 3)) << "after the last row, byte " << i;
+            }
         }
         // The stream converts into its surface and the page gets a copy.
         RKInterfacePtr<RKDSVideoStream> s;
