@@ -290,6 +290,12 @@ struct RKSysMediaStream::State {
     std::unique_ptr<RKSysMediaSound> sound;
     bool registered = false;
     SwsContext* scaler = nullptr;
+    // What the scaler was made for. The scaler's own record cannot be
+    // compared: it turns formats without alpha into ones with it, so asking
+    // for a cached context made it anew for every frame.
+    struct {
+        int srcW = 0, srcH = 0, srcFormat = -1, dstW = 0, dstH = 0, dstFormat = -1;
+    } scalerFor;
     std::vector<uint8_t> scratch;
     std::string formatName;
     int64_t timePerFrame = 0;
@@ -378,10 +384,15 @@ struct RKSysMediaStream::State {
         const AVFrame* f = video.frame;
         if (to == AV_PIX_FMT_NONE || !p.data || p.width <= 0 || p.height <= 0 || f->width <= 0 || f->height <= 0)
             return false;
-        scaler = sws_getCachedContext(scaler, f->width, f->height, AVPixelFormat(f->format), p.width, p.height, to,
-                                      SWS_BICUBIC, nullptr, nullptr, nullptr);
-        if (!scaler)
-            return false;
+        if (!scaler || scalerFor.srcW != f->width || scalerFor.srcH != f->height || scalerFor.srcFormat != f->format ||
+            scalerFor.dstW != p.width || scalerFor.dstH != p.height || scalerFor.dstFormat != to) {
+            sws_freeContext(scaler);
+            scaler = sws_getContext(f->width, f->height, AVPixelFormat(f->format), p.width, p.height, to, SWS_BICUBIC,
+                                    nullptr, nullptr, nullptr);
+            if (!scaler)
+                return false;
+            scalerFor = {f->width, f->height, f->format, p.width, p.height, int(to)};
+        }
         // The scaler's vector loops may write past a row's end, and how they
         // treat a row's last pixels depends on the step between rows: it
         // writes into a picture of its own whose rows are a padded step

@@ -10,6 +10,12 @@
 #include <string>
 #include <vector>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
 #include "platform/RKSysAudioMixer.h"
 #include "platform/RKSysClock.h"
 #include "rklib2/RKDSVideo/RKDSVideoStream.h"
@@ -285,9 +291,61 @@ TEST_F(DSVideoStreamTest, DamagedFilesFailToOpenOrEndTheirPlay)
 
 } // namespace
 
+// The first frames of a clip as FFmpeg decodes them, each scaled by a scaler
+// made for it into a padded picture of the scaler's own, then copied into
+// rows of 32-bit BGRX, the way the stream converted them before.
+static std::vector<uint8_t> FreshlyScaledFrames(const std::string& path, int32_t w, int32_t h, int32_t count)
+{
+    std::vector<uint8_t> out;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) != 0)
+        return out;
+    avformat_find_stream_info(format, nullptr);
+    const AVCodec* codec = nullptr;
+    const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    AVCodecContext* decoder = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(decoder, format->streams[index]->codecpar);
+    avcodec_open2(decoder, codec, nullptr);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    const size_t row = size_t(w) * 4, stride = (row + 63) & ~size_t(63);
+    std::vector<uint8_t> scratch(stride * size_t(h) + 256);
+    bool draining = false;
+    while (int32_t(out.size() / (row * size_t(h))) < count) {
+        if (avcodec_receive_frame(decoder, frame) == 0) {
+            SwsContext* scaler = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), w, h,
+                                                AV_PIX_FMT_BGR0, SWS_BICUBIC, nullptr, nullptr, nullptr);
+            uint8_t* planes[4] = {scratch.data(), nullptr, nullptr, nullptr};
+            int pitches[4] = {int(stride), 0, 0, 0};
+            sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, pitches);
+            sws_freeContext(scaler);
+            for (int32_t y = 0; y < h; ++y)
+                out.insert(out.end(), scratch.begin() + ptrdiff_t(stride * size_t(y)),
+                           scratch.begin() + ptrdiff_t(stride * size_t(y) + row));
+            continue;
+        }
+        if (draining)
+            break;
+        if (av_read_frame(format, packet) < 0) {
+            avcodec_send_packet(decoder, nullptr);
+            draining = true;
+            continue;
+        }
+        if (packet->stream_index == index)
+            avcodec_send_packet(decoder, packet);
+        av_packet_unref(packet);
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&decoder);
+    avformat_close_input(&format);
+    return out;
+}
+
 // Frames written in place, into a picture with room after its last row, and
-// those the stream shows, byte for byte equal to the frames converted through
-// a picture of the converter's own and then copied row by row. How the
+// those the stream shows, byte for byte equal to the frames converted by a
+// scaler made for each through a picture of the scaler's own and then copied
+// row by row (the stream keeps one scaler). How the
 // converter treats a row's last pixels depends on the step between rows: a
 // picture whose rows are not the converter's own step apart still goes
 // through its picture (in place a width of 162 lost each row's last two).
@@ -322,14 +380,8 @@ TEST(DSVideoStreamInPlace, FramesEqualTheCopiedConversion)
             p.slack = slack;
             return p;
         };
-        std::vector<uint8_t> expected(bytes * kFrames);
-        {
-            RKSysMediaStream copied;
-            ASSERT_TRUE(copied.OpenFile(clip.c_str(), RKSysMediaStream::Audio::None));
-            for (int32_t f = 0; f < kFrames; ++f)
-                ASSERT_EQ(copied.UpdateSample(picture(&expected[bytes * size_t(f)], row, 0), false),
-                          RKSysMediaStream::kOk);
-        }
+        const std::vector<uint8_t> expected = FreshlyScaledFrames(clip, w, h, kFrames);
+        ASSERT_EQ(expected.size(), bytes * kFrames);
         for (size_t pitch : {row, padded}) {
             SCOPED_TRACE(testing::Message() << "pitch " << pitch);
             RKSysMediaStream inPlace;
