@@ -59,8 +59,11 @@ struct FfmpegLoop {
                 avcodec_send_packet(decoder, packet);
             av_packet_unref(packet);
         }
-        scaler = sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format), w, h,
-                                      AV_PIX_FMT_BGR0, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        // Made once: a cached context is made anew for every frame, since
+        // the scaler records BGR0 as a format with alpha.
+        if (!scaler)
+            scaler = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), w, h, AV_PIX_FMT_BGR0,
+                                    SWS_BICUBIC, nullptr, nullptr, nullptr);
         uint8_t* planes[4] = {buffer.data(), nullptr, nullptr, nullptr};
         int pitches[4] = {w * 4, 0, 0, 0};
         sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, pitches);

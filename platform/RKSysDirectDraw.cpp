@@ -866,17 +866,42 @@ void RKSysDDSurface::AddStale(const RKSysRect& r)
 
 bool RKSysDDSurface::IsPrimaryLike() const { return (m_caps & RKSYS_DDSCAPS_PRIMARYSURFACE) != 0; }
 
+bool RKSysDDSurface::SetRowAlignment(int32_t bytes)
+{
+    if (bytes < 4 || bytes > 4096 || (bytes & (bytes - 1)) || m_locks || m_dc || m_chain || !m_memory.data() ||
+        IsPrimaryLike())
+        return false;
+    if (bytes == m_rowAlignment)
+        return true;
+    const int32_t before = m_rowAlignment;
+    Free();
+    m_rowAlignment = bytes;
+    if (Allocate())
+        return true;
+    m_rowAlignment = before;
+    Allocate();
+    return false;
+}
+
+size_t RKSysDDSurface::GetTailBytes() const
+{
+    if (IsPrimaryLike() && !(m_caps & RKSYS_DDSCAPS_FLIP))
+        return 0;
+    return m_memory.data() ? kTailBytes : 0;
+}
+
 int32_t RKSysDDSurface::BytesPerPixel() const { return Codec(m_format).bytes; }
 
 bool RKSysDDSurface::Allocate()
 {
     int32_t bpp = BytesPerPixel();
-    m_pitch = static_cast<int32_t>((static_cast<int64_t>(m_width) * bpp + 3) & ~int64_t{3});
+    const int64_t step = m_rowAlignment;
+    m_pitch = static_cast<int32_t>((static_cast<int64_t>(m_width) * bpp + step - 1) & ~(step - 1));
     // A primary without a chain shows the device's screen.
     if (IsPrimaryLike() && !(m_caps & RKSYS_DDSCAPS_FLIP))
         return true;
     size_t bytes = static_cast<size_t>(m_pitch) * static_cast<size_t>(m_height);
-    if (!m_memory.Assign(bytes))
+    if (!m_memory.Assign(bytes + kTailBytes))
         return false;
     if (m_caps & RKSYS_DDSCAPS_VIDEOMEMORY) {
         m_videoBytes = bytes;

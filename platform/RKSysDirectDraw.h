@@ -268,6 +268,16 @@ public:
     bool GetRects(std::vector<RKSysRect>& rects) const;
     RKSysHWND GetWindow() const { return m_window; }
     RKSysDirectDraw* GetDevice() const { return m_device; }
+    // Bytes of the surface's own memory after its last row: a converter whose
+    // vector loops run past a row's end may write the pixels in place there.
+    // None for a primary that shows the device's screen.
+    size_t GetTailBytes() const;
+    static constexpr size_t kTailBytes = 512;
+    // Rows a multiple of bytes apart (a power of two, 4 or more), for a
+    // converter that writes whole blocks; the pixels start again as zeros.
+    // Only an unlocked surface of its own memory, not in a chain, and
+    // without a device context.
+    bool SetRowAlignment(int32_t bytes);
 
 private:
     friend class RKSysDirectDraw;
@@ -312,6 +322,16 @@ public:
     int32_t GetHeight() const { return m_height; }
     bool IsOverlayVisible() const { return m_overlayShown; }
     RKSysDirectDraw* GetDevice() const { return m_device; }
+    // Bytes of the surface's own memory after its last row: a converter whose
+    // vector loops run past a row's end may write the pixels in place there.
+    // None for a primary that shows the device's screen.
+    size_t GetTailBytes() const;
+    static constexpr size_t kTailBytes = 512;
+    // Rows a multiple of bytes apart (a power of two, 4 or more), for a
+    // converter that writes whole blocks; the pixels start again as zeros.
+    // Only an unlocked surface of its own memory, not in a chain, and
+    // without a device context.
+    bool SetRowAlignment(int32_t bytes);
 
 private:
     friend class RKSysDirectDraw;
@@ -343,6 +363,7 @@ private:
     int32_t m_width;
     int32_t m_height;
     int32_t m_pitch = 0;
+    int32_t m_rowAlignment = 4;
     RKSysDDPixelFormat m_format{};
     // Pixels start as zeros from calloc: a big surface then costs no pass
     // over memory that the system hands over cleared.

@@ -290,6 +290,12 @@ struct RKSysMediaStream::State {
     std::unique_ptr<RKSysMediaSound> sound;
     bool registered = false;
     SwsContext* scaler = nullptr;
+    // What the scaler was made for. The scaler's own record cannot be
+    // compared: it turns formats without alpha into ones with it, so asking
+    // for a cached context made it anew for every frame.
+    struct {
+        int srcW = 0, srcH = 0, srcFormat = -1, dstW = 0, dstH = 0, dstFormat = -1;
+    } scalerFor;
     std::vector<uint8_t> scratch;
     std::string formatName;
     int64_t timePerFrame = 0;
@@ -378,30 +384,34 @@ struct RKSysMediaStream::State {
         const AVFrame* f = video.frame;
         if (to == AV_PIX_FMT_NONE || !p.data || p.width <= 0 || p.height <= 0 || f->width <= 0 || f->height <= 0)
             return false;
-        scaler = sws_getCachedContext(scaler, f->width, f->height, AVPixelFormat(f->format), p.width, p.height, to,
-                                      SWS_BICUBIC, nullptr, nullptr, nullptr);
-        if (!scaler)
-            return false;
-        // The scaler's vector loops may write past a row's end: a picture
-        // whose rows follow each other without gaps (what runs past one row
-        // is written again with the next) and that has memory after its
-        // last row is written in place, with what lies after it put back;
-        // otherwise the scaler writes into a padded picture of its own,
-        // whose rows are then copied.
+        if (!scaler || scalerFor.srcW != f->width || scalerFor.srcH != f->height || scalerFor.srcFormat != f->format ||
+            scalerFor.dstW != p.width || scalerFor.dstH != p.height || scalerFor.dstFormat != to) {
+            sws_freeContext(scaler);
+            scaler = sws_getContext(f->width, f->height, AVPixelFormat(f->format), p.width, p.height, to, SWS_BICUBIC,
+                                    nullptr, nullptr, nullptr);
+            if (!scaler)
+                return false;
+            scalerFor = {f->width, f->height, f->format, p.width, p.height, int(to)};
+        }
+        // The scaler's vector loops may write past a row's end, and how they
+        // treat a row's last pixels depends on the step between rows: it
+        // writes into a picture of its own whose rows are a padded step
+        // apart, and these are then copied. A picture whose rows are that
+        // same step apart and that has memory after its last row is written
+        // in place instead, with what lies after it put back.
         const int bytesPerPixel = p.fourCC ? 2 : (p.bitsPerPixel + 7) / 8;
         const int row = p.width * bytesPerPixel;
-        if (p.pitch == row && row % 8 == 0 && reinterpret_cast<uintptr_t>(p.data) % 16 == 0 &&
-            p.slack >= kScalerOverrunBytes) {
-            uint8_t* end = p.data + size_t(row) * size_t(p.height);
+        const int stride = (row + 63) & ~63;
+        if (p.pitch == stride && reinterpret_cast<uintptr_t>(p.data) % 16 == 0 && p.slack >= kScalerOverrunBytes) {
+            uint8_t* end = p.data + size_t(stride) * size_t(p.height);
             uint8_t after[kScalerOverrunBytes];
             std::memcpy(after, end, sizeof after);
             uint8_t* planes[4] = {p.data, nullptr, nullptr, nullptr};
-            int pitches[4] = {row, 0, 0, 0};
+            int pitches[4] = {stride, 0, 0, 0};
             const bool scaled = sws_scale(scaler, f->data, f->linesize, 0, f->height, planes, pitches) > 0;
             std::memcpy(end, after, sizeof after);
             return scaled;
         }
-        const int stride = (row + 63) & ~63;
         scratch.resize(size_t(stride) * size_t(p.height) + 256);
         uint8_t* planes[4] = {scratch.data(), nullptr, nullptr, nullptr};
         int pitches[4] = {stride, 0, 0, 0};

@@ -240,6 +240,46 @@ TEST_F(DirectDrawTest, SurfacesAreCheckedBeforeTheyAreMade)
     }
 }
 
+TEST_F(DirectDrawTest, RowsAlignedForAConverterWithRoomAfterTheLast)
+{
+    Ref s = Make(Plain(506, 3, Rgb(32), RKSYS_DDSCAPS_SYSTEMMEMORY));
+    ASSERT_TRUE(s);
+    RKSysDDSurfaceDesc d;
+    s->GetSurfaceDesc(&d);
+    EXPECT_EQ(d.pitch, 2024);
+    EXPECT_EQ(s->GetTailBytes(), RKSysDDSurface::kTailBytes);
+    Put32(s.Get(), 505, 2, 0x123456);
+    for (int32_t bad : {0, 3, 12, 8192})
+        EXPECT_FALSE(s->SetRowAlignment(bad)) << bad;
+    ASSERT_EQ(s->Lock(nullptr, &d, RKSYS_DDLOCK_WAIT, nullptr), RKSYS_DD_OK);
+    EXPECT_FALSE(s->SetRowAlignment(64)) << "while locked";
+    s->Unlock(d.surface);
+    ASSERT_TRUE(s->SetRowAlignment(64));
+    s->GetSurfaceDesc(&d);
+    EXPECT_EQ(d.pitch, 2048);
+    EXPECT_EQ(Get32(s.Get(), 505, 2), 0u) << "the pixels start again as zeros";
+    // Copies and fills follow the new step between rows.
+    Ref t = Make(Plain(506, 3, Rgb(32), RKSYS_DDSCAPS_SYSTEMMEMORY));
+    Put32(t.Get(), 505, 2, 0xABCDEF);
+    Put32(t.Get(), 0, 1, 0x010203);
+    RKSysRect whole{0, 0, 506, 3};
+    ASSERT_EQ(s->Blt(&whole, t.Get(), &whole, RKSYS_DDBLT_WAIT, nullptr), RKSYS_DD_OK);
+    EXPECT_EQ(Get32(s.Get(), 505, 2), 0xABCDEFu);
+    EXPECT_EQ(Get32(s.Get(), 0, 1), 0x010203u);
+    EXPECT_EQ(Get32(s.Get(), 505, 0), 0u);
+    EXPECT_EQ(s->GetTailBytes(), RKSysDDSurface::kTailBytes);
+    // The screen's own primary has no memory of its own to move.
+    RKSysHWND w = Window(0, 0, 200, 100);
+    ASSERT_EQ(dd->SetCooperativeLevel(w, RKSYS_DDSCL_NORMAL), RKSYS_DD_OK);
+    RKSysDDSurfaceDesc pd;
+    pd.flags = RKSYS_DDSD_CAPS;
+    pd.caps = RKSYS_DDSCAPS_PRIMARYSURFACE;
+    Ref primary = Make(pd);
+    ASSERT_TRUE(primary);
+    EXPECT_FALSE(primary->SetRowAlignment(64));
+    EXPECT_EQ(primary->GetTailBytes(), 0u);
+}
+
 TEST_F(DirectDrawTest, BlitsFillCopyKeyAndStretch)
 {
     Ref a = Make(Plain(8, 8, Rgb(32), RKSYS_DDSCAPS_SYSTEMMEMORY));

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "platform/RKSysDirectDraw.h"
+#include "rklib2/RKGfxLib2/IRKDXSurface.h"
 #include "rklib2/RKGfxLib2/RKDibLockScope.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelFormat.h"
@@ -166,6 +168,17 @@ bool RKDSVideoStream::CreateSample()
     p.greenMask = format.greenMask;
     p.blueMask = format.blueMask;
     m_sample = RKSysMediaPictureFormatSupported(p);
+    // Rows as far apart as the converter's own picture has them, and room
+    // after the last row: the frame is converted in place, not through that
+    // picture and a copy.
+    m_sampleTail = 0;
+    RKInterfacePtr<IRKDXSurface> dx;
+    if (m_videoSurface->QueryInterface(IID_IRKDXSurface, dx.GetVoidAddressOf()) && dx) {
+        RKSysDDSurface* dd = dx->GetDirectDrawSurface();
+        if (dd && dd->GetWidth() == m_frameRect.Width() && dd->GetHeight() == m_frameRect.Height() &&
+            dd->SetRowAlignment(64))
+            m_sampleTail = dd->GetTailBytes();
+    }
     return m_sample;
 }
 
@@ -174,6 +187,7 @@ bool RKDSVideoStream::PrepareMode()
     if (!m_media)
         return false;
     m_sample = false;
+    m_sampleTail = 0;
     DropVideoSurface();
     m_frameRect = RKRect(0, 0, m_media->GetWidth(), m_media->GetHeight());
     switch (m_mode) {
@@ -232,6 +246,7 @@ int32_t RKDSVideoStream::UpdateSample(bool continuous)
     p.redMask = buffer->format.redMask;
     p.greenMask = buffer->format.greenMask;
     p.blueMask = buffer->format.blueMask;
+    p.slack = m_sampleTail;
     return m_media->UpdateSample(p, continuous);
 }
 

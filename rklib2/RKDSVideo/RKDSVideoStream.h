@@ -70,6 +70,8 @@ private:
 
     std::unique_ptr<RKSysMediaStream> m_media;
     bool m_sample = false;
+    // Bytes after the video surface's last row the converter may use.
+    size_t m_sampleTail = 0;
     // A header and room for four bytes after it: the 44-byte block.
     std::unique_ptr<RKSysBitmapInfoHeader[]> m_frameFormat;
     std::unique_ptr<RKInternalStream> m_internalStream;

@@ -133,9 +133,11 @@ void RKGfxPixelBuffer::CopyRectTo(const RKGfxPixelBuffer& destination, const RKR
     // Rows are taken from the far end when the destination lies after the
     // source in memory, so a copy within one buffer reads nothing already written.
     ptrdiff_t sStep = pitch, dStep = destination.pitch;
-    // Whole rows of equal pitch lie in one block: one move.
-    if (sStep == dStep && size_t(sStep) == rowBytes) {
-        std::memmove(d0, s0, rowBytes * size_t(height));
+    // Whole rows of equal pitch lie in one block, from the top row or, bottom
+    // up, from the bottom one: one move.
+    if (sStep == dStep && size_t(sStep < 0 ? -sStep : sStep) == rowBytes) {
+        const ptrdiff_t first = sStep < 0 ? ptrdiff_t(height - 1) * sStep : 0;
+        std::memmove(d0 + first, s0 + first, rowBytes * size_t(height));
         return;
     }
     bool backwards = sStep == dStep && ((sStep > 0) ? (d0 > s0) : (d0 < s0));

@@ -6,6 +6,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
 
 #include "platform/RKSysAudioMixer.h"
 #include "platform/RKSysClock.h"
@@ -281,3 +290,132 @@ TEST_F(DSVideoStreamTest, DamagedFilesFailToOpenOrEndTheirPlay)
 }
 
 } // namespace
+
+// The first frames of a clip as FFmpeg decodes them, each scaled by a scaler
+// made for it into a padded picture of the scaler's own, then copied into
+// rows of 32-bit BGRX, the way the stream converted them before.
+static std::vector<uint8_t> FreshlyScaledFrames(const std::string& path, int32_t w, int32_t h, int32_t count)
+{
+    std::vector<uint8_t> out;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) != 0)
+        return out;
+    avformat_find_stream_info(format, nullptr);
+    const AVCodec* codec = nullptr;
+    const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    AVCodecContext* decoder = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(decoder, format->streams[index]->codecpar);
+    avcodec_open2(decoder, codec, nullptr);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    const size_t row = size_t(w) * 4, stride = (row + 63) & ~size_t(63);
+    std::vector<uint8_t> scratch(stride * size_t(h) + 256);
+    bool draining = false;
+    while (int32_t(out.size() / (row * size_t(h))) < count) {
+        if (avcodec_receive_frame(decoder, frame) == 0) {
+            SwsContext* scaler = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), w, h,
+                                                AV_PIX_FMT_BGR0, SWS_BICUBIC, nullptr, nullptr, nullptr);
+            uint8_t* planes[4] = {scratch.data(), nullptr, nullptr, nullptr};
+            int pitches[4] = {int(stride), 0, 0, 0};
+            sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, pitches);
+            sws_freeContext(scaler);
+            for (int32_t y = 0; y < h; ++y)
+                out.insert(out.end(), scratch.begin() + ptrdiff_t(stride * size_t(y)),
+                           scratch.begin() + ptrdiff_t(stride * size_t(y) + row));
+            continue;
+        }
+        if (draining)
+            break;
+        if (av_read_frame(format, packet) < 0) {
+            avcodec_send_packet(decoder, nullptr);
+            draining = true;
+            continue;
+        }
+        if (packet->stream_index == index)
+            avcodec_send_packet(decoder, packet);
+        av_packet_unref(packet);
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&decoder);
+    avformat_close_input(&format);
+    return out;
+}
+
+// Frames written in place, into a picture with room after its last row, and
+// those the stream shows, byte for byte equal to the frames converted by a
+// scaler made for each through a picture of the scaler's own and then copied
+// row by row (the stream keeps one scaler). How the
+// converter treats a row's last pixels depends on the step between rows: a
+// picture whose rows are not the converter's own step apart still goes
+// through its picture (in place a width of 162 lost each row's last two).
+TEST(DSVideoStreamInPlace, FramesEqualTheCopiedConversion)
+{
+    VideoWindow window;
+    ASSERT_TRUE(window.ok);
+    RKTestTempDir dir;
+    constexpr int32_t kFrames = 6;
+    const struct {
+        int32_t w, h;
+    } sizes[] = {{160, 120}, {162, 122}, {168, 120}, {506, 380}, {1600, 1200}};
+    for (auto size : sizes) {
+        const int32_t w = size.w, h = size.h;
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        const std::string clip = dir / ("clip" + std::to_string(w) + ".mp4");
+        const std::string make = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=" +
+                                 std::to_string(w) + "x" + std::to_string(h) + ":rate=25 -frames:v " +
+                                 std::to_string(kFrames) + " -c:v libx264 -preset veryfast -pix_fmt yuv420p " + clip;
+        ASSERT_EQ(std::system(make.c_str()), 0);
+        const size_t row = size_t(w) * 4, bytes = row * size_t(h), padded = (row + 63) & ~size_t(63);
+        auto picture = [&](uint8_t* data, size_t pitch, size_t slack) {
+            RKSysMediaPicture p;
+            p.data = data;
+            p.pitch = int32_t(pitch);
+            p.width = w;
+            p.height = h;
+            p.bitsPerPixel = 32;
+            p.redMask = 0xFF0000;
+            p.greenMask = 0xFF00;
+            p.blueMask = 0xFF;
+            p.slack = slack;
+            return p;
+        };
+        const std::vector<uint8_t> expected = FreshlyScaledFrames(clip, w, h, kFrames);
+        ASSERT_EQ(expected.size(), bytes * kFrames);
+        for (size_t pitch : {row, padded}) {
+            SCOPED_TRACE(testing::Message() << "pitch " << pitch);
+            RKSysMediaStream inPlace;
+            ASSERT_TRUE(inPlace.OpenFile(clip.c_str(), RKSysMediaStream::Audio::None));
+            // 16-byte aligned, with 512 bytes after the last row that must come back.
+            const size_t size = pitch * size_t(h);
+            std::vector<uint8_t> room(size + 512 + 16);
+            uint8_t* at = room.data() + (16 - reinterpret_cast<uintptr_t>(room.data()) % 16) % 16;
+            for (size_t i = 0; i < 512; ++i)
+                at[size + i] = uint8_t(i * 7 + 3);
+            for (int32_t f = 0; f < kFrames; ++f) {
+                ASSERT_EQ(inPlace.UpdateSample(picture(at, pitch, 512), false), RKSysMediaStream::kOk) << f;
+                for (int32_t y = 0; y < h; ++y)
+                    ASSERT_TRUE(std::equal(at + pitch * size_t(y), at + pitch * size_t(y) + row,
+                                           &expected[bytes * size_t(f) + row * size_t(y)]))
+                        << "frame " << f << " row " << y;
+                for (size_t i = 0; i < 512; ++i)
+                    ASSERT_EQ(at[size + i], uint8_t(i * 7 + 3)) << "after the last row, byte " << i;
+            }
+        }
+        // The stream converts into its surface and the page gets a copy.
+        RKInterfacePtr<RKDSVideoStream> s;
+        s.Attach(new RKDSVideoStream);
+        s->SetPreferredMode(3);
+        s->SetNoAudio(true);
+        ASSERT_TRUE(s->Open(clip.c_str(), window.gfx.Get(), RKRect(0, 0, w, h), -1, 0));
+        for (int32_t f = 0; f < kFrames; ++f) {
+            RKRect dirty;
+            uint32_t shown = 0;
+            s->Update(0, dirty, shown); // stopped: the next frame in turn
+            auto page = window.Page(w, h);
+            s->DrawToTarget(page.Get(), RKRect(0, 0, w, h), nullptr, 0);
+            EXPECT_EQ(CompareFrame(page.Get(), expected, f, w, h).largest, 0) << "frame " << f;
+        }
+        s->Close();
+    }
+}

@@ -198,20 +198,36 @@ TEST(PixelBuffer, GetAndSetPixel)
 
 TEST(PixelBuffer, CopyRectWithinOneBufferDoesNotSmear)
 {
-    for (auto [dx, dy] : {std::pair{3, 0}, std::pair{-3, 0}, std::pair{0, 2}, std::pair{0, -2}, std::pair{2, 1}}) {
+    // Part of each row, and whole rows (one block, either row order).
+    const struct {
+        int left, right, dx, dy;
+    } moves[] = {{4, 14, 3, 0}, {4, 14, -3, 0}, {4, 14, 0, 2}, {4, 14, 0, -2}, {4, 14, 2, 1},
+                 {0, 20, 0, 2},  {0, 20, 0, -2}, {0, 20, 0, 1}, {0, 20, 0, -1}};
+    for (auto m : moves) {
         for (bool bottomUp : {false, true}) {
-            TestBuffer b(32, RKRect(0, 0, 20, 10), bottomUp);
+            TestBuffer b(32, RKRect(0, 0, 20, 10), bottomUp, 0, m.right - m.left == 20 ? 0 : 4);
             for (int y = 0; y < 10; ++y)
                 for (int x = 0; x < 20; ++x)
                     b.SetPixelValue(x, y, uint32_t(y * 100 + x));
             TestBuffer expect = b;
-            RKRect src(4, 3, 14, 7), dst(4 + dx, 3 + dy, 14 + dx, 7 + dy);
+            RKRect src(m.left, 3, m.right, 7), dst(m.left + m.dx, 3 + m.dy, m.right + m.dx, 7 + m.dy);
             for (int y = 0; y < 4; ++y)
-                for (int x = 0; x < 10; ++x)
+                for (int x = 0; x < m.right - m.left; ++x)
                     expect.SetPixelValue(dst.left + x, dst.top + y, uint32_t((src.top + y) * 100 + src.left + x));
             b.buffer.CopyRectTo(b.buffer, src, dst);
-            EXPECT_EQ(b.memory, expect.memory) << dx << "," << dy << (bottomUp ? " bottom-up" : "");
+            EXPECT_EQ(b.memory, expect.memory)
+                << m.left << "-" << m.right << " by " << m.dx << "," << m.dy << (bottomUp ? " bottom-up" : "");
         }
+    }
+    // Whole rows between two bottom-up buffers.
+    {
+        TestBuffer from(32, RKRect(0, 0, 6, 5), true, 0, 0), to(32, RKRect(0, 0, 6, 5), true, 0, 0);
+        std::mt19937 rng(5);
+        from.Randomise(rng);
+        from.buffer.CopyRectTo(to.buffer, RKRect(0, 1, 6, 4), RKRect(0, 2, 6, 5));
+        for (int y = 0; y < 5; ++y)
+            EXPECT_EQ(std::memcmp(to.At(0, y), y >= 2 ? from.At(0, y - 1) : std::vector<uint8_t>(24).data(), 24), 0)
+                << "row " << y;
     }
     // Between buffers of different row orders.
     TestBuffer a(24, RKRect(0, 0, 7, 3)), c(24, RKRect(10, 10, 17, 13), true);
