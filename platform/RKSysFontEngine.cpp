@@ -247,6 +247,7 @@ struct RKSysFontEngine::Shape {
     std::vector<char> tags;
     std::vector<short> ends;
     double advanceX = 0, advanceY = 0;
+    uint64_t serial = 0; // set when kept in a set's cache: keys its coverages
 };
 
 struct RKSysFontEngine::AttributeSet {
@@ -1035,6 +1036,17 @@ void RKSysFontEngine::RenderShape(const Shape& shape, double originX, double ori
         point.x -= FT_Pos{shiftX} * 64;
         point.y -= FT_Pos{shiftY} * 64;
     }
+    if (shape.serial != 0 && m_coverage.IsEnabled()) {
+        const RKSysGlyphCoverageKey key{shape.serial, uint8_t(baseX & 63), uint8_t(baseY & 63), weight};
+        const RKSysGlyphCoverage* coverage = m_coverage.Find(key);
+        RKSysGlyphCoverage made;
+        if (!coverage && RKSysRasteriseCoverage(m_library, outline, &made))
+            coverage = m_coverage.Insert(key, std::move(made));
+        if (coverage) {
+            RKSysCompositeCoverage(*coverage, t, m_gammaTable, antialias, shiftX, shiftY, cx0, cy0, cx1, cy1);
+            return;
+        }
+    }
     SpanTarget spanTarget{&t, m_gammaTable, antialias, rows, shiftX, shiftY};
     FT_Raster_Params params{};
     params.source = &outline;
@@ -1154,7 +1166,9 @@ const RKSysFontEngine::Shape* RKSysFontEngine::FindShape(Font& font, AttributeSe
         return fresh;
     if (set.shapes.size() >= kMaxCachedShapes)
         set.shapes.clear();
-    return &set.shapes.emplace(code, std::move(*fresh)).first->second;
+    Shape& kept = set.shapes.emplace(code, std::move(*fresh)).first->second;
+    kept.serial = ++m_shapeSerial;
+    return &kept;
 }
 
 bool RKSysFontEngine::DrawGlyph(float x, float y, uint32_t code, uint8_t quality)

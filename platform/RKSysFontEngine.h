@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/RKSysGlyphCoverageCache.h"
+
 // A glyph's record: advance and box in font units, y upwards.
 struct RKSysFontGlyphRecord {
     int16_t advance = 0;
@@ -210,6 +212,11 @@ public:
     // points needed, 0 without a glyph or an outline.
     int32_t GetGlyphOutline(uint32_t code, int32_t capacity, double* x, double* y, uint8_t* types, int32_t box[4]);
 
+    // Rasterised glyphs are kept and reused (on by default); off renders
+    // every glyph from its outline.
+    void SetCoverageCacheEnabled(bool enabled) { m_coverage.SetEnabled(enabled); }
+    const RKSysGlyphCoverageCache& GetCoverageCache() const { return m_coverage; }
+
 private:
     struct Font;
     struct AttributeSet;
@@ -262,4 +269,6 @@ private:
     double m_rotation = 0.0; // degrees
     int16_t m_fileAccessMode = 0;
     uint8_t m_gammaTable[256] = {};
+    RKSysGlyphCoverageCache m_coverage;
+    uint64_t m_shapeSerial = 0; // the last serial given to a cached outline
 };

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/RKSysFontEngine.h"
+#include "platform/RKSysGlyphCoverageCache.h"
+
+namespace GlyphCoverageCacheTest {
+
+struct CoverageCanvas {
+    CoverageCanvas(int w, int h, bool topDown, int16_t flag) : bytes(size_t(w) * size_t(h), flag ? 255 : 0)
+    {
+        target.bits = bytes.data();
+        target.pitch = w;
+        target.height = topDown ? -h : h;
+        // A clip smaller than the buffer, so that glyphs are cut at its edges.
+        target.x = 3;
+        target.y = 2;
+        target.width = int16_t(w - 9);
+        target.height16 = int16_t(h - 6);
+        target.flag = flag;
+    }
+    std::vector<uint8_t> bytes;
+    RKSysFontTarget target;
+};
+
+struct CoverageCase {
+    const char* face;
+    double pixels; // per em
+    double slant;  // m01, as synthetic italic shears
+    int16_t weight;
+    uint8_t quality;
+    double gamma;
+    bool topDown;
+    int16_t flag;
+};
+
+// The same seeded glyph runs drawn by an engine that keeps coverages and by
+// one that renders every glyph from its outline must give the same bytes.
+TEST(GlyphCoverageCache, RunsMatchRenderingWithoutTheCache)
+{
+    const std::string dir = "/usr/share/fonts/truetype/";
+    const CoverageCase cases[] = {
+        {"dejavu/DejaVuSans.ttf", 13.0, 0.0, 0, 1, 1.0, true, 1},
+        {"dejavu/DejaVuSans.ttf", 9.5, 0.0, 0, 0, 1.0, true, 1},
+        {"dejavu/DejaVuSerif.ttf", 32.0, 0.0, 150, 1, 1.8, false, 1},
+        {"dejavu/DejaVuSerif.ttf", 21.0, -0.23, 0, 1, 1.0, true, 0},
+        {"liberation2/LiberationMono-Regular.ttf", 17.25, 0.0, 60, 1, 0.7, true, 1},
+        {"liberation2/LiberationMono-Regular.ttf", 70.0, -0.23, 300, 1, 1.0, false, 0},
+        {"dejavu/DejaVuSans-Bold.ttf", 400.0, 0.0, 0, 1, 1.0, true, 1}, // most glyphs too large to keep
+    };
+    const std::u16string letters = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,;:!?\u00e9\u00df";
+    uint32_t seed = 1;
+    for (const CoverageCase& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.pixels) + " w" + std::to_string(c.weight));
+        RKSysFontEngine cached, plain;
+        plain.SetCoverageCacheEnabled(false);
+        std::mt19937 random(seed++);
+        CoverageCanvas a(240, 160, c.topDown, c.flag), b(240, 160, c.topDown, c.flag);
+        for (RKSysFontEngine* engine : {&cached, &plain}) {
+            const int16_t font = engine->AddFontFile(3, (dir + c.face).c_str(), 0);
+            ASSERT_GE(font, 0);
+            const double s = c.pixels / engine->GetFontValue(font, 1);
+            engine->SelectAttributes(engine->RegisterAttributes(font, c.weight, {s, c.slant * s, 0, s}, true));
+            engine->SetTypesetterValue(c.gamma);
+        }
+        cached.SetTarget(a.target);
+        plain.SetTarget(b.target);
+        // Few phases and many repeats, so most glyphs come from the cache.
+        const float phases[] = {0.0f, 0.25f, 0.5f, 0.8f, 1.0f / 64.0f, 0.33f};
+        for (int i = 0; i < 400; ++i) {
+            const char16_t code = letters[random() % letters.size()];
+            const float x = float(int(random() % 260) - 20) + phases[random() % 6];
+            const float y = float(int(random() % 200) - 10) + phases[random() % 6];
+            ASSERT_EQ(cached.DrawGlyph(x, y, code, c.quality), plain.DrawGlyph(x, y, code, c.quality));
+        }
+        // A gamma change applies to coverages kept before it.
+        cached.SetTypesetterValue(c.gamma * 1.5);
+        plain.SetTypesetterValue(c.gamma * 1.5);
+        for (int i = 0; i < 100; ++i) {
+            const char16_t code = letters[random() % letters.size()];
+            const float x = float(random() % 230) + phases[random() % 6], y = float(random() % 150) + 0.5f;
+            cached.DrawText(int32_t(x), int32_t(y), 0, std::u16string(1, code), -1);
+            plain.DrawText(int32_t(x), int32_t(y), 0, std::u16string(1, code), -1);
+            cached.DrawTextFloat(x, y, std::u16string(1, code), -1, c.quality);
+            plain.DrawTextFloat(x, y, std::u16string(1, code), -1, c.quality);
+        }
+        ASSERT_EQ(a.bytes, b.bytes);
+        EXPECT_EQ(plain.GetCoverageCache().GetCount(), 0u);
+        EXPECT_GT(cached.GetCoverageCache().GetCount(), 0u);
+        EXPECT_LE(cached.GetCoverageCache().GetBytes(), RKSysGlyphCoverageCache::kDefaultBudget);
+    }
+}
+
+TEST(GlyphCoverageCache, StaysWithinItsBudgetDroppingTheLeastRecentlyUsed)
+{
+    const size_t entry = 1000;
+    RKSysGlyphCoverageCache cache(5 * (entry + 200));
+    auto coverage = [&] {
+        RKSysGlyphCoverage c;
+        c.width = 10;
+        c.height = 100;
+        c.cover.assign(entry, 7);
+        return c;
+    };
+    for (uint64_t i = 1; i <= 4; ++i)
+        ASSERT_NE(cache.Insert({i, 0, 0, 0}, coverage()), nullptr);
+    ASSERT_NE(cache.Find({1, 0, 0, 0}), nullptr); // now the most recent
+    for (uint64_t i = 5; i <= 40; ++i) {
+        ASSERT_NE(cache.Insert({i, uint8_t(i), 3, 0}, coverage()), nullptr);
+        ASSERT_NE(cache.Find({1, 0, 0, 0}), nullptr);
+        EXPECT_LE(cache.GetBytes(), 5 * (entry + 200));
+    }
+    EXPECT_EQ(cache.Find({2, 0, 0, 0}), nullptr);
+    EXPECT_NE(cache.Find({40, 40, 3, 0}), nullptr);
+    EXPECT_EQ(cache.Find({40, 40, 3, 1}), nullptr); // another weight
+    // Too large to keep, or kept off: nothing is held.
+    RKSysGlyphCoverage big;
+    big.cover.assign(RKSysGlyphCoverageCache::kMaxEntryBytes + 1, 1);
+    EXPECT_EQ(cache.Insert({99, 0, 0, 0}, std::move(big)), nullptr);
+    cache.SetEnabled(false);
+    EXPECT_EQ(cache.GetCount(), 0u);
+    EXPECT_EQ(cache.GetBytes(), 0u);
+    EXPECT_EQ(cache.Insert({1, 0, 0, 0}, coverage()), nullptr);
+    EXPECT_EQ(cache.Find({1, 0, 0, 0}), nullptr);
+}
+
+} // namespace GlyphCoverageCacheTest
