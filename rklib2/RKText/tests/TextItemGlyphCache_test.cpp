@@ -11,6 +11,8 @@
 #include "rklib2/RKGfxLib2/IRKAlphaSurface.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKGfxLib2/RKGfxSurfaceLock.h"
+#include "rklib2/RKGfxUtil/RKGfxTransform.h"
+#include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
 #include "rklib2/RKText/tests/TextItemTestSupport.h"
 
 namespace TextItemGlyphCacheTest {
@@ -50,6 +52,7 @@ struct RunCase {
     bool bold, italic, outline;
     std::string text;
     float penX, penY;
+    float angle; // radians; not 0: placed through a rotating chain
 };
 
 TEST(TextItemGlyphCache, MasksMatchWithTheCacheOnAndOff)
@@ -73,6 +76,8 @@ TEST(TextItemGlyphCache, MasksMatchWithTheCacheOnAndOff)
         // Quarter and odd fractions of a pixel, so that phases recur.
         c.penX = float(random() % 300) + float(random() % 8) * 0.125f;
         c.penY = float(20 + random() % 200) + float(random() % 4) * 0.25f;
+        const float angles[] = {0.0f, 0.0f, 0.0f, 0.3f, -1.1f};
+        c.angle = angles[random() % 5];
         cases.push_back(c);
     }
     RKInterfacePtr<RKDraw> draw = TextTestDraw();
@@ -89,7 +94,16 @@ TEST(TextItemGlyphCache, MasksMatchWithTheCacheOnAndOff)
         RKRect clip(0, 0, 2000, 2000);
         RKFloatRect crop;
         float pen = c.penX;
-        run->Prepare(&pen, c.penY, clip, crop, nullptr, 0.0f, 0);
+        if (c.angle == 0.0f) {
+            run->Prepare(&pen, c.penY, clip, crop, nullptr, 0.0f, 0);
+        } else {
+            RKGfxTransform turn;
+            turn.Rotate(0.0f, 0.0f, c.angle, false);
+            turn.Offset(300.0f, 200.0f, 0.0f);
+            RKGfxTransformChain chain;
+            turn.GetChain(chain);
+            run->PrepareTransformed(&pen, c.penY, &chain, clip, crop, 0.0f, 0);
+        }
         return ReadMask(*run.Get());
     };
     std::vector<MaskBytes> cold, warm, plain;
@@ -104,7 +118,8 @@ TEST(TextItemGlyphCache, MasksMatchWithTheCacheOnAndOff)
         plain.push_back(render(c));
     EXPECT_EQ(draw->GetEngine()->GetCoverageCache().GetCount(), 0u);
     for (size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE("case " + std::to_string(i) + " \"" + cases[i].text + "\" " + std::to_string(cases[i].points));
+        SCOPED_TRACE("case " + std::to_string(i) + " \"" + cases[i].text + "\" " + std::to_string(cases[i].points) +
+                     " turned " + std::to_string(cases[i].angle));
         ASSERT_FALSE(plain[i].bytes.empty());
         EXPECT_TRUE(cold[i] == plain[i]);
         EXPECT_TRUE(warm[i] == plain[i]);
