@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "draw/RKDrawLibrary.h"
 #include "draw/tests/RenderTestSupport.h"
@@ -402,4 +403,40 @@ TEST(Renderer, RepeatedUprightRowsEqualRowsSteppedInFull)
                 EXPECT_FALSE(full.recorder.rows.empty());
                 EXPECT_TRUE(SameRows(repeated.recorder, full.recorder)) << i << " " << winding << " " << wholeClip;
             }
+}
+
+TEST(Renderer, RepeatedRowsEqualRowsSteppedInFullOverSeededRectanglesAndClips)
+{
+    // Rectangles and bands of rectangles, fractional and whole, under clips
+    // of one to four rectangles: every repeated row is the row stepped anew.
+    std::mt19937 rng(7731);
+    auto coord = [&](float lo, float hi) {
+        float v = std::uniform_real_distribution<float>(lo, hi)(rng);
+        return rng() % 3 == 0 ? std::round(v) : std::round(v * 4.0f) / 4.0f;
+    };
+    for (int trial = 0; trial < 60; ++trial) {
+        std::vector<std::vector<std::pair<float, float>>> contours;
+        const int parts = 1 + int(rng() % 3);
+        for (int c = 0; c < parts; ++c) {
+            float l = coord(-20, 90), t = coord(-20, 90);
+            float r = l + coord(0.25f, 60), b = t + coord(0.25f, 60);
+            contours.push_back({{l, t}, {r, t}, {r, b}, {l, b}});
+        }
+        auto shape = PolygonOf(contours);
+        RKGfxRegion clip;
+        const int rects = 1 + int(rng() % 4);
+        for (int c = 0; c < rects; ++c) {
+            int l = int(rng() % 90) - 10, t = int(rng() % 90) - 10;
+            clip.UnionRect(RKRect(l, t, l + 1 + int(rng() % 60), t + 1 + int(rng() % 60)));
+        }
+        for (bool winding : {false, true})
+            for (bool wholeClip : {false, true}) {
+                Render repeated;
+                Render full;
+                full.renderer.Attach(new StepEveryRow());
+                repeated.Run(shape.Get(), &clip, winding, wholeClip);
+                full.Run(shape.Get(), &clip, winding, wholeClip);
+                EXPECT_TRUE(SameRows(repeated.recorder, full.recorder)) << trial << " " << winding << " " << wholeClip;
+            }
+    }
 }
