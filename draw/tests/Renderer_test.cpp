@@ -440,3 +440,44 @@ TEST(Renderer, RepeatedRowsEqualRowsSteppedInFullOverSeededRectanglesAndClips)
             }
     }
 }
+
+TEST(Renderer, OneRendererDrawsASeededRunOfShapesAsFreshOnesDo)
+{
+    // What a render leaves in its coverage row must not reach the next one:
+    // slanted and upright shapes of changing widths, clips and masks, drawn
+    // one after another by one renderer, equal each drawn by a new renderer.
+    std::mt19937 rng(9127);
+    auto real = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    Render reused;
+    for (int trial = 0; trial < 80; ++trial) {
+        const float size = trial % 7 == 0 ? 600.0f : 70.0f;
+        std::vector<std::vector<std::pair<float, float>>> contours(1);
+        if (trial % 2) {
+            const float l = real(-10, size), t = real(-10, 60);
+            contours[0] = {{l, t}, {l + real(1, size), t}, {l + real(1, size), t + real(1, 60)}, {l, t + real(1, 60)}};
+        } else {
+            const int points = 3 + int(rng() % 7);
+            for (int i = 0; i < points; ++i)
+                contours[0].emplace_back(real(-10, size), real(-10, 80));
+        }
+        auto shape = PolygonOf(contours);
+        RKGfxRegion clip;
+        for (int c = 0, n = 1 + int(rng() % 3); c < n; ++c) {
+            int l = int(rng() % 60) - 10, t = int(rng() % 60) - 10;
+            clip.UnionRect(RKRect(l, t, l + 1 + int(rng() % int(size)), t + 1 + int(rng() % 70)));
+        }
+        RKInterfacePtr<RKDIBAlphaSurface> mask;
+        RKPoint offset(int32_t(rng() % 9) - 4, int32_t(rng() % 9) - 4);
+        if (trial % 3 == 0) {
+            mask = MakePlane(RKRect(0, 0, 80, 80), 0);
+            for (int y = 0; y < 80; ++y)
+                for (int x = 0; x < 80; ++x)
+                    PlaneAt(mask.Get(), x, y) = uint8_t(rng() % 4 == 0 ? rng() : 0);
+        }
+        const bool winding = rng() % 2, wholeClip = rng() % 4 == 0;
+        Render fresh;
+        fresh.Run(shape.Get(), &clip, winding, wholeClip, nullptr, mask.Get(), &offset);
+        reused.Run(shape.Get(), &clip, winding, wholeClip, nullptr, mask.Get(), &offset);
+        EXPECT_TRUE(SameRows(reused.recorder, fresh.recorder)) << trial;
+    }
+}
