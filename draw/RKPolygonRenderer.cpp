@@ -222,7 +222,11 @@ bool RKPolygonRenderer::RepeatRow(float y, void* context)
     // A mask changes the coverage row as it is delivered.
     if (m_maskBits)
         return false;
-    DeliverRow(static_cast<Context*>(context), NearestWithin(static_cast<double>(y) - 0.499, INT32_MIN, INT32_MAX));
+    // Nothing between the rows changes the sections or the clip: the cut
+    // made for the row stepped in full is delivered again as it stands.
+    if (m_sectionCount != 0 && m_repeatCount != 0)
+        Deliver(static_cast<Context*>(context), NearestWithin(static_cast<double>(y) - 0.499, INT32_MIN, INT32_MAX),
+                m_repeatCount);
     return true;
 }
 
@@ -491,9 +495,14 @@ void RKPolygonRenderer::DeliverRow(Context* ctx, int32_t row)
 {
     if (m_sectionCount == 0)
         return;
-    int32_t count = ClipSections(row);
-    if (count == 0)
-        return;
+    const int32_t count = ClipSections(row);
+    m_repeatCount = count;
+    if (count != 0)
+        Deliver(ctx, row, count);
+}
+
+void RKPolygonRenderer::Deliver(Context* ctx, int32_t row, int32_t count)
+{
     Section* sections = m_delivered.data();
     if (count < 0) {
         count = m_sectionCount;

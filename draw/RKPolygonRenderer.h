@@ -60,6 +60,8 @@ private:
     void CloseOpen(int32_t x1);
     void EdgePixels(PolygonEdge* edge, float step, double lraw, double rraw, float dx, float xb, bool entering);
     void DeliverRow(Context* context, int32_t row);
+    // Hands count sections (-1: every section as it stands) to the callback.
+    void Deliver(Context* context, int32_t row, int32_t count);
     // The sections cut to the clip in the delivered list; -1 when every
     // section already lies inside it.
     int32_t ClipSections(int32_t row);
@@ -86,6 +88,7 @@ private:
     std::vector<RKGfxSpan> m_clipSpans;
     int32_t m_clipStart = 0;
     std::vector<RKGfxSpan> m_delivered;
+    int32_t m_repeatCount = 0; // what ClipSections gave for the last row delivered
     std::vector<uint8_t> m_overlap; // the bytes two edges of a run share, before the second
     RKGfxPixelBuffer* m_maskBits = nullptr;
     RKRect m_maskRect;

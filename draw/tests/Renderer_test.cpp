@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "draw/RKDrawLibrary.h"
 #include "draw/tests/RenderTestSupport.h"
@@ -402,4 +403,81 @@ TEST(Renderer, RepeatedUprightRowsEqualRowsSteppedInFull)
                 EXPECT_FALSE(full.recorder.rows.empty());
                 EXPECT_TRUE(SameRows(repeated.recorder, full.recorder)) << i << " " << winding << " " << wholeClip;
             }
+}
+
+TEST(Renderer, RepeatedRowsEqualRowsSteppedInFullOverSeededRectanglesAndClips)
+{
+    // Rectangles and bands of rectangles, fractional and whole, under clips
+    // of one to four rectangles: every repeated row is the row stepped anew.
+    std::mt19937 rng(7731);
+    auto coord = [&](float lo, float hi) {
+        float v = std::uniform_real_distribution<float>(lo, hi)(rng);
+        return rng() % 3 == 0 ? std::round(v) : std::round(v * 4.0f) / 4.0f;
+    };
+    for (int trial = 0; trial < 60; ++trial) {
+        std::vector<std::vector<std::pair<float, float>>> contours;
+        const int parts = 1 + int(rng() % 3);
+        for (int c = 0; c < parts; ++c) {
+            float l = coord(-20, 90), t = coord(-20, 90);
+            float r = l + coord(0.25f, 60), b = t + coord(0.25f, 60);
+            contours.push_back({{l, t}, {r, t}, {r, b}, {l, b}});
+        }
+        auto shape = PolygonOf(contours);
+        RKGfxRegion clip;
+        const int rects = 1 + int(rng() % 4);
+        for (int c = 0; c < rects; ++c) {
+            int l = int(rng() % 90) - 10, t = int(rng() % 90) - 10;
+            clip.UnionRect(RKRect(l, t, l + 1 + int(rng() % 60), t + 1 + int(rng() % 60)));
+        }
+        for (bool winding : {false, true})
+            for (bool wholeClip : {false, true}) {
+                Render repeated;
+                Render full;
+                full.renderer.Attach(new StepEveryRow());
+                repeated.Run(shape.Get(), &clip, winding, wholeClip);
+                full.Run(shape.Get(), &clip, winding, wholeClip);
+                EXPECT_TRUE(SameRows(repeated.recorder, full.recorder)) << trial << " " << winding << " " << wholeClip;
+            }
+    }
+}
+
+TEST(Renderer, OneRendererDrawsASeededRunOfShapesAsFreshOnesDo)
+{
+    // What a render leaves in its coverage row must not reach the next one:
+    // slanted and upright shapes of changing widths, clips and masks, drawn
+    // one after another by one renderer, equal each drawn by a new renderer.
+    std::mt19937 rng(9127);
+    auto real = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    Render reused;
+    for (int trial = 0; trial < 80; ++trial) {
+        const float size = trial % 7 == 0 ? 600.0f : 70.0f;
+        std::vector<std::vector<std::pair<float, float>>> contours(1);
+        if (trial % 2) {
+            const float l = real(-10, size), t = real(-10, 60);
+            contours[0] = {{l, t}, {l + real(1, size), t}, {l + real(1, size), t + real(1, 60)}, {l, t + real(1, 60)}};
+        } else {
+            const int points = 3 + int(rng() % 7);
+            for (int i = 0; i < points; ++i)
+                contours[0].emplace_back(real(-10, size), real(-10, 80));
+        }
+        auto shape = PolygonOf(contours);
+        RKGfxRegion clip;
+        for (int c = 0, n = 1 + int(rng() % 3); c < n; ++c) {
+            int l = int(rng() % 60) - 10, t = int(rng() % 60) - 10;
+            clip.UnionRect(RKRect(l, t, l + 1 + int(rng() % int(size)), t + 1 + int(rng() % 70)));
+        }
+        RKInterfacePtr<RKDIBAlphaSurface> mask;
+        RKPoint offset(int32_t(rng() % 9) - 4, int32_t(rng() % 9) - 4);
+        if (trial % 3 == 0) {
+            mask = MakePlane(RKRect(0, 0, 80, 80), 0);
+            for (int y = 0; y < 80; ++y)
+                for (int x = 0; x < 80; ++x)
+                    PlaneAt(mask.Get(), x, y) = uint8_t(rng() % 4 == 0 ? rng() : 0);
+        }
+        const bool winding = rng() % 2, wholeClip = rng() % 4 == 0;
+        Render fresh;
+        fresh.Run(shape.Get(), &clip, winding, wholeClip, nullptr, mask.Get(), &offset);
+        reused.Run(shape.Get(), &clip, winding, wholeClip, nullptr, mask.Get(), &offset);
+        EXPECT_TRUE(SameRows(reused.recorder, fresh.recorder)) << trial;
+    }
 }
