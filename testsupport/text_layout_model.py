@@ -681,10 +681,11 @@ def write_layout(out, doc):
 
 
 def write_edits(path, seed, count, fonts):
-    """Random documents (one paragraph style, no tabs) and edit sequences:
-    deletions within and across runs, lines and paragraph ends, and words
-    typed in as runs of their own, each step with what the document must
-    then be:
+    """Random documents (one paragraph style, no tabs; each paragraph its
+    own bullet) and edit sequences: deletions within and across runs, lines
+    and paragraph ends (a join takes the bullet of the paragraph whose end
+    it keeps), and words typed in as runs of their own, each step with what
+    the document must then be:
 
         edit  character count font points text(hex)   (text "-": none)
         line / caret lines, then "step"
@@ -701,8 +702,8 @@ def write_edits(path, seed, count, fonts):
             if first["alignment"] == 1:
                 continue
             for para in doc["paras"]:
-                para.update({k: v for k, v in first.items() if k != "runs"})
-                para.pop("bullet", None)
+                # Each paragraph keeps its own bullet (joins move them).
+                para.update({k: v for k, v in first.items() if k not in ("runs", "bullet")})
                 para["runs"] = [(f, p, t, False, *rest) for f, p, t, _, *rest in para["runs"]]
             if edit_doc(doc, 0, 0, None) is None:
                 continue
