@@ -652,14 +652,14 @@ def edit_doc(doc, k, n, typed):
         made = [(_style(typed), (number, j), ch) if ch != "\n" else ("break", into)
                 for j, ch in enumerate(typed[2])]
         chars = chars[:k] + made + chars[k:]
-    paras, runs, closing, chars_ends = [], [], [], []
+    paras, runs, closing, pasted_ends = [], [], [], []
     for c in chars:
         if c is None or c[0] == "break":
             if not runs:
                 return None
             paras.append(runs)
             closing.append(marks.pop() if c is None else (c[1], c[1]))
-            chars_ends.append(c is not None)
+            pasted_ends.append(c is not None)
             runs = []
         elif runs and runs[-1][2] == (c[1][0], c[1][1] - 1):
             # The next character of the same run (or piece of it).
@@ -670,7 +670,7 @@ def edit_doc(doc, k, n, typed):
     out = dict(doc)
     out["paras"] = []
     # The paragraphs that follow a pasted line feed.
-    out["pasted"] = [i + 1 for i, c in enumerate(chars_ends) if c]
+    out["pasted"] = [i + 1 for i, c in enumerate(pasted_ends) if c]
     for i, runs in enumerate(paras):
         for a, b in zip(runs, runs[1:]):
             if a[0] == b[0]:
