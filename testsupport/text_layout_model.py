@@ -529,17 +529,21 @@ def write_document(out, doc):
     out.write("doc\t%r\t%d\t%d\t%d\t%d\n" % (doc["wrap"], doc["marginLeft"], doc["marginRight"], doc["marginTop"],
                                           doc["frameWidth"]))
     for para in doc["paras"]:
-        tabs = ",".join("%r:%d" % t for t in para["tabs"]) or "-"
-        v, d, m = para["spacing"]
-        out.write("para\t%d\t%d\t%d\t%d\t%r\t%r\t%d\t%d\t%d\t%d\t%r\t%s\t%s\n" % (
-            para["left"], para["right"], para["lineIndent"], int(para["indentFirst"]), para["spaceBefore"],
-            para["spaceAfter"], v, d, int(m), para["alignment"], para["defaultTab"], tabs,
-            _bullet_fields(para.get("bullet"))))
+        out.write("para\t%s\n" % _para_fields(para))
         for font, points, text, tab, *style in para["runs"]:
             bold, kern = (list(style) + [False, None])[:2]
             pairs = ",".join("%d:%d:%d" % (a, b, v) for (a, b), v in sorted(KERN_TABLES[kern].items())) if kern else "-"
             out.write("run\t%s\t%r\t%s\t%d\t%d\t%s\t%s\n" % (font, points, text.encode("utf-16-le").hex(), int(tab),
                                                             int(bold), kern or "-", pairs))
+
+
+def _para_fields(para):
+    tabs = ",".join("%r:%d" % t for t in para["tabs"]) or "-"
+    v, d, m = para["spacing"]
+    return "%d\t%d\t%d\t%d\t%r\t%r\t%d\t%d\t%d\t%d\t%r\t%s\t%s" % (
+        para["left"], para["right"], para["lineIndent"], int(para["indentFirst"]), para["spaceBefore"],
+        para["spaceAfter"], v, d, int(m), para["alignment"], para["defaultTab"], tabs,
+        _bullet_fields(para.get("bullet")))
 
 
 def _hex(text):
@@ -608,10 +612,12 @@ def _style(run):
 def edit_doc(doc, k, n, typed):
     """The document after deleting n characters at character k (paragraph
     ends count one each; a deleted end joins the next paragraph) and then
-    inserting the run typed there; None when the edit would leave a
-    paragraph or a run empty of text or put two runs of one style side by
-    side (which the engine may merge). A paragraph keeps its settings; a
-    join takes the bullet of the paragraph whose end it keeps."""
+    inserting the run typed there, whose line feeds (pasted text) end
+    paragraphs; None when the edit would leave a paragraph or a run empty
+    of text or put two runs of one style side by side (which the engine may
+    merge). A paragraph keeps its settings; a join takes the bullet of the
+    paragraph whose end it keeps; the paragraphs a paste makes take the
+    settings and bullet of the paragraph pasted into."""
     # (style, (run, index), character), or None at a paragraph's end.
     chars = []
     firsts = []
@@ -637,14 +643,23 @@ def edit_doc(doc, k, n, typed):
     if n and any(k <= a and b <= k + n for a, b in firsts):
         return None
     chars = chars[:k] + chars[k + n:]
+    # Each end: (the paragraph whose bullet it keeps, the one whose settings
+    # the next paragraph takes).
+    marks = [(j, heads[i + 1] if i + 1 < len(heads) else None) for i, j in enumerate(kept)]
+    marks.reverse()
     if typed:
-        chars = chars[:k] + [(_style(typed), (number, j), ch) for j, ch in enumerate(typed[2])] + chars[k:]
-    paras, runs = [], []
+        into = kept[sum(1 for c in chars[:k] if c is None)]
+        made = [(_style(typed), (number, j), ch) if ch != "\n" else ("break", into)
+                for j, ch in enumerate(typed[2])]
+        chars = chars[:k] + made + chars[k:]
+    paras, runs, closing, pasted_ends = [], [], [], []
     for c in chars:
-        if c is None:
+        if c is None or c[0] == "break":
             if not runs:
                 return None
             paras.append(runs)
+            closing.append(marks.pop() if c is None else (c[1], c[1]))
+            pasted_ends.append(c is not None)
             runs = []
         elif runs and runs[-1][2] == (c[1][0], c[1][1] - 1):
             # The next character of the same run (or piece of it).
@@ -654,6 +669,8 @@ def edit_doc(doc, k, n, typed):
             runs.append([c[0], [c[2]], c[1]])
     out = dict(doc)
     out["paras"] = []
+    # The paragraphs that follow a pasted line feed.
+    out["pasted"] = [i + 1 for i, c in enumerate(pasted_ends) if c]
     for i, runs in enumerate(paras):
         for a, b in zip(runs, runs[1:]):
             if a[0] == b[0]:
@@ -664,10 +681,10 @@ def edit_doc(doc, k, n, typed):
             if not text.strip(" "):
                 return None
             made.append((font, points, text, tab, bold, kern))
-        para = dict(doc["paras"][heads[i]])
+        para = dict(doc["paras"][closing[i - 1][1] if i else 0])
         para.pop("bullet", None)
-        if doc["paras"][kept[i]].get("bullet"):
-            para["bullet"] = doc["paras"][kept[i]]["bullet"]
+        if doc["paras"][closing[i][0]].get("bullet"):
+            para["bullet"] = doc["paras"][closing[i][0]]["bullet"]
         para["runs"] = made
         out["paras"].append(para)
     return out
@@ -681,11 +698,14 @@ def write_layout(out, doc):
 
 
 def write_edits(path, seed, count, fonts):
-    """Random documents (one paragraph style, no tabs) and edit sequences:
-    deletions within and across runs, lines and paragraph ends, and words
-    typed in as runs of their own, each step with what the document must
-    then be:
+    """Random documents (one paragraph style, no tabs; each paragraph its
+    own bullet) and edit sequences: deletions within and across runs, lines
+    and paragraph ends (a join takes the bullet of the paragraph whose end
+    it keeps), words typed in as runs of their own and pasted lines (each
+    line feed ends a paragraph), each step with what the document must then
+    be:
 
+        break para fields    (one for each paragraph a paste makes)
         edit  character count font points text(hex)   (text "-": none)
         line / caret lines, then "step"
     """
@@ -701,8 +721,8 @@ def write_edits(path, seed, count, fonts):
             if first["alignment"] == 1:
                 continue
             for para in doc["paras"]:
-                para.update({k: v for k, v in first.items() if k != "runs"})
-                para.pop("bullet", None)
+                # Each paragraph keeps its own bullet (joins move them).
+                para.update({k: v for k, v in first.items() if k not in ("runs", "bullet")})
                 para["runs"] = [(f, p, t, False, *rest) for f, p, t, _, *rest in para["runs"]]
             if edit_doc(doc, 0, 0, None) is None:
                 continue
@@ -715,6 +735,9 @@ def write_edits(path, seed, count, fonts):
                     typed = None
                     if rng.random() < 0.6:
                         typed = (rng.choice(fonts), 9.0, rng.choice([" ", ""]) + rng.choice(words) + " ", False)
+                    elif rng.random() < 0.5:
+                        lines = [rng.choice(words) + rng.choice(["", " "]) for _ in range(rng.randint(2, 3))]
+                        typed = (rng.choice(fonts), 9.0, "\n".join(lines), False)
                     if n == 0 and typed is None:
                         continue
                     edited = edit_doc(doc, k, n, typed)
@@ -723,6 +746,8 @@ def write_edits(path, seed, count, fonts):
                 else:
                     continue
                 doc = edited
+                for i in doc.pop("pasted"):
+                    out.write("break\t%s\n" % _para_fields(doc["paras"][i]))
                 out.write("edit\t%d\t%d\t%s\t%r\t%s\n" % (k, n, typed[0] if typed else "-",
                                                            typed[1] if typed else 0.0,
                                                            typed[2].encode("utf-16-le").hex() if typed else "-"))

@@ -71,32 +71,7 @@ public:
         }
         if (f[0] == "para") {
             Flush();
-            RKInterfacePtr<IRKTextParagraphItem> p;
-            p.Attach(document->CreateParagraph());
-            if (m_paragraph)
-                m_paragraph->InsertAfter(p.Get());
-            else
-                document->SetFirstParagraph(p.Get());
-            m_paragraph = RKTextParagraphItem::From(p.Get());
-            m_paragraph->SetIndents(std::stoi(f[1]), std::stoi(f[2]));
-            if (std::stoi(f[4]))
-                m_paragraph->SetFirstLineIndent(std::stoi(f[3]));
-            else
-                m_paragraph->SetHangingIndent(std::stoi(f[3]));
-            m_paragraph->SetSpaceBefore(std::stof(f[5]));
-            m_paragraph->SetSpaceAfter(std::stof(f[6]));
-            m_paragraph->SetLineSpacing(std::stoi(f[7]), std::stoi(f[8]), std::stoi(f[9]) != 0);
-            m_paragraph->SetAlignment(std::stoi(f[10]));
-            m_paragraph->SetDefaultTabWidth(std::stof(f[11]));
-            if (f[12] != "-") {
-                std::stringstream stops(f[12]);
-                for (std::string stop; std::getline(stops, stop, ',');) {
-                    size_t colon = stop.find(':');
-                    m_paragraph->AddTab(std::stof(stop.substr(0, colon)), std::stoi(stop.substr(colon + 1)));
-                }
-            }
-            if (f.size() > 13 && f[13] != "-")
-                SetBullet(f);
+            m_paragraph = AddParagraph(f, m_paragraph);
             return true;
         }
         if (f[0] == "run") {
@@ -131,9 +106,42 @@ public:
         return false;
     }
 
+    // A paragraph of a para line's fields, linked after the one given (the
+    // first when null).
+    RKTextParagraphItem* AddParagraph(const std::vector<std::string>& f, IRKTextParagraphItem* after)
+    {
+        RKInterfacePtr<IRKTextParagraphItem> p;
+        p.Attach(document->CreateParagraph());
+        if (after)
+            after->InsertAfter(p.Get());
+        else
+            document->SetFirstParagraph(p.Get());
+        RKTextParagraphItem* paragraph = RKTextParagraphItem::From(p.Get());
+        paragraph->SetIndents(std::stoi(f[1]), std::stoi(f[2]));
+        if (std::stoi(f[4]))
+            paragraph->SetFirstLineIndent(std::stoi(f[3]));
+        else
+            paragraph->SetHangingIndent(std::stoi(f[3]));
+        paragraph->SetSpaceBefore(std::stof(f[5]));
+        paragraph->SetSpaceAfter(std::stof(f[6]));
+        paragraph->SetLineSpacing(std::stoi(f[7]), std::stoi(f[8]), std::stoi(f[9]) != 0);
+        paragraph->SetAlignment(std::stoi(f[10]));
+        paragraph->SetDefaultTabWidth(std::stof(f[11]));
+        if (f[12] != "-") {
+            std::stringstream stops(f[12]);
+            for (std::string stop; std::getline(stops, stop, ',');) {
+                size_t colon = stop.find(':');
+                paragraph->AddTab(std::stof(stop.substr(0, colon)), std::stoi(stop.substr(colon + 1)));
+            }
+        }
+        if (f.size() > 13 && f[13] != "-")
+            SetBullet(paragraph, f);
+        return paragraph;
+    }
+
     // A text or numbered bullet in front of the paragraph, numbered with the
     // paragraphs before it before its lines are laid out.
-    void SetBullet(const std::vector<std::string>& f)
+    void SetBullet(RKTextParagraphItem* paragraph, const std::vector<std::string>& f)
     {
         RKInterfacePtr<RKBulletItem> bullet;
         auto text = [](const std::string& hex) {
@@ -155,7 +163,7 @@ public:
         bullet->SetResolution(&dpi);
         if (m_ink)
             bullet->SetTextFill(m_ink);
-        m_paragraph->SetBullet(bullet.Get());
+        paragraph->SetBullet(bullet.Get());
         document->NumberBullets();
     }
 
