@@ -485,62 +485,93 @@ TEST_F(VideoRun, AnOverlayFollowsTheWindowAfterTheClipHasEnded)
 }
 
 #ifdef RK_VIDEO_DEMO_IN_BUILD
-TEST(VideoDemo, TheStoredClipPlaysWithThePageAndLoops)
+struct DemoShot {
+    uint64_t timeMs;
+    std::vector<uint32_t> rgb;
+    int32_t width;
+};
+
+// The demo run with its input, every capture read.
+std::vector<DemoShot> RunVideoDemo(const std::string& input)
 {
-    // The clip stored inside the demo lasts 2 s: the page two seconds on
-    // shows the picture of two seconds before, give or take the frame the
-    // restart waited for; a second apart the pictures differ.
     RKTestPlayerOptions options;
     options.arguments = {RKTestInBuild(RK_VIDEO_DEMO_IN_BUILD)};
-    options.input = "4600 quit\n";
+    options.input = input;
     RKTestPlayerResult run = RKTestRunPlayer(options);
-    ASSERT_EQ(run.status, 0) << run.err;
-    struct Shot {
-        uint64_t timeMs;
-        std::vector<uint32_t> rgb;
-        int32_t width;
-    };
-    std::vector<Shot> shots;
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<DemoShot> shots;
     for (const RKTestPlayerFrame& f : run.frames) {
-        Shot s{f.timeMs, {}, 0};
+        DemoShot s{f.timeMs, {}, 0};
         int32_t h = 0;
-        ASSERT_TRUE(RKTestReadPng(f.file, s.width, h, s.rgb)) << f.file;
-        ASSERT_GE(h, 210);
-        shots.push_back(std::move(s));
+        EXPECT_TRUE(RKTestReadPng(f.file, s.width, h, s.rgb)) << f.file;
+        EXPECT_GE(h, 210);
+        if (h >= 210)
+            shots.push_back(std::move(s));
     }
-    // The video's rectangle (40, 30)-(280, 210).
-    auto difference = [](const Shot& a, const Shot& b) {
-        double sum = 0;
-        for (int32_t y = 30; y < 210; ++y)
-            for (int32_t x = 40; x < 280; ++x) {
-                const uint32_t p = a.rgb[size_t(y * a.width + x)], q = b.rgb[size_t(y * b.width + x)];
-                for (int s = 0; s < 24; s += 8)
-                    sum += std::abs(int32_t((p >> s) & 0xFF) - int32_t((q >> s) & 0xFF));
-            }
-        return sum / (240 * 180 * 3);
-    };
-    auto at = [&](uint64_t t) -> const Shot* {
-        const Shot* last = nullptr;
-        for (const Shot& s : shots)
-            if (s.timeMs <= t)
-                last = &s;
-        return last;
-    };
+    return shots;
+}
+
+// The mean difference of two captures inside the videos' rectangle (40, 30)-(280, 210).
+double DemoDifference(const DemoShot& a, const DemoShot& b)
+{
+    double sum = 0;
+    for (int32_t y = 30; y < 210; ++y)
+        for (int32_t x = 40; x < 280; ++x) {
+            const uint32_t p = a.rgb[size_t(y * a.width + x)], q = b.rgb[size_t(y * b.width + x)];
+            for (int s = 0; s < 24; s += 8)
+                sum += std::abs(int32_t((p >> s) & 0xFF) - int32_t((q >> s) & 0xFF));
+        }
+    return sum / (240 * 180 * 3);
+}
+
+// The last capture at or before t.
+const DemoShot* DemoShotAt(const std::vector<DemoShot>& shots, uint64_t t)
+{
+    const DemoShot* last = nullptr;
+    for (const DemoShot& s : shots)
+        if (s.timeMs <= t)
+            last = &s;
+    return last;
+}
+
+// Both demo clips last 2 s: the page two seconds on shows the picture of
+// two seconds before, give or take the frame the restart waited for; a
+// second apart the pictures differ. Checked from `from` to `to`.
+void ExpectDemoClipLoops(const std::vector<DemoShot>& shots, uint64_t from, uint64_t to, uint64_t slack)
+{
     int32_t compared = 0;
-    for (uint64_t t = 300; t + 2000 < 4500; t += 250) {
-        const Shot* later = at(t + 2000);
+    for (uint64_t t = from; t + 2000 < to; t += 250) {
+        const DemoShot* later = DemoShotAt(shots, t + 2000);
         ASSERT_NE(later, nullptr);
         double best = 1e9;
-        for (uint64_t u = t - 80; u <= t + 80; u += 40)
-            if (const Shot* s = at(u))
-                best = std::min(best, difference(*s, *later));
+        for (uint64_t u = t - slack; u <= t + slack; u += 20)
+            if (const DemoShot* s = DemoShotAt(shots, u))
+                best = std::min(best, DemoDifference(*s, *later));
         EXPECT_LT(best, 0.5) << "at " << t;
         ++compared;
     }
     EXPECT_GT(compared, 6);
-    ASSERT_NE(at(300), nullptr);
-    ASSERT_NE(at(1300), nullptr);
-    EXPECT_GT(difference(*at(300), *at(1300)), 1.0);
+    ASSERT_NE(DemoShotAt(shots, from), nullptr);
+    ASSERT_NE(DemoShotAt(shots, from + 1000), nullptr);
+    EXPECT_GT(DemoDifference(*DemoShotAt(shots, from), *DemoShotAt(shots, from + 1000)), 1.0);
+}
+
+TEST(VideoDemo, TheStoredClipPlaysWithThePageAndLoops)
+{
+    ExpectDemoClipLoops(RunVideoDemo("4600 quit\n"), 300, 4500, 80);
+}
+
+TEST(VideoDemo, TheSecondPagePlaysTheStoredFlashVideoAndLoops)
+{
+    // The right arrow turns to the Flash page: its clip plays where the
+    // first one did, a picture the first page never showed at that time.
+    const std::vector<DemoShot> shots = RunVideoDemo("500 key 0x27\n5600 quit\n");
+    ExpectDemoClipLoops(shots, 1300, 5500, 120);
+    // The first page's clip at 1300 ms shows its picture of 1300 ms, which
+    // the Flash clip, started later, cannot show then.
+    const std::vector<DemoShot> first = RunVideoDemo("1400 quit\n");
+    ASSERT_NE(DemoShotAt(first, 1300), nullptr);
+    EXPECT_GT(DemoDifference(*DemoShotAt(first, 1300), *DemoShotAt(shots, 1300)), 1.0);
 }
 #endif
 

@@ -1,25 +1,18 @@
 #include "rklib2/RKDSVideo/RKFlashProbe.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
 #include <zlib.h>
 
-#include "rklib2/RKFile2/IRKFile.h"
-#include "rklib2/RKFile2/RKWin32File.h"
-#include "rklib2/RKUtil2/RKInterfacePtr.h"
+#include "platform/RKSysFile.h"
 #include "rklib2/RKUtil2/RKUrlParts.h"
 
 namespace RKFlashProbeImpl {
 
 constexpr uint32_t kHeaderBytes = 200, kPackedBytes = 1024;
-
-bool ReadAll(RKWin32File& file, void* buffer, uint32_t count)
-{
-    uint32_t read = 0;
-    return file.Read(buffer, count, &read) && read == count;
-}
 
 // Bits of a byte array, most significant first.
 struct BitReader {
@@ -59,21 +52,30 @@ void ParseMovieHeader(const uint8_t* h, RKFlashMovieInfo& info)
     info.sourceKind = RKFlashMovieInfo::kSourceMovie;
 }
 
-bool ProbeFile(RKWin32File& file, RKFlashMovieInfo& info)
+bool ReadAt(RKSysFile& file, uint64_t at, uint8_t* buffer, uint32_t count)
 {
-    uint8_t head[8];
-    if (!ReadAll(file, head, 8))
+    uint32_t got = 0;
+    return file.ReadAt(at, buffer, count, &got) && got == count;
+}
+
+// One read takes the 8 bytes of the kind and all a movie's header needs;
+// an FLV reads its last tag after.
+bool ProbeFile(RKSysFile& file, RKFlashMovieInfo& info)
+{
+    uint8_t bytes[8 + kPackedBytes] = {};
+    uint32_t got = 0;
+    if (!file.ReadAt(0, bytes, sizeof bytes, &got) || got < 8)
         return false;
-    if (std::memcmp(head, "FLV", 3) == 0) {
+    if (std::memcmp(bytes, "FLV", 3) == 0) {
         info.sourceKind = RKFlashMovieInfo::kSourceFLV;
+        const int64_t size = file.GetSize();
         uint8_t b[8];
-        if (!file.Seek(-4, RK_SEEK_END) || !ReadAll(file, b, 4))
+        if (size < 4 || uint64_t(size) > UINT32_MAX || !ReadAt(file, uint64_t(size) - 4, b, 4))
             return false;
         const uint32_t lastTag = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
-        const uint32_t size = file.Tell();
-        info.bytesTotal = int32_t(size);
-        // A tag larger than the file sends the seek before its start.
-        if (uint64_t(lastTag) + 4 > size || !file.Seek(-int32_t(lastTag + 4), RK_SEEK_END) || !ReadAll(file, b, 8))
+        info.bytesTotal = int32_t(uint32_t(size));
+        // A tag larger than the file would start before it.
+        if (uint64_t(lastTag) + 4 > uint64_t(size) || !ReadAt(file, uint64_t(size) - lastTag - 4, b, 8))
             return false;
         info.durationMs = int32_t(uint32_t(b[4]) << 16 | uint32_t(b[5]) << 8 | b[6] | uint32_t(b[7]) << 24);
         info.movieRect = RKRect(0, 0, 320, 240);
@@ -81,17 +83,18 @@ bool ProbeFile(RKWin32File& file, RKFlashMovieInfo& info)
         return true;
     }
     uint8_t header[kHeaderBytes] = {};
-    if (std::memcmp(head, "CWS", 3) == 0) {
-        uint8_t packed[kPackedBytes];
-        if (!ReadAll(file, packed, kPackedBytes))
+    if (std::memcmp(bytes, "CWS", 3) == 0) {
+        if (got < 8 + kPackedBytes)
             return false;
         uLongf out = kHeaderBytes;
-        const int r = uncompress(header, &out, packed, kPackedBytes);
+        const int r = uncompress(header, &out, bytes + 8, kPackedBytes);
         if (r != Z_OK && !(r == Z_BUF_ERROR && out == kHeaderBytes))
             return false;
-    } else if (!ReadAll(file, header, kHeaderBytes)) {
+    } else if (got < 8 + kHeaderBytes) {
         // Plain movies and files of any other kind, which play as movies.
         return false;
+    } else {
+        std::memcpy(header, bytes + 8, kHeaderBytes);
     }
     ParseMovieHeader(header, info);
     return true;
@@ -128,11 +131,10 @@ bool RKFlashProbeMovie(const char* name, RKFlashMovieInfo& info)
         }
         return false;
     }
-    RKInterfacePtr<RKWin32File> file;
-    file.Attach(new RKWin32File(name));
-    if (!file->Open(RK_OPEN_READ))
+    // The file itself, without a buffered file object: the probe reads a
+    // few bytes once.
+    RKSysFile file;
+    if (!file.Create(name, RK_GENERIC_READ, RK_FILE_SHARE_READ | RK_FILE_SHARE_WRITE, RK_OPEN_EXISTING, 0))
         return false;
-    const bool ok = RKFlashProbeImpl::ProbeFile(*file.Get(), info);
-    file->Close();
-    return ok;
+    return RKFlashProbeImpl::ProbeFile(file, info);
 }

@@ -40,6 +40,7 @@ TEST(FlashProbe, FilesGiveWhatTheirHeadsSay)
     EXPECT_GE(rows, 14);
     RKFlashMovieInfo info;
     EXPECT_FALSE(RKFlashProbeMovie(VideoFixture("flash/none.flv").c_str(), info));
+    EXPECT_FALSE(RKFlashProbeMovie(VideoFixture("flash").c_str(), info)) << "a folder";
     EXPECT_FALSE(RKFlashProbeMovie("", info));
     EXPECT_FALSE(RKFlashProbeMovie(nullptr, info));
 }
