@@ -1,9 +1,10 @@
 // A text object on a page the player scales to its window, played headless:
 // once in a window the page's size and once in one twice as large in each
 // direction (the chapter scales its page to the window). Scaled, the text's
-// glyphs are rendered at twice the size, so its ink box is the plain run's
-// ink box doubled: the same left and right, the same top (no cut-off tops)
-// and the same height, each twice as far from the page's corner.
+// glyphs are rendered at twice the size and its underline keeps to their
+// baseline, so its ink box is the plain run's ink box doubled: each edge
+// (the underline's bottom too, and the glyphs' uncut tops) twice as far
+// from the page's corner.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,7 +32,7 @@ std::string Description(bool scaled)
            "              hotspot\n                graphical rect 20 60 300 140\n"
            "            text\n              content \"" +
            RKTestDescriptionText("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}"
-                                 "\\f0\\fs48 Hydra kg\\par}") +
+                                 "\\f0\\fs48 Hello \\ul under\\ulnone\\par}") +
            "\"\n";
 }
 

@@ -669,12 +669,15 @@ RKPoint RKTextItem2::RenderTransformed(RKPoint& out, float penX, float penY, con
     const float minY = *std::min_element(ys, ys + 4), maxY = *std::max_element(ys, ys + 4);
     RKFloatPoint f(penX - std::floor(penX + minX), penY - std::floor(penY + minY));
     if (m_underlinePen && m_line) {
-        float sx = 1.0f, sy = std::ceil(m_line->GetUnderlineOffset()) + 5.0f + m_line->GetUnderlineThickness() / 2.0f;
-        float ex = std::ceil(s + 1.0f) + 1.0f, ey = sy;
+        // Only the line's offsets from the pen are transformed: the mask's
+        // margin (1 in, 5 down) is in mask pixels, and scaling it too would
+        // move the line off the glyphs' baseline.
+        float sx = 0.0f, sy = std::ceil(m_line->GetUnderlineOffset()) + m_line->GetUnderlineThickness() / 2.0f;
+        float ex = std::ceil(s + 1.0f), ey = sy;
         MapThroughOuter(m_transform.Get(), &sx, &sy);
         MapThroughOuter(m_transform.Get(), &ex, &ey);
-        m_underlineStart.Set(sx + f.x, sy + f.y);
-        m_underlineEnd.Set(ex + f.x, ey + f.y);
+        m_underlineStart.Set(sx + f.x + 1.0f, sy + f.y + 5.0f);
+        m_underlineEnd.Set(ex + f.x + 1.0f, ey + f.y + 5.0f);
     }
     out.Set(ToPixel(penX - f.x - 1.0f), ToPixel(penY - f.y - 5.0f));
     const float w = std::ceil(maxX) - std::floor(minX) + 3.0f, h = std::ceil(maxY) - std::floor(minY) + 11.0f;
