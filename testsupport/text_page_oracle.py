@@ -69,16 +69,20 @@ LISTS = {
         paragraph(0, [(SERIF, 12.0, "In words", False)], bullet=("number", SERIF, 12.0, 6, "", ":")),
     ],
 }
-# The drawable's frames: name, the document, scroll x and y, selection.
+# The drawable's frames: name, the document, scroll x and y, selection,
+# scale (the drawable's own, about the page's top-left corner).
 # Scrolled down by a line, the frame starts at the second line's top (the
 # selection is shown scrolled back to the top); the
 # edit deletes the second bullet's paragraph end, so its text joins the
 # numbered paragraph and takes its bullet (the numbers that follow stay).
 LIST_FRAMES = [
-    ("lists", LISTS, 0.0, 0.0, None),
-    ("lists-down", LISTS, 0.0, None, None),
-    ("lists-selected", LISTS, 0.0, 0.0, (40, 48)),
-    ("lists-edited", layout_model.edit_doc(LISTS, 66, 1, None), 0.0, 0.0, None),
+    ("lists", LISTS, 0.0, 0.0, None, 1.0),
+    ("lists-down", LISTS, 0.0, None, None, 1.0),
+    ("lists-selected", LISTS, 0.0, 0.0, (40, 48), 1.0),
+    ("lists-edited", layout_model.edit_doc(LISTS, 66, 1, None), 0.0, 0.0, None, 1.0),
+    # At twice the size the glyphs are rendered at twice the pixel size at
+    # twice the positions (the page shows the top-left quarter).
+    ("lists-scaled", layout_model.edit_doc(LISTS, 66, 1, None), 0.0, 0.0, None, 2.0),
 ]
 
 FRAMES = [
@@ -109,7 +113,26 @@ def _engine_origin(pen, baseline, dx, dy, h, position, ink_top):
     return math.floor(px) - 1 + x, top - 5 + y
 
 
-def coverage(doc, dx, dy):
+def _scaled_origin(pen, baseline, dx, dy, h, position, ink_top, scale):
+    """A glyph's origin as a run under a scaling transform computes it: the
+    pen mapped through the scale, its mask's whole-pixel origin taken from
+    the scaled ink box's top-left, the glyph steps by the scaled matrix."""
+    f32 = model.f32
+    px, py = f32(f32(pen + dx) * scale), f32(f32(baseline + dy) * scale)
+    fx = f32(px - math.floor(px))
+    fy = f32(py - math.floor(f32(py + f32(-ink_top * scale))))
+    x = f32(f32(fx + 1.0) + f32(f32(h * scale) * position))
+    y = f32(fy + 5.0)
+    return int(f32(f32(px - fx) - 1.0)) + x, int(f32(f32(py - fy) - 5.0)) + y
+
+
+def _origin(pen, baseline, dx, dy, h, position, ink_top, scale):
+    if scale == 1.0:
+        return _engine_origin(pen, baseline, dx, dy, h, position, ink_top)
+    return _scaled_origin(pen, baseline, dx, dy, h, position, ink_top, scale)
+
+
+def coverage(doc, dx, dy, scale=1.0):
     canvas = [[0] * WIDTH for _ in range(HEIGHT)]
     placed = []
     layout_model.layout(doc, placed)
@@ -127,9 +150,9 @@ def coverage(doc, dx, dy):
                 for i, ch in enumerate(item.chars):
                     if ch == " ":
                         continue
-                    gx, gy = _engine_origin(pen, baseline, dx, dy, h, result.positions[i - 1] if i else 0.0,
-                                            ink_top)
-                    render_oracle.draw_glyph(face, ch, size, gx, gy, canvas)
+                    gx, gy = _origin(pen, baseline, dx, dy, h, result.positions[i - 1] if i else 0.0, ink_top,
+                                     scale)
+                    render_oracle.draw_glyph(face, ch, model.f32(size * scale), gx, gy, canvas)
             # The pen moves on by the item's whole width: text, trailing
             # spaces and tab.
             pen = f32(pen + m["width"])
@@ -151,9 +174,9 @@ def coverage(doc, dx, dy):
         pen = f32(f32(f32(x) - para["box"]) + 10.0)
         for i, ch in enumerate(item.chars):
             if ch != " ":
-                gx, gy = _engine_origin(pen, baseline, dx, dy, m["h"], result.positions[i - 1] if i else 0.0,
-                                        ink_top)
-                render_oracle.draw_glyph(face, ch, m["size"], gx, gy, canvas)
+                gx, gy = _origin(pen, baseline, dx, dy, m["h"], result.positions[i - 1] if i else 0.0, ink_top,
+                                 scale)
+                render_oracle.draw_glyph(face, ch, model.f32(m["size"] * scale), gx, gy, canvas)
     return canvas
 
 
@@ -209,7 +232,8 @@ def write_document(out, doc, scroll_x, scroll_y):
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
-    for name, doc, scroll_x, scroll_y, selection in [(f[0], DOCUMENT) + f[1:] for f in FRAMES] + LIST_FRAMES:
+    for name, doc, scroll_x, scroll_y, selection, scale in [(f[0], DOCUMENT) + f[1:] + (1.0,) for f in FRAMES] + \
+            LIST_FRAMES:
         if scroll_y is None:
             placed = []
             layout_model.layout(doc, placed)
@@ -218,7 +242,7 @@ def main():
             write_document(out, doc, scroll_x, scroll_y)
             if selection:
                 out.write("select\t%d\t%d\n" % selection)
-        canvas = coverage(doc, -scroll_x, -scroll_y)
+        canvas = coverage(doc, -scroll_x, -scroll_y, scale)
         box = selection_box(doc, *selection) if selection else None
         # Each channel's bounds, composited as the colour spans mix with
         # every coverage within a level of the model's.

@@ -431,8 +431,10 @@ TEST_F(PageText, RunFrameEqualsTheModelsPicture)
 // a numbered list (one number wide enough to push its text to a tab stop):
 // scrolled down a line and back, with a selection, then after deleting a
 // bullet paragraph's end (its text joins the numbered paragraph and takes
-// that bullet) under another cache policy. Each frame lies within the page
-// model's bounds; the scroll lands where the model's second line starts.
+// that bullet) under another cache policy, and that text at twice the size
+// (glyphs rendered at the doubled size, not the plain masks moved apart).
+// Each frame lies within the page model's bounds; the scroll lands where
+// the model's second line starts.
 TEST_F(PageText, TextDrawableListFramesEqualTheModelsPictures)
 {
     // The drawable makes its document and clip outline by class id.
@@ -461,7 +463,7 @@ TEST_F(PageText, TextDrawableListFramesEqualTheModelsPictures)
     ASSERT_TRUE(text->Init(host.GetSession()->GetRootGroup(), size.Get()));
     ink->SetColour(page.ink);
 
-    for (const char* name : {"lists", "lists-down", "lists-selected", "lists-edited"}) {
+    for (const char* name : {"lists", "lists-down", "lists-selected", "lists-edited", "lists-scaled"}) {
         SCOPED_TRACE(name);
         PageTextFrame frame;
         {
@@ -499,6 +501,8 @@ TEST_F(PageText, TextDrawableListFramesEqualTheModelsPictures)
                 line->Paragraph()->AlignLines(line->PreviousLine(), end);
             }
             document->NumberBullets();
+        } else if (step == "lists-scaled") {
+            text->SetScale(2.0f);
         }
         text->Invalidate();
         host.RunPasses(2);

@@ -22,6 +22,7 @@
 #include "rklib2/RKText/IRKTextParagraphItem.h"
 #include "rklib2/RKText/IRKTextTransform.h"
 #include "rklib2/RKText/IRKTextTransformMan.h"
+#include "rklib2/RKText/RKMatrix3x3.h"
 #include "rklib2/RKText/RKTextItem2.h"
 #include "rklib2/RKUtil2/IRKDrawObjectMan.h"
 #include "rklib2/RKUtil2/RKDrawObject.h"
@@ -54,6 +55,19 @@ void FileTransform(IRKTextFont* font, IRKTextTransform* transform)
         manager->Add(object.Get());
     if (auto* own = dynamic_cast<RKDrawObject*>(object.Get()))
         own->Select();
+}
+
+// Maps a pixel offset through the transform's outer matrix alone: ink boxes,
+// underline ends and background corners are measured in pixels already, so
+// the glyph matrix (font units to pixels) must not enter them again.
+void MapThroughOuter(IRKTextTransform* transform, float* x, float* y)
+{
+    const RKMatrix3x3* outer = transform ? transform->GetOuterMatrix() : nullptr;
+    if (!outer)
+        return;
+    const double px = *x, py = *y;
+    *x = float(px * (*outer)[0] + py * (*outer)[1]);
+    *y = float(px * (*outer)[3] + py * (*outer)[4]);
 }
 
 RKMatrix4x4 Translation(float x, float y)
@@ -520,8 +534,7 @@ void RKTextItem2::BuildBackgroundBox(const RKFloatPoint& offset, float penX, con
     RKFloatPoint corners[4];
     GetBackgroundBox(corners, penX, crop, extent);
     for (RKFloatPoint& p : corners) {
-        if (m_transform && m_transform->GetOuterMatrix())
-            m_transform->TransformPoint(&p.x, &p.y);
+        MapThroughOuter(m_transform.Get(), &p.x, &p.y);
         p.x += offset.x + 1.0f;
         p.y += offset.y + 5.0f;
     }
@@ -651,17 +664,20 @@ RKPoint RKTextItem2::RenderTransformed(RKPoint& out, float penX, float penY, con
     }
     float xs[4] = {left, right, right, left}, ys[4] = {top, top, bottom, bottom};
     for (int i = 0; i < 4; ++i)
-        m_transform->TransformPoint(&xs[i], &ys[i]);
+        MapThroughOuter(m_transform.Get(), &xs[i], &ys[i]);
     const float minX = *std::min_element(xs, xs + 4), maxX = *std::max_element(xs, xs + 4);
     const float minY = *std::min_element(ys, ys + 4), maxY = *std::max_element(ys, ys + 4);
     RKFloatPoint f(penX - std::floor(penX + minX), penY - std::floor(penY + minY));
     if (m_underlinePen && m_line) {
-        float sx = 1.0f, sy = std::ceil(m_line->GetUnderlineOffset()) + 5.0f + m_line->GetUnderlineThickness() / 2.0f;
-        float ex = std::ceil(s + 1.0f) + 1.0f, ey = sy;
-        m_transform->TransformPoint(&sx, &sy);
-        m_transform->TransformPoint(&ex, &ey);
-        m_underlineStart.Set(sx + f.x, sy + f.y);
-        m_underlineEnd.Set(ex + f.x, ey + f.y);
+        // Only the line's offsets from the pen are transformed: the mask's
+        // margin (1 in, 5 down) is in mask pixels, and scaling it too would
+        // move the line off the glyphs' baseline.
+        float sx = 0.0f, sy = std::ceil(m_line->GetUnderlineOffset()) + m_line->GetUnderlineThickness() / 2.0f;
+        float ex = std::ceil(s + 1.0f), ey = sy;
+        MapThroughOuter(m_transform.Get(), &sx, &sy);
+        MapThroughOuter(m_transform.Get(), &ex, &ey);
+        m_underlineStart.Set(sx + f.x + 1.0f, sy + f.y + 5.0f);
+        m_underlineEnd.Set(ex + f.x + 1.0f, ey + f.y + 5.0f);
     }
     out.Set(ToPixel(penX - f.x - 1.0f), ToPixel(penY - f.y - 5.0f));
     const float w = std::ceil(maxX) - std::floor(minX) + 3.0f, h = std::ceil(maxY) - std::floor(minY) + 11.0f;
@@ -696,14 +712,20 @@ void RKTextItem2::PrepareTransformed(float* penX, float penY, const RKGfxTransfo
         return;
     }
     bool changed = UpdateFont(false);
+    // Settings first, then the outer matrix: recomputing afterwards would put
+    // the plain matrix back and the glyphs would come out unscaled. A held
+    // outer matrix is recomputed only when a setting changed, or every frame
+    // would count as changed.
+    RKInterfacePtr<IRKDrawObject> settings;
+    m_transform.QueryInto(IID_IRKDrawObject, settings);
+    if ((!m_transform->GetOuterMatrix() || !settings || !settings->IsUnmodified()) && m_transform->Recompute())
+        changed = true;
     if (chain) {
         RKMatrix4x4 combined;
         chain->GetCombinedMatrix(combined);
         if (m_transform->SetOuterMatrix(&combined))
             changed = true;
     }
-    if (m_transform->Recompute())
-        changed = true;
     if (!m_transform->IsSelectedInDrawText())
         changed = true;
     FileTransform(m_font.Get(), m_transform.Get());
