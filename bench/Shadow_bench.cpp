@@ -3,7 +3,8 @@
 // through an a8 mask onto a8r8g8b8 (both start from the same saved target
 // every iteration, the copy timed on both sides); the softest blurred mask
 // against pixman's 7x7 CONVOLUTION filter on a8; the box blur against
-// pixman's separable convolution of the same window. Counter "ratio" is
+// pixman's separable convolution of the same window; the flare's growth
+// against an 11x11 convolution. Counter "ratio" is
 // ours / theirs over the run, "goal" its bound.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -14,6 +15,7 @@
 #include "bench/RKBenchCompare.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKGfxObject/RKGfxBlur.h"
+#include "rklib2/RKGfxObject/RKGfxFlare.h"
 #include "rklib2/RKGfxObject/RKGfxGreyscaleTexture.h"
 #include "rklib2/RKGfxObject/RKShadowComposite.h"
 
@@ -126,6 +128,41 @@ void BM_BlurredMask(benchmark::State& state)
     pixman_image_unref(dst);
 }
 BENCHMARK(BM_BlurredMask)->UseManualTime();
+
+// The flare's capsule growth of spread 5 (an 11 x 11 reach) beside pixman
+// convolving the same plane with an 11 x 11 kernel; the grown plane starts
+// clear every iteration, as the flare's own buffer does.
+void BM_Flare(benchmark::State& state)
+{
+    const std::vector<uint8_t> silhouette = Silhouette();
+    std::vector<uint8_t> out(silhouette.size()), theirs(silhouette.size());
+    RKGfxPixelFormat f8;
+    f8.SetDepth(8, false);
+    RKGfxPixelBuffer s(f8, RKRect(0, 0, W, H), W, const_cast<uint8_t*>(silhouette.data())),
+        d(f8, RKRect(0, 0, W, H), W, out.data());
+    std::vector<pixman_fixed_t> params = {pixman_int_to_fixed(11), pixman_int_to_fixed(11)};
+    for (int i = 0; i < 121; ++i)
+        params.push_back(pixman_double_to_fixed(1.0 / 121));
+    pixman_image_t* src =
+        pixman_image_create_bits(PIXMAN_a8, W, H, reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(silhouette.data())), W);
+    pixman_image_set_filter(src, PIXMAN_FILTER_CONVOLUTION, params.data(), int(params.size()));
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8, W, H, reinterpret_cast<uint32_t*>(theirs.data()), W);
+    Compare(
+        state,
+        [&] {
+            std::memset(out.data(), 0, out.size());
+            RKGfxFlare::Dilate(&s, &d, RKRect(0, 0, W, H), RKRect(0, 0, W, H), 5, 5, 255);
+            benchmark::DoNotOptimize(out.data());
+        },
+        [&] {
+            pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, W, H);
+            benchmark::DoNotOptimize(theirs.data());
+        },
+        1.0);
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+}
+BENCHMARK(BM_Flare)->UseManualTime();
 
 void BM_BoxBlur(benchmark::State& state)
 {
