@@ -19,21 +19,12 @@
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
 #include "rklib2/RKGfxLib2/RKGfxDrawRequest.h"
 #include "rklib2/RKGfxUtil/RKGfxRegion.h"
-#include "testsupport/RKTestGfxWindowHost.h"
+#include "testsupport/RKTestMediaFuzzHost.h"
 
 namespace {
 
-struct FlashFuzzHost : RKTestGfxWindowHost {
-    FlashFuzzHost() : RKTestGfxWindowHost("RKFlashFuzz", 320, 240)
-    {
-        RKSysAudioMixer::Configure(RKSysAudioBackend::Headless);
-        RKSysAudioMixer::Get().Start();
-        page.Attach(new RKDIBSurface(nullptr, gfx.Get()));
-        page->CreateWithDepth(RKRect(0, 0, 320, 240), 32);
-        path = "/tmp/rk-flash-fuzz-" + std::to_string(getpid()) + ".flv";
-    }
-    RKInterfacePtr<RKDIBSurface> page;
-    std::string path;
+struct FlashFuzzHost : RKTestMediaFuzzHost {
+    FlashFuzzHost() : RKTestMediaFuzzHost("RKFlashFuzz", "rk-flash-fuzz", ".flv") {}
 };
 
 FlashFuzzHost& TheFlashHost()

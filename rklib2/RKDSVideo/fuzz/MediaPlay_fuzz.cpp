@@ -20,21 +20,12 @@
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxLib2/RKGfxSession.h"
-#include "testsupport/RKTestGfxWindowHost.h"
+#include "testsupport/RKTestMediaFuzzHost.h"
 
 namespace {
 
-struct Host : RKTestGfxWindowHost {
-    Host() : RKTestGfxWindowHost("RKMediaFuzz", 320, 240)
-    {
-        RKSysAudioMixer::Configure(RKSysAudioBackend::Headless);
-        RKSysAudioMixer::Get().Start();
-        page.Attach(new RKDIBSurface(nullptr, gfx.Get()));
-        page->CreateWithDepth(RKRect(0, 0, 320, 240), 32);
-        base = "/tmp/rk-media-fuzz-" + std::to_string(getpid());
-    }
-    RKInterfacePtr<RKDIBSurface> page;
-    std::string base;
+struct Host : RKTestMediaFuzzHost {
+    Host() : RKTestMediaFuzzHost("RKMediaFuzz", "rk-media-fuzz", "") {}
 };
 
 Host& TheHost()
@@ -76,13 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     Host& host = TheHost();
     const uint8_t knobs = data[0];
-    const std::string media = host.base + ".bin";
+    const std::string media = host.path + ".bin";
     RKInterfacePtr<RKDSVideoStream> s;
     s.Attach(new RKDSVideoStream);
     s->SetPreferredMode(knobs & 8 ? 2 : 3);
     s->SetNoAudio(knobs & 16);
     if (knobs & 1) {
-        const std::string pub = host.base + ".plx", working = pub + ".work";
+        const std::string pub = host.path + ".plx", working = pub + ".work";
         {
             RKInterfacePtr<IRKFile> f;
             f.Attach(static_cast<IRKFile*>(new RKWin32File(working.c_str())));

@@ -19,21 +19,12 @@
 #include "rklib2/RKGfxUtil/RKGfxRegion.h"
 #include "rklib2/RKQuicktime/RKQuicktimeVideoStream.h"
 #include "rklib2/RKQuicktime/RKQuicktimeWndPlayer.h"
-#include "testsupport/RKTestGfxWindowHost.h"
+#include "testsupport/RKTestMediaFuzzHost.h"
 
 namespace {
 
-struct MovieFuzzHost : RKTestGfxWindowHost {
-    MovieFuzzHost() : RKTestGfxWindowHost("RKMovieFuzz", 320, 240)
-    {
-        RKSysAudioMixer::Configure(RKSysAudioBackend::Headless);
-        RKSysAudioMixer::Get().Start();
-        page.Attach(new RKDIBSurface(nullptr, gfx.Get()));
-        page->CreateWithDepth(RKRect(0, 0, 320, 240), 32);
-        path = "/tmp/rk-movie-fuzz-" + std::to_string(getpid()) + ".mov";
-    }
-    RKInterfacePtr<RKDIBSurface> page;
-    std::string path;
+struct MovieFuzzHost : RKTestMediaFuzzHost {
+    MovieFuzzHost() : RKTestMediaFuzzHost("RKMovieFuzz", "rk-movie-fuzz", ".mov") {}
 };
 
 MovieFuzzHost& TheMovieHost()
