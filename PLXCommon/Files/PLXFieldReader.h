@@ -14,26 +14,26 @@ public:
     static uint8_t U8(RKFolderFile& f)
     {
         uint8_t b;
-        f.Read(&b, 1);
+        f.ReadField(&b, 1);
         return b;
     }
     static uint16_t U16(RKFolderFile& f)
     {
         uint8_t b[2];
-        f.Read(b, 2);
+        f.ReadField(b, 2);
         return uint16_t(b[0] | b[1] << 8);
     }
     static uint32_t U32(RKFolderFile& f)
     {
         uint8_t b[4];
-        f.Read(b, 4);
+        f.ReadField(b, 4);
         return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
     }
     static int32_t I32(RKFolderFile& f) { return int32_t(U32(f)); }
     static double F64(RKFolderFile& f)
     {
         uint8_t b[8];
-        f.Read(b, 8);
+        f.ReadField(b, 8);
         uint64_t v = 0;
         for (int i = 7; i >= 0; --i)
             v = v << 8 | b[i];
@@ -44,7 +44,7 @@ public:
     static PLXObjectCode Code(RKFolderFile& f)
     {
         uint8_t b[8];
-        f.Read(b, 8);
+        f.ReadField(b, 8);
         return PLXObjectCode::FromBytes(b);
     }
 

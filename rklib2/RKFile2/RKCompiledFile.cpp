@@ -78,6 +78,7 @@ RKCompiledFile::~RKCompiledFile()
             Close();
     } catch (...) {
     }
+    m_heldLeaf = nullptr;
     m_openFolder.reset();
     m_main.reset();
     m_file.Release();
@@ -99,6 +100,7 @@ bool RKCompiledFile::QueryInterface(RKREFIID iid, void** out)
 void RKCompiledFile::Reset()
 {
     m_leafStale = true;
+    m_heldLeaf = nullptr;
     m_openFolder.reset();
     m_main.reset();
     m_writeMode = false;
@@ -222,6 +224,7 @@ void RKCompiledFile::Close()
 {
     if (!m_open)
         return;
+    m_heldLeaf = nullptr;
     while (m_openFolder)
         CloseFolder();
     m_main.reset();
@@ -261,6 +264,7 @@ void RKCompiledFile::OpenFolderEitherKey(const void* key, uint32_t shortLength, 
         return;
     }
     m_leafStale = true;
+    m_heldLeaf = nullptr;
     m_openFolder->OpenFolderEitherKey(key, shortLength, keyLength, inMemory, openData);
 }
 
@@ -268,6 +272,7 @@ void RKCompiledFile::OpenFolderEx(const void* key, uint32_t keyLength, bool crea
                                   bool compressed)
 {
     m_leafStale = true;
+    m_heldLeaf = nullptr;
     if (m_openFolder) {
         m_openFolder->OpenFolder(key, keyLength, create, inMemory, openData);
         return;
@@ -380,6 +385,7 @@ void RKCompiledFile::OpenTopLevelForReading(const void* key, uint32_t keyLength,
 void RKCompiledFile::CloseFolder()
 {
     m_leafStale = true;
+    m_heldLeaf = nullptr;
     if (m_writeFailed) {
         m_openFolder.reset();
         return;
@@ -453,8 +459,10 @@ void RKCompiledFile::ReadSome(void* data, uint32_t length, uint32_t* countRead)
 
 void RKCompiledFile::Read(void* data, uint32_t length)
 {
-    if (ReadHeld(data, length))
+    if (ReadHeld(data, length)) {
+        m_heldLeaf = m_leaf;
         return;
+    }
     uint32_t n = 0;
     ReadSome(data, length, &n);
     if (n != length)
@@ -493,6 +501,7 @@ bool RKCompiledFile::ReadExact(void* buffer, uint32_t count)
 bool RKCompiledFile::Read(void* buffer, uint32_t count, uint32_t* countRead)
 {
     if (ReadHeld(buffer, count)) {
+        m_heldLeaf = m_leaf;
         if (countRead)
             *countRead = count;
         return true;

@@ -4,6 +4,7 @@
 // time, with the bytes of the innermost open folder.
 #include <cstdint>
 
+#include "rklib2/RKFile2/RKFileFolderRead.h"
 #include "rklib2/RKUtil2/RKString.h"
 
 class RKFolderFile {
@@ -41,11 +42,27 @@ public:
     virtual int32_t GetUseCount() = 0;
     virtual bool IsFolderAvailable(uint32_t number) = 0;
 
+    // As Read, for the short fields of a record: while a stream keeps its
+    // innermost record in memory, the copy is made here without a virtual
+    // call per field.
+    void ReadField(void* data, uint32_t length)
+    {
+        if (m_heldLeaf && m_heldLeaf->ReadHeld(data, length))
+            return;
+        Read(data, length);
+    }
+
     // A stored string: a 32-bit length, then the bytes, no terminator.
     void WriteString(const RKString& text);
     // A missing length counts as 0 and a non-fatal read failure gives the
     // empty string; other failures pass on.
     void ReadString(RKString& text);
+
+protected:
+    // The in-memory innermost record ReadField may read from directly; a
+    // stream sets it only while every read it answers would come from there,
+    // and clears it before anything that may change which record that is.
+    RKFileFolderRead* m_heldLeaf = nullptr;
 };
 
 // The 32-bit value under which four characters are stored (file order).

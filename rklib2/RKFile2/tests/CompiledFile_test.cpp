@@ -877,3 +877,74 @@ TEST(CompiledFile, ASeekMovesTheFolderThatReadsComeFrom)
         c->Close();
     }
 }
+
+// Field reads skip the virtual read while the innermost record is in
+// memory: each must still come from the record and place the reads answer
+// from after every open, close, seek, failed read and reopening.
+TEST(CompiledFile, FieldReadsFollowTheOpenRecord)
+{
+    RKTestTempDir dir;
+    Container box(dir);
+    const std::string outer = "OUTER-record", first = "0123456789", deeper = "abcdefghij", second = "KLMNOPQRST";
+    {
+        auto c = box.Create();
+        ASSERT_TRUE(c->Open(true, true));
+        c->OpenFolder(Key(0).data(), 4, true, false, false);
+        c->Write(outer.data(), uint32_t(outer.size()));
+        c->OpenFolder("CH01", 4, true, false, false);
+        c->Write(first.data(), uint32_t(first.size()));
+        c->OpenFolder("CH02", 4, true, false, false);
+        c->Write(deeper.data(), uint32_t(deeper.size()));
+        c->CloseFolder();
+        c->CloseFolder();
+        c->OpenFolder("CH03", 4, true, false, false);
+        c->Write(second.data(), uint32_t(second.size()));
+        c->CloseFolder();
+        c->CloseFolder();
+        c->Close();
+        ASSERT_TRUE(c->Commit(box.target.c_str(), box.working.c_str(), nullptr, nullptr));
+    }
+    auto field = [](RKCompiledFile& c, uint32_t n) {
+        std::string s(n, '\0');
+        c.ReadField(s.data(), n);
+        return s;
+    };
+    for (bool inMemory : {false, true}) {
+        SCOPED_TRACE(inMemory ? "in memory" : "through streams");
+        auto c = box.OpenForReading();
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round == 0 ? "first opening" : "reopened");
+            c->OpenFolder(Key(0).data(), 4, false, inMemory, true);
+            EXPECT_EQ(field(*c.Get(), 2), "OU");
+            EXPECT_EQ(field(*c.Get(), 3), "TER");
+            c->OpenFolder("CH01", 4, false, false, true);
+            EXPECT_EQ(field(*c.Get(), 4), "0123");
+            c->OpenFolder("CH02", 4, false, false, true);
+            EXPECT_EQ(field(*c.Get(), 1), "a");
+            ASSERT_TRUE(c->Seek(7, 0));
+            EXPECT_EQ(field(*c.Get(), 3), "hij");
+            // A field past the end fails as a read does.
+            EXPECT_THROW(field(*c.Get(), 1), RKFileIncompleteReadException);
+            ASSERT_TRUE(c->Seek(8, 0));
+            EXPECT_THROW(field(*c.Get(), 4), RKFileIncompleteReadException);
+            ASSERT_TRUE(c->Seek(8, 0));
+            EXPECT_EQ(field(*c.Get(), 2), "ij");
+            c->CloseFolder();
+            // Back in the parent, from where it stood.
+            EXPECT_EQ(field(*c.Get(), 2), "45");
+            c->CloseFolder();
+            EXPECT_EQ(field(*c.Get(), 1), "-");
+            c->OpenFolder("CH03", 4, false, false, true);
+            EXPECT_EQ(field(*c.Get(), 8), "KLMNOPQR");
+            ASSERT_TRUE(c->Seek(-4, 1));
+            EXPECT_EQ(field(*c.Get(), 6), "OPQRST");
+            c->CloseFolder();
+            EXPECT_EQ(field(*c.Get(), 6), "record");
+            EXPECT_THROW(field(*c.Get(), 1), RKFileIncompleteReadException);
+            c->CloseFolder();
+            c->Close();
+            if (round == 0)
+                ASSERT_TRUE(c->Open(false, false));
+        }
+    }
+}
