@@ -97,10 +97,10 @@ def _underline(canvas, x0, x1, y, thickness, style):
 class Placed:
     """A run's mask (coverage rows) with its frame origin, and its box."""
 
-    def __init__(self, spec):
+    def __init__(self, run):
         (self.kind, self.font, self.points, self.pen_x, self.pen_y, self.style, self.offset, self.thickness,
          self.above, self.below, self.mode, self.ink, self.shadow, self.sdx, self.sdy, self.background,
-         self.text) = spec
+         self.text) = run
         self.box = None
         (self._engine if self.kind == "engine" else self._gdi)()
 
@@ -234,7 +234,7 @@ def blend_bounds(pixel, colour, cover, solid=False):
 
 def picture(runs):
     frame = [[[(255, 255)] * 3 for _ in range(WIDTH)] for _ in range(HEIGHT)]
-    placed = [Placed(spec) for spec in runs]
+    placed = [Placed(run) for run in runs]
     for run in placed:
         if run.box:
             # The drawing module's polygon edges start and end on quarter
@@ -260,9 +260,9 @@ def picture(runs):
 def write(folder):
     with open(os.path.join(folder, "runs.txt"), "w") as out:
         out.write("frame\t%d\t%d\t%d\n" % (WIDTH, HEIGHT, PAPER))
-        for spec in RUNS:
-            fields = ["run"] + [repr(v) if isinstance(v, float) else str(v) for v in spec[:-1]]
-            out.write("\t".join(fields + [spec[-1].encode("utf-16-le").hex()]) + "\n")
+        for run in RUNS:
+            fields = ["run"] + [repr(v) if isinstance(v, float) else str(v) for v in run[:-1]]
+            out.write("\t".join(fields + [run[-1].encode("utf-16-le").hex()]) + "\n")
     frame = picture(RUNS)
     for name, bound in (("runs-low.ppm", 0), ("runs-high.ppm", 1)):
         with open(os.path.join(folder, name), "wb") as ppm:
