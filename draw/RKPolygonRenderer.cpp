@@ -616,8 +616,17 @@ void RKPolygonRenderer::RenderMask(PolygonSpanCallback callback, void* user, IRK
             if (invert) {
                 for (int32_t i = 0; i < n; ++i) {
                     const Section& s = m_sections[static_cast<size_t>(i)];
-                    for (int32_t x = s.x0; x < s.x1; ++x)
-                        inverted[static_cast<size_t>(x - rect.left)] = static_cast<uint8_t>(255 - row[x - rect.left]);
+                    // 255 - m is m with every bit flipped, sixteen at a time.
+                    const uint8_t* from = row + (s.x0 - rect.left);
+                    uint8_t* to = inverted.data() + (s.x0 - rect.left);
+                    const int32_t count = s.x1 - s.x0;
+                    int32_t x = 0;
+                    for (; x + 16 <= count; x += 16)
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x),
+                                         _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)),
+                                                       _mm_set1_epi8(static_cast<char>(0xFF))));
+                    for (; x < count; ++x)
+                        to[x] = static_cast<uint8_t>(255 - from[x]);
                 }
                 line.coverage = inverted.data();
             }

@@ -7,6 +7,7 @@
 
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKUtil2/RKCpuFeatures.h"
+#include "rklib2/RKUtil2/RKMemRoutines.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -164,8 +165,16 @@ int32_t Copy(int32_t pictureX, int32_t pictureY, int32_t targetX, int32_t target
     uint8_t* d = c.target->GetPixelAddress(targetX, targetY);
     if constexpr (!Translucent && !PictureAlpha && !TargetAlpha) {
         // Every pixel is written as it is read.
-        if (count > 0)
-            std::memmove(d, s, size_t(count) * kBytes);
+        if (count <= 0)
+            return 0;
+        // Rows of a window are often whole pages apart, where the library's
+        // string move is slow; apart rows take the vector copy.
+        const size_t n = size_t(count) * kBytes;
+        const uintptr_t from = uintptr_t(s), to = uintptr_t(d);
+        if ((to + n <= from || from + n <= to) && (RKCpuGetExtensions() & RK_CPU_EXT_AVX2))
+            RKFastCopyAVX2(d, s, n);
+        else
+            std::memmove(d, s, n);
         return 0;
     }
     const uint8_t* sa = PictureAlpha ? c.pictureAlpha->GetPixelAddress(pictureX, pictureY) : nullptr;

@@ -45,32 +45,66 @@ void Threshold(const RKGfxPixelBuffer* dst, const RKGfxPixelBuffer* src, const R
     int32_t n = r.right - r.left;
     if (n <= 0)
         return;
+    // Each source byte's ramp value, once a call.
+    uint8_t ramp[256];
+    for (int32_t v = 0; v < 256; ++v)
+        ramp[v] = uint8_t(Ramp(v, low, high, invert, mmx));
+    // The MMX form treats four pixels a step: a group wholly above high
+    // takes what the ramp gives each of them; one wholly not above low (and
+    // not wholly above high) takes the below-low value, where the ramp may
+    // give a little less for a source equal to low, or 0 when high lies
+    // below low.
+    const uint8_t belowLow = uint8_t(invert ? 0 : 255);
+    bool groupRule = false;
+    for (int32_t v = 0; v < 256 && !groupRule; ++v)
+        groupRule = v <= low && v <= high && ramp[v] != belowLow;
+    groupRule = groupRule || (low >= 0 && high < 255 && high < low);
+    const __m128i lowv = _mm_set1_epi8(char(uint8_t(std::clamp(low, 0, 255))));
+    const __m128i highv = _mm_set1_epi8(char(uint8_t(std::clamp(high + 1, 0, 255))));
+    const uint32_t lowNone = low < 0 ? 0 : 0xFFFF, highAll = high < -1 ? 0xFFFF : 0;
     for (int32_t y = r.top; y < r.bottom; ++y) {
         uint8_t* d = dst->GetPixelAddress(r.left, y);
         const uint8_t* s = src->GetPixelAddress(r.left - offset.x, y - offset.y);
         int32_t i = 0;
-        if (mmx) {
-            // Four pixels per step: a group wholly above high or wholly not
-            // above low takes that range's value (a source equal to low thus
-            // gives the full value here, where the ramp of a mixed group may
-            // give a little less); any other group is ramped lane by lane.
-            const uint8_t aboveHigh = uint8_t(invert ? 255 : 0), belowLow = uint8_t(invert ? 0 : 255);
-            for (; n - i >= 4; i += 4) {
-                bool allAbove = true, noneAbove = true;
-                for (int32_t k = i; k < i + 4; ++k) {
-                    allAbove = allAbove && s[k] > high;
-                    noneAbove = noneAbove && s[k] <= low;
-                }
-                if (allAbove || noneAbove) {
-                    std::memset(d + i, allAbove ? aboveHigh : belowLow, 4);
-                    continue;
-                }
-                for (int32_t k = i; k < i + 4; ++k)
-                    d[k] = uint8_t(Ramp(s[k], low, high, invert, true));
+        if (mmx && groupRule) {
+            for (; n - i >= 16; i += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+                // Not above low: max(v, low) == low; above high: min(v, high + 1) == high + 1.
+                uint32_t notAbove = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, lowv), lowv)));
+                uint32_t above = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, highv), highv)));
+                notAbove = low > 255 ? 0xFFFF : notAbove & lowNone;
+                above = high > 254 ? 0 : above | highAll;
+                for (int32_t k = 0; k < 16; ++k)
+                    d[i + k] = ramp[s[i + k]];
+                for (int32_t g = 0; g < 4; ++g)
+                    if (((notAbove >> (4 * g)) & 0xF) == 0xF && ((above >> (4 * g)) & 0xF) != 0xF)
+                        std::memset(d + i + 4 * g, belowLow, 4);
             }
+            for (; n - i >= 4; i += 4) {
+                bool noneAbove = true, allAbove = true;
+                for (int32_t k = i; k < i + 4; ++k) {
+                    d[k] = ramp[s[k]];
+                    noneAbove = noneAbove && s[k] <= low;
+                    allAbove = allAbove && s[k] > high;
+                }
+                if (noneAbove && !allAbove)
+                    std::memset(d + i, belowLow, 4);
+            }
+            // The last few pixels take the plain ramp.
+            for (; i < n; ++i)
+                d[i] = uint8_t(Ramp(s[i], low, high, invert, false));
+            continue;
+        }
+        if (mmx) {
+            const int32_t groups = n & ~3;
+            for (; i < groups; ++i)
+                d[i] = ramp[s[i]];
+            for (; i < n; ++i)
+                d[i] = uint8_t(Ramp(s[i], low, high, invert, false));
+            continue;
         }
         for (; i < n; ++i)
-            d[i] = uint8_t(Ramp(s[i], low, high, invert, false));
+            d[i] = ramp[s[i]];
     }
 }
 

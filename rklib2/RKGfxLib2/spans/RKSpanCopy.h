@@ -227,6 +227,11 @@ inline void TextureAlpha32(uint8_t* dst, const uint8_t* tex, const uint8_t* ta, 
     }
 }
 
+// The same eight pixels a step where the processor has AVX2; answers where
+// it stopped.
+RK_SPAN_AVX2 inline ptrdiff_t TextureAlpha32Avx2(uint8_t* dst, const uint8_t* tex, const uint8_t* ta, ptrdiff_t n,
+                                                 bool keepFourth);
+
 // Both planes, opaque, lane paths: weight 0 keeps; 255 or a clear
 // destination copies; an opaque destination blends; else source-over.
 // The destination alpha becomes t + ((255 - t) a + 255) / 256 in every case.
@@ -321,6 +326,42 @@ RK_SPAN_AVX2 inline ptrdiff_t BothAlpha32LanesAvx2(uint8_t* dst, const uint8_t* 
 }
 
 
+RK_SPAN_AVX2 inline ptrdiff_t TextureAlpha32Avx2(uint8_t* dst, const uint8_t* tex, const uint8_t* ta, ptrdiff_t n,
+                                                 bool keepFourth)
+{
+    const __m256i z = _mm256_setzero_si256();
+    const __m256i c255 = _mm256_set1_epi32(255);
+    const __m256i colour = _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
+    const __m256i fourth = keepFourth ? _mm256_set1_epi32(-1) : _mm256_set1_epi32(0x00FFFFFF);
+    ptrdiff_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t bytes;
+        std::memcpy(&bytes, ta + i, 8);
+        if (bytes == 0) // nothing to draw: the destination stays
+            continue;
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tex + 4 * i));
+        if (bytes == ~uint64_t(0)) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), s);
+            continue;
+        }
+        const __m256i k = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(bytes)));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + 4 * i));
+        __m256i blend[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m256i dv = h ? _mm256_unpackhi_epi8(d, z) : _mm256_unpacklo_epi8(d, z);
+            const __m256i sv = h ? _mm256_unpackhi_epi8(s, z) : _mm256_unpacklo_epi8(s, z);
+            const __m256i w = _mm256_and_si256(RKSpanSpread8(k, h != 0), colour);
+            blend[h] = _mm256_srli_epi16(
+                _mm256_add_epi16(_mm256_slli_epi16(dv, 8), _mm256_mullo_epi16(w, _mm256_sub_epi16(sv, dv))), 8);
+        }
+        __m256i out = _mm256_and_si256(_mm256_packus_epi16(blend[0], blend[1]), fourth);
+        out = RKSpanSelect8(_mm256_cmpeq_epi32(k, c255), s, out);
+        out = RKSpanSelect8(_mm256_cmpeq_epi32(k, z), d, out);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), out);
+    }
+    return i;
+}
+
 // A texture row into a destination row. Rows a span apart often sit a whole
 // number of pages apart, where the library copy slows down; the 32-byte
 // copy does not.
@@ -387,6 +428,15 @@ void RKSpanCopyWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, float 
                     std::memset(da, 255, size_t(count));
                     continue;
                 }
+            } else if constexpr (Depth == 32 && Kind == 0) {
+                // A coverage span (a mask's row): 0 keeps, 255 copies, the
+                // rest blend, as the per-pixel kernel does.
+                i = RKSpanWideSteps()
+                        ? RKSpanCopyWide::TextureAlpha32Avx2(dst, tex, cov, count, Path != RK_SPAN_PATH_PLAIN)
+                        : 0;
+                RKSpanCopyWide::TextureAlpha32(dst + 4 * i, tex + 4 * i, cov + i, count - i,
+                                               Path != RK_SPAN_PATH_PLAIN);
+                i += (count - i) & ~ptrdiff_t(3);
             } else if constexpr (Depth == 32 && Kind == 1) {
                 if (!cov) {
                     RKSpanCopyWide::TextureAlpha32(dst, tex, ta, count, Path != RK_SPAN_PATH_PLAIN);

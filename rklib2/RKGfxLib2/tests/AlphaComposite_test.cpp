@@ -99,7 +99,11 @@ TEST(AlphaComposite, ThresholdMmxFollowsItsGroups)
 {
     std::mt19937 rng(6);
     for (int iter = 0; iter < 200; ++iter) {
-        int n = 1 + int(rng() % 27), low = int(rng() % 200), high = low + int(rng() % 56);
+        // Rows long enough for the sixteen-pixel steps; every fifth case
+        // has thresholds outside the byte range or high below low.
+        int n = 1 + int(rng() % 70), low = int(rng() % 200), high = low + int(rng() % 56);
+        if (iter % 5 == 0)
+            low = int(rng() % 400) - 100, high = low + int(rng() % 500) - 150;
         bool invert = rng() % 2;
         TestBuffer src(8, RKRect(0, 0, n, 2)), a(8, RKRect(0, 0, n, 2)), b(8, RKRect(0, 0, n, 2));
         for (auto& v : src.memory) {
@@ -109,10 +113,10 @@ TEST(AlphaComposite, ThresholdMmxFollowsItsGroups)
         RKGfxAlphaThreshold(&a.buffer, &src.buffer, RKPoint(0, 0), RKRect(0, 0, n, 2), low, high, invert);
         RKGfxAlphaThresholdMmx(&b.buffer, &src.buffer, RKPoint(0, 0), RKRect(0, 0, n, 2), low, high, invert);
         auto range = [&](int s, bool mmx) {
-            int v = s >= high ? 0 : s < low ? 255
-                  : mmx ? (int(uint16_t(high > low ? 4096 / (high - low) : 0)) * (high - s)) / 16
-                        : ((high - s) * 256) / (high - low);
-            v = std::clamp(v, 0, 255);
+            int64_t v = s >= high ? 0 : s < low ? 255
+                      : mmx ? (int64_t(uint16_t(high > low ? 4096 / (high - low) : 0)) * (high - s)) / 16
+                            : (int64_t(high - s) * 256) / (high - low);
+            v = std::clamp<int64_t>(v, 0, 255);
             return invert ? 255 - v : v;
         };
         for (int y = 0; y < 2; ++y) {
@@ -123,13 +127,13 @@ TEST(AlphaComposite, ThresholdMmxFollowsItsGroups)
                 int g = x - x % 4;
                 int want;
                 if (g + 4 > n) {
-                    want = range(s[x], false);
+                    want = int(range(s[x], false));
                 } else if (std::all_of(s + g, s + g + 4, [&](uint8_t v) { return v > high; })) {
                     want = invert ? 255 : 0;
                 } else if (std::all_of(s + g, s + g + 4, [&](uint8_t v) { return v <= low; })) {
                     want = invert ? 0 : 255;
                 } else {
-                    want = range(s[x], true);
+                    want = int(range(s[x], true));
                 }
                 ASSERT_EQ(b.At(x, y)[0], want) << low << " " << high << " at " << x;
             }

@@ -65,6 +65,8 @@ RKGfxSpanRoutine AtDepth(int depth, int path, bool wide)
 }
 
 template <int Depth, bool Wide>
+using CopyKind0 = CopyForm<Depth, 0, Wide>;
+template <int Depth, bool Wide>
 using CopyKind1 = CopyForm<Depth, 1, Wide>;
 template <int Depth, bool Wide>
 using CopyKind2 = CopyForm<Depth, 2, Wide>;
@@ -74,6 +76,8 @@ using CopyKind3 = CopyForm<Depth, 3, Wide>;
 RKGfxSpanRoutine Copy(int kind, int depth, int path, bool wide)
 {
     switch (kind) {
+    case 0:
+        return AtDepth<CopyKind0>(depth, path, wide);
     case 1:
         return AtDepth<CopyKind1>(depth, path, wide);
     case 2:
@@ -146,11 +150,17 @@ std::string Where(int kind, int depth, int path, int trial)
 TEST(WideSpans, OneToOneCopiesThroughAlphaPlanes)
 {
     std::mt19937 rng(77);
-    for (int kind : {1, 2, 3})
+    for (int kind : {0, 1, 2, 3})
         for (int depth : {15, 16, 24, 32})
             for (int path = 0; path < 4; ++path)
                 for (int trial = 0; trial < 40; ++trial) {
                     WideRig rig(depth, rng);
+                    // Every other trial, coverage in runs of 0 and 255 as a
+                    // mask's rows hold them, so whole steps skip and copy.
+                    if (trial % 2)
+                        for (size_t x = 0; x < rig.coverage.size(); ++x)
+                            if ((x / 9) % 3 != 2)
+                                rig.coverage[x] = (x / 9) % 3 ? 255 : 0;
                     const float u = float(int(rng() % 9) - 6) + 0.25f, v = 1.5f;
                     EXPECT_EQ(rig.Run(Copy(kind, depth, path, true), u, v, 1.0f, 0.0f),
                               rig.Run(Copy(kind, depth, path, false), u, v, 1.0f, 0.0f))
