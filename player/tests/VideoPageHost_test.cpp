@@ -13,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "PLXCommon/Resources/PLXResourceIdentifier.h"
+#include "PLXCommon/Resources/PLXResourceType.h"
+#include "PLXCommon/Video/PLXInternalVideoStream.h"
 #include "PLXCommon/View/PLXPageGraphicsSession.h"
+#include "rklib2/RKVideoLib/IRKVideoStream.h"
 #include "platform/RKSysClock.h"
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKDSVideo/RKDSVideoStream.h"
@@ -156,4 +160,83 @@ TEST(VideoPageHost, APagesDecodedClipShowsFfmpegsFramesFromAFileAndFromThePublic
             stream->Close();
             object->Hide();
         }
+}
+
+// An image sequence the writer stored from ffmpeg's frames of the clip (the
+// first whole, each later one as the rectangle that changed), opened as
+// the player's video object opens one (through the publication's resources)
+// and shown by an image drawable: every frame of the page is ffmpeg's,
+// exactly, at its time (40 ms a frame), held after the last.
+TEST(VideoPageHost, AnImageSequenceFromThePublicationShowsItsFramesAtTheirTimes)
+{
+    const std::vector<uint8_t> frames = VphDecoded("clip_avi.bgr0");
+    ASSERT_GE(frames.size() / (size_t(kVphW) * kVphH * 4), 12u);
+    RKTestTempDir dir;
+    const std::string path = RKTestWritePublication(
+        dir,
+        "container plain version 0x5000110\ntranslations\n  text 161 \"Sequence\"\nresource 51 frames 160 120 \"" +
+            RKTestDescriptionText(VphFixture("clip_avi.bgr0")) +
+            "\" count 12 period 40000\npublication\n  chapter 0/2/1\n    page 0/4/1 content 10\n      "
+            "properties colour 0x00FFFFFF rect 0 0 160 120\n",
+        "sequence.plx");
+    ASSERT_FALSE(path.empty());
+
+    RKTestPageHost host(kVphW, kVphH, path);
+    ASSERT_TRUE(host.ShowPage(path, 10, RKTestPageHost::Chapter())) << host.GetError();
+    PLXPageGraphicsSession* session = host.GetSession();
+    RKInterfacePtr<IRKGfxSession> gfx = session->GetGfxSession();
+
+    PLXResourceIdentifier id;
+    id.SetResource(51, 0);
+    id.SetType(PLXResourceType::InternalVideo);
+    RKInterfacePtr<PLXInternalVideoStream> stream;
+    stream.Attach(new PLXInternalVideoStream(id));
+    RKInterfacePtr<RKGfxVideoStreamImage> image;
+    image.Attach(new RKGfxVideoStreamImage);
+    image->SetStream(stream.Get());
+    ASSERT_TRUE(stream->Open(nullptr, gfx.Get(), RKRect(0, 0, -1, -1), -1, 0));
+
+    RKInterfacePtr<TestSizeSource> size;
+    size.Attach(new TestSizeSource(RKRect(0, 0, kVphW, kVphH)));
+    size->area.SetRectCentred(RKRect(0, 0, kVphW, kVphH));
+    RKInterfacePtr<IRKGfxObject> object;
+    ASSERT_TRUE(RKApp::GetCurrent()->CreateInstance(CLSID_RKGfxImageObject, IID_IRKGfxObject, object));
+    ASSERT_TRUE(object->Init(session->GetRootGroup(), size.Get()));
+    RKInterfacePtr<IRKGfxImageObject> drawable;
+    ASSERT_TRUE(object.QueryInto(IID_IRKGfxImageObject, drawable));
+    drawable->SetImage(static_cast<IRKGfxImage*>(image.Get()));
+    RKInterfacePtr<IRKGfxTransformOwner> place;
+    ASSERT_TRUE(object->QueryInterface(IID_IRKGfxTransformOwner, place.GetVoidAddressOf()));
+    RKGfxTransform at;
+    at.Offset(float(kVphW) / 2.0f, float(kVphH) / 2.0f, 0.0f);
+    place->SetTransform(at);
+    object->Show(true);
+
+    // Times inside each frame's 40 ms, a late one that skips frames, and
+    // times past the end, where the last frame stays.
+    const uint32_t start = RKSysTimeGetTime();
+    stream->Play(start);
+    const struct {
+        uint32_t at;
+        int32_t frame;
+    } steps[] = {{0, 0}, {39, 0}, {40, 1}, {79, 1}, {81, 2}, {125, 3}, {290, 7}, {330, 8},
+                 {400, 10}, {479, 11}, {480, 11}, {900, 11}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.at);
+        RKSysAdvanceVirtualClockTo(uint64_t(start) + s.at);
+        RKRect dirty;
+        uint32_t next = 0;
+        stream->Update(RKSysTimeGetTime(), dirty, next);
+        image->OnNewFrame(0);
+        host.RunPasses(1, 0);
+        const std::vector<uint32_t> shot = host.GetFrame();
+        EXPECT_EQ(VphLargest(shot, frames, s.frame), 0);
+        // Neighbouring frames differ, so the comparison tells them apart.
+        if (s.frame > 0)
+            EXPECT_GT(VphLargest(shot, frames, s.frame - 1), 0);
+    }
+    drawable->SetImage(nullptr);
+    image->Close();
+    stream->Close();
+    object->Hide();
 }
