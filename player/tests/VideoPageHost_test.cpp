@@ -73,6 +73,30 @@ int32_t VphLargest(const std::vector<uint32_t>& shot, const std::vector<uint8_t>
     return largest;
 }
 
+// An image drawable in the page's tree showing the image, its area the
+// clip's size about its origin, placed at the page's top left.
+struct VphDrawable {
+    RKInterfacePtr<TestSizeSource> size;
+    RKInterfacePtr<IRKGfxObject> object;
+    RKInterfacePtr<IRKGfxImageObject> drawable;
+};
+
+void VphShow(PLXPageGraphicsSession* session, IRKGfxImage* image, VphDrawable& out)
+{
+    out.size.Attach(new TestSizeSource(RKRect(0, 0, kVphW, kVphH)));
+    out.size->area.SetRectCentred(RKRect(0, 0, kVphW, kVphH));
+    ASSERT_TRUE(RKApp::GetCurrent()->CreateInstance(CLSID_RKGfxImageObject, IID_IRKGfxObject, out.object));
+    ASSERT_TRUE(out.object->Init(session->GetRootGroup(), out.size.Get()));
+    ASSERT_TRUE(out.object.QueryInto(IID_IRKGfxImageObject, out.drawable));
+    out.drawable->SetImage(image);
+    RKInterfacePtr<IRKGfxTransformOwner> place;
+    ASSERT_TRUE(out.object->QueryInterface(IID_IRKGfxTransformOwner, place.GetVoidAddressOf()));
+    RKGfxTransform at;
+    at.Offset(float(kVphW) / 2.0f, float(kVphH) / 2.0f, 0.0f);
+    place->SetTransform(at);
+    out.object->Show(true);
+}
+
 } // namespace
 
 TEST(VideoPageHost, APagesDecodedClipShowsFfmpegsFramesFromAFileAndFromThePublication)
@@ -121,22 +145,8 @@ TEST(VideoPageHost, APagesDecodedClipShowsFfmpegsFramesFromAFileAndFromThePublic
             }
             EXPECT_EQ(stream->GetMode(), mode);
 
-            // The drawable's area: the clip's size about its origin.
-            RKInterfacePtr<TestSizeSource> size;
-            size.Attach(new TestSizeSource(RKRect(0, 0, kVphW, kVphH)));
-            size->area.SetRectCentred(RKRect(0, 0, kVphW, kVphH));
-            RKInterfacePtr<IRKGfxObject> object;
-            ASSERT_TRUE(RKApp::GetCurrent()->CreateInstance(CLSID_RKGfxImageObject, IID_IRKGfxObject, object));
-            ASSERT_TRUE(object->Init(session->GetRootGroup(), size.Get()));
-            RKInterfacePtr<IRKGfxImageObject> drawable;
-            ASSERT_TRUE(object.QueryInto(IID_IRKGfxImageObject, drawable));
-            drawable->SetImage(static_cast<IRKGfxImage*>(image.Get()));
-            RKInterfacePtr<IRKGfxTransformOwner> place;
-            ASSERT_TRUE(object->QueryInterface(IID_IRKGfxTransformOwner, place.GetVoidAddressOf()));
-            RKGfxTransform at;
-            at.Offset(float(kVphW) / 2.0f, float(kVphH) / 2.0f, 0.0f);
-            place->SetTransform(at);
-            object->Show(true);
+            VphDrawable shown;
+            ASSERT_NO_FATAL_FAILURE(VphShow(session, static_cast<IRKGfxImage*>(image.Get()), shown));
 
             // Each frame at its time: the stream updated as a video's timer
             // does, the image told, the page brought up to date.
@@ -155,10 +165,10 @@ TEST(VideoPageHost, APagesDecodedClipShowsFfmpegsFramesFromAFileAndFromThePublic
                 ++compared;
             }
             EXPECT_EQ(compared, 40);
-            drawable->SetImage(nullptr);
+            shown.drawable->SetImage(nullptr);
             image->Close();
             stream->Close();
-            object->Hide();
+            shown.object->Hide();
         }
 }
 
@@ -196,21 +206,8 @@ TEST(VideoPageHost, AnImageSequenceFromThePublicationShowsItsFramesAtTheirTimes)
     image->SetStream(stream.Get());
     ASSERT_TRUE(stream->Open(nullptr, gfx.Get(), RKRect(0, 0, -1, -1), -1, 0));
 
-    RKInterfacePtr<TestSizeSource> size;
-    size.Attach(new TestSizeSource(RKRect(0, 0, kVphW, kVphH)));
-    size->area.SetRectCentred(RKRect(0, 0, kVphW, kVphH));
-    RKInterfacePtr<IRKGfxObject> object;
-    ASSERT_TRUE(RKApp::GetCurrent()->CreateInstance(CLSID_RKGfxImageObject, IID_IRKGfxObject, object));
-    ASSERT_TRUE(object->Init(session->GetRootGroup(), size.Get()));
-    RKInterfacePtr<IRKGfxImageObject> drawable;
-    ASSERT_TRUE(object.QueryInto(IID_IRKGfxImageObject, drawable));
-    drawable->SetImage(static_cast<IRKGfxImage*>(image.Get()));
-    RKInterfacePtr<IRKGfxTransformOwner> place;
-    ASSERT_TRUE(object->QueryInterface(IID_IRKGfxTransformOwner, place.GetVoidAddressOf()));
-    RKGfxTransform at;
-    at.Offset(float(kVphW) / 2.0f, float(kVphH) / 2.0f, 0.0f);
-    place->SetTransform(at);
-    object->Show(true);
+    VphDrawable shown;
+    ASSERT_NO_FATAL_FAILURE(VphShow(session, static_cast<IRKGfxImage*>(image.Get()), shown));
 
     // Times inside each frame's 40 ms, a late one that skips frames, and
     // times past the end, where the last frame stays.
@@ -235,8 +232,8 @@ TEST(VideoPageHost, AnImageSequenceFromThePublicationShowsItsFramesAtTheirTimes)
         if (s.frame > 0)
             EXPECT_GT(VphLargest(shot, frames, s.frame - 1), 0);
     }
-    drawable->SetImage(nullptr);
+    shown.drawable->SetImage(nullptr);
     image->Close();
     stream->Close();
-    object->Hide();
+    shown.object->Hide();
 }
