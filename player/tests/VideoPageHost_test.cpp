@@ -1,7 +1,7 @@
 // A writer-made page shown by the page host with a decoded clip on it: the
 // stream's image in an image drawable of the page's tree, read from a file
 // and from the publication's own media through the internal stream, in
-// both off-screen modes. Each frame of the page shows ffmpeg's decode of
+// the session's overlay and both off-screen modes. Each frame of the page shows ffmpeg's decode of
 // the clip's frame for that time within 1.
 #include <gtest/gtest.h>
 
@@ -117,7 +117,7 @@ TEST(VideoPageHost, APagesDecodedClipShowsFfmpegsFramesFromAFileAndFromThePublic
                                "page.plx");
     ASSERT_FALSE(path.empty());
 
-    for (int32_t mode : {3, 2})
+    for (int32_t mode : {1, 3, 2})
         for (bool stored : {false, true}) {
             SCOPED_TRACE(std::string(stored ? "from the publication's media" : "from the file") + ", mode " +
                          std::to_string(mode));
@@ -133,6 +133,10 @@ TEST(VideoPageHost, APagesDecodedClipShowsFfmpegsFramesFromAFileAndFromThePublic
             RKInterfacePtr<RKGfxVideoStreamImage> image;
             image.Attach(new RKGfxVideoStreamImage);
             image->SetStream(stream.Get());
+            // The drawable holds the image before the stream opens, as a
+            // video object's does: an overlay's copy is made from it.
+            VphDrawable shown;
+            ASSERT_NO_FATAL_FAILURE(VphShow(session, static_cast<IRKGfxImage*>(image.Get()), shown));
             RKInterfacePtr<IRKFile> file;
             RKInterfacePtr<RKCompiledFile> publication;
             if (stored) {
@@ -145,8 +149,6 @@ TEST(VideoPageHost, APagesDecodedClipShowsFfmpegsFramesFromAFileAndFromThePublic
             }
             EXPECT_EQ(stream->GetMode(), mode);
 
-            VphDrawable shown;
-            ASSERT_NO_FATAL_FAILURE(VphShow(session, static_cast<IRKGfxImage*>(image.Get()), shown));
 
             // Each frame at its time: the stream updated as a video's timer
             // does, the image told, the page brought up to date.
