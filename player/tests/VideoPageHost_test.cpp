@@ -1,8 +1,9 @@
 // A writer-made page shown by the page host with a decoded clip on it: the
 // stream's image in an image drawable of the page's tree, read from a file
-// and from the publication's own media through the internal stream, in
-// the session's overlay and both off-screen modes. Each frame of the page shows ffmpeg's decode of
-// the clip's frame for that time within 1.
+// and from the publication's own media through the internal stream, through
+// the hardware and the session's overlays and in both off-screen modes.
+// Each frame of the page shows ffmpeg's decode of the clip's frame for that
+// time (within 1; within 4 through the YUY2 overlay).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,9 +102,13 @@ void VphShow(PLXPageGraphicsSession* session, IRKGfxImage* image, VphDrawable& o
 
 TEST(VideoPageHost, APagesDecodedClipShowsFfmpegsFramesFromAFileAndFromThePublication)
 {
-    const std::vector<uint8_t> frames = VphDecoded("clip_avi.bgr0");
-    ASSERT_EQ(frames.size() % (size_t(kVphW) * kVphH * 4), 0u);
-    ASSERT_GE(frames.size() / (size_t(kVphW) * kVphH * 4), 40u);
+    // The hardware overlay shows what its YUY2 holds: ffmpeg's decode
+    // packed as YUY2 and turned back by ffmpeg.
+    const std::vector<uint8_t> decoded = VphDecoded("clip_avi.bgr0"), packed = VphDecoded("clip_avi_yuyv.bgr0");
+    for (const std::vector<uint8_t>* f : {&decoded, &packed}) {
+        ASSERT_EQ(f->size() % (size_t(kVphW) * kVphH * 4), 0u);
+        ASSERT_GE(f->size() / (size_t(kVphW) * kVphH * 4), 40u);
+    }
     RKTestTempDir dir;
     const std::string clip = VphFixture("clip.avi");
     const std::string path =
@@ -117,7 +122,7 @@ TEST(VideoPageHost, APagesDecodedClipShowsFfmpegsFramesFromAFileAndFromThePublic
                                "page.plx");
     ASSERT_FALSE(path.empty());
 
-    for (int32_t mode : {1, 3, 2})
+    for (int32_t mode : {0, 1, 3, 2})
         for (bool stored : {false, true}) {
             SCOPED_TRACE(std::string(stored ? "from the publication's media" : "from the file") + ", mode " +
                          std::to_string(mode));
@@ -148,6 +153,10 @@ TEST(VideoPageHost, APagesDecodedClipShowsFfmpegsFramesFromAFileAndFromThePublic
                 ASSERT_TRUE(stream->Open(clip.c_str(), gfx.Get(), RKRect(0, 0, kVphW, kVphH), -1, 0));
             }
             EXPECT_EQ(stream->GetMode(), mode);
+            const std::vector<uint8_t>& frames = mode == 0 ? packed : decoded;
+            // The overlay's YUY2 is turned to RGB at present by the display
+            // layer, whose rounding is not the scaler's.
+            const int32_t within = mode == 0 ? 4 : 1;
 
 
             // Each frame at its time: the stream updated as a video's timer
@@ -163,7 +172,7 @@ TEST(VideoPageHost, APagesDecodedClipShowsFfmpegsFramesFromAFileAndFromThePublic
                 ASSERT_TRUE(stream->Update(RKSysTimeGetTime(), dirty, next));
                 image->OnNewFrame(0);
                 host.RunPasses(1, 0);
-                EXPECT_LE(VphLargest(host.GetFrame(), frames, k), 1);
+                EXPECT_LE(VphLargest(host.GetFrame(), frames, k), within);
                 ++compared;
             }
             EXPECT_EQ(compared, 40);
