@@ -436,9 +436,17 @@ def internal_picture(w, h, depth, colour, more=(), key=0xFFFFFFFF, period=0):
 
     mw, mh = max(1, w // 2), max(1, h // 2)
     inner = ((w - mw) // 2, (h - mh) // 2, (w - mw) // 2 + mw, (h - mh) // 2 + mh)
+    subs = [picture_fill((0, 0, w, h) if i == 0 else inner, depth, bgr(c), w, h)
+            for i, c in enumerate([colour] + list(more))]
+    return internal_image(w, h, depth, subs, key, period)
+
+
+def internal_image(w, h, depth, subs, key, period):
+    """An internal image ("PLXI") whose frames each hold one picture
+    sub-chunk (empty: no picture), the first a key frame, timed by the
+    header's period."""
     frames = []
-    for i, c in enumerate([colour] + list(more)):
-        sub = picture_fill((0, 0, w, h) if i == 0 else inner, depth, bgr(c), w, h)
+    for sub in subs:
         body = b"FHDR" + struct.pack("<Iii", 8, 1, 0) + sub
         frames.append(b"FRAM" + struct.pack("<I", len(body)) + body)
     index, at = b"", 0
@@ -478,7 +486,7 @@ def frame_sequence(w, h, frames, period):
     frames (top-down rows of B, G, R, 0 bytes) every period microseconds:
     the first whole, each later one as raw rows of the rectangle that
     changed since the frame before (an unchanged frame holds no picture)."""
-    chunks = []
+    subs = []
     for i, frame in enumerate(frames):
         box = (0, 0, w, h) if i == 0 else changed_box(w, h, frames[i - 1], frame)
         sub = b""
@@ -486,17 +494,8 @@ def frame_sequence(w, h, frames, period):
             left, top, right, bottom = box
             rows = b"".join(frame[(y * w + left) * 4:(y * w + right) * 4] for y in range(top, bottom))
             sub = b"BMP " + struct.pack("<I", 8 + len(rows)) + struct.pack("<4h", *box) + rows
-        body = b"FHDR" + struct.pack("<Iii", 8, 1, 0) + sub
-        chunks.append(b"FRAM" + struct.pack("<I", len(body)) + body)
-    index, at = b"", 0
-    for i, chunk in enumerate(chunks):
-        index += struct.pack("<I", (0x80000000 if i == 0 else 0) | at)
-        at += len(chunk)
-    bih = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 32, 0, 0, 0, 0, 0, 0)
-    header = struct.pack("<iiIB3x", len(chunks), period, 0xFFFFFFFF, 0) + bih
-    body = b"HDR " + struct.pack("<I", len(header)) + header
-    body += b"INDX" + struct.pack("<I", len(index)) + index + b"".join(chunks)
-    return b"PLXI" + struct.pack("<I", len(body)) + body
+        subs.append(sub)
+    return internal_image(w, h, 32, subs, 0xFFFFFFFF, period)
 
 
 DATA_TYPES = set(INT_TYPES) | {"f32", "f64", "str", "chars", "code", "code4", "bytes", "guid", "zeros", "file",
