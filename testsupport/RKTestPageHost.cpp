@@ -4,7 +4,12 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "PLXCommon/Files/PLXCompiledFilePool.h"
+#include "PLXCommon/Files/PLXFileManager.h"
 #include "PLXCommon/Publication/PLXPageProperties.h"
+#include "PLXCommon/Resources/PLXResourceIdentifier.h"
+#include "PLXCommon/Resources/PLXResourceManager.h"
+#include "PLXCommon/tests/PLXTestSupport.h"
 #include "PLXCommon/View/PLXPageGraphicsSession.h"
 #include "PLXCommon/View/PLXPageLayout.h"
 #include "platform/RKSysClock.h"
@@ -32,12 +37,48 @@ constexpr const char* kClass = "RKTestPageHost";
 
 } // namespace RKTestPageHostDetail
 
-RKTestPageHost::RKTestPageHost(int32_t width, int32_t height)
+namespace RKTestPageHostDetail {
+
+// An application serving one publication's resources through the
+// player's own pool and resource manager.
+class ResourceApp : public PLXTestApp {
+public:
+    explicit ResourceApp(const std::string& path)
+    {
+        PLXResourceIdentifier publication;
+        publication.SetFileName(path.c_str(), -1);
+        m_pool = std::make_unique<PLXCompiledFilePool>(publication, &m_files);
+        SetCompiledFile(m_pool.get());
+        SetFileManager(&m_files);
+        m_resources = std::make_unique<PLXResourceManager>(this);
+    }
+    ~ResourceApp() override
+    {
+        m_resources.reset();
+        SetCompiledFile(nullptr);
+        m_pool.reset();
+    }
+    PLXResourceManager* GetResourceManager() override { return m_resources.get(); }
+
+private:
+    PLXFileManager m_files;
+    std::unique_ptr<PLXCompiledFilePool> m_pool;
+    std::unique_ptr<PLXResourceManager> m_resources;
+};
+
+} // namespace RKTestPageHostDetail
+
+RKTestPageHost::RKTestPageHost(int32_t width, int32_t height) : RKTestPageHost(width, height, std::string()) {}
+
+RKTestPageHost::RKTestPageHost(int32_t width, int32_t height, const std::string& publication)
     : m_width(width), m_height(height), m_layout(std::make_unique<PLXPageLayout>())
 {
     RKApp* app = RKApp::GetCurrent();
     if (!app) {
-        m_app = std::make_unique<RKTestApp>();
+        if (publication.empty())
+            m_app = std::make_unique<RKTestApp>();
+        else
+            m_app = std::make_unique<RKTestPageHostDetail::ResourceApp>(publication);
         app = m_app.get();
     }
     // In start-up's order; scaled pictures need the drawing and vector modules.

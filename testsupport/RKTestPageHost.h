@@ -14,10 +14,10 @@
 #include "rklib2/RKUtil2/RKRect.h"
 
 class IRKFile;
+class RKApp;
 class PLXPageGraphicsSession;
 class PLXPageLayout;
 class PLXPageProperties;
-class RKTestApp;
 
 class RKTestPageHost {
 public:
@@ -32,6 +32,11 @@ public:
     // thread's application (made here when there is none) and opens the
     // window.
     RKTestPageHost(int32_t width, int32_t height);
+    // With a publication path, the application the host makes (when the
+    // thread has none) also serves that publication's resources as the
+    // player does: its handle pool over the file and the real resource
+    // manager, which the streams that play a resource open through.
+    RKTestPageHost(int32_t width, int32_t height, const std::string& publication);
     ~RKTestPageHost();
     RKTestPageHost(const RKTestPageHost&) = delete;
     RKTestPageHost& operator=(const RKTestPageHost&) = delete;
@@ -63,7 +68,7 @@ private:
     bool Show(const PLXPageProperties& props, const Chapter& chapter);
 
     int32_t m_width, m_height;
-    std::unique_ptr<RKTestApp> m_app;
+    std::unique_ptr<RKApp> m_app;
     uint32_t m_window = 0;
     RKInterfacePtr<PLXPageGraphicsSession> m_session;
     std::unique_ptr<PLXPageLayout> m_layout;

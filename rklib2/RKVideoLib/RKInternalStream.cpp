@@ -20,7 +20,10 @@ int32_t RKInternalStream::Open()
     uint8_t key[4];
     for (int i = 0; i < 4; ++i)
         key[i] = uint8_t(m_folderKey >> (8 * i));
-    m_file->OpenFolder(key, 4, false, true, true);
+    // Read from the file as the media layer asks, not copied whole first:
+    // its reads are large and a big clip's copy would cost more than all
+    // of them; the file's own reader takes large reads straight through.
+    m_file->OpenFolder(key, 4, false, false, true);
     uint32_t length = 0;
     m_file->GetDataLength(&length);
     m_size = int64_t(length);

@@ -378,6 +378,31 @@ def typed_value(kind, cur, base_dir):
         if len(colours) > 1 and period <= 0:
             raise DescError(line, "picture: frames after the first need a period")
         return internal_picture(w, h, depth, colours[0], colours[1:], key, period)
+    if kind == "frames":
+        import os
+        w = cur.num("a width")
+        h = cur.num("a height")
+        t = cur.next("a path")
+        path = os.path.join(base_dir, t.value.decode("cp1252") if t.kind == "str" else t.text)
+        count, period = None, 0
+        while cur.more() and cur.peek().kind == "word" and cur.peek().value in ("count", "period"):
+            if cur.next().value == "count":
+                count = cur.num("a frame count")
+            else:
+                period = cur.num("a frame period in microseconds")
+        if not (1 <= w <= 4096 and 1 <= h <= 4096) or period <= 0:
+            raise DescError(line, "frames: 1..4096 pixels a side and a period")
+        try:
+            with open(path, "rb") as f:
+                raw = f.read()
+        except OSError as e:
+            raise DescError(line, "cannot read %s: %s" % (path, e.strerror))
+        size = w * h * 4
+        available = len(raw) // size
+        count = available if count is None else count
+        if not 1 <= count <= available:
+            raise DescError(line, "frames: the file holds %d frames" % available)
+        return frame_sequence(w, h, [raw[i * size:(i + 1) * size] for i in range(count)], period)
     raise DescError(line, "unknown value type %r" % kind)
 
 
@@ -411,9 +436,17 @@ def internal_picture(w, h, depth, colour, more=(), key=0xFFFFFFFF, period=0):
 
     mw, mh = max(1, w // 2), max(1, h // 2)
     inner = ((w - mw) // 2, (h - mh) // 2, (w - mw) // 2 + mw, (h - mh) // 2 + mh)
+    subs = [picture_fill((0, 0, w, h) if i == 0 else inner, depth, bgr(c), w, h)
+            for i, c in enumerate([colour] + list(more))]
+    return internal_image(w, h, depth, subs, key, period)
+
+
+def internal_image(w, h, depth, subs, key, period):
+    """An internal image ("PLXI") whose frames each hold one picture
+    sub-chunk (empty: no picture), the first a key frame, timed by the
+    header's period."""
     frames = []
-    for i, c in enumerate([colour] + list(more)):
-        sub = picture_fill((0, 0, w, h) if i == 0 else inner, depth, bgr(c), w, h)
+    for sub in subs:
         body = b"FHDR" + struct.pack("<Iii", 8, 1, 0) + sub
         frames.append(b"FRAM" + struct.pack("<I", len(body)) + body)
     index, at = b"", 0
@@ -427,8 +460,46 @@ def internal_picture(w, h, depth, colour, more=(), key=0xFFFFFFFF, period=0):
     return b"PLXI" + struct.pack("<I", len(body)) + body
 
 
+def changed_box(w, h, before, after):
+    """The smallest rectangle (left, top, right, bottom) holding every pixel
+    (4 bytes each) that differs between two frames; None when none does."""
+    row = w * 4
+    rows = [y for y in range(h) if before[y * row:(y + 1) * row] != after[y * row:(y + 1) * row]]
+    if not rows:
+        return None
+    left, right = w, 0
+    for y in range(rows[0], rows[-1] + 1):
+        a, b = before[y * row:(y + 1) * row], after[y * row:(y + 1) * row]
+        for x in range(w):
+            if a[x * 4:x * 4 + 4] != b[x * 4:x * 4 + 4]:
+                left = min(left, x)
+                break
+        for x in range(w - 1, -1, -1):
+            if a[x * 4:x * 4 + 4] != b[x * 4:x * 4 + 4]:
+                right = max(right, x + 1)
+                break
+    return (left, rows[0], right, rows[-1] + 1)
+
+
+def frame_sequence(w, h, frames, period):
+    """An internal image ("PLXI") at 32 bits per pixel playing the given
+    frames (top-down rows of B, G, R, 0 bytes) every period microseconds:
+    the first whole, each later one as raw rows of the rectangle that
+    changed since the frame before (an unchanged frame holds no picture)."""
+    subs = []
+    for i, frame in enumerate(frames):
+        box = (0, 0, w, h) if i == 0 else changed_box(w, h, frames[i - 1], frame)
+        sub = b""
+        if box:
+            left, top, right, bottom = box
+            rows = b"".join(frame[(y * w + left) * 4:(y * w + right) * 4] for y in range(top, bottom))
+            sub = b"BMP " + struct.pack("<I", 8 + len(rows)) + struct.pack("<4h", *box) + rows
+        subs.append(sub)
+    return internal_image(w, h, 32, subs, 0xFFFFFFFF, period)
+
+
 DATA_TYPES = set(INT_TYPES) | {"f32", "f64", "str", "chars", "code", "code4", "bytes", "guid", "zeros", "file",
-                               "picture", "rmid"}
+                               "picture", "rmid", "frames"}
 
 
 def guid_bytes(text, line):

@@ -3,6 +3,8 @@
 // reads from several threads at once landing at their own offsets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -117,6 +119,38 @@ TEST_F(InternalStreamTest, ReaderReadsAtOffsetsFromManyThreads)
     std::vector<uint8_t> buf(10);
     EXPECT_EQ(reader.ReadAt(300000, buf.data(), 10), 0) << "at the end";
     EXPECT_EQ(reader.ReadAt(299995, buf.data(), 10), 5);
+}
+
+// Reads as the media layer makes them, small and large, in order and
+// jumping about, through the reader and through the pointer: every answer
+// holds the stored bytes at its offset, up to the end and no further.
+TEST_F(InternalStreamTest, SeededReadsAnywhereGiveTheStoredBytes)
+{
+    const auto want = Pattern(300000);
+    for (uint32_t seed : {1u, 7u, 2024u}) {
+        SCOPED_TRACE(seed);
+        RKInternalStream s(file.Get(), 2);
+        RKInternalReader reader(&s, nullptr, nullptr);
+        ASSERT_EQ(s.Open(), 1);
+        std::mt19937 random(seed);
+        std::vector<uint8_t> buf(200000);
+        for (int i = 0; i < 300; ++i) {
+            const int64_t at = random() % 300001;
+            const int32_t sizes[] = {1, 17, 4096, 32768, 65536, 200000};
+            const int32_t count = random() % 3 ? int32_t(random() % 70000) : sizes[random() % 6];
+            const int32_t expect = int32_t(std::min<int64_t>(count, 300000 - at));
+            int32_t n = -1;
+            if (random() % 2) {
+                n = reader.ReadAt(at, buf.data(), count);
+            } else {
+                ASSERT_EQ(s.SetPointer(at), RKInternalStream::kOk);
+                ASSERT_EQ(s.Read(buf.data(), count, false, &n), RKInternalStream::kOk);
+                EXPECT_EQ(s.GetPosition(), at + n);
+            }
+            ASSERT_EQ(n, expect) << "at " << at << ", " << count << " bytes";
+            ASSERT_TRUE(std::equal(buf.begin(), buf.begin() + n, want.begin() + at)) << "at " << at;
+        }
+    }
 }
 
 TEST(InternalReader, SubtypesNameTheirContainers)
