@@ -96,6 +96,17 @@ protected:
         }
     }
 
+    // The transform of the drawable's draw context.
+    static RKInterfacePtr<IRKGfxTransformOwner> Owner(RKGfxTextObject* text)
+    {
+        RKInterfacePtr<IRKGfxDrawContextHost> host;
+        text->GetDrawContext(host);
+        RKInterfacePtr<IRKGfxTransformOwner> owner;
+        if (host)
+            host->QueryInterface(IID_IRKGfxTransformOwner, owner.GetVoidAddressOf());
+        return owner;
+    }
+
     float LineHeight()
     {
         float top = 0, height = 0;
@@ -213,10 +224,8 @@ TEST_F(TextDrawableTest, CachePolicyFollowsTheHostTransform)
 {
     auto text = Make(RKRect(0, 0, 100, 40));
     ASSERT_TRUE(text);
-    RKInterfacePtr<IRKGfxDrawContextHost> host;
-    text->GetDrawContext(host);
-    RKInterfacePtr<IRKGfxTransformOwner> owner;
-    ASSERT_TRUE(host->QueryInterface(IID_IRKGfxTransformOwner, owner.GetVoidAddressOf()));
+    RKInterfacePtr<IRKGfxTransformOwner> owner = Owner(text.Get());
+    ASSERT_TRUE(owner);
     RKGfxTransform scaled;
     scaled.Scale(2.0f, 2.0f, 1.0f);
     owner->SetTransform(scaled);
@@ -295,10 +304,8 @@ TEST_F(TextDrawableTest, CachePolicyKeepsThePictureUntilSomethingChanges)
     document->SetWrapWidth(&wrap);
     document->SetMargins(3, 3, 2, 0, 0, 0);
     Fill({"Cached words", "second line", "third line", "fourth line"}, 11.0f);
-    RKInterfacePtr<IRKGfxDrawContextHost> host;
-    text->GetDrawContext(host);
-    RKInterfacePtr<IRKGfxTransformOwner> owner;
-    ASSERT_TRUE(host->QueryInterface(IID_IRKGfxTransformOwner, owner.GetVoidAddressOf()));
+    RKInterfacePtr<IRKGfxTransformOwner> owner = Owner(text.Get());
+    ASSERT_TRUE(owner);
     RKGfxTransform scaled;
     scaled.Scale(2.0f, 2.0f, 1.0f);
     owner->SetTransform(scaled);
