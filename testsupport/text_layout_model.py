@@ -63,10 +63,13 @@ class Item:
         self.chars = body
         self.trailing = len(text) - len(body)
         self.tab_width = 0.0
+        # The run's cuts (a set the layout adds to) and where this item starts in it.
+        self.cuts, self.start = None, 0
 
     def clone(self):
         c = Item(self.font, self.points, "", self.tab, self.bold, self.kern)
         c.chars, c.trailing, c.tab_width = self.chars, self.trailing, self.tab_width
+        c.cuts, c.start = self.cuts, self.start
         return c
 
     def count(self):
@@ -296,6 +299,9 @@ def split(item, used, available, at_words):
     head.chars, head.trailing, head.tab, head.tab_width = body, len(text) - len(body), False, 0.0
     rest = item.chars[f + 1:]
     item.chars = rest
+    item.start += f + 1
+    if item.cuts is not None:
+        item.cuts.add(item.start)
     return head
 
 
@@ -417,6 +423,9 @@ def layout(doc, placed=None):
         tabs = Tabs(para["defaultTab"], para["tabs"])
         para["box"] = bullet_box(para, tabs)
         pending = [Item(*r) for r in para["runs"]]
+        if "cuts" in para:
+            for it, cuts in zip(pending, para["cuts"]):
+                it.cuts = cuts
         lines = []
         while True:
             line = Line()
@@ -474,6 +483,17 @@ def align(doc, para, line, first, justify):
     content = line.content
     if code == 1 and line.items:
         last = line.items[-1]
+        # The pieces a run was cut into at line ends (after a space) stay
+        # items of their own, and the line is placed by the whole-pixel ink
+        # box of its last piece.
+        if last.cuts:
+            text = last.chars + " " * last.trailing
+            at = max([c - last.start for c in last.cuts
+                      if 0 < c - last.start < len(text) and text[c - last.start - 1] == " "], default=0)
+            if at:
+                piece = last.clone()
+                piece.chars = last.chars[at:]
+                last = piece
         m = last.metrics()
         content = f32(content + f32(m["ink_right"] - m["nominal"]))
         line.offset = f32(avail - content)
@@ -623,12 +643,15 @@ def edit_doc(doc, k, n, typed):
     firsts = []
     number = 0
     starts = []
+    cut = set()
     for index, para in enumerate(doc["paras"]):
         starts.append(len(chars))
         for i, run in enumerate(para["runs"]):
             if i == 0:
                 firsts.append((len(chars), len(chars) + len(run[2])))
             chars += [(_style(run), (number, j), ch) for j, ch in enumerate(run[2])]
+            if "cuts" in para:
+                cut |= {(number, j) for j in para["cuts"][i]}
             number += 1
         chars.append(None)
     # The paragraph each remaining paragraph end closes.
@@ -663,10 +686,12 @@ def edit_doc(doc, k, n, typed):
             runs = []
         elif runs and runs[-1][2] == (c[1][0], c[1][1] - 1):
             # The next character of the same run (or piece of it).
+            if c[1] in cut:
+                runs[-1][3].add(len(runs[-1][1]))
             runs[-1][1].append(c[2])
             runs[-1][2] = c[1]
         else:
-            runs.append([c[0], [c[2]], c[1]])
+            runs.append([c[0], [c[2]], c[1], set()])
     out = dict(doc)
     out["paras"] = []
     # The paragraphs that follow a pasted line feed.
@@ -676,7 +701,7 @@ def edit_doc(doc, k, n, typed):
             if a[0] == b[0]:
                 return None
         made = []
-        for (font, points, tab, bold, kern), text, _ in runs:
+        for (font, points, tab, bold, kern), text, _, _ in runs:
             text = "".join(text)
             if not text.strip(" "):
                 return None
@@ -686,6 +711,7 @@ def edit_doc(doc, k, n, typed):
         if doc["paras"][closing[i][0]].get("bullet"):
             para["bullet"] = doc["paras"][closing[i][0]]["bullet"]
         para["runs"] = made
+        para["cuts"] = [r[3] for r in runs]
         out["paras"].append(para)
     return out
 
@@ -699,8 +725,8 @@ def write_layout(out, doc):
 
 def write_edits(path, seed, count, fonts):
     """Random documents (one paragraph style, no tabs; each paragraph its
-    own bullet) and edit sequences: deletions within and across runs, lines
-    and paragraph ends (a join takes the bullet of the paragraph whose end
+    own bullet; every alignment) and edit sequences: deletions within and
+    across runs, lines and paragraph ends (a join takes the bullet of the paragraph whose end
     it keeps), words typed in as runs of their own and pasted lines (each
     line feed ends a paragraph), each step with what the document must then
     be:
@@ -715,11 +741,6 @@ def write_edits(path, seed, count, fonts):
         for _ in range(count):
             doc = random_doc(rng, fonts)
             first = doc["paras"][0]
-            # Right alignment is left out: after an edit the engine's
-            # right-aligned lines may stand a fraction of a pixel from
-            # where a fresh layout (and the model) puts them.
-            if first["alignment"] == 1:
-                continue
             for para in doc["paras"]:
                 # Each paragraph keeps its own bullet (joins move them).
                 para.update({k: v for k, v in first.items() if k not in ("runs", "bullet")})
@@ -727,6 +748,11 @@ def write_edits(path, seed, count, fonts):
             if edit_doc(doc, 0, 0, None) is None:
                 continue
             write_document(out, doc)
+            # The engine's items keep the cuts of every layout the text had,
+            # starting with this one.
+            for para in doc["paras"]:
+                para["cuts"] = [set() for _ in para["runs"]]
+            layout(doc)
             for _ in range(10):
                 total = sum(len(r[2]) for para in doc["paras"] for r in para["runs"]) + len(doc["paras"])
                 for _ in range(20):

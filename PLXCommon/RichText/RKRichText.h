@@ -265,6 +265,11 @@ protected:
     // (inserted characters there) with ones built from the runs; false when
     // the engine's paragraphs cannot match the runs'.
     bool UpdateParagraphsAt(int32_t position, int32_t inserted);
+    // Numbers the engine's numbered bullets in runs and lays out again the
+    // paragraphs whose number changed; the first of them, or null.
+    IRKTextParagraphItem* NumberEngineBullets();
+    // The paragraph's items taken again by its lines from the first.
+    void RefillParagraph(IRKTextParagraphItem* paragraph);
     // Text colours share their fills, newest first.
     RKInterfacePtr<IRKGfxFill> CachedTextFill(uint32_t colour);
     static constexpr size_t kFillCacheSize = 10;

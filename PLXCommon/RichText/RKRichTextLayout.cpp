@@ -502,6 +502,7 @@ void RKRichText::RebuildLayout()
             engine->SetFirstParagraph(paragraph.Get());
         previous = paragraph.Get();
     }
+    NumberEngineBullets();
     m_layoutValid = true;
     engine->InvalidateHeight();
     engine->UpdateVerticalAlignment();
@@ -655,6 +656,12 @@ void RKRichText::UpdateLayout(int32_t start, int32_t removed, int32_t inserted, 
         rebuild();
         return;
     }
+    // A paragraph gained or lost changes the numbers of those after it.
+    if (IRKTextParagraphItem* renumbered = NumberEngineBullets()) {
+        renumbered->InvalidateToEnd();
+        engine->InvalidateHeight();
+        renumbered->RefreshFrom(false);
+    }
     if (notify)
         OnTextChanged(start, removed, inserted);
     if (engine->GetTextHeight() != height)
@@ -669,33 +676,8 @@ void RKRichText::ReflowLayout()
     if (m_layoutValid || !engine)
         return;
     engine->SetUpdateLock(1);
-    for (IRKTextParagraphItem* p = engine->GetFirstParagraph(); p; p = p->GetNext()) {
-        IRKLineItem2* first = p->GetFirstLine();
-        if (!first)
-            continue;
-        // Every line's items into one chain (ours to hand back), the lines
-        // emptied and all but the first removed.
-        IRKTextItem2* chain = nullptr;
-        IRKTextItem2* tail = nullptr;
-        for (IRKLineItem2* line = first; line; line = line->GetNextLine()) {
-            IRKTextItem2* items = line->GetFirstItem();
-            if (!items)
-                continue;
-            items->AddRef();
-            line->SetItems(nullptr);
-            if (!chain) {
-                chain = items;
-            } else {
-                tail->InsertAfter(items);
-                items->Release();
-            }
-            for (tail = items; tail->GetNext(); tail = tail->GetNext()) {
-            }
-        }
-        while (IRKLineItem2* extra = first->GetNextLine())
-            extra->Remove();
-        engine->LayoutItems(first, chain, nullptr);
-    }
+    for (IRKTextParagraphItem* p = engine->GetFirstParagraph(); p; p = p->GetNext())
+        RefillParagraph(p);
     engine->SetUpdateLock(0);
     engine->InvalidateHeight();
     if (IRKTextParagraphItem* p = engine->GetFirstParagraph())
@@ -703,6 +685,67 @@ void RKRichText::ReflowLayout()
     OnDisplayChanged();
     engine->UpdateVerticalAlignment();
     m_layoutValid = true;
+}
+
+void RKRichText::RefillParagraph(IRKTextParagraphItem* paragraph)
+{
+    IRKLineItem2* first = paragraph->GetFirstLine();
+    if (!first)
+        return;
+    // Every line's items into one chain (ours to hand back), the lines
+    // emptied and all but the first removed.
+    IRKTextItem2* chain = nullptr;
+    IRKTextItem2* tail = nullptr;
+    for (IRKLineItem2* line = first; line; line = line->GetNextLine()) {
+        IRKTextItem2* items = line->GetFirstItem();
+        if (!items)
+            continue;
+        items->AddRef();
+        line->SetItems(nullptr);
+        if (!chain) {
+            chain = items;
+        } else {
+            tail->InsertAfter(items);
+            items->Release();
+        }
+        for (tail = items; tail->GetNext(); tail = tail->GetNext()) {
+        }
+    }
+    while (IRKLineItem2* extra = first->GetNextLine())
+        extra->Remove();
+    m_engine->LayoutItems(first, chain, nullptr);
+}
+
+IRKTextParagraphItem* RKRichText::NumberEngineBullets()
+{
+    IRKPaginatedText* engine = m_engine.Get();
+    if (!engine)
+        return nullptr;
+    // The texts the numbered bullets show now; only they can change.
+    std::vector<std::pair<IRKTextParagraphItem*, std::string>> shown;
+    for (IRKTextParagraphItem* p = engine->GetFirstParagraph(); p; p = p->GetNext()) {
+        IRKTextItem2* bullet = p->GetBullet();
+        RKInterfacePtr<IRKNumberedBulletItem> numbered;
+        if (bullet && bullet->QueryInterface(IID_IRKNumberedBulletItem, numbered.GetVoidAddressOf()) && numbered)
+            shown.emplace_back(p, bullet->GetText() ? bullet->GetText() : "");
+    }
+    if (shown.empty())
+        return nullptr;
+    engine->NumberBullets();
+    IRKTextParagraphItem* first = nullptr;
+    const uint8_t locked = engine->IsUpdateLocked();
+    engine->SetUpdateLock(1);
+    for (auto& [p, text] : shown) {
+        const char* now = p->GetBullet()->GetText();
+        if (text == (now ? now : ""))
+            continue;
+        // The first line measures the bullet: its room changed with the text.
+        RefillParagraph(p);
+        if (!first)
+            first = p;
+    }
+    engine->SetUpdateLock(locked);
+    return first;
 }
 
 void RKRichText::ScaleItems(float factor)

@@ -431,7 +431,8 @@ TEST_F(PageText, RunFrameEqualsTheModelsPicture)
 // a numbered list (one number wide enough to push its text to a tab stop):
 // scrolled down a line and back, with a selection, then after deleting a
 // bullet paragraph's end (its text joins the numbered paragraph and takes
-// that bullet) under another cache policy, and that text at twice the size
+// that bullet) under another cache policy (drawn once more through the cache
+// that policy engages under a depth-scaling host), and that text at twice the size
 // (glyphs rendered at the doubled size, not the plain masks moved apart).
 // Each frame lies within the page model's bounds; the scroll lands where
 // the model's second line starts.
@@ -507,6 +508,40 @@ TEST_F(PageText, TextDrawableListFramesEqualTheModelsPictures)
         text->Invalidate();
         host.RunPasses(2);
         ExpectFrameWithinTheModel(host, base + name, w, h, page.paper);
+        if (step == "lists-edited") {
+            // A host that scales depth only (a 3-D transform that leaves the
+            // page picture in place) engages the cache: the edited text is
+            // drawn once into it and the cache composited one to one.
+            RKInterfacePtr<IRKGfxTransformOwner> place;
+            ASSERT_TRUE(text->QueryInterface(IID_IRKGfxTransformOwner, place.GetVoidAddressOf()));
+            RKGfxTransform deep;
+            deep.Scale(1.0f, 1.0f, 2.0f);
+            place->SetTransform(deep);
+            ASSERT_EQ(text->GetCacheMode(), RKGfxObject::kCacheWhole);
+            text->Invalidate();
+            host.RunPasses(2);
+            EXPECT_FALSE(text->IsCacheDirty());
+            ExpectFrameWithinTheModel(host, base + name, w, h, page.paper);
+            // Repainted with the drawable's cache left valid: the page under
+            // it is painted again and the text comes from the cache, in the
+            // ink it was drawn with, not the ink changed behind its back.
+            const std::vector<uint32_t> cached = host.GetFrame();
+            ink->SetColour(page.ink ^ 0x00FFFF);
+            RKInterfacePtr<IRKGfxDrawContextHost> context;
+            text->GetDrawContext(context);
+            ASSERT_TRUE(context);
+            context->InvalidateDeviceRect(RKRect(0, 0, w, h));
+            host.RunPasses(2);
+            EXPECT_FALSE(text->IsCacheDirty());
+            EXPECT_TRUE(host.GetFrame() == cached);
+            // Invalidated, the cache is drawn again and the new ink shows.
+            text->Invalidate();
+            host.RunPasses(2);
+            EXPECT_FALSE(host.GetFrame() == cached);
+            ink->SetColour(page.ink);
+            place->SetTransform(RKGfxTransform());
+            EXPECT_EQ(text->GetCacheMode(), RKGfxObject::kNoCache);
+        }
     }
     text->Close();
 }

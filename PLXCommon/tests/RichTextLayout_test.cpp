@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PLXCommon/RichText/RKRichText.h"
+#include "PLXCommon/RichText/RKRichTextBulletInfo.h"
 #include "PLXCommon/RichText/RKRichTextSelection.h"
 #include "PLXCommon/RichText/RKRichTextTextStyle.h"
 #include "PLXCommon/tests/RKTestEngineDescription.h"
@@ -414,6 +415,53 @@ TEST(RichTextLayout, VerticalMovesKeepTheHorizontalPlace)
     const int32_t below = d.text.MoveByOffset(RKFloatPoint{0.0f, -0.5f * lineHeight - (r.bottom - r.top) * 0.5f});
     EXPECT_EQ(below / 2, 8);
     EXPECT_TRUE(d.text.HasRememberedCaretPoint());
+}
+
+// Numbered bullets count each run of numbered paragraphs from 1, in the
+// bullet's style, when the layout is built and again after every edit that
+// adds or removes one of them: the numbers an edit leaves equal a full build's.
+TEST(RichTextLayout, NumberedBulletsCountTheirParagraphs)
+{
+    struct Case {
+        const char* name;
+        int32_t from, to; // removed, in caret positions
+        std::u16string typed;
+        const char* bullets;
+    } cases[] = {
+        {"as loaded", 0, 0, u"", "- (i) (ii) (iii) -"},
+        {"deleting the second item", 24, 32, u"", "- (i) (ii) -"},
+        {"a paragraph mark inside the first", 20, 20, u"\n", "- (i) (ii) (iii) (iv) -"},
+        {"typing inside an item", 26, 26, u"x", "- (i) (ii) (iii) -"},
+        {"joining the last item to the end", 42, 44, u"", "- (i) (ii) (iii)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayoutDoc d;
+        d.Load("{\\rtf1 Heading\\par one\\par two\\par three\\par End}");
+        RKRichText::BulletInfo info;
+        info.SetKind(RKRichText::BulletInfo::kNumbered);
+        info.SetNumberFormat(2);
+        info.SetText("(");
+        info.SetTextAfter(")");
+        RKRichText::TextStyle numbered;
+        numbered.SetBullet(true, d.text.AddBullet(info));
+        RKRichTextSelection selection(d.engine.Get());
+        selection.SetAnchor(2 * 8);
+        selection.ExtendSelection(2 * 20);
+        ASSERT_TRUE(d.text.ApplyParagraphStyle(numbered, true));
+        if (c.from != c.to)
+            d.Remove(c.from, c.to);
+        if (!c.typed.empty())
+            d.Type(c.from, c.typed);
+        std::string bullets;
+        for (IRKTextParagraphItem* p : d.Paragraphs()) {
+            IRKTextItem2* bullet = p->GetBullet();
+            bullets += std::string(bullets.empty() ? "" : " ") + (bullet ? bullet->GetText() : "-");
+        }
+        EXPECT_EQ(bullets, c.bullets);
+        const std::string updated = RKTestEngineDescription::Describe(d.engine.Get());
+        EXPECT_EQ(updated, d.Rebuilt());
+    }
 }
 
 } // namespace RichTextLayoutTest

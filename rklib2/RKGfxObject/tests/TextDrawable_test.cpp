@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,17 @@ protected:
             run->SetTextFill(fill.Get());
             document->LayoutItems(line.Get(), run.Detach(), nullptr);
         }
+    }
+
+    // The transform of the drawable's draw context.
+    static RKInterfacePtr<IRKGfxTransformOwner> Owner(RKGfxTextObject* text)
+    {
+        RKInterfacePtr<IRKGfxDrawContextHost> host;
+        text->GetDrawContext(host);
+        RKInterfacePtr<IRKGfxTransformOwner> owner;
+        if (host)
+            host->QueryInterface(IID_IRKGfxTransformOwner, owner.GetVoidAddressOf());
+        return owner;
     }
 
     float LineHeight()
@@ -212,10 +224,8 @@ TEST_F(TextDrawableTest, CachePolicyFollowsTheHostTransform)
 {
     auto text = Make(RKRect(0, 0, 100, 40));
     ASSERT_TRUE(text);
-    RKInterfacePtr<IRKGfxDrawContextHost> host;
-    text->GetDrawContext(host);
-    RKInterfacePtr<IRKGfxTransformOwner> owner;
-    ASSERT_TRUE(host->QueryInterface(IID_IRKGfxTransformOwner, owner.GetVoidAddressOf()));
+    RKInterfacePtr<IRKGfxTransformOwner> owner = Owner(text.Get());
+    ASSERT_TRUE(owner);
     RKGfxTransform scaled;
     scaled.Scale(2.0f, 2.0f, 1.0f);
     owner->SetTransform(scaled);
@@ -257,4 +267,123 @@ TEST_F(TextDrawableTest, ScaleRendersTheRunsAgain)
     EXPECT_EQ(run->GetRenderCount(), renders + 1);
     EXPECT_EQ(text->GetLastFrame().left, 4);
     EXPECT_EQ(text->GetLastFrame().top, 2);
+}
+
+namespace {
+
+std::vector<uint32_t> TextDrawablePixels(RKDIBSurface* s, int32_t w, int32_t h)
+{
+    std::vector<uint32_t> out(size_t(w) * size_t(h));
+    RKDibLockScope lock(s, RKRect(0, 0, w, h), 1);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            std::memcpy(&out[size_t(y) * size_t(w) + size_t(x)], lock.GetBuffer()->GetPixelAddress(x, y), 4);
+    return out;
+}
+
+size_t TextDrawableDiffering(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    size_t n = a.size() == b.size() ? 0 : std::max(a.size(), b.size());
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        n += a[i] != b[i];
+    return n;
+}
+
+} // namespace
+
+// Under a scaling host and policy 2 the text is drawn once into the cache
+// and afterwards only composited: a draw that nothing invalidated shows the
+// cache as it was (even when the ink changed behind the drawable's back);
+// scrolls, edits, the extra scale and the host's scale each give the frame
+// a fresh cache gives.
+TEST_F(TextDrawableTest, CachePolicyKeepsThePictureUntilSomethingChanges)
+{
+    auto text = Make(RKRect(0, 0, 160, 48));
+    ASSERT_TRUE(text);
+    const float wrap = -1.0f;
+    document->SetWrapWidth(&wrap);
+    document->SetMargins(3, 3, 2, 0, 0, 0);
+    Fill({"Cached words", "second line", "third line", "fourth line"}, 11.0f);
+    RKInterfacePtr<IRKGfxTransformOwner> owner = Owner(text.Get());
+    ASSERT_TRUE(owner);
+    RKGfxTransform scaled;
+    scaled.Scale(2.0f, 2.0f, 1.0f);
+    owner->SetTransform(scaled);
+    text->SetCachePolicy(2);
+    ASSERT_EQ(text->GetCacheMode(), RKGfxObject::kCacheWhole);
+    ASSERT_NE(text->GetCache(), nullptr);
+
+    const int32_t w = 400, h = 120;
+    RKGfxDrawRequest request(RKGfxRegion(RKRect(0, 0, w, h)), 255);
+    auto frame = [&] {
+        auto target = MakeTarget(w, h, false);
+        target->FillRect(RKRect(0, 0, w, h), 0xFFFFFF);
+        text->Draw(target.Get(), request);
+        return TextDrawablePixels(target.Get(), w, h);
+    };
+    // What a cache rendered from scratch shows in the same state.
+    auto fresh = [&] {
+        text->SetCachePolicy(0);
+        text->SetCachePolicy(2);
+        EXPECT_TRUE(text->IsCacheDirty());
+        return frame();
+    };
+    const std::vector<uint32_t> first = frame();
+    EXPECT_FALSE(text->IsCacheDirty());
+    const RKRect inked = [&] {
+        auto target = MakeTarget(w, h, false);
+        target->FillRect(RKRect(0, 0, w, h), 0xFFFFFF);
+        text->Draw(target.Get(), request);
+        return InkBox(target.Get(), w, h);
+    }();
+    // The cache is composited at twice its size.
+    ASSERT_LT(inked.left, inked.right) << "no text drawn";
+    EXPECT_GT(inked.bottom, 48);
+
+    auto* run = dynamic_cast<RKTextItem2*>(document->GetFirstParagraph()->GetFirstLine()->GetFirstItem());
+    ASSERT_NE(run, nullptr);
+    const int32_t renders = run->GetRenderCount();
+    ink->SetColour(0x0000FF);
+    EXPECT_EQ(TextDrawableDiffering(frame(), first), 0u) << "a draw nothing invalidated must show the cache";
+    EXPECT_EQ(run->GetRenderCount(), renders);
+    text->Invalidate();
+    const std::vector<uint32_t> red = frame();
+    EXPECT_GT(TextDrawableDiffering(red, first), 0u);
+    EXPECT_EQ(TextDrawableDiffering(red, fresh()), 0u);
+
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+    } changes[] = {
+        {"scroll", [&] { text->ScrollDownLines(1, false); }},
+        {"edit",
+         [&] {
+             int32_t position = 2 * 15; // in the second line, still in view
+             IRKTextItem2* item = nullptr;
+             document->FindItemAndOffset(&item, &position);
+             ASSERT_NE(item, nullptr);
+             IRKLineItem2* line = item->GetLine();
+             IRKLineItem2* following = nullptr;
+             IRKTextItem2* pending = document->DeleteCharacters(&following, item, position, 4);
+             document->LayoutItems(line, pending, following);
+             text->InvalidateTextRect(RKFloatRect(0.0f, 0.0f, 160.0f, 20.0f));
+         }},
+        {"extra scale", [&] { text->SetScale(1.5f); }},
+        {"host scale",
+         [&] {
+             RKGfxTransform larger;
+             larger.Scale(2.5f, 2.0f, 1.0f);
+             owner->SetTransform(larger);
+         }},
+    };
+    std::vector<uint32_t> before = red;
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        const std::vector<uint32_t> after = frame();
+        EXPECT_GT(TextDrawableDiffering(after, before), 0u) << "the change does not show";
+        EXPECT_EQ(TextDrawableDiffering(after, fresh()), 0u);
+        EXPECT_EQ(text->GetCacheMode(), RKGfxObject::kCacheWhole);
+        before = after;
+    }
 }
