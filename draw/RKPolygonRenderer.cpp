@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "rklib2/RKGfxLib2/RKGfxBrushAlpha.h"
 #include "rklib2/RKGfxLib2/RKGfxColourSpans.h"
 #include "rklib2/RKUtil2/RKCpuFeatures.h"
 
@@ -143,7 +144,10 @@ void RKPolygonRenderer::RenderPolygon(PolygonSpanCallback callback, void* user, 
     m_carried = 0.0f;
     m_reserved = reserved;
 
-    Context context{winding ? 1 : 0, user, callback, 255.0f, 255, 0, RKGfxGetColourSpanRows(callback)};
+    RKGfxLineRowsCallback rows = RKGfxGetColourSpanRows(callback);
+    if (!rows)
+        rows = RKGfxBrushAlpha::RowsFormOf(callback);
+    Context context{winding ? 1 : 0, user, callback, 255.0f, 255, 0, rows};
     m_pendingRows = 0;
 
     RKGfxSurfaceLock lock;

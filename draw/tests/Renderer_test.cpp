@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "draw/RKDrawLibrary.h"
+#include "rklib2/RKGfxLib2/RKGfxBrushAlpha.h"
 #include "rklib2/RKGfxLib2/RKGfxColourSpans.h"
 #include "draw/tests/RenderTestSupport.h"
 #include "rklib2/RKApp/RKTestApp.h"
@@ -517,6 +518,56 @@ TEST(Renderer, ColourRoutinesFillRepeatedRowsAsRowsSteppedInFull)
         drawn += gotPixels != seed;
     }
     EXPECT_GT(drawn, 20);
+}
+
+TEST(Renderer, AlphaIntersectFillsRepeatedRowsAsRowsSteppedInFull)
+{
+    // The plane's intersect routines on runs of repeated rows, under an area
+    // that cuts rows and columns off, equal the rows stepped one by one.
+    std::mt19937 rng(6478);
+    constexpr int kW = 90, kH = 80;
+    auto coord = [&](float lo, float hi) {
+        float v = std::uniform_real_distribution<float>(lo, hi)(rng);
+        return rng() % 2 == 0 ? std::round(v) : std::round(v * 4.0f) / 4.0f;
+    };
+    int changed = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+        std::vector<std::vector<std::pair<float, float>>> contours;
+        for (int c = 0, parts = 1 + int(rng() % 3); c < parts; ++c) {
+            const float l = coord(-10, 70), t = coord(-10, 60), r = l + coord(1, 50), b = t + coord(1, 50);
+            contours.push_back({{l, t}, {r, t}, {r, b}, {l, b}});
+        }
+        auto shape = PolygonOf(contours);
+        const int al = int(rng() % 20), at = int(rng() % 20);
+        const RKRect area(al, at, al + 40 + int(rng() % (kW - 60)), at + 30 + int(rng() % (kH - 50)));
+        std::vector<uint8_t> seed(size_t(kW) * kH);
+        for (auto& b : seed)
+            b = uint8_t(rng());
+        auto draw = [&](RKPolygonRenderer* renderer, std::vector<uint8_t>& plane) {
+            plane = seed;
+            RKGfxPixelFormat a;
+            a.bitsPerPixel = 8;
+            RKGfxPixelBuffer bits(a, RKRect(0, 0, kW, kH), kW, plane.data());
+            RKGfxAlphaContext ctx;
+            ctx.alphaBits = &bits;
+            ctx.area = area;
+            ctx.areaHeight = area.Height();
+            ctx.vector = uint8_t(trial % 2);
+            RKGfxDrawRequest request;
+            request.updateRegion = RKGfxRegion(RKRect(-5, -5, kW + 5, kH + 5));
+            renderer->RenderPolygon(trial % 4 < 2 ? RKGfxBrushAlpha::IntersectLine : RKGfxBrushAlpha::IntersectLineMmx,
+                                    &ctx, shape.Get(), nullptr, &request, trial % 3 == 0, 0, 1, nullptr, nullptr);
+        };
+        RKInterfacePtr<RKPolygonRenderer> together, apart;
+        together.Attach(new RKPolygonRenderer());
+        apart.Attach(new StepEveryRow());
+        std::vector<uint8_t> got, want;
+        draw(together.Get(), got);
+        draw(apart.Get(), want);
+        ASSERT_EQ(got, want) << "trial " << trial;
+        changed += got != seed;
+    }
+    EXPECT_GT(changed, 30);
 }
 
 TEST(Renderer, OneRendererDrawsASeededRunOfShapesAsFreshOnesDo)
