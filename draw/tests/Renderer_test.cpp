@@ -444,6 +444,17 @@ TEST(Renderer, RepeatedRowsEqualRowsSteppedInFullOverSeededRectanglesAndClips)
     }
 }
 
+namespace {
+
+// Between lo and hi, on a whole pixel or a quarter of one.
+float GridCoordinate(std::mt19937& rng, float lo, float hi)
+{
+    const float v = std::uniform_real_distribution<float>(lo, hi)(rng);
+    return rng() % 2 == 0 ? std::round(v) : std::round(v * 4.0f) / 4.0f;
+}
+
+} // namespace
+
 TEST(Renderer, ColourRoutinesFillRepeatedRowsAsRowsSteppedInFull)
 {
     // The colour routines take a run of repeated rows at once: every mode,
@@ -451,10 +462,7 @@ TEST(Renderer, ColourRoutinesFillRepeatedRowsAsRowsSteppedInFull)
     // under clips, from odd pixel starts, equal the rows stepped one by one.
     std::mt19937 rng(6477);
     constexpr int kW = 97, kH = 90;
-    auto coord = [&](float lo, float hi) {
-        float v = std::uniform_real_distribution<float>(lo, hi)(rng);
-        return rng() % 2 == 0 ? std::round(v) : std::round(v * 4.0f) / 4.0f;
-    };
+    auto coord = [&](float lo, float hi) { return GridCoordinate(rng, lo, hi); };
     static const int kDepths[] = {15, 16, 24, 32};
     int drawn = 0;
     for (int trial = 0; trial < 48; ++trial) {
@@ -526,10 +534,7 @@ TEST(Renderer, AlphaIntersectFillsRepeatedRowsAsRowsSteppedInFull)
     // that cuts rows and columns off, equal the rows stepped one by one.
     std::mt19937 rng(6478);
     constexpr int kW = 90, kH = 80;
-    auto coord = [&](float lo, float hi) {
-        float v = std::uniform_real_distribution<float>(lo, hi)(rng);
-        return rng() % 2 == 0 ? std::round(v) : std::round(v * 4.0f) / 4.0f;
-    };
+    auto coord = [&](float lo, float hi) { return GridCoordinate(rng, lo, hi); };
     int changed = 0;
     for (int trial = 0; trial < 40; ++trial) {
         std::vector<std::vector<std::pair<float, float>>> contours;
