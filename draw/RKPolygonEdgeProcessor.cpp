@@ -278,16 +278,24 @@ void RKPolygonEdgeProcessor::SortVertices(int32_t s)
     m_edgeCount = s;
     if (m_order.size() < static_cast<size_t>(s))
         m_order.resize(static_cast<size_t>(s));
+    if (m_orderKeys.size() < static_cast<size_t>(s))
+        m_orderKeys.resize(static_cast<size_t>(s));
     int32_t* order = m_order.data();
-    for (int32_t k = 0; k < s; ++k)
-        order[k] = k;
+    // The keys move with the order, so each comparison reads two floats side
+    // by side instead of two edges: the same comparisons and swaps.
+    float* keys = m_orderKeys.data();
     const PolygonEdge* edges = m_edges.data();
+    for (int32_t k = 0; k < s; ++k) {
+        order[k] = k;
+        keys[k] = edges[k].vertexY;
+    }
     int32_t gap = s < 2 ? 1 : s / 2;
     while (gap > 0) {
         bool swapped = false;
         for (int32_t k = 0; k + gap < s; ++k) {
-            if (edges[order[k]].vertexY > edges[order[k + gap]].vertexY) {
+            if (keys[k] > keys[k + gap]) {
                 std::swap(order[k], order[k + gap]);
+                std::swap(keys[k], keys[k + gap]);
                 swapped = true;
             }
         }

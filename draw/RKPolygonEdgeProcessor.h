@@ -82,6 +82,7 @@ protected:
     std::vector<float> m_pointX;
     std::vector<float> m_pointY;
     std::vector<int32_t> m_order;
+    std::vector<float> m_orderKeys;
     std::vector<float> m_curveX;
     std::vector<float> m_curveY;
     PolygonEdge* m_active = nullptr;

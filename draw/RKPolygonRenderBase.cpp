@@ -225,6 +225,7 @@ void RKPolygonRenderBase::Sweep(PolygonEdge* edges, int32_t n, void* context, co
                 y += 1.0f;
                 m_lastY = y;
             }
+            EndRepeats(context);
         }
         if (m_resort) {
             Resort();

@@ -40,6 +40,8 @@ public:
     // this for rows it knows to be the same (every active edge upright, no
     // vertex before the row's end). False when the renderer cannot.
     virtual bool RepeatRow(float y, void* context);
+    // After the last row of a run of repeats, before anything moves on.
+    virtual void EndRepeats(void* context) { (void)context; }
     virtual void ReserveSpans(int32_t edgeCount);
 
     void SetWholeClip(bool wholeClip) { m_wholeClip = wholeClip ? 1 : 0; }

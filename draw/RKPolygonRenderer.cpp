@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "rklib2/RKGfxLib2/RKGfxBrushAlpha.h"
+#include "rklib2/RKGfxLib2/RKGfxColourSpans.h"
 #include "rklib2/RKUtil2/RKCpuFeatures.h"
 
 namespace RKPolygonRendererDetail {
@@ -142,7 +144,11 @@ void RKPolygonRenderer::RenderPolygon(PolygonSpanCallback callback, void* user, 
     m_carried = 0.0f;
     m_reserved = reserved;
 
-    Context context{winding ? 1 : 0, user, callback, 255.0f, 255, 0};
+    RKGfxLineRowsCallback rows = RKGfxGetColourSpanRows(callback);
+    if (!rows)
+        rows = RKGfxBrushAlpha::RowsFormOf(callback);
+    Context context{winding ? 1 : 0, user, callback, 255.0f, 255, 0, rows};
+    m_pendingRows = 0;
 
     RKGfxSurfaceLock lock;
     m_maskBits = nullptr;
@@ -224,10 +230,34 @@ bool RKPolygonRenderer::RepeatRow(float y, void* context)
         return false;
     // Nothing between the rows changes the sections or the clip: the cut
     // made for the row stepped in full is delivered again as it stands.
-    if (m_sectionCount != 0 && m_repeatCount != 0)
-        Deliver(static_cast<Context*>(context), NearestWithin(static_cast<double>(y) - 0.499, INT32_MIN, INT32_MAX),
-                m_repeatCount);
+    if (m_sectionCount == 0 || m_repeatCount == 0)
+        return true;
+    auto* ctx = static_cast<Context*>(context);
+    const int32_t row = NearestWithin(static_cast<double>(y) - 0.499, INT32_MIN, INT32_MAX);
+    if (!ctx->rowsCallback) {
+        Deliver(ctx, row, m_repeatCount);
+        return true;
+    }
+    // Rows one after another go on together.
+    if (m_pendingRows != 0 && (row != m_pendingRow + m_pendingRows || m_pendingRows == INT32_MAX))
+        EndRepeats(context);
+    if (m_pendingRows == 0)
+        m_pendingRow = row;
+    ++m_pendingRows;
     return true;
+}
+
+void RKPolygonRenderer::EndRepeats(void* context)
+{
+    if (m_pendingRows == 0)
+        return;
+    auto* ctx = static_cast<Context*>(context);
+    const int32_t count = m_repeatCount;
+    Section* sections = count < 0 ? m_sections.data() : m_delivered.data();
+    RKGfxSpanLine line{m_coverage.data(), m_pendingRow, sections, count < 0 ? m_sectionCount : count, m_rowLo};
+    const int32_t rows = m_pendingRows;
+    m_pendingRows = 0;
+    ctx->rowsCallback(ctx->user, &line, rows);
 }
 
 inline void RKPolygonRenderer::AddSection(int32_t x0, int32_t x1, int32_t kind)

@@ -38,6 +38,7 @@ public:
     bool StepEdges(const int32_t* kind, const float* y, const float* step, void* context) override;
     void ProcessEdge(PolygonEdge* edge, const float* step, const int32_t* kind, void* context) override;
     bool RepeatRow(float y, void* context) override;
+    void EndRepeats(void* context) override;
 
     static void CombineMaskPlain(uint8_t* coverage, const uint8_t* mask, int32_t count, int32_t kind);
     static void CombineMaskSse2(uint8_t* coverage, const uint8_t* mask, int32_t count, int32_t kind);
@@ -50,6 +51,8 @@ public:
         float scale;
         int32_t fullWeight;
         int32_t stepWeight;
+        // The callback's form for many rows of one line, when it has one.
+        RKGfxLineRowsCallback rowsCallback = nullptr;
     };
 
 private:
@@ -66,6 +69,9 @@ private:
     // section already lies inside it.
     int32_t ClipSections(int32_t row);
 
+    // Repeated rows not yet handed on: rows m_pendingRow and on.
+    int32_t m_pendingRow = 0;
+    int32_t m_pendingRows = 0;
     std::vector<uint8_t> m_coverage;
     int32_t m_rowLo = 0;
     int32_t m_rowHi = 0;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <utility>
+#include <vector>
 
 #include "draw/tests/RenderTestSupport.h"
 
@@ -113,6 +116,39 @@ TEST(EdgeProcessor, TriangleEventsAndRegionSides)
     }
     EXPECT_EQ(activeAfter[1], std::make_pair(3.0f, 2));
     EXPECT_EQ(activeAfter[3], std::make_pair(8.0f, 0));
+}
+
+// The vertex order is the gap sort's, ties and all: each gap halves once a
+// pass swaps nothing. Shapes on a coarse grid give many equal vertices.
+TEST(EdgeProcessor, VertexOrderIsTheGapSortsOverEdges)
+{
+    std::mt19937 rng(64077);
+    Probe probe;
+    for (int c = 0; c < 200; ++c) {
+        std::vector<std::vector<std::pair<float, float>>> contours(1 + rng() % 3);
+        for (auto& contour : contours)
+            for (uint32_t i = 0, n = 3 + rng() % 40; i < n; ++i)
+                contour.emplace_back(float(rng() % 50), float(rng() % (c % 2 ? 6 : 60)) * 0.5f);
+        auto shape = PolygonOf(contours);
+        const int32_t n = probe.Build({{0, shape.Get(), 0}});
+        ASSERT_GT(n, 0);
+        std::vector<int32_t> want(static_cast<size_t>(n));
+        for (int32_t k = 0; k < n; ++k)
+            want[size_t(k)] = k;
+        const PolygonEdge* edges = probe.GetEdges();
+        for (int32_t gap = n < 2 ? 1 : n / 2; gap > 0;) {
+            bool swapped = false;
+            for (int32_t k = 0; k + gap < n; ++k)
+                if (edges[want[size_t(k)]].vertexY > edges[want[size_t(k + gap)]].vertexY) {
+                    std::swap(want[size_t(k)], want[size_t(k + gap)]);
+                    swapped = true;
+                }
+            if (!swapped)
+                gap /= 2;
+        }
+        const int32_t* order = probe.GetVertexOrder();
+        ASSERT_EQ(std::vector<int32_t>(order, order + n), want) << "case " << c;
+    }
 }
 
 TEST(EdgeProcessor, RowsAreCutAtVerticesAndWholeRowsAreSteppedOnce)

@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "draw/RKDrawLibrary.h"
+#include "rklib2/RKGfxLib2/RKGfxBrushAlpha.h"
+#include "rklib2/RKGfxLib2/RKGfxColourSpans.h"
 #include "draw/tests/RenderTestSupport.h"
 #include "rklib2/RKApp/RKTestApp.h"
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
@@ -439,6 +442,137 @@ TEST(Renderer, RepeatedRowsEqualRowsSteppedInFullOverSeededRectanglesAndClips)
                 EXPECT_TRUE(SameRows(repeated.recorder, full.recorder)) << trial << " " << winding << " " << wholeClip;
             }
     }
+}
+
+namespace {
+
+// Between lo and hi, on a whole pixel or a quarter of one.
+float GridCoordinate(std::mt19937& rng, float lo, float hi)
+{
+    const float v = std::uniform_real_distribution<float>(lo, hi)(rng);
+    return rng() % 2 == 0 ? std::round(v) : std::round(v * 4.0f) / 4.0f;
+}
+
+} // namespace
+
+TEST(Renderer, ColourRoutinesFillRepeatedRowsAsRowsSteppedInFull)
+{
+    // The colour routines take a run of repeated rows at once: every mode,
+    // depth and form over seeded frames, bands and fractional rectangles
+    // under clips, from odd pixel starts, equal the rows stepped one by one.
+    std::mt19937 rng(6477);
+    constexpr int kW = 97, kH = 90;
+    auto coord = [&](float lo, float hi) { return GridCoordinate(rng, lo, hi); };
+    static const int kDepths[] = {15, 16, 24, 32};
+    int drawn = 0;
+    for (int trial = 0; trial < 48; ++trial) {
+        const int depth = kDepths[trial % 4];
+        const int bytes = depth == 15 ? 2 : depth / 8;
+        const int mode = (trial / 4) % 6, form = (trial / 24) % 2;
+        std::vector<std::vector<std::pair<float, float>>> contours;
+        const int parts = 1 + int(rng() % 3);
+        for (int c = 0; c < parts; ++c) {
+            const float l = coord(-10, 80), t = coord(-10, 70), r = l + coord(1, 50), b = t + coord(1, 50);
+            contours.push_back({{l, t}, {r, t}, {r, b}, {l, b}});
+            if (rng() % 2) // a hole: a frame
+                contours.push_back({{l + 3, t + 3}, {r - 3, t + 3}, {r - 3, b - 3}, {l + 3, b - 3}});
+        }
+        auto shape = PolygonOf(contours);
+        RKGfxRegion clip;
+        for (int c = 0, n = 1 + int(rng() % 3); c < n; ++c) {
+            const int l = int(rng() % 90) - 5, t = int(rng() % 80) - 5;
+            clip.UnionRect(RKRect(l, t, l + 1 + int(rng() % 70), t + 1 + int(rng() % 70)));
+        }
+        RKGfxDrawRequest request;
+        request.updateRegion = clip;
+        const int32_t pitch = kW * bytes + int32_t(rng() % 5);
+        const size_t offset = rng() % 4;
+        std::vector<uint8_t> seed(size_t(pitch) * kH + 8), alphaSeed(size_t(kW) * kH);
+        for (auto& b : seed)
+            b = uint8_t(rng());
+        for (auto& b : alphaSeed)
+            b = rng() % 4 == 0 ? 0 : uint8_t(rng());
+        const uint32_t colour = uint32_t(rng()) & (depth == 32 ? 0xFFFFFFFFu : depth == 24 ? 0xFFFFFFu : 0xFFFFu);
+        const uint8_t opacity = uint8_t(rng() % 3 == 0 ? 255 : rng());
+        auto draw = [&](RKPolygonRenderer* renderer, std::vector<uint8_t>& pixels, std::vector<uint8_t>& alpha) {
+            pixels = seed;
+            alpha = alphaSeed;
+            RKGfxPixelFormat format;
+            format.SetDepth(depth == 15 ? 16 : depth, depth == 16);
+            RKGfxPixelBuffer dest(format, RKRect(0, 0, kW, kH), pitch, pixels.data() + offset);
+            RKGfxPixelFormat a;
+            a.bitsPerPixel = 8;
+            RKGfxPixelBuffer plane(a, RKRect(0, 0, kW, kH), kW, alpha.data());
+            RKGfxColourSpanContext ctx;
+            ctx.destBits = &dest;
+            ctx.alphaBits = &plane;
+            ctx.colourPixel = colour;
+            ctx.opacity = opacity;
+            const int depthIndex = depth == 15 ? 0 : depth == 16 ? 1 : depth == 24 ? 2 : 3;
+            RKGfxDrawRequest inside;
+            inside.updateRegion = clip;
+            inside.updateRegion.ClipToRect(RKRect(0, 0, kW, kH));
+            renderer->RenderPolygon(RKGfxGetColourSpanRoutine(mode, depthIndex, form), &ctx, shape.Get(), nullptr,
+                                    &inside, trial % 3 == 0, 0, trial % 5 == 0, nullptr, nullptr);
+        };
+        RKInterfacePtr<RKPolygonRenderer> together, apart;
+        together.Attach(new RKPolygonRenderer());
+        apart.Attach(new StepEveryRow());
+        std::vector<uint8_t> gotPixels, gotAlpha, wantPixels, wantAlpha;
+        draw(together.Get(), gotPixels, gotAlpha);
+        draw(apart.Get(), wantPixels, wantAlpha);
+        ASSERT_EQ(gotPixels, wantPixels) << "trial " << trial << " mode " << mode << " depth " << depth;
+        ASSERT_EQ(gotAlpha, wantAlpha) << "trial " << trial << " mode " << mode << " depth " << depth;
+        drawn += gotPixels != seed;
+    }
+    EXPECT_GT(drawn, 20);
+}
+
+TEST(Renderer, AlphaIntersectFillsRepeatedRowsAsRowsSteppedInFull)
+{
+    // The plane's intersect routines on runs of repeated rows, under an area
+    // that cuts rows and columns off, equal the rows stepped one by one.
+    std::mt19937 rng(6478);
+    constexpr int kW = 90, kH = 80;
+    auto coord = [&](float lo, float hi) { return GridCoordinate(rng, lo, hi); };
+    int changed = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+        std::vector<std::vector<std::pair<float, float>>> contours;
+        for (int c = 0, parts = 1 + int(rng() % 3); c < parts; ++c) {
+            const float l = coord(-10, 70), t = coord(-10, 60), r = l + coord(1, 50), b = t + coord(1, 50);
+            contours.push_back({{l, t}, {r, t}, {r, b}, {l, b}});
+        }
+        auto shape = PolygonOf(contours);
+        const int al = int(rng() % 20), at = int(rng() % 20);
+        const RKRect area(al, at, al + 40 + int(rng() % (kW - 60)), at + 30 + int(rng() % (kH - 50)));
+        std::vector<uint8_t> seed(size_t(kW) * kH);
+        for (auto& b : seed)
+            b = uint8_t(rng());
+        auto draw = [&](RKPolygonRenderer* renderer, std::vector<uint8_t>& plane) {
+            plane = seed;
+            RKGfxPixelFormat a;
+            a.bitsPerPixel = 8;
+            RKGfxPixelBuffer bits(a, RKRect(0, 0, kW, kH), kW, plane.data());
+            RKGfxAlphaContext ctx;
+            ctx.alphaBits = &bits;
+            ctx.area = area;
+            ctx.areaHeight = area.Height();
+            ctx.vector = uint8_t(trial % 2);
+            RKGfxDrawRequest request;
+            request.updateRegion = RKGfxRegion(RKRect(-5, -5, kW + 5, kH + 5));
+            renderer->RenderPolygon(trial % 4 < 2 ? RKGfxBrushAlpha::IntersectLine : RKGfxBrushAlpha::IntersectLineMmx,
+                                    &ctx, shape.Get(), nullptr, &request, trial % 3 == 0, 0, 1, nullptr, nullptr);
+        };
+        RKInterfacePtr<RKPolygonRenderer> together, apart;
+        together.Attach(new RKPolygonRenderer());
+        apart.Attach(new StepEveryRow());
+        std::vector<uint8_t> got, want;
+        draw(together.Get(), got);
+        draw(apart.Get(), want);
+        ASSERT_EQ(got, want) << "trial " << trial;
+        changed += got != seed;
+    }
+    EXPECT_GT(changed, 30);
 }
 
 TEST(Renderer, OneRendererDrawsASeededRunOfShapesAsFreshOnesDo)

@@ -144,7 +144,54 @@ void Intersect(void* user, RKGfxSpanLine* line, uint32_t fullInMixedGroup)
     }
 }
 
+// Intersect on rows line->y and on: rows outside the area are left as the
+// line routine leaves them, and within a row the spans come in order.
+void IntersectRows(void* user, RKGfxSpanLine* line, int32_t rows, uint32_t fullInMixedGroup)
+{
+    auto& c = *static_cast<RKGfxAlphaContext*>(user);
+    const int64_t first = std::max<int64_t>(line->y, c.area.top);
+    const int64_t end = std::min<int64_t>(int64_t(line->y) + rows, c.area.bottom);
+    if (!c.alphaBits || first >= end)
+        return;
+    const int32_t n = int32_t(end - first);
+    const ptrdiff_t pitch = c.alphaBits->pitch;
+    uint8_t* row = c.alphaBits->GetPixelAddress(c.area.left, int32_t(first));
+    for (int32_t i = 0; i < line->count; ++i) {
+        const RKGfxSpan& s = line->spans[i];
+        int32_t x0, x1;
+        if (!ClipSpan(c, s, x0, x1) || (s.kind != 0 && s.kind != 2))
+            continue;
+        uint8_t* d = row + (x0 - c.area.left);
+        const uint8_t* cov = line->CoverageAt(x0);
+        for (int32_t r = 0; r < n; ++r, d += pitch) {
+            if (s.kind == 0)
+                std::memset(d, 0, size_t(x1 - x0));
+            else
+                IntersectRun(d, cov, x1 - x0, fullInMixedGroup, c.vector);
+        }
+    }
+}
+
 } // namespace RKGfxBrushAlphaDetail
+
+void RKGfxBrushAlpha::IntersectRows(void* user, RKGfxSpanLine* line, int32_t rows)
+{
+    RKGfxBrushAlphaDetail::IntersectRows(user, line, rows, 255);
+}
+
+void RKGfxBrushAlpha::IntersectRowsMmx(void* user, RKGfxSpanLine* line, int32_t rows)
+{
+    RKGfxBrushAlphaDetail::IntersectRows(user, line, rows, 256);
+}
+
+RKGfxLineRowsCallback RKGfxBrushAlpha::RowsFormOf(RKGfxLineCallback routine)
+{
+    if (routine == IntersectLine)
+        return IntersectRows;
+    if (routine == IntersectLineMmx)
+        return IntersectRowsMmx;
+    return nullptr;
+}
 
 bool RKGfxBrushAlpha::QueryInterface(RKREFIID iid, void** out)
 {

@@ -57,6 +57,11 @@ public:
     static void ReplaceLine(void* user, RKGfxSpanLine* line);
     static void IntersectLine(void* user, RKGfxSpanLine* line);
     static void IntersectLineMmx(void* user, RKGfxSpanLine* line);
+    // Their forms for one line on many rows.
+    static void IntersectRows(void* user, RKGfxSpanLine* line, int32_t rows);
+    static void IntersectRowsMmx(void* user, RKGfxSpanLine* line, int32_t rows);
+    // The rows form of a line routine above; null when it has none.
+    static RKGfxLineRowsCallback RowsFormOf(RKGfxLineCallback routine);
     static void ThresholdLine(void* user, RKGfxSpanLine* line);
 
     const RKGfxAlphaContext& GetContext() const { return m_context; }

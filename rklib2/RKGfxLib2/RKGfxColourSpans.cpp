@@ -295,120 +295,153 @@ inline int32_t CountRun(const uint8_t* c, int32_t n, uint8_t value)
     return k;
 }
 
+// One span of a line at destination d (and alpha a), n > 0 pixels of kind
+// 1 or 2.
+template <int Mode, int Depth, int Form>
+inline void ColourSpanAt(const RKGfxColourSpanContext* ctx, const RKGfxSpanLine* line, const RKGfxSpan& span,
+                         int32_t n, uint8_t* d, uint8_t* a)
+{
+    constexpr int B = Layout<Depth>::bytes;
+    const uint32_t C = ctx->colourPixel;
+    const uint32_t o = ctx->opacity;
+    if (span.kind == 1) {
+        if constexpr (Mode == 0) {
+            FillColour<Depth, Form>(d, n, C);
+        } else if constexpr (Mode == 1 || Mode == 2) {
+            FillColour<Depth, Form>(d, n, C);
+            FillAlpha<Form>(a, n, 255);
+        } else if constexpr (Mode == 3) {
+            if (o == 255) {
+                FillColour<Depth, Form>(d, n, C);
+            } else {
+                if constexpr (Depth == 32 && Form == 1)
+                    BlendRun32(d, n, C, o);
+                for (int32_t k = 0; k < n; ++k, d += B)
+                    Store<Depth>(d, Blend<Depth>(C, Load<Depth>(d), o));
+            }
+        } else if constexpr (Mode == 4) {
+            if (o == 255) {
+                FillColour<Depth, Form>(d, n, C);
+                FillAlpha<Form>(a, n, 255);
+            } else if (o != 0) {
+                for (int32_t k = 0; k < n; ++k, d += B, ++a)
+                    Store<Depth>(d, Over<Depth>(C, Load<Depth>(d), a, o));
+            }
+        } else {
+            FillColour<Depth, Form>(d, n, C);
+            FillAlpha<Form>(a, n, uint8_t(o));
+        }
+        return;
+    }
+
+    const uint8_t* cov = line->CoverageAt(span.x0);
+    if constexpr (Mode == 3 || Mode == 4) {
+        for (int32_t k = 0; k < n; ++k, d += B) {
+            uint32_t s = (uint32_t(cov[k]) * o) >> 8;
+            if (s == 0) {
+                if constexpr (Mode == 4)
+                    ++a;
+                continue;
+            }
+            if constexpr (Mode == 3) {
+                Store<Depth>(d, Blend<Depth>(C, Load<Depth>(d), s));
+            } else {
+                Store<Depth>(d, Over<Depth>(C, Load<Depth>(d), a, s));
+                ++a;
+            }
+        }
+        return;
+    }
+    int32_t k = 0;
+    while (k < n) {
+        // Edges of antialiased shapes: four mixed coverages at once.
+        if constexpr (Mode == 0 && Depth == 32 && Form == 1) {
+            if (n - k >= 4) {
+                uint32_t four;
+                std::memcpy(&four, cov + k, 4);
+                if (four != 0 && four != 0xFFFFFFFFu && (four & 0xFF) != 0 && (four & 0xFF) != 0xFF) {
+                    BlendCoverage4x32(d + k * B, four, C);
+                    k += 4;
+                    continue;
+                }
+            }
+        }
+        int32_t zeros = CountRun(cov + k, n - k, 0);
+        if (zeros > 0) {
+            k += zeros;
+            continue;
+        }
+        int32_t full = CountRun(cov + k, n - k, 255);
+        if (full > 0) {
+            FillColour<Depth, Form>(d + k * B, full, C);
+            if constexpr (Mode == 1 || Mode == 2)
+                FillAlpha<Form>(a + k, full, 255);
+            else if constexpr (Mode == 5)
+                FillAlpha<Form>(a + k, full, uint8_t(o));
+            k += full;
+            continue;
+        }
+        uint32_t c = cov[k];
+        uint8_t* p = d + k * B;
+        if constexpr (Mode == 0) {
+            Store<Depth>(p, Blend<Depth>(C, Load<Depth>(p), c));
+        } else if constexpr (Mode == 1) {
+            Store<Depth>(p, Over<Depth>(C, Load<Depth>(p), a + k, c));
+        } else if constexpr (Mode == 2) {
+            Store<Depth>(p, C);
+            a[k] = uint8_t(c);
+        } else {
+            uint32_t s = (c * o) >> 8;
+            if (s != 0) {
+                Store<Depth>(p, C);
+                a[k] = uint8_t(s);
+            }
+        }
+        ++k;
+    }
+}
+
 template <int Mode, int Depth, int Form>
 void ColourSpan(void* user, RKGfxSpanLine* line)
 {
-    constexpr int B = Layout<Depth>::bytes;
     constexpr bool kAlpha = Mode == 1 || Mode == 2 || Mode == 4 || Mode == 5;
     auto* ctx = static_cast<RKGfxColourSpanContext*>(user);
-    const uint32_t C = ctx->colourPixel;
-    const uint32_t o = ctx->opacity;
     const int32_t y = line->y;
     for (int32_t i = 0; i < line->count; ++i) {
         const RKGfxSpan& span = line->spans[i];
-        int32_t n = span.x1 - span.x0;
+        const int32_t n = span.x1 - span.x0;
         if (n < 0)
             return;
         if (n == 0 || (span.kind != 1 && span.kind != 2))
             continue;
         uint8_t* d = ctx->destBits->GetPixelAddress(span.x0, y);
         uint8_t* a = kAlpha ? ctx->alphaBits->GetPixelAddress(span.x0, y) : nullptr;
+        ColourSpanAt<Mode, Depth, Form>(ctx, line, span, n, d, a);
+    }
+}
 
-        if (span.kind == 1) {
-            if constexpr (Mode == 0) {
-                FillColour<Depth, Form>(d, n, C);
-            } else if constexpr (Mode == 1 || Mode == 2) {
-                FillColour<Depth, Form>(d, n, C);
-                FillAlpha<Form>(a, n, 255);
-            } else if constexpr (Mode == 3) {
-                if (o == 255) {
-                    FillColour<Depth, Form>(d, n, C);
-                } else {
-                    if constexpr (Depth == 32 && Form == 1)
-                        BlendRun32(d, n, C, o);
-                    for (int32_t k = 0; k < n; ++k, d += B)
-                        Store<Depth>(d, Blend<Depth>(C, Load<Depth>(d), o));
-                }
-            } else if constexpr (Mode == 4) {
-                if (o == 255) {
-                    FillColour<Depth, Form>(d, n, C);
-                    FillAlpha<Form>(a, n, 255);
-                } else if (o != 0) {
-                    for (int32_t k = 0; k < n; ++k, d += B, ++a)
-                        Store<Depth>(d, Over<Depth>(C, Load<Depth>(d), a, o));
-                }
-            } else {
-                FillColour<Depth, Form>(d, n, C);
-                FillAlpha<Form>(a, n, uint8_t(o));
-            }
+// Span by span, each down its rows: rows never share bytes, and within a
+// row the spans come in the line's order, so the bytes are those of the
+// row-by-row calls.
+template <int Mode, int Depth, int Form>
+void ColourSpanRows(void* user, RKGfxSpanLine* line, int32_t rows)
+{
+    constexpr bool kAlpha = Mode == 1 || Mode == 2 || Mode == 4 || Mode == 5;
+    auto* ctx = static_cast<RKGfxColourSpanContext*>(user);
+    const int32_t y = line->y;
+    const ptrdiff_t pitch = ctx->destBits->pitch;
+    const ptrdiff_t alphaPitch = kAlpha ? ctx->alphaBits->pitch : 0;
+    for (int32_t i = 0; i < line->count; ++i) {
+        const RKGfxSpan& span = line->spans[i];
+        const int32_t n = span.x1 - span.x0;
+        if (n < 0)
+            return;
+        if (n == 0 || (span.kind != 1 && span.kind != 2))
             continue;
-        }
-
-        const uint8_t* cov = line->CoverageAt(span.x0);
-        if constexpr (Mode == 3 || Mode == 4) {
-            for (int32_t k = 0; k < n; ++k, d += B) {
-                uint32_t s = (uint32_t(cov[k]) * o) >> 8;
-                if (s == 0) {
-                    if constexpr (Mode == 4)
-                        ++a;
-                    continue;
-                }
-                if constexpr (Mode == 3) {
-                    Store<Depth>(d, Blend<Depth>(C, Load<Depth>(d), s));
-                } else {
-                    Store<Depth>(d, Over<Depth>(C, Load<Depth>(d), a, s));
-                    ++a;
-                }
-            }
-            continue;
-        }
-        int32_t k = 0;
-        while (k < n) {
-            // Edges of antialiased shapes: four mixed coverages at once.
-            if constexpr (Mode == 0 && Depth == 32 && Form == 1) {
-                if (n - k >= 4) {
-                    uint32_t four;
-                    std::memcpy(&four, cov + k, 4);
-                    if (four != 0 && four != 0xFFFFFFFFu && (four & 0xFF) != 0 && (four & 0xFF) != 0xFF) {
-                        BlendCoverage4x32(d + k * B, four, C);
-                        k += 4;
-                        continue;
-                    }
-                }
-            }
-            int32_t zeros = CountRun(cov + k, n - k, 0);
-            if (zeros > 0) {
-                k += zeros;
-                continue;
-            }
-            int32_t full = CountRun(cov + k, n - k, 255);
-            if (full > 0) {
-                FillColour<Depth, Form>(d + k * B, full, C);
-                if constexpr (Mode == 1 || Mode == 2)
-                    FillAlpha<Form>(a + k, full, 255);
-                else if constexpr (Mode == 5)
-                    FillAlpha<Form>(a + k, full, uint8_t(o));
-                k += full;
-                continue;
-            }
-            uint32_t c = cov[k];
-            uint8_t* p = d + k * B;
-            if constexpr (Mode == 0) {
-                Store<Depth>(p, Blend<Depth>(C, Load<Depth>(p), c));
-            } else if constexpr (Mode == 1) {
-                Store<Depth>(p, Over<Depth>(C, Load<Depth>(p), a + k, c));
-            } else if constexpr (Mode == 2) {
-                Store<Depth>(p, C);
-                a[k] = uint8_t(c);
-            } else {
-                uint32_t s = (c * o) >> 8;
-                if (s != 0) {
-                    Store<Depth>(p, C);
-                    a[k] = uint8_t(s);
-                }
-            }
-            ++k;
-        }
+        uint8_t* d = ctx->destBits->GetPixelAddress(span.x0, y);
+        uint8_t* a = kAlpha ? ctx->alphaBits->GetPixelAddress(span.x0, y) : nullptr;
+        for (int32_t r = 0; r < rows; ++r, d += pitch, a += alphaPitch)
+            ColourSpanAt<Mode, Depth, Form>(ctx, line, span, n, d, a);
     }
 }
 
@@ -426,6 +459,20 @@ constexpr const RKGfxColourSpanRoutine* kByMode[6] = {
     kByDepth<3, Form>, kByDepth<4, Form>, kByDepth<5, Form>,
 };
 
+template <int Mode, int Form>
+constexpr RKGfxLineRowsCallback kRowsByDepth[4] = {
+    ColourSpanRows<Mode, 15, Form>,
+    ColourSpanRows<Mode, 16, Form>,
+    ColourSpanRows<Mode, 24, Form>,
+    ColourSpanRows<Mode, 32, Form>,
+};
+
+template <int Form>
+constexpr const RKGfxLineRowsCallback* kRowsByMode[6] = {
+    kRowsByDepth<0, Form>, kRowsByDepth<1, Form>, kRowsByDepth<2, Form>,
+    kRowsByDepth<3, Form>, kRowsByDepth<4, Form>, kRowsByDepth<5, Form>,
+};
+
 } // namespace RKGfxColourSpansDetail
 
 RKGfxColourSpanRoutine RKGfxGetColourSpanRoutine(int32_t mode, int32_t depthIndex, int32_t form)
@@ -434,4 +481,19 @@ RKGfxColourSpanRoutine RKGfxGetColourSpanRoutine(int32_t mode, int32_t depthInde
     if (mode < 0 || mode > 5 || depthIndex < 0 || depthIndex > 3 || form < 0 || form > 1)
         return nullptr;
     return form == 1 ? kByMode<1>[mode][depthIndex] : kByMode<0>[mode][depthIndex];
+}
+
+RKGfxLineRowsCallback RKGfxGetColourSpanRows(RKGfxLineCallback routine)
+{
+    using namespace RKGfxColourSpansDetail;
+    if (!routine)
+        return nullptr;
+    for (int32_t mode = 0; mode < 6; ++mode)
+        for (int32_t depth = 0; depth < 4; ++depth) {
+            if (kByMode<0>[mode][depth] == routine)
+                return kRowsByMode<0>[mode][depth];
+            if (kByMode<1>[mode][depth] == routine)
+                return kRowsByMode<1>[mode][depth];
+        }
+    return nullptr;
 }

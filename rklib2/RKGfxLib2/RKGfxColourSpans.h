@@ -38,3 +38,6 @@ enum : int32_t {
 // The routine of a mode (0-5), depth index (0: 15, 1: 16, 2: 24, 3: 32 bits)
 // and form (0 plain, 1 MMX); null outside those ranges.
 RKGfxColourSpanRoutine RKGfxGetColourSpanRoutine(int32_t mode, int32_t depthIndex, int32_t form);
+// The rows form of one of those routines (one line on many rows); null for
+// any other callback.
+RKGfxLineRowsCallback RKGfxGetColourSpanRows(RKGfxLineCallback routine);

@@ -191,6 +191,12 @@ void RKGfxFillGraduated::BuildRamp()
         m_params.ramp = nullptr;
         return;
     }
+    // Frames redraw with the same stops many times a second: a ramp made
+    // from exactly these stops stands as it is.
+    if (m_ramp && m_rampColours == m_colours && m_rampPositions == m_positions) {
+        m_params.ramp = m_ramp.get();
+        return;
+    }
     // Zeroed, so the fourth bytes read as 0.
     std::unique_ptr<uint8_t[]> ramp(new uint8_t[kRKGfxRampBytes]());
     bool corrected = false;
@@ -220,6 +226,8 @@ void RKGfxFillGraduated::BuildRamp()
     AppendRampSegment(cursor, 1000 - prev, m_colours.back(), m_colours.back());
     m_ramp = std::move(ramp);
     m_params.ramp = m_ramp.get();
+    m_rampColours = m_colours;
+    m_rampPositions = m_positions;
 }
 
 const RKGfxGradientParams& RKGfxFillGraduated::GetGradientParams()

@@ -85,6 +85,9 @@ private:
     uint8_t m_compact = 0;
     RKGfxGradientParams m_params{};
     std::unique_ptr<uint8_t[]> m_ramp;
+    // The stops the ramp was made from (positions as corrected).
+    std::vector<uint32_t> m_rampColours;
+    std::vector<int32_t> m_rampPositions;
     std::vector<uint32_t> m_colours;
     int32_t m_count = 0;
     std::vector<int32_t> m_positions;

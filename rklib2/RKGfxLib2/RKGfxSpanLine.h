@@ -27,3 +27,6 @@ struct RKGfxSpanLine {
 
 // A line callback: the user value given to the renderer and one line.
 using RKGfxLineCallback = void (*)(void* user, RKGfxSpanLine* line);
+// The same line drawn on rows line->y .. line->y + rows - 1: the bytes of
+// rows calls of the line callback, one row after another.
+using RKGfxLineRowsCallback = void (*)(void* user, RKGfxSpanLine* line, int32_t rows);

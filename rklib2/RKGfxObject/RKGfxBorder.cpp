@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKGfxLib2/IRKGfxBrush.h"
@@ -181,6 +182,12 @@ RKMatrix4x4 RKGfxBorder::Placement(const RKFloatRect& area) const
 
 void RKGfxBorder::Build()
 {
+    // The pen style copies a pen that its owner may change between draws.
+    const BuildKey key{m_style, m_rounded, m_sideMask, m_thick ? 1 : 0, m_opacity,
+                       m_width,  m_radius,  m_halfSize.x, m_halfSize.y};
+    const bool reusable = m_style != kPen;
+    if (reusable && m_builtValid && std::memcmp(&key, &m_builtKey, sizeof key) == 0)
+        return;
     switch (m_style) {
     case kPlain:
         BuildPlain();
@@ -201,6 +208,8 @@ void RKGfxBorder::Build()
     default:
         break;
     }
+    m_builtKey = key;
+    m_builtValid = reusable;
 }
 
 void RKGfxBorder::DrawRequest(IRKGfxDrawTarget* target, const RKGfxTransformChain& chain,

@@ -69,7 +69,11 @@ private:
     void ComputeSizes(RKFloatRect& area, float& width, float* radius);
     void Build();
     void BuildOutline();
-    void ClearElements() { m_elements.clear(); }
+    void ClearElements()
+    {
+        m_elements.clear();
+        m_builtValid = false;
+    }
     void DrawMask(IRKGfxDrawTarget* target, const RKGfxTransformChain& chain, const RKGfxDrawRequest& request);
     void DrawElements(IRKGfxDrawTarget* target, const RKGfxTransformChain& chain, const RKGfxDrawRequest& request);
     void BuildPlain();
@@ -105,6 +109,14 @@ private:
     RKFloatRect m_bounds;
     RKFloatPoint m_halfSize{0.0f, 0.0f};
     RKGfxObjectRect m_workArea;
+    // What the pieces and the outline were last built from: while it stands,
+    // a draw uses them as they are.
+    struct BuildKey {
+        int32_t style, rounded, sideMask, thick, opacity;
+        float width, radius, halfX, halfY;
+    };
+    BuildKey m_builtKey{};
+    bool m_builtValid = false;
     // What the mask style hands out: scaled copies of its pieces.
     std::vector<RKVectorImageElement> m_shapeElements;
     RKVectorImageElement m_shapeOutline;

@@ -298,6 +298,36 @@ int32_t RKGradientConstantSteps(float u, double du, int32_t limit, float& delta)
     return k;
 }
 
+namespace RKGradientLinearRunsDetail {
+
+// The last proof asked for at one call site: the rows of a shape ask the
+// same one again and again. Keyed by the bits, so -0 and +0 stay apart.
+struct StepsMemo {
+    uint32_t uBits = 0;
+    uint64_t duBits = 0;
+    int32_t limit = -1;
+    int32_t steps = 0;
+    float delta = 0;
+};
+
+inline int32_t MemoSteps(StepsMemo& m, float u, double du, int32_t limit, float& delta)
+{
+    uint32_t uBits;
+    uint64_t duBits;
+    std::memcpy(&uBits, &u, 4);
+    std::memcpy(&duBits, &du, 8);
+    if (limit != m.limit || uBits != m.uBits || duBits != m.duBits) {
+        m.steps = RKGradientConstantSteps(u, du, limit, m.delta);
+        m.uBits = uBits;
+        m.duBits = duBits;
+        m.limit = limit;
+    }
+    delta = m.delta;
+    return m.steps;
+}
+
+} // namespace RKGradientLinearRunsDetail
+
 void RKGradientLinearIndices(const RKGfxGradientParams& p, const RKGradientLinearClamp& clamp, float& u, float& v,
                              double du, double dv, int32_t n, int32_t* out, int form)
 {
@@ -312,9 +342,10 @@ void RKGradientLinearIndices(const RKGfxGradientParams& p, const RKGradientLinea
     int32_t j = 0;
     while (j < n) {
         float deltaU = 0, deltaV = 0;
-        int32_t k = RKGradientConstantSteps(u, du, n - j < (1 << 20) ? n - j : (1 << 20), deltaU);
+        thread_local StepsMemo memoU, memoV;
+        int32_t k = MemoSteps(memoU, u, du, n - j < (1 << 20) ? n - j : (1 << 20), deltaU);
         if (k > 0)
-            k = RKGradientConstantSteps(v, dv, k, deltaV);
+            k = MemoSteps(memoV, v, dv, k, deltaV);
         if (k == 0) {
             out[j++] = Single(p, clamp, u, v);
             u = float(double(u) + du);

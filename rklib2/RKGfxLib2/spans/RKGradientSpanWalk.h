@@ -212,6 +212,21 @@ void RKGradientSpanWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, fl
                             continue;
                         }
                     }
+                    if constexpr (Alpha) {
+                        if (w == 255) {
+                            // Full weight over the plane stores the colour
+                            // and alpha 255 whatever was there.
+                            for (int32_t j = 0; j < m; ++j) {
+                                uint32_t entry;
+                                std::memcpy(&entry, ramp + ptrdiff_t(index[j]) * 4, 4);
+                                W::Store(dst + ptrdiff_t(j) * W::bytes, W::Source(entry, carry));
+                            }
+                            std::memset(alpha, 255, size_t(m));
+                            next(m);
+                            n -= m;
+                            continue;
+                        }
+                    }
                     for (int32_t j = 0; j < m; ++j) {
                         uint32_t entry;
                         std::memcpy(&entry, ramp + ptrdiff_t(index[j]) * 4, 4);

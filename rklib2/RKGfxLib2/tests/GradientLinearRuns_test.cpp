@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -77,6 +78,29 @@ RKGfxGradientParams RandomLinear(std::mt19937& rng, std::vector<uint8_t>& ramp)
     return p;
 }
 
+// The indices of n walk steps from (u, v), clamped one pixel at a time;
+// u and v are moved past them.
+std::vector<int32_t> OneStepAtATime(const RKGfxGradientParams& p, const RKGradientLinearClamp& box, float& u, float& v,
+                                    double du, double dv, int32_t n)
+{
+    std::vector<int32_t> want(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        float cu = u, cv = v;
+        if (cu < box.left)
+            cu = box.left;
+        if (cu > box.right)
+            cu = box.right;
+        if (cv < box.top)
+            cv = box.top;
+        if (cv > box.bottom)
+            cv = box.bottom;
+        want[size_t(i)] = RKGradientShape<0>::Index(p, RKGradientSpanConstant{}, cu, cv);
+        u = float(double(u) + du);
+        v = float(double(v) + dv);
+    }
+    return want;
+}
+
 RKGradientLinearClamp RandomClamp(std::mt19937& rng)
 {
     if (rng() % 2)
@@ -133,22 +157,8 @@ TEST(GradientLinearRuns, IndicesMatchOneStepAtATime)
         if (rng() % 2)
             dv = 0;
         const int32_t n = 1 + int32_t(rng() % 300);
-        std::vector<int32_t> want(static_cast<size_t>(n));
         float u = u0, v = v0;
-        for (int32_t i = 0; i < n; ++i) {
-            float cu = u, cv = v;
-            if (cu < box.left)
-                cu = box.left;
-            if (cu > box.right)
-                cu = box.right;
-            if (cv < box.top)
-                cv = box.top;
-            if (cv > box.bottom)
-                cv = box.bottom;
-            want[size_t(i)] = RKGradientShape<0>::Index(p, RKGradientSpanConstant{}, cu, cv);
-            u = float(double(u) + du);
-            v = float(double(v) + dv);
-        }
+        const std::vector<int32_t> want = OneStepAtATime(p, box, u, v, du, dv, n);
         for (int form : LinearForms()) {
             std::vector<int32_t> got(static_cast<size_t>(n), -1);
             float gu = u0, gv = v0;
@@ -156,6 +166,41 @@ TEST(GradientLinearRuns, IndicesMatchOneStepAtATime)
             ASSERT_EQ(got, want) << "case " << c << " form " << form;
             EXPECT_EQ(std::memcmp(&gu, &u, 4), 0);
             EXPECT_EQ(std::memcmp(&gv, &v, 4), 0);
+        }
+    }
+}
+
+// Rows of a shape start their runs from the same place again and again,
+// from places that differ only in a bit, a sign of zero or the run's length.
+TEST(GradientLinearRuns, RepeatedRowStartsMatchOneStepAtATime)
+{
+    std::mt19937 rng(77004);
+    std::vector<uint8_t> ramp(kRKGfxRampBytes);
+    for (int c = 0; c < 400; ++c) {
+        const RKGfxGradientParams p = RandomLinear(rng, ramp);
+        const RKGradientLinearClamp box = RandomClamp(rng);
+        float u0, v0;
+        double du, dv;
+        RandomWalkStart(rng, u0, du);
+        RandomWalkStart(rng, v0, dv);
+        uint32_t bits;
+        std::memcpy(&bits, &u0, 4);
+        bits ^= 1;
+        float near;
+        std::memcpy(&near, &bits, 4);
+        const float starts[] = {u0, u0, near, u0, -u0, u0, 0.0f, -0.0f, 0.0f};
+        const int32_t n = 1 + int32_t(rng() % 300);
+        const int32_t lengths[] = {n, n, n, 1 + n / 3, n, n, n, n, n};
+        for (int form : LinearForms()) {
+            for (size_t i = 0; i < std::size(starts); ++i) {
+                float u = starts[i], v = v0 + float(i % 2), gu = u, gv = v;
+                const std::vector<int32_t> want = OneStepAtATime(p, box, u, v, du, dv, lengths[i]);
+                std::vector<int32_t> got(static_cast<size_t>(lengths[i]), -1);
+                RKGradientLinearIndices(p, box, gu, gv, du, dv, lengths[i], got.data(), form);
+                ASSERT_EQ(got, want) << "case " << c << " form " << form << " row " << i;
+                EXPECT_EQ(std::memcmp(&gu, &u, 4), 0);
+                EXPECT_EQ(std::memcmp(&gv, &v, 4), 0);
+            }
         }
     }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "rklib2/RKGfxLib2/RKGfxFillAlpha.h"
@@ -89,6 +90,53 @@ TEST(GraduatedFill, PositionCorrections)
         EXPECT_EQ(std::vector<int32_t>(p, p + n), c.out);
         EXPECT_NE(f->GetRamp(), nullptr);
     }
+}
+
+// One fill given stop after stop equals a fresh fill given only the last
+// stops, ramp byte for byte; unchanged stops keep the ramp that stands.
+TEST(GraduatedFill, ARebuiltRampEqualsAFreshOne)
+{
+    struct Step {
+        std::vector<uint32_t> colours;
+        std::vector<int32_t> positions;
+    };
+    const Step steps[] = {
+        {{0x0000FF, 0xFF0000}, {0, 255}},
+        {{0x0000FF, 0xFF0000}, {0, 255}},         // the same again
+        {{0x0000FF, 0x00FF00}, {0, 255}},         // a colour changes
+        {{0x0000FF, 0x00FF00}, {40, 200}},        // a position changes
+        {{0x0000FF, 0x00FF00, 0x123456}, {40, 200, 255}},
+        {{0x0000FF, 0x00FF00, 0x123456}, {90, 30, 400}}, // corrected
+        {{0x0000FF, 0x00FF00, 0x123456}, {90, 30, 400}},
+        {{0x0000FF, 0x00FF00, 0x123456}, {0, 127, 255}}, // what the correction gave
+        {{0x0000FF, 0xFF0000}, {0, 255}},
+    };
+    auto reused = NewGraduated();
+    const uint8_t* last = nullptr;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& s = steps[i];
+        reused->SetColours(s.colours.data(), int32_t(s.colours.size()));
+        reused->SetPositions(s.positions.data());
+        auto fresh = Stops(s.colours, s.positions);
+        ASSERT_NE(reused->GetRamp(), nullptr);
+        EXPECT_EQ(std::memcmp(reused->GetRamp(), fresh->GetRamp(), kRKGfxRampBytes), 0) << "step " << i;
+        EXPECT_EQ(reused->GetGradientParams().ramp, reused->GetRamp());
+        const int32_t *a = nullptr, *b = nullptr;
+        int32_t n = 0, m = 0;
+        reused->GetPositions(&a, &n);
+        fresh->GetPositions(&b, &m);
+        EXPECT_EQ(std::vector<int32_t>(a, a + n), std::vector<int32_t>(b, b + m)) << "step " << i;
+        if (i == 1 || i == 7) {
+            EXPECT_EQ(reused->GetRamp(), last) << "step " << i;
+        }
+        last = reused->GetRamp();
+    }
+    // New colours alone, then a ramp.
+    const uint32_t grey[2] = {0x808080, 0x202020};
+    reused->SetColours(grey, 2);
+    reused->BuildRamp();
+    auto fresh = Stops({0x808080, 0x202020}, {0, 255});
+    EXPECT_EQ(std::memcmp(reused->GetRamp(), fresh->GetRamp(), kRKGfxRampBytes), 0);
 }
 
 TEST(GraduatedFill, NoStopsNoRampAndColoursResizeTheStops)

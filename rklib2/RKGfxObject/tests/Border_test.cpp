@@ -421,6 +421,87 @@ TEST_F(BorderTest, VectorImageFrameKeyColourShapesTheOutline)
 
 // Every style drawn in a tree: the grey levels and the alpha plane against
 // pycairo's pictures of the same frames and outlines, and shapely's areas.
+// One border drawn again after each change of its settings, its area or its
+// pen's, and again unchanged, equals a new border given the same, pixel and
+// alpha byte for byte.
+TEST_F(BorderTest, ARedrawnBorderEqualsANewOneAfterEveryChange)
+{
+    struct State {
+        int32_t style, rounded;
+        float width, radius;
+        int32_t sides;
+        int16_t opacity;
+        RKRect area;
+        int32_t penJoin; // the pen style's pen, changed in place
+    } states[] = {
+        {1, 0, 4, 0, 15, 255, RKRect(8, 6, 56, 42), 0},
+        {1, 0, 4, 0, 15, 255, RKRect(8, 6, 56, 42), 0},
+        {1, 0, 6, 0, 15, 255, RKRect(8, 6, 56, 42), 0},
+        {1, 1, 6, 9, 15, 255, RKRect(8, 6, 56, 42), 0},
+        {1, 1, 6, 9, 5, 255, RKRect(8, 6, 56, 42), 0},
+        {1, 1, 6, 9, 5, 255, RKRect(4, 4, 60, 30), 0},
+        {2, 1, 9, 12, 15, 255, RKRect(4, 4, 60, 30), 0},
+        {2, 0, 9, 12, 15, 255, RKRect(4, 4, 60, 30), 0},
+        {2, 0, -30, 12, 15, 255, RKRect(4, 4, 60, 30), 0},
+        {4, 0, 5, 0, 15, 255, RKRect(4, 4, 60, 30), 0},
+        {4, 0, 5, 0, 15, 255, RKRect(10, 8, 50, 44), 0},
+        {100, 0, 5, 0, 15, 255, RKRect(10, 8, 50, 44), 0},
+        {100, 0, 5, 0, 15, 254, RKRect(10, 8, 50, 44), 0},
+        {101, 0, 5, 0, 15, 254, RKRect(10, 8, 50, 44), 0},
+        {101, 0, 5, 0, 15, 255, RKRect(10, 8, 50, 44), 0}, // the fills' opacity back to whole
+        {3, 1, 4, 10, 15, 255, RKRect(10, 8, 50, 44), 0},
+        {1, 0, 4, 0, 15, 255, RKRect(10, 8, 50, 44), 0},
+        {6, 0, 4, 0, 15, 255, RKRect(10, 8, 50, 44), kRKJoinMitre},
+        {6, 0, 4, 0, 15, 255, RKRect(10, 8, 50, 44), kRKJoinRound},
+        {1, 0, 0, 0, 15, 255, RKRect(10, 8, 50, 44), 0},
+        {1, 0, 3, 0, 15, 255, RKRect(10, 8, 50, 44), 0},
+    };
+    const int32_t W = 64, H = 48;
+    RKInterfacePtr<IRKVectorDraw> drawer;
+    ASSERT_TRUE(app.GetSingleton(CLSID_RKVectorDraw, IID_IRKVectorDraw, drawer, nullptr, true));
+    RKInterfacePtr<IRKVectorPenProperties> pen;
+    drawer->CreatePenProperties(pen);
+    auto bytes = [&](RKDIBSurface* target) {
+        std::string out;
+        for (int32_t y = 0; y < H; ++y)
+            for (int32_t x = 0; x < W; ++x) {
+                const uint32_t p = Pixel(target, x, y);
+                out.append(reinterpret_cast<const char*>(&p), 3);
+                out.push_back(char(Alpha(target, x, y)));
+            }
+        return out;
+    };
+    bool penGiven = false;
+    auto apply = [&](RKGfxBorder* border, const State& s, bool reusedOne) {
+        border->SetBorder(s.style, s.rounded, s.width, s.radius, 0xFFFFFF, 0x3060C0, s.opacity, false, s.sides);
+        if (s.penJoin) {
+            const int32_t join = s.penJoin;
+            pen->SetJoinKind(join);
+            if (!reusedOne || !penGiven)
+                border->SetPen(pen.Get());
+            penGiven = penGiven || reusedOne;
+        }
+    };
+    auto root = MakeRoot(RKGfxGroupDirect);
+    auto reused = MakeBorder(root.Get(), states[0].area);
+    RKInterfacePtr<IRKGfxObjectSize> reusedSize = sizes.back();
+    for (size_t i = 0; i < std::size(states); ++i) {
+        const State& s = states[i];
+        RKGfxObjectRect area;
+        area.SetRect(s.area);
+        reusedSize->SetObjectRect(area);
+        apply(reused.Get(), s, true);
+        auto again = Black(W, H);
+        DrawAlone(reused.Get(), again.Get());
+        auto freshRoot = MakeRoot(RKGfxGroupDirect);
+        auto fresh = MakeBorder(freshRoot.Get(), s.area);
+        apply(fresh.Get(), s, false);
+        auto want = Black(W, H);
+        DrawAlone(fresh.Get(), want.Get());
+        EXPECT_EQ(bytes(again.Get()), bytes(want.Get())) << "state " << i;
+    }
+}
+
 TEST_F(BorderTest, StylesDrawAsTheOracleDraws)
 {
     struct Case {
