@@ -38,37 +38,12 @@ inline void PaintPixel(uint8_t* p, uint32_t coverage, uint32_t c, uint32_t opaci
     std::memcpy(p, &d, 4);
 }
 
-// Four pixels at p under weights given as 16-bit pairs (a0 a0 a1 a1 a2 a2 a3
-// a3); a weight of 0 leaves the pixel and, opaque, 255 stores the colour.
-template <bool Opaque>
-inline void Blend4(uint8_t* p, __m128i pairs, __m128i colour16, __m128i colour)
-{
-    const __m128i z = _mm_setzero_si128();
-    const __m128i ff = _mm_set1_epi16(255);
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i alo = _mm_unpacklo_epi32(pairs, pairs), ahi = _mm_unpackhi_epi32(pairs, pairs);
-    const __m128i lo = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(colour16, alo), _mm_mullo_epi16(_mm_unpacklo_epi8(d, z), _mm_xor_si128(alo, ff))),
-        8);
-    const __m128i hi = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(colour16, ahi), _mm_mullo_epi16(_mm_unpackhi_epi8(d, z), _mm_xor_si128(ahi, ff))),
-        8);
-    __m128i out = _mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(0x00FFFFFF));
-    if constexpr (Opaque) {
-        const __m128i full = _mm_cmpeq_epi32(pairs, _mm_set1_epi32(0x00FF00FF));
-        out = _mm_or_si128(_mm_andnot_si128(full, out), _mm_and_si128(full, colour));
-    }
-    const __m128i none = _mm_cmpeq_epi32(pairs, z);
-    out = _mm_or_si128(_mm_andnot_si128(none, out), _mm_and_si128(none, d));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), out);
-}
-
 // Eight pixels under the 16-bit weights w (one a pixel).
 template <bool Opaque>
 inline void Blend8(uint8_t* p, __m128i w, __m128i colour16, __m128i colour)
 {
-    Blend4<Opaque>(p, _mm_unpacklo_epi16(w, w), colour16, colour);
-    Blend4<Opaque>(p + 16, _mm_unpackhi_epi16(w, w), colour16, colour);
+    RKGfxBlendFour32<Opaque>(p, _mm_unpacklo_epi16(w, w), colour16, colour);
+    RKGfxBlendFour32<Opaque>(p + 16, _mm_unpackhi_epi16(w, w), colour16, colour);
 }
 
 // Coverage bytes as 16-bit weights: themselves opaque, (c o) >> 8 otherwise.
@@ -116,7 +91,7 @@ void PaintRow(uint8_t* d, const uint8_t* m, int32_t n, uint32_t c, uint32_t opac
             continue;
         const __m128i c16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), z);
         const __m128i w = Weights<Opaque>(c16, opacity16);
-        Blend4<Opaque>(d + 4 * k, _mm_unpacklo_epi16(w, w), colour16, colour);
+        RKGfxBlendFour32<Opaque>(d + 4 * k, _mm_unpacklo_epi16(w, w), colour16, colour);
     }
     for (; k < n; ++k)
         PaintPixel<Opaque>(d + 4 * k, invert ? 255u - m[k] : m[k], c, opacity);
