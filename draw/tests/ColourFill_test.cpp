@@ -5,14 +5,17 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "draw/RKDrawLibrary.h"
+#include "draw/RKPolygonRenderer.h"
 #include "draw/tests/RenderTestSupport.h"
 #include "rklib2/RKGfxLib2/RKGfxBrushColour.h"
 #include "rklib2/RKGfxLib2/RKGfxFillColour.h"
 #include "rklib2/RKGfxLib2/tests/SurfaceFixture.h"
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
+#include "rklib2/RKUtil2/RKCpuFeatures.h"
 
 namespace {
 
@@ -349,5 +352,89 @@ TEST_F(ColourFillTest, WholePixelRectanglesEqualTheSweptShape)
             const long alphaAt = long(firstAlpha - planes[0].begin());
             ASSERT_TRUE(firstAlpha == planes[0].end()) << c.depth << " width " << c.width << " trial " << trial
                                                         << " alpha " << alphaAt % c.width << "," << alphaAt / c.width;
+        }
+}
+
+// The brush paints a mask onto 32-bit pixels without an alpha plane straight
+// from the mask's rows. Over seeded masks (empty, full and mixed runs, edge
+// values), origins, offsets half outside, clips of up to three rectangles,
+// colours, fill and request opacities, inversion and every depth, its bytes
+// equal the renderer's mask walk feeding the colour span routine.
+TEST_F(ColourFillTest, MasksPaintedFromTheirRowsEqualTheRenderersWalk)
+{
+    std::mt19937 rng(4049);
+    auto below = [&rng](int n) { return int(rng() % uint32_t(n)); };
+    RKInterfacePtr<IRKPolygonRenderer> renderer;
+    renderer.Attach(new RKPolygonRenderer());
+    const int W = 96, H = 26;
+    const uint8_t edgeValues[] = {0, 1, 2, 127, 128, 253, 254, 255};
+    const uint8_t opacities[] = {255, 255, 255, 254, 200, 128, 2, 1};
+    const int depths[] = {32, 24, 16, 15};
+    for (int depth : depths)
+        for (int trial = 0; trial < 90; ++trial) {
+            const int mx = below(5) - 2, my = below(5) - 2;
+            const int mw = 1 + below(trial % 4 == 0 ? 130 : 70), mh = 1 + below(20);
+            auto mask = MakePlane(RKRect(mx, my, mx + mw, my + mh), 0);
+            for (int y = 0; y < mh; ++y)
+                for (int x = 0; x < mw;) {
+                    const int run = 1 + below(trial % 3 == 0 ? 40 : 9);
+                    const int kind = below(5);
+                    for (int k = 0; k < run && x < mw; ++k, ++x)
+                        PlaneAt(mask.Get(), mx + x, my + y) =
+                            kind == 0 ? 0 : kind == 1 ? 255 : kind == 2 ? edgeValues[below(8)] : uint8_t(rng());
+                }
+            const bool inverted = trial % 3 == 1;
+            mask->SetInverted(inverted);
+            const RKPoint offset(below(W + 10) - 20, below(H + 6) - 8);
+            RKGfxRegion clip(RKRect(below(8), below(6), W - below(8), H - below(6)));
+            if (trial % 4 == 1) {
+                clip.SetToRect(RKRect(below(30), 0, 30 + below(60), 9));
+                clip.UnionRect(RKRect(below(50), 12, 50 + below(50), 18 + below(8)));
+                clip.UnionRect(RKRect(0, 20, W + 20, H + 20)); // beyond the target
+            }
+            const uint8_t fillOpacity = opacities[below(8)];
+            const int requestOpacity = trial % 5 == 4 ? 180 : 255;
+            Fill()->SetInvert(0);
+            Fill()->SetOpacity(fillOpacity);
+            Fill()->SetColour(uint32_t(rng()) & 0x00FFFFFF);
+            std::vector<uint8_t> ways[2];
+            const uint32_t background = uint32_t(rng());
+            for (int way = 0; way < 2; ++way) {
+                auto s = Make(RKRect(0, 0, W, H), depth);
+                RKGfxPixelBuffer* bits = s->LockDib(s->GetRect(), 0);
+                std::mt19937 fillRng(background);
+                for (int y = 0; y < H; ++y)
+                    for (int i = 0; i < std::abs(bits->pitch); ++i)
+                        bits->GetPixelAddress(0, y)[i] = uint8_t(fillRng());
+                s->UnlockDib();
+                RKGfxDrawRequest request(clip, requestOpacity);
+                if (way == 0) {
+                    ASSERT_TRUE(Brush()->FillAt(s.Get(), mask.Get(), &offset, &request));
+                } else {
+                    uint32_t opacity = fillOpacity;
+                    if (requestOpacity != 255)
+                        opacity = (opacity * uint32_t(requestOpacity)) >> 8;
+                    RKGfxColourSpanContext context;
+                    context.destBits = s->LockDib(s->GetRect(), 0);
+                    context.colourPixel = context.destBits->format.ColourToPixel(Fill()->GetColour());
+                    context.opacity = uint8_t(opacity);
+                    const int depthIndex = depth == 15 ? 0 : depth == 16 ? 1 : depth == 24 ? 2 : 3;
+                    RKGfxColourSpanRoutine routine =
+                        RKGfxGetColourSpanRoutine(opacity != 255 ? RK_COLOUR_MODE_TRANSLUCENT : RK_COLOUR_MODE_OPAQUE,
+                                                  depthIndex, RKCpuHasMMX() ? 1 : 0);
+                    RKGfxRegion area(clip);
+                    area.ClipToRect(s->GetRect());
+                    RKGfxDrawRequest plain(area, requestOpacity);
+                    if (opacity != 0)
+                        renderer->RenderMask(routine, &context, mask.Get(), &offset, &plain, inverted ? 1 : 0);
+                    s->UnlockDib();
+                }
+                bits = s->LockDib(s->GetRect(), 1);
+                for (int y = 0; y < H; ++y)
+                    ways[way].insert(ways[way].end(), bits->GetPixelAddress(0, y),
+                                     bits->GetPixelAddress(0, y) + std::abs(bits->pitch));
+                s->UnlockDib();
+            }
+            ASSERT_EQ(ways[0], ways[1]) << "depth " << depth << " trial " << trial;
         }
 }

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "rklib2/RKGfxLib2/IRKAlphaSurface.h"
 #include "rklib2/RKGfxLib2/IRKPolygonRenderer.h"
 #include "rklib2/RKGfxLib2/RKDibLockScope.h"
 #include "rklib2/RKGfxLib2/RKGfxFillColour.h"
+#include "rklib2/RKGfxLib2/RKGfxMaskPaint32.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKGfxLib2/RKGfxSurfaceLock.h"
 #include "rklib2/RKUtil2/RKCpuFeatures.h"
@@ -122,6 +124,32 @@ void FillRectangleRows(RKGfxColourSpanRoutine routine, RKGfxColourSpanContext* c
             routine(context, &line);
         }
     }
+}
+
+// Whether the routine is a 32-bit opaque or translucent one without an
+// alpha plane, whose bytes a mask painted directly gives as well.
+bool PaintsMaskDirectly(RKGfxColourSpanRoutine routine)
+{
+    for (int32_t form = 0; form < 2; ++form)
+        if (routine == RKGfxGetColourSpanRoutine(RK_COLOUR_MODE_OPAQUE, 3, form) ||
+            routine == RKGfxGetColourSpanRoutine(RK_COLOUR_MODE_TRANSLUCENT, 3, form))
+            return true;
+    return false;
+}
+
+// The mask painted straight from its rows, as the renderer's walk and the
+// routine would paint it; false when its format asks for the walk.
+bool PaintMaskDirectly(const RKGfxColourSpanContext& context, IRKAlphaSurface* mask, const RKPoint* offset,
+                       const RKGfxRegion& area, bool invert)
+{
+    const RKRect rect = mask->GetRect();
+    RKGfxSurfaceLock lock;
+    lock.Lock(mask, rect, 0);
+    const RKGfxPixelBuffer* bits = lock.GetBits();
+    if (!bits)
+        return true; // nothing to paint, as with the walk
+    return RKGfxPaintMask32(*context.destBits, *bits, rect, offset ? *offset : RKPoint(), area,
+                            context.colourPixel, context.opacity, invert);
 }
 
 } // namespace RKGfxBrushColourDetail
@@ -245,7 +273,8 @@ bool RKGfxBrushColour::Paint(IRKGfxDrawTarget* target, const RKGfxDrawRequest* r
     } else if (forPolygon) {
         m_renderer->RenderPolygon(routine, &m_context, polygon, transform, &clipped, option, fill->GetInvert(), 0,
                                   mask, offset);
-    } else {
+    } else if (alpha || !RKGfxBrushColourDetail::PaintsMaskDirectly(routine) ||
+               !RKGfxBrushColourDetail::PaintMaskDirectly(m_context, mask, offset, area, fill->GetInvert() != 0)) {
         m_renderer->RenderMask(routine, &m_context, mask, offset, &clipped, fill->GetInvert());
     }
     m_context.destBits = nullptr;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "rklib2/RKGfxLib2/RKGfxMaskPaint32.h"
 #include "rklib2/RKGfxLib2/RKReciprocalTable.h"
 #include "rklib2/RKUtil2/RKCpuFeatures.h"
 
@@ -257,25 +258,9 @@ inline void BlendRun32(uint8_t*& p, int32_t& n, uint32_t c, uint32_t a)
 inline void BlendCoverage4x32(uint8_t* p, uint32_t coverage, uint32_t c)
 {
     const __m128i z = _mm_setzero_si128();
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i cov16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(coverage)), z);
-    const __m128i cov32 = _mm_unpacklo_epi16(cov16, z);
-    const __m128i pairs = _mm_unpacklo_epi16(cov16, cov16);
-    const __m128i alo = _mm_unpacklo_epi32(pairs, pairs), ahi = _mm_unpackhi_epi32(pairs, pairs);
-    const __m128i ff = _mm_set1_epi16(255);
-    const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(c)), z);
-    const __m128i lo = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(colour, alo), _mm_mullo_epi16(_mm_unpacklo_epi8(d, z), _mm_xor_si128(alo, ff))),
-        8);
-    const __m128i hi = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(colour, ahi), _mm_mullo_epi16(_mm_unpackhi_epi8(d, z), _mm_xor_si128(ahi, ff))),
-        8);
-    __m128i out = _mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(0x00FFFFFF));
-    const __m128i full = _mm_cmpeq_epi32(cov32, _mm_set1_epi32(255));
-    const __m128i none = _mm_cmpeq_epi32(cov32, z);
-    out = _mm_or_si128(_mm_andnot_si128(full, out), _mm_and_si128(full, _mm_set1_epi32(static_cast<int>(c))));
-    out = _mm_or_si128(_mm_andnot_si128(none, out), _mm_and_si128(none, d));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), out);
+    const __m128i colour = _mm_set1_epi32(static_cast<int>(c));
+    RKGfxBlendFour32<true>(p, _mm_unpacklo_epi16(cov16, cov16), _mm_unpacklo_epi8(colour, z), colour);
 }
 
 // Bytes equal to value from the start, 4 at a time while 4 remain.
