@@ -1,7 +1,8 @@
 // A run under a chain that scales and turns, as a rotated or zoomed page
 // passes it: its mask against FreeType's outlines put through the chain's
-// matrix at each glyph's transformed origin, and its underline against
-// cairo's coverage of the underline's rectangle under the same matrix.
+// matrix at each glyph's transformed origin, its underline against cairo's
+// coverage of the underline's rectangle under the same matrix, and its
+// background box's corners against the plain box's corners through it.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -16,6 +17,7 @@
 #include FT_OUTLINE_H
 
 #include "rklib2/RKGfxLib2/IRKAlphaSurface.h"
+#include "rklib2/RKGfxLib2/RKGfxFillColour.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKGfxLib2/RKGfxSurfaceLock.h"
 #include "rklib2/RKGfxUtil/RKGfxTransform.h"
@@ -23,6 +25,8 @@
 #include "rklib2/RKText/tests/TextFontTestSupport.h"
 #include "rklib2/RKText/tests/TextItemTestSupport.h"
 #include "rklib2/RKUtil2/RKMatrix4x4.h"
+#include "rklib2/RKVector/IRKContour.h"
+#include "rklib2/RKVector/IRKPolygon.h"
 
 namespace {
 
@@ -95,6 +99,9 @@ TEST(TextTurnedRun, MaskEqualsFreeTypeAndCairoUnderTheChain)
         line.descent = 7.0f;
         run->SetUnderline(c.underline);
         line.SetItems(run.Get());
+        RKInterfacePtr<RKGfxFillColour> box;
+        box.Attach(new RKGfxFillColour);
+        run->SetBackgroundFill(box.Get());
         RKGfxTransform t;
         t.Scale(c.scale, c.scale, 1.0f);
         if (c.angle != 0.0f)
@@ -173,6 +180,32 @@ TEST(TextTurnedRun, MaskEqualsFreeTypeAndCairoUnderTheChain)
         EXPECT_LE(worstLine, 32);
         EXPECT_GT(lineInk, 20);
         EXPECT_NEAR(ours, theirs, 0.01 * theirs);
+
+        // The box: from the pen to a pixel past the whole width, over the
+        // line's extents about the baseline, each corner through the chain.
+        IRKPolygon* polygon = run->GetBackgroundPolygon();
+        ASSERT_NE(polygon, nullptr);
+        RKPolygonPosition at = polygon->GetHeadPosition();
+        RKInterfacePtr<IRKContour> contour;
+        polygon->GetNext(contour, &at);
+        ASSERT_TRUE(contour);
+        float *xs = nullptr, *ys = nullptr;
+        uint8_t* types = nullptr;
+        int32_t count = 0;
+        contour->GetArrays(&xs, &ys, &types, &count);
+        ASSERT_EQ(count, 4);
+        const double left = double(c.pen), right = left + std::ceil(double(run->GetWidth())) + 1.0;
+        const double top = double(c.baseline) + std::floor(1.0 - line.ascent),
+                     bottom = double(c.baseline) + std::ceil(line.descent + 1.0);
+        const double corners[4][2] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+        for (const auto& corner : corners) {
+            const double ex = a * corner[0] + b * corner[1] + double(m[3]),
+                         ey = d * corner[0] + e * corner[1] + double(m[7]);
+            double nearest = 1e9;
+            for (int32_t k = 0; k < count; ++k)
+                nearest = std::min(nearest, std::hypot(double(xs[k]) + origin.x - ex, double(ys[k]) + origin.y - ey));
+            EXPECT_LT(nearest, 2e-3) << "corner " << corner[0] << "," << corner[1];
+        }
         line.SetItems(nullptr);
         run->SetLine(nullptr);
     }
