@@ -402,13 +402,7 @@ TEST_F(TextBullets, PictureAndShapeFollowAScalingOrTurningChain)
     auto* target = static_cast<IRKGfxDrawTarget*>(surface.Get());
     for (const Chain& c : chains) {
         SCOPED_TRACE(c.name);
-        RKGfxTransform t;
-        t.Scale(c.scale, c.scale, 1.0f);
-        if (c.angle != 0.0f)
-            t.Rotate(0.0f, 0.0f, c.angle, false);
-        t.Offset(c.dx, c.dy, 0.0f);
-        RKGfxTransformChain chain;
-        t.GetChain(chain);
+        const RKGfxTransformChain chain = TextTestChain(c.scale, c.angle, c.dx, c.dy);
         ASSERT_GT(chain.GetKindFlags(), 1u);
 
         document->ClearParagraphs();

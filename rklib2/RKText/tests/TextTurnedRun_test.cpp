@@ -102,13 +102,7 @@ TEST(TextTurnedRun, MaskEqualsFreeTypeAndCairoUnderTheChain)
         RKInterfacePtr<RKGfxFillColour> box;
         box.Attach(new RKGfxFillColour);
         run->SetBackgroundFill(box.Get());
-        RKGfxTransform t;
-        t.Scale(c.scale, c.scale, 1.0f);
-        if (c.angle != 0.0f)
-            t.Rotate(0.0f, 0.0f, c.angle, false);
-        t.Offset(c.dx, c.dy, 0.0f);
-        RKGfxTransformChain chain;
-        t.GetChain(chain);
+        const RKGfxTransformChain chain = TextTestChain(c.scale, c.angle, c.dx, c.dy);
         RKMatrix4x4 m;
         chain.GetCombinedMatrix(m);
         float pen = c.pen;
