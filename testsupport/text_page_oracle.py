@@ -57,6 +57,9 @@ DOCUMENT = {
 # paragraphs (decimal, roman between brackets, words wide enough to push the
 # text to a tab stop).
 DOT = ("text", SANS, 12.0, "\u2022")
+# The first bullet's run stands on a box of this colour (0x00BBGGRR); no
+# frame cuts its line.
+BOX = 0x90E0F0
 # The picture bullets' file, its size and its one colour (red, green, blue).
 PICTURE_FILE, PICTURE_W, PICTURE_H, PICTURE_RGB = "bullet.png", 8, 7, (0x20, 0x60, 0xC0)
 PICTURE = ("picture", PICTURE_FILE, PICTURE_W, PICTURE_H)
@@ -64,7 +67,8 @@ LISTS = {
     "wrap": 300.0, "marginLeft": 0, "marginRight": 0, "marginTop": 0, "frameWidth": WIDTH,
     "paras": [
         paragraph(0, [(SERIF, 14.0, "Things to take", False)]),
-        paragraph(0, [(SANS, 12.0, "Bread from the baker on the corner", False)], bullet=DOT),
+        dict(paragraph(0, [(SANS, 12.0, "Bread from the baker on the corner", False)], bullet=DOT),
+             background=BOX),
         paragraph(0, [(SERIF, 12.0, "Milk, ", False), (SANS, 12.0, "and cheese", False)], bullet=DOT),
         paragraph(0, [(SERIF, 12.0, "A numbered paragraph long enough to wrap onto its next line", False)],
                   bullet=("number", SERIF, 12.0, 0, "", ".")),
@@ -327,6 +331,44 @@ def selection_box(doc, first, end):
 def write_document(out, doc, scroll_x, scroll_y):
     layout_model.write_document(out, doc)
     out.write("frame\t%d\t%d\t%r\t%r\t%d\t%d\n" % (WIDTH, HEIGHT, scroll_x, scroll_y, PAPER, INK))
+    # Runs on a box: "background PARAGRAPH COLOUR" (the paragraph's first run).
+    for index, para in enumerate(doc["paras"]):
+        if para.get("background") is not None:
+            out.write("background\t%d\t%d\n" % (index, para["background"]))
+
+
+def background_boxes(doc, dx, dy, scale=1.0):
+    """Boxes under the first runs of paragraphs that have one (left, top,
+    right, bottom, colour): from the pen to a pixel past the run's whole
+    text width, over its line's spaced extents about the baseline (whole
+    pixels up and down from it), then the scroll and the drawable's scale."""
+    f32 = model.f32
+    out = []
+    seen = set()
+    for line, baseline, x, _, sa, sd, index in scrolled_layout(doc, dy):
+        para = doc["paras"][index]
+        if index in seen or para.get("background") is None:
+            continue
+        seen.add(index)
+        item = line.items[0]
+        width = model.measure(model.Run(font=item.font, points=item.points, dpi=96, text=item.chars)).text_width
+        left = f32(f32(x) + dx)
+        top, bottom = baseline + math.floor(1 - sa), baseline + math.ceil(sd + 1)
+        right = left + math.ceil(width) + 1
+        out.append((left * scale, top * scale, right * scale, bottom * scale, para["background"]))
+    return out
+
+
+def paint_boxes(frame, boxes):
+    """The boxes as the drawing module fills polygons: edges across start
+    and end on quarter-pixel rows (nearest, ties to even), exact along;
+    wholly covered pixels take the colour itself."""
+    for left, top, right, bottom, colour in boxes:
+        top, bottom = round(4 * top) / 4, round(4 * bottom) / 4
+        cover = runs_model._cairo_cover([(left, top, right - left, bottom - top)], WIDTH, HEIGHT)
+        for y in range(HEIGHT):
+            for x in range(WIDTH):
+                runs_model.blend_bounds(frame[y][x], colour, cover[y][x], True)
 
 
 def write_picture(path):
@@ -371,6 +413,7 @@ def main():
         # Each channel's bounds, composited as the colour spans mix with
         # every coverage within a level of the model's.
         frame = [[[((PAPER >> s) & 255,) * 2 for s in (0, 8, 16)] for _ in range(WIDTH)] for _ in range(HEIGHT)]
+        paint_boxes(frame, background_boxes(doc, -scroll_x, -scroll_y, scale))
         for y, row in enumerate(canvas):
             for x, c in enumerate(row):
                 runs_model.blend_bounds(frame[y][x], INK, c)

@@ -467,17 +467,17 @@ TEST_F(PageText, RunFrameEqualsTheModelsPicture)
     drawable->Close();
 }
 
-// The text drawable on a writer-made page, holding a heading, a bulleted,
-// a numbered (one number wide enough to push its text to a tab stop) and a
-// picture-bulleted list (the picture a file stored beside the publication):
-// scrolled down a line and back, with a selection, then after deleting a
-// bullet paragraph's end (its text joins the numbered paragraph and takes
-// that bullet) under another cache policy, and that text at twice the size
-// (glyphs rendered at the doubled size, not the plain masks moved apart);
-// then at the plain size scrolled to the next paragraph, and a page down at
-// twice the size (the pictures doubled with their text).
-// Each frame lies within the page model's bounds; each scroll lands where
-// the model's says.
+// The text drawable on a writer-made page, holding a heading, a bulleted
+// (its first run on a box), a numbered (one number wide enough to push its text to a tab
+// stop) and a picture-bulleted list (the picture a file stored beside the
+// publication): scrolled down a line and back, with a selection, then after
+// deleting a bullet paragraph's end (its text joins the numbered paragraph
+// and takes that bullet) under another cache policy, and that text at twice
+// the size (glyphs rendered at the doubled size, not the plain masks moved
+// apart; the box doubled with them); then at the plain size scrolled to the
+// next paragraph, and a page down at twice the size (the pictures doubled
+// with their text). Each frame lies within the page model's bounds; each
+// scroll lands where the model's says.
 TEST_F(PageText, TextDrawableListFramesEqualTheModelsPictures)
 {
     // The drawable makes its document and clip outline by class id.
@@ -516,6 +516,25 @@ TEST_F(PageText, TextDrawableListFramesEqualTheModelsPictures)
         if (auto* bullet = dynamic_cast<RKGraphicalBulletItem*>(p->GetBullet()))
             pictured += bullet->GetPicture() != nullptr;
     EXPECT_EQ(pictured, 3);
+    // Runs on a box: a paragraph's first run and the box's colour.
+    std::vector<RKInterfacePtr<RKGfxFillColour>> boxes;
+    {
+        std::ifstream in(base + "lists.txt");
+        for (std::string line; std::getline(in, line);) {
+            const auto f = LayoutCaseFields(line);
+            if (f.empty() || f[0] != "background")
+                continue;
+            RKTextParagraphItem* p = document->FirstParagraph();
+            for (int32_t k = std::stoi(f[1]); p && k > 0; --k)
+                p = p->NextParagraph();
+            ASSERT_TRUE(p && p->FirstLine() && p->FirstLine()->GetFirstItem());
+            boxes.emplace_back();
+            boxes.back().Attach(new RKGfxFillColour);
+            boxes.back()->SetColour(uint32_t(std::stoul(f[2])));
+            p->FirstLine()->GetFirstItem()->SetBackgroundFill(boxes.back().Get());
+        }
+    }
+    EXPECT_EQ(boxes.size(), 1u);
     RKInterfacePtr<PageTextSize> size;
     size.Attach(new PageTextSize(RKRect(0, 0, w, h)));
     size->area.SetRect(RKRect(0, 0, w, h));
