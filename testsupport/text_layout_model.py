@@ -13,7 +13,8 @@ alike, so runs never merge) with what the engine must make of them:
     para  left right lineIndent indentFirst spaceBefore spaceAfter
           spacingValue spacingDivisor multiple alignment defaultTab tabs
           bullet (kind "-", "text" or "number", then font points and the
-          text (hex), or font points style prefix(hex) suffix(hex))
+          text (hex), or font points style prefix(hex) suffix(hex); or
+          "picture" then the picture's file name, width and height)
     run   font points text(utf-16-le hex) tab bold kernTable kernPairs
           (pairs first:second:percent, comma-separated; "-" without)
     line  firstCharacter characterCount top baseline spacedAscent spacedDescent alignOffset
@@ -393,7 +394,7 @@ def number_bullets(doc):
             para["bullet_text"] = prefix + number_text(style, counter) + suffix
             counter += 1
         else:
-            para["bullet_text"] = bullet[3] if bullet else None
+            para["bullet_text"] = (bullet[3] if bullet[0] == "text" else "") if bullet else None
             counter = 1
 
 
@@ -404,6 +405,15 @@ def bullet_box(para, tabs):
     if not bullet:
         return 0
     box = 30
+    if bullet[0] == "picture":
+        # Fitted to the first run's text: only ever made smaller, to 0.68 of
+        # its ascent; a wider picture than the box would move to a tab stop.
+        _, _, w, h = bullet
+        a = f32(Item(*para["runs"][0]).metrics()["ascent"] * f32(0.68))
+        scale = f32(a / h) if f32(a + 1.0) < h else 1.0
+        assert f32(w * scale) <= box, "a picture bullet wider than its box"
+        para["picture_scale"] = scale
+        return box
     text = para["bullet_text"]
     ink = Item(bullet[1], bullet[2], text, False).metrics()["ink_right"] if text.strip(" ") else 0
     if ink >= box:
@@ -575,6 +585,8 @@ def _bullet_fields(bullet):
         return "-"
     if bullet[0] == "text":
         return "text\t%s\t%r\t%s" % (bullet[1], bullet[2], _hex(bullet[3]))
+    if bullet[0] == "picture":
+        return "picture\t%s\t%d\t%d" % bullet[1:]
     _, font, points, style, prefix, suffix = bullet
     return "number\t%s\t%r\t%d\t%s\t%s" % (font, points, style, _hex(prefix), _hex(suffix))
 

@@ -57,16 +57,35 @@ DOCUMENT = {
 # paragraphs (decimal, roman between brackets, words wide enough to push the
 # text to a tab stop).
 DOT = ("text", SANS, 12.0, "\u2022")
+# The first bullet's run stands on a box of this colour (0x00BBGGRR); no
+# frame cuts its line.
+BOX = 0x90E0F0
+# The picture bullets' file, its size and its one colour (red, green, blue).
+PICTURE_FILE, PICTURE_W, PICTURE_H, PICTURE_RGB = "bullet.png", 8, 7, (0x20, 0x60, 0xC0)
+PICTURE = ("picture", PICTURE_FILE, PICTURE_W, PICTURE_H)
 LISTS = {
     "wrap": 300.0, "marginLeft": 0, "marginRight": 0, "marginTop": 0, "frameWidth": WIDTH,
     "paras": [
         paragraph(0, [(SERIF, 14.0, "Things to take", False)]),
-        paragraph(0, [(SANS, 12.0, "Bread from the baker on the corner", False)], bullet=DOT),
+        dict(paragraph(0, [(SANS, 12.0, "Bread from the baker on the corner", False)], bullet=DOT),
+             background=BOX),
         paragraph(0, [(SERIF, 12.0, "Milk, ", False), (SANS, 12.0, "and cheese", False)], bullet=DOT),
         paragraph(0, [(SERIF, 12.0, "A numbered paragraph long enough to wrap onto its next line", False)],
                   bullet=("number", SERIF, 12.0, 0, "", ".")),
         paragraph(2, [(SANS, 12.0, "Centred and second", False)], bullet=("number", SANS, 12.0, 2, "(", ")")),
         paragraph(0, [(SERIF, 12.0, "In words", False)], bullet=("number", SERIF, 12.0, 6, "", ":")),
+        # A list whose bullets are a picture (written by PIL when the model
+        # runs, stored beside the publication): small enough to keep its size.
+        paragraph(0, [(SANS, 12.0, "A picture stands in front of this paragraph, which is long enough "
+                       "to wrap onto a second line and a third one after it", False)], bullet=PICTURE),
+        paragraph(0, [(SERIF, 12.0, "The second paragraph of the pictured list, ", False),
+                      (SANS, 12.0, "also wrapping onto more lines than one in its frame", False)], bullet=PICTURE),
+        paragraph(0, [(SANS, 12.0, "A third, then some text without a bullet", False)], bullet=PICTURE),
+        paragraph(0, [(SERIF, 12.0, "The text goes on below the list for long enough that a page down lands on a "
+                       "line's top rather than on the end of the text, over several lines of serif words "
+                       "that fill the frame's second page and a little of the third one too", False)]),
+        paragraph(0, [(SANS, 12.0, "And a last paragraph, wrapped as the others, closes the text with its own "
+                       "lines of sans words, far below everything that the first page shows", False)]),
     ],
 }
 # The drawable's frames: name, the document, scroll x and y, selection,
@@ -83,6 +102,10 @@ LIST_FRAMES = [
     # At twice the size the glyphs are rendered at twice the pixel size at
     # twice the positions (the page shows the top-left quarter).
     ("lists-scaled", layout_model.edit_doc(LISTS, 66, 1, None), 0.0, 0.0, None, 2.0),
+    # Back at the plain size: to the next paragraph, then a page down (the
+    # pictured list at the top) at twice the size.
+    ("lists-paragraph", layout_model.edit_doc(LISTS, 66, 1, None), 0.0, "paragraph", None, 1.0),
+    ("lists-page-scaled", layout_model.edit_doc(LISTS, 66, 1, None), 0.0, "page", None, 2.0),
 ]
 
 FRAMES = [
@@ -132,10 +155,91 @@ def _origin(pen, baseline, dx, dy, h, position, ink_top, scale):
     return _scaled_origin(pen, baseline, dx, dy, h, position, ink_top, scale)
 
 
-def coverage(doc, dx, dy, scale=1.0):
-    canvas = [[0] * WIDTH for _ in range(HEIGHT)]
+def pictures(doc, dx, dy, scale=1.0):
+    """The picture bullets' rectangles on the frame (left, top, right,
+    bottom): the picture's top-left at the box's start, raised above the
+    first line's baseline by 0.64 of its first run's ascent when the picture
+    is taller than that plus one, else by its own height; its size the
+    fitted scale's; then the scroll and the drawable's scale."""
+    placed = scrolled_layout(doc, dy)
+    dy = 0.0
+    f32 = model.f32
+    out = []
+    seen = set()
+    for line, baseline, x, _, _, _, index in placed:
+        para = doc["paras"][index]
+        bullet = para.get("bullet")
+        if index in seen or not bullet or bullet[0] != "picture":
+            continue
+        seen.add(index)
+        _, _, w, h = bullet
+        a = f32(f32(0.64) * line.items[0].metrics()["ascent"])
+        left = f32(f32(x) - para["box"])
+        top = f32(baseline - (a if f32(a + 1.0) < h else h))
+        k = para["picture_scale"]
+        out.append((f32(f32(left + dx) * scale), f32(f32(top + dy) * scale), f32(f32(left + dx) * scale) + w * k * scale,
+                    f32(f32(top + dy) * scale) + h * k * scale))
+    return out
+
+
+def scroll_target(doc, kind, visible):
+    """Where the scrolls land: from the top to the next paragraph (the gap
+    in front of the second paragraph's top, as its first paragraph's lines
+    end, no clamp), then a page down (the first line, its top counted
+    without paragraph spacing, whose bottom passes that plus the visible
+    height)."""
     placed = []
     layout_model.layout(doc, placed)
+    f32 = model.f32
+    if kind == "paragraph":
+        y = 0.0
+        for line, _, _, _, sa, sd, index in placed:
+            if index == 0:
+                y = f32(y + f32(sa + sd))
+        return y
+    start = scroll_target(doc, "paragraph", visible)
+    y = 0.0
+    for line, _, _, _, sa, sd, _ in placed:
+        if f32(y + f32(sa + sd)) > f32(start + visible):
+            # Far from the text's end: the end does not limit the page.
+            assert y + visible < placed[-1][3], "the text is too short for a whole page down"
+            return y
+        y = f32(y + f32(sa + sd))
+    raise ValueError("no page below")
+
+
+def scrolled_layout(doc, dy):
+    """The lines as placed from the scrolled text's top, as the engine adds
+    line heights to it (in single precision: a scroll that is no sum of line
+    heights rounds otherwise when subtracted afterwards)."""
+    f32 = model.f32
+    placed = []
+    layout_model.layout(doc, placed)
+    out = []
+    y = f32(doc["marginTop"] + dy)
+    previous = None
+    for line, _, x, _, sa, sd, index in placed:
+        if index != previous:
+            para = doc["paras"][index]
+            if previous is not None:
+                y = f32(y + doc["paras"][previous]["spaceAfter"])
+                gap = max(f32(para["spaceBefore"] - doc["paras"][previous]["spaceAfter"]), 0.0)
+            else:
+                gap = para["spaceBefore"]
+            y = f32(y + gap)
+            previous = index
+        # The baseline, then the line's bottom from it.
+        top = y
+        baseline = f32(y + sa)
+        y = f32(baseline + sd)
+        out.append((line, baseline, x, top, sa, sd, index))
+    return out
+
+
+def coverage(doc, dx, dy, scale=1.0):
+    canvas = [[0] * WIDTH for _ in range(HEIGHT)]
+    placed = scrolled_layout(doc, dy)
+    dy = 0.0
     faces = {}
     for line, baseline, x, _, _, _, _ in placed:
         f32 = model.f32
@@ -161,7 +265,7 @@ def coverage(doc, dx, dy, scale=1.0):
     seen = set()
     for line, baseline, x, _, _, _, index in placed:
         para = doc["paras"][index]
-        if index in seen or not para.get("bullet"):
+        if index in seen or not para.get("bullet") or para["bullet"][0] == "picture":
             continue
         seen.add(index)
         bullet = para["bullet"]
@@ -227,17 +331,79 @@ def selection_box(doc, first, end):
 def write_document(out, doc, scroll_x, scroll_y):
     layout_model.write_document(out, doc)
     out.write("frame\t%d\t%d\t%r\t%r\t%d\t%d\n" % (WIDTH, HEIGHT, scroll_x, scroll_y, PAPER, INK))
+    # Runs on a box: "background PARAGRAPH COLOUR" (the paragraph's first run).
+    for index, para in enumerate(doc["paras"]):
+        if para.get("background") is not None:
+            out.write("background\t%d\t%d\n" % (index, para["background"]))
+
+
+def background_boxes(doc, dx, dy, scale=1.0):
+    """Boxes under the first runs of paragraphs that have one (left, top,
+    right, bottom, colour): from the pen to a pixel past the run's whole
+    text width, over its line's spaced extents about the baseline (whole
+    pixels up and down from it), then the scroll and the drawable's scale."""
+    f32 = model.f32
+    out = []
+    seen = set()
+    for line, baseline, x, _, sa, sd, index in scrolled_layout(doc, dy):
+        para = doc["paras"][index]
+        if index in seen or para.get("background") is None:
+            continue
+        seen.add(index)
+        item = line.items[0]
+        width = model.measure(model.Run(font=item.font, points=item.points, dpi=96, text=item.chars)).text_width
+        left = f32(f32(x) + dx)
+        top, bottom = baseline + math.floor(1 - sa), baseline + math.ceil(sd + 1)
+        right = left + math.ceil(width) + 1
+        out.append((left * scale, top * scale, right * scale, bottom * scale, para["background"]))
+    return out
+
+
+def paint_boxes(frame, boxes):
+    """The boxes as the drawing module fills polygons: edges across start
+    and end on quarter-pixel rows (nearest, ties to even), exact along;
+    wholly covered pixels take the colour itself."""
+    for left, top, right, bottom, colour in boxes:
+        top, bottom = round(4 * top) / 4, round(4 * bottom) / 4
+        cover = runs_model._cairo_cover([(left, top, right - left, bottom - top)], WIDTH, HEIGHT)
+        for y in range(HEIGHT):
+            for x in range(WIDTH):
+                runs_model.blend_bounds(frame[y][x], colour, cover[y][x], True)
+
+
+def write_picture(path):
+    from PIL import Image
+    Image.new("RGB", (PICTURE_W, PICTURE_H), PICTURE_RGB).save(path)
+
+
+def paint_pictures(frame, rects):
+    """A picture's pixels: its colour inside, and on its edges (a pixel on
+    either side, as its placement rounds and its scaling samples) anything
+    between what lies below and the picture's colour."""
+    colour = PICTURE_RGB
+    for left, top, right, bottom in rects:
+        for y in range(max(0, math.floor(top) - 1), min(HEIGHT, math.ceil(bottom) + 1)):
+            for x in range(max(0, math.floor(left) - 1), min(WIDTH, math.ceil(right) + 1)):
+                inside = math.floor(left) + 1 <= x and x + 1 <= math.ceil(right) - 1 and \
+                    math.floor(top) + 1 <= y and y + 1 <= math.ceil(bottom) - 1
+                if inside:
+                    frame[y][x] = [(c, c) for c in colour]
+                else:
+                    frame[y][x] = [(min(lo, c), max(hi, c)) for (lo, hi), c in zip(frame[y][x], colour)]
 
 
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
+    write_picture(os.path.join(folder, PICTURE_FILE))
     for name, doc, scroll_x, scroll_y, selection, scale in [(f[0], DOCUMENT) + f[1:] + (1.0,) for f in FRAMES] + \
             LIST_FRAMES:
         if scroll_y is None:
             placed = []
             layout_model.layout(doc, placed)
             scroll_y = placed[1][3]
+        elif isinstance(scroll_y, str):
+            scroll_y = scroll_target(doc, scroll_y, float(HEIGHT))
         with open(os.path.join(folder, name + ".txt"), "w") as out:
             write_document(out, doc, scroll_x, scroll_y)
             if selection:
@@ -247,11 +413,13 @@ def main():
         # Each channel's bounds, composited as the colour spans mix with
         # every coverage within a level of the model's.
         frame = [[[((PAPER >> s) & 255,) * 2 for s in (0, 8, 16)] for _ in range(WIDTH)] for _ in range(HEIGHT)]
+        paint_boxes(frame, background_boxes(doc, -scroll_x, -scroll_y, scale))
         for y, row in enumerate(canvas):
             for x, c in enumerate(row):
                 runs_model.blend_bounds(frame[y][x], INK, c)
                 if box and box[0] <= x <= box[1] and box[2] <= y <= box[3]:
                     frame[y][x] = [(255 - hi, 255 - lo) for lo, hi in frame[y][x]]  # the selection inverts
+        paint_pictures(frame, pictures(doc, -scroll_x, -scroll_y, scale))
         for suffix, bound in (("-low", 0), ("-high", 1)):
             with open(os.path.join(folder, name + suffix + ".ppm"), "wb") as ppm:
                 ppm.write(b"P6 %d %d 255\n" % (WIDTH, HEIGHT))

@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "PLXCommon/Files/PLXFileManager.h"
+#include "PLXCommon/Resources/PLXExternalImage.h"
+#include "PLXCommon/Resources/PLXImageManager.h"
+#include "PLXCommon/Resources/PLXResourceType.h"
 #include "PLXCommon/View/PLXPageGraphicsSession.h"
 #include "PLXTestSupport.h"
 #include "draw/RKDrawLibrary.h"
@@ -88,6 +92,24 @@ struct PageTextFrame {
     int32_t selectFirst = -1, selectEnd = -1;
 };
 
+// The application's image manager reads picture files, as the player's does.
+class PageTextApp : public PLXTestApp {
+public:
+    PageTextApp()
+    {
+        m_manager.Attach(new PLXImageManager);
+        SetFileManager(&m_files);
+        m_previous = PLXImageManager::SetKindConstructor(PLXImageKind::External, PLXExternalImage::Create);
+    }
+    ~PageTextApp() override { PLXImageManager::SetKindConstructor(PLXImageKind::External, m_previous); }
+    PLXImageManager* GetImageManager() override { return m_manager.Get(); }
+
+private:
+    PLXFileManager m_files;
+    RKInterfacePtr<PLXImageManager> m_manager;
+    PLXImageKindConstructor m_previous = nullptr;
+};
+
 class PageText : public ::testing::Test {
 protected:
     RKTextFont* Font(const std::string& path)
@@ -106,6 +128,7 @@ protected:
         EXPECT_TRUE(in) << path;
         TextLayoutCaseBuilder builder(fonts.Get(), [this](const std::string& file) { return Font(file); }, ink.Get());
         builder.Into(into);
+        builder.Pictures([this](const std::string& name) { return Picture(name); });
         for (std::string text; std::getline(in, text);) {
             auto f = LayoutCaseFields(text);
             if (builder.Take(f))
@@ -159,23 +182,40 @@ protected:
         ink.Attach(new RKGfxFillColour);
     }
 
+    // A picture bullet's picture: the file of that name beside the
+    // publication, through the application's image manager and the page's
+    // graphics session.
+    RKInterfacePtr<IRKGfxImage> Picture(const std::string& name)
+    {
+        if (!pictureSession || pictureFolder.empty())
+            return RKInterfacePtr<IRKGfxImage>();
+        const std::string file = pictureFolder + "/" + name;
+        PLXResourceIdentifier resource;
+        resource.SetFileName(file.c_str(), -1);
+        resource.SetType(PLXGetResourceTypeFromPath(file.c_str()));
+        return app.GetImageManager()->GetImage(resource, PLXImageRequest(), pictureSession.Get());
+    }
+
     const char* folder = nullptr;
-    PLXTestApp app;
+    PageTextApp app;
+    std::string pictureFolder;
+    RKInterfacePtr<IRKGfxSession> pictureSession;
     RKInterfacePtr<RKDraw> draw;
     RKInterfacePtr<RKTextFontMan> fonts;
     RKInterfacePtr<RKGfxFillColour> ink;
     std::map<std::string, RKInterfacePtr<RKTextFont>> faces;
 };
 
-// A writer-made publication of one page of the paper's colour and size.
-std::string PageTextPublication(uint32_t paper, int32_t w, int32_t h)
+// A writer-made publication of one page of the paper's colour and size
+// (with lines of its own, such as files beside it, after).
+std::string PageTextPublication(uint32_t paper, int32_t w, int32_t h, const std::string& more = std::string())
 {
     char colour[16];
     std::snprintf(colour, sizeof colour, "0x%08X", paper);
     return RKTestWritePublication("container plain version 0x5000110\npublication\n  chapter 0/2/1\n"
                                   "    page 0/4/1 content 10\n      properties colour " +
                                   std::string(colour) + " rect 0 0 " + std::to_string(w) + " " + std::to_string(h) +
-                                  "\n");
+                                  "\n" + more);
 }
 
 // A frame against the model's bounds (each channel composited with every
@@ -427,15 +467,18 @@ TEST_F(PageText, RunFrameEqualsTheModelsPicture)
     drawable->Close();
 }
 
-// The text drawable on a writer-made page, holding a heading, a bulleted and
-// a numbered list (one number wide enough to push its text to a tab stop):
-// scrolled down a line and back, with a selection, then after deleting a
-// bullet paragraph's end (its text joins the numbered paragraph and takes
-// that bullet) under another cache policy (drawn once more through the cache
-// that policy engages under a depth-scaling host), and that text at twice the size
-// (glyphs rendered at the doubled size, not the plain masks moved apart).
-// Each frame lies within the page model's bounds; the scroll lands where
-// the model's second line starts.
+// The text drawable on a writer-made page, holding a heading, a bulleted
+// (its first run on a box), a numbered (one number wide enough to push its text to a tab
+// stop) and a picture-bulleted list (the picture a file stored beside the
+// publication): scrolled down a line and back, with a selection, then after
+// deleting a bullet paragraph's end (its text joins the numbered paragraph
+// and takes that bullet) under another cache policy (drawn once more through
+// the cache that policy engages under a depth-scaling host), and that text at
+// twice the size (glyphs rendered at the doubled size, not the plain masks
+// moved apart; the box doubled with them); then at the plain size scrolled
+// to the next paragraph, and a page down at twice the size (the pictures
+// doubled with their text). Each frame lies within the page model's bounds;
+// each scroll lands where the model's says.
 TEST_F(PageText, TextDrawableListFramesEqualTheModelsPictures)
 {
     // The drawable makes its document and clip outline by class id.
@@ -451,20 +494,56 @@ TEST_F(PageText, TextDrawableListFramesEqualTheModelsPictures)
     held.Attach(text->GetDocument());
     RKPaginatedText* document = dynamic_cast<RKPaginatedText*>(held.Get());
     ASSERT_NE(document, nullptr);
+    // The page's size first: the picture bullets load for the page's session.
     PageTextFrame page;
-    ASSERT_TRUE(Read(base + "lists.txt", page, document));
+    {
+        std::ifstream in(base + "lists.txt");
+        for (std::string line; std::getline(in, line);)
+            if (auto f = LayoutCaseFields(line); !f.empty() && f[0] == "frame")
+                page.width = std::stoi(f[1]), page.height = std::stoi(f[2]), page.paper = uint32_t(std::stoul(f[5]));
+    }
     const int32_t w = page.width, h = page.height;
-    const std::string path = PageTextPublication(page.paper, w, h);
+    // The bullets' picture is stored beside the publication by the writer.
+    const std::string path =
+        PageTextPublication(page.paper, w, h, "beside \"bullet.png\" file \"" + base + "bullet.png\"\n");
     ASSERT_FALSE(path.empty());
     RKTestPageHost host(w, h);
     ASSERT_TRUE(host.ShowPage(path, 10, RKTestPageHost::Chapter())) << host.GetError();
+    pictureFolder = path.substr(0, path.rfind('/'));
+    pictureSession = host.GetSession()->GetGfxSession();
+    ASSERT_TRUE(Read(base + "lists.txt", page, document));
+    int32_t pictured = 0;
+    for (RKTextParagraphItem* p = document->FirstParagraph(); p; p = p->NextParagraph())
+        if (auto* bullet = dynamic_cast<RKGraphicalBulletItem*>(p->GetBullet()))
+            pictured += bullet->GetPicture() != nullptr;
+    EXPECT_EQ(pictured, 3);
+    // Runs on a box: a paragraph's first run and the box's colour.
+    std::vector<RKInterfacePtr<RKGfxFillColour>> boxes;
+    {
+        std::ifstream in(base + "lists.txt");
+        for (std::string line; std::getline(in, line);) {
+            const auto f = LayoutCaseFields(line);
+            if (f.empty() || f[0] != "background")
+                continue;
+            RKTextParagraphItem* p = document->FirstParagraph();
+            for (int32_t k = std::stoi(f[1]); p && k > 0; --k)
+                p = p->NextParagraph();
+            ASSERT_TRUE(p && p->FirstLine() && p->FirstLine()->GetFirstItem());
+            boxes.emplace_back();
+            boxes.back().Attach(new RKGfxFillColour);
+            boxes.back()->SetColour(uint32_t(std::stoul(f[2])));
+            p->FirstLine()->GetFirstItem()->SetBackgroundFill(boxes.back().Get());
+        }
+    }
+    EXPECT_EQ(boxes.size(), 1u);
     RKInterfacePtr<PageTextSize> size;
     size.Attach(new PageTextSize(RKRect(0, 0, w, h)));
     size->area.SetRect(RKRect(0, 0, w, h));
     ASSERT_TRUE(text->Init(host.GetSession()->GetRootGroup(), size.Get()));
     ink->SetColour(page.ink);
 
-    for (const char* name : {"lists", "lists-down", "lists-selected", "lists-edited", "lists-scaled"}) {
+    for (const char* name : {"lists", "lists-down", "lists-selected", "lists-edited", "lists-scaled", "lists-paragraph",
+                             "lists-page-scaled"}) {
         SCOPED_TRACE(name);
         PageTextFrame frame;
         {
@@ -503,6 +582,14 @@ TEST_F(PageText, TextDrawableListFramesEqualTheModelsPictures)
             }
             document->NumberBullets();
         } else if (step == "lists-scaled") {
+            text->SetScale(2.0f);
+        } else if (step == "lists-paragraph") {
+            text->SetScale(1.0f);
+            text->ScrollToNextParagraph(false);
+            EXPECT_NEAR(document->GetScrollPosition().y, frame.scrollY, 1e-3f);
+        } else if (step == "lists-page-scaled") {
+            text->PageDown();
+            EXPECT_NEAR(document->GetScrollPosition().y, frame.scrollY, 1e-3f);
             text->SetScale(2.0f);
         }
         text->Invalidate();
@@ -544,4 +631,5 @@ TEST_F(PageText, TextDrawableListFramesEqualTheModelsPictures)
         }
     }
     text->Close();
+    pictureSession = nullptr;
 }

@@ -341,7 +341,9 @@ void RKGraphicalBulletItem::Prepare(float* penX, float penY, const RKRect& clip,
 {
     const float pen = *penX;
     RKBulletItem::Prepare(penX, penY, clip, crop, exports, backgroundExtent, partial);
+    m_hasPassChain = false;
     PlaceAfterPrepare(pen, penY);
+    m_documentPosition = m_position;
 }
 
 void RKGraphicalBulletItem::PrepareTransformed(float* penX, float penY, const RKGfxTransformChain* chain,
@@ -350,12 +352,23 @@ void RKGraphicalBulletItem::PrepareTransformed(float* penX, float penY, const RK
 {
     const float pen = *penX;
     RKBulletItem::PrepareTransformed(penX, penY, chain, clip, crop, backgroundExtent, partial);
-    // The picture is drawn in page units, as the line's items are placed: a
-    // chain that only moves adds its move.
-    RKFloatPoint shift(0.0f, 0.0f);
-    if (chain && chain->GetKindFlags() <= 1)
-        chain->GetTranslation(shift);
-    PlaceAfterPrepare(pen + shift.x, penY + shift.y);
+    PlaceAfterPrepare(pen, penY);
+    m_documentPosition = m_position;
+    m_hasPassChain = chain != nullptr;
+    if (!chain)
+        return;
+    m_passChain = *chain;
+    // The position reported is where the picture's corner lands on the target.
+    float xy[2] = {m_position.x, m_position.y};
+    chain->TransformPoints(xy, 1);
+    m_position = RKFloatPoint(xy[0], xy[1]);
+}
+
+void RKGraphicalBulletItem::BuildDrawChain(RKGfxTransform& own, RKGfxTransformChain& out) const
+{
+    own.GetChain(out);
+    if (m_hasPassChain)
+        out.Append(m_passChain);
 }
 
 void RKGraphicalBulletItem::DrawText(IRKGfxDrawTarget* target, IRKPolygon* polygon, int32_t, const RKRect& clip)
@@ -372,9 +385,9 @@ void RKGraphicalBulletItem::DrawText(IRKGfxDrawTarget* target, IRKPolygon* polyg
         m_picture->AddUser();
         RKGfxTransform transform;
         transform.Scale(m_pictureScale, m_pictureScale, 1.0f);
-        transform.TranslateMatrix(m_position.x, m_position.y, 0.0f);
+        transform.TranslateMatrix(m_documentPosition.x, m_documentPosition.y, 0.0f);
         RKGfxTransformChain chain;
-        transform.GetChain(chain);
+        BuildDrawChain(transform, chain);
         m_picture->Draw(target, m_pictureRect, chain, request);
         m_picture->RemoveUser();
     } else if (m_shape) {
@@ -382,9 +395,9 @@ void RKGraphicalBulletItem::DrawText(IRKGfxDrawTarget* target, IRKPolygon* polyg
         transform.TranslateMatrix(float(m_pictureRect.right - m_pictureRect.left) * 0.5f,
                                   float(m_pictureRect.bottom - m_pictureRect.top) * 0.5f, 0.0f);
         transform.Scale(m_pictureScale, m_pictureScale, 1.0f);
-        transform.Offset(m_position.x, m_position.y, 0.0f);
+        transform.Offset(m_documentPosition.x, m_documentPosition.y, 0.0f);
         RKGfxTransformChain chain;
-        transform.GetChain(chain);
+        BuildDrawChain(transform, chain);
         const uint32_t record[3] = {0, uint32_t(m_shapeColour), uint32_t(m_shapeColour)};
         RKInterfacePtr<IRKGfxDrawTarget> held = target;
         m_shape->Draw(held, &chain, &request, record, 3);

@@ -7,10 +7,13 @@
 #include <string>
 
 #include "rklib2/RKGfxLib2/IRKGfxImage.h"
+#include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
 #include "rklib2/RKText/IRKBulletItem.h"
 #include "rklib2/RKText/RKTextItem2.h"
 #include "rklib2/RKUtil2/RKRect.h"
 #include "rklib2/RKVector/IRKTemplateVector.h"
+
+class RKGfxTransform;
 
 class RKBulletItem : public RKTextItem2, public virtual IRKBulletItem {
 public:
@@ -101,6 +104,8 @@ public:
 private:
     void PlaceAfterPrepare(float penX, float penY);
     void DropPicture();
+    // The picture's own placement, then the pass's chain when it has one.
+    void BuildDrawChain(RKGfxTransform& own, RKGfxTransformChain& out) const;
 
     RKInterfacePtr<IRKGfxImage> m_picture;
     RKInterfacePtr<IRKTemplateVector> m_shape;
@@ -108,4 +113,10 @@ private:
     float m_pictureScale = 1.0f;
     RKFloatPoint m_position{0.0f, 0.0f};
     int32_t m_shapeColour = -1;
+    // Kept from PrepareTransformed: the picture is placed in document units
+    // and drawn through the chain, as the line's runs are, so a scaling or
+    // rotating chain scales or turns the picture with its text.
+    RKFloatPoint m_documentPosition{0.0f, 0.0f};
+    RKGfxTransformChain m_passChain;
+    bool m_hasPassChain = false;
 };

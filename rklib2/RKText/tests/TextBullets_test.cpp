@@ -357,3 +357,110 @@ TEST_F(TextBullets, ShapeBoundsGiveTheInnerRectangle)
     EXPECT_FALSE(bullet->IsMeasured());
     EXPECT_EQ(bullet->GetBoxWidth(), 30);
 }
+
+namespace {
+
+// A library shape that remembers the chain it was drawn through.
+class TestBulletShape : public RKTemplateVector {
+public:
+    void Draw(const RKInterfacePtr<IRKGfxDrawTarget>&, const RKGfxTransformChain* chain, const RKGfxDrawRequest*,
+              const uint32_t*, int32_t) override
+    {
+        ++draws;
+        if (chain)
+            chain->GetCombinedMatrix(drawnMatrix);
+    }
+    int draws = 0;
+    RKMatrix4x4 drawnMatrix;
+};
+
+RKFloatPoint BulletMapped(const RKMatrix4x4& m, float x, float y)
+{
+    float z = 0.0f;
+    m.ProjectPoint(x, y, z, nullptr, 0.0f);
+    return RKFloatPoint(x, y);
+}
+
+} // namespace
+
+// Under a chain that scales or turns, as a page zoomed to fit a larger window
+// passes it, the picture and the shape are drawn where the chain maps their
+// plain placement, at the chain's scale and angle.
+TEST_F(TextBullets, PictureAndShapeFollowAScalingOrTurningChain)
+{
+    struct Chain {
+        const char* name;
+        float scale, angle, dx, dy;
+    } chains[] = {
+        {"scale 2", 2.0f, 0.0f, 30.0f, 20.0f},
+        {"scale 1.5, turned 30 degrees", 1.5f, 0.5235988f, -12.0f, 44.0f},
+    };
+    RKInterfacePtr<RKTextItem2> probe = Run("a", 8.0f);
+    const float points = 8.0f * 20.0f / probe->GetAscent();
+    const RKRect clip(0, 0, 800, 600);
+    auto surface = Make(clip, 32);
+    auto* target = static_cast<IRKGfxDrawTarget*>(surface.Get());
+    for (const Chain& c : chains) {
+        SCOPED_TRACE(c.name);
+        const RKGfxTransformChain chain = TextTestChain(c.scale, c.angle, c.dx, c.dy);
+        ASSERT_GT(chain.GetKindFlags(), 1u);
+
+        document->ClearParagraphs();
+        document->SetReferencePoint(RKFloatPoint(100.0f, 50.0f));
+        auto picture = Own(new TestBulletPicture(RKRect(0, 0, 30, 40)));
+        auto pictured = Own(new RKGraphicalBulletItem());
+        pictured->SetPicture(picture.Get());
+        Bulleted(pictured.Get(), "ab", points);
+        auto shape = Own(new TestBulletShape());
+        shape->SetBounds(RKFloatRect(-15.0f, -20.0f, 15.0f, 20.0f));
+        auto shaped = Own(new RKGraphicalBulletItem());
+        shaped->SetShape(shape.Get());
+        Bulleted(shaped.Get(), "cd", points);
+
+        const float baseline = 30.0f;
+        struct Probe {
+            RKGraphicalBulletItem* bullet;
+            const RKMatrix4x4& drawn;
+            RKRect box;
+        } probes[] = {{pictured.Get(), picture->drawnMatrix, RKRect(0, 0, 30, 40)},
+                      {shaped.Get(), shape->drawnMatrix, RKRect(-15, -20, 15, 20)}};
+        for (const Probe& p : probes) {
+            p.bullet->Measure();
+            float pen = 4.0f;
+            p.bullet->Prepare(&pen, baseline, clip, RKFloatRect(), nullptr, 0.0f, 0);
+            const RKFloatPoint plainPosition = p.bullet->GetPosition();
+            p.bullet->DrawText(target, nullptr, 0, clip);
+            const RKMatrix4x4 plain = p.drawn;
+            pen = 4.0f;
+            p.bullet->PrepareTransformed(&pen, baseline, &chain, clip, RKFloatRect(), 0.0f, 0);
+            // The pen moves in document units, as the line's runs do.
+            EXPECT_FLOAT_EQ(pen, 4.0f + float(p.bullet->GetBoxWidth()));
+            float at[2] = {plainPosition.x, plainPosition.y};
+            chain.TransformPoints(at, 1);
+            EXPECT_NEAR(p.bullet->GetPosition().x, at[0], 1e-3);
+            EXPECT_NEAR(p.bullet->GetPosition().y, at[1], 1e-3);
+            p.bullet->DrawText(target, nullptr, 0, clip);
+            const float corners[3][2] = {{float(p.box.left), float(p.box.top)},
+                                         {float(p.box.right), float(p.box.bottom)},
+                                         {float(p.box.right), float(p.box.top)}};
+            for (const auto& corner : corners) {
+                const RKFloatPoint once = BulletMapped(plain, corner[0], corner[1]);
+                float expected[2] = {once.x, once.y};
+                chain.TransformPoints(expected, 1);
+                const RKFloatPoint drawn = BulletMapped(p.drawn, corner[0], corner[1]);
+                EXPECT_NEAR(drawn.x, expected[0], 1e-2);
+                EXPECT_NEAR(drawn.y, expected[1], 1e-2);
+            }
+            // Prepared plainly again, the picture leaves the chain behind.
+            pen = 4.0f;
+            p.bullet->Prepare(&pen, baseline, clip, RKFloatRect(), nullptr, 0.0f, 0);
+            p.bullet->DrawText(target, nullptr, 0, clip);
+            const RKFloatPoint back = BulletMapped(p.drawn, float(p.box.right), float(p.box.bottom));
+            const RKFloatPoint first = BulletMapped(plain, float(p.box.right), float(p.box.bottom));
+            EXPECT_NEAR(back.x, first.x, 1e-3);
+            EXPECT_NEAR(back.y, first.y, 1e-3);
+        }
+        EXPECT_EQ(picture->draws, 3);
+        EXPECT_EQ(shape->draws, 3);
+    }
+}

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "rklib2/RKGfxUtil/RKGfxTransform.h"
+#include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
 #include "rklib2/RKText/IRKLineItem2.h"
 #include "rklib2/RKText/RKInvalidRect.h"
 #include "rklib2/RKText/RKTextFont.h"
@@ -118,4 +120,17 @@ inline RKInterfacePtr<RKTextItem2> NewTextRun(IRKTextFont* font, float points = 
     run->SetPointSize(&points);
     run->SetResolution(&dpi);
     return run;
+}
+
+// The chain a scaled, turned (radians) and moved page passes its text.
+inline RKGfxTransformChain TextTestChain(float scale, float angle, float dx, float dy)
+{
+    RKGfxTransform t;
+    t.Scale(scale, scale, 1.0f);
+    if (angle != 0.0f)
+        t.Rotate(0.0f, 0.0f, angle, false);
+    t.Offset(dx, dy, 0.0f);
+    RKGfxTransformChain chain;
+    t.GetChain(chain);
+    return chain;
 }

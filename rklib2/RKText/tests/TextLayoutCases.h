@@ -143,6 +143,17 @@ public:
     // paragraphs before it before its lines are laid out.
     void SetBullet(RKTextParagraphItem* paragraph, const std::vector<std::string>& f)
     {
+        if (f[13] == "picture") {
+            // The picture comes from the caller, by its file name.
+            RKInterfacePtr<RKGraphicalBulletItem> picture;
+            picture.Attach(new RKGraphicalBulletItem);
+            if (m_picture)
+                if (RKInterfacePtr<IRKGfxImage> image = m_picture(f[14]))
+                    picture->SetPicture(image.Get());
+            paragraph->SetBullet(picture.Get());
+            document->NumberBullets();
+            return;
+        }
         RKInterfacePtr<RKBulletItem> bullet;
         auto text = [](const std::string& hex) {
             std::u16string chars = hex == "-" ? std::u16string() : LayoutCaseText(hex);
@@ -197,12 +208,18 @@ public:
 
     // Documents are built into this one (a drawable's own) instead of new ones.
     void Into(RKPaginatedText* into) { m_into = into; }
+    // Where picture bullets find their pictures.
+    void Pictures(std::function<RKInterfacePtr<IRKGfxImage>(const std::string&)> picture)
+    {
+        m_picture = std::move(picture);
+    }
 
 private:
     RKPaginatedText* m_into = nullptr;
     RKTextFontMan* m_fonts;
     std::function<RKTextFont*(const std::string&)> m_font;
     IRKGfxFill* m_ink;
+    std::function<RKInterfacePtr<IRKGfxImage>(const std::string&)> m_picture;
     RKTextParagraphItem* m_paragraph = nullptr;
     IRKTextItem2* m_head = nullptr;
     IRKTextItem2* m_tail = nullptr;
