@@ -598,7 +598,10 @@ TEST_F(PageText, TextDrawableListFramesEqualTheModelsPictures)
         if (step == "lists-edited") {
             // A host that scales depth only (a 3-D transform that leaves the
             // page picture in place) engages the cache: the edited text is
-            // drawn once into it and the cache composited one to one.
+            // drawn once into it and the cache composited one to one, which
+            // rounds edge pixels through the layer blend once more (within a
+            // level of the frame drawn straight).
+            const std::vector<uint32_t> straight = host.GetFrame();
             RKInterfacePtr<IRKGfxTransformOwner> place;
             ASSERT_TRUE(text->QueryInterface(IID_IRKGfxTransformOwner, place.GetVoidAddressOf()));
             RKGfxTransform deep;
@@ -608,7 +611,19 @@ TEST_F(PageText, TextDrawableListFramesEqualTheModelsPictures)
             text->Invalidate();
             host.RunPasses(2);
             EXPECT_FALSE(text->IsCacheDirty());
-            ExpectFrameWithinTheModel(host, base + name, w, h, page.paper);
+            {
+                const std::vector<uint32_t> through = host.GetFrame();
+                ASSERT_EQ(through.size(), straight.size());
+                int worst = 0, differing = 0;
+                for (size_t i = 0; i < through.size(); ++i) {
+                    int d = 0;
+                    for (int shift : {0, 8, 16})
+                        d = std::max(d, std::abs(int((through[i] >> shift) & 255) - int((straight[i] >> shift) & 255)));
+                    worst = std::max(worst, d);
+                    differing += d != 0;
+                }
+                EXPECT_LE(worst, 1) << differing << " pixels differ from the frame drawn straight";
+            }
             // Repainted with the drawable's cache left valid: the page under
             // it is painted again and the text comes from the cache, in the
             // ink it was drawn with, not the ink changed behind its back.
