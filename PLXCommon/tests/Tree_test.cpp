@@ -50,6 +50,19 @@ struct SmallTree {
     ~SmallTree() { delete a; }
 };
 
+// P(X, Y, Z)
+struct RowTree {
+    Node p{1, "P"};
+    Node* x = new Node(2, "X");
+    Node* y = new Node(3, "Y");
+    Node* z = new Node(4, "Z");
+    RowTree()
+    {
+        for (Node* n : {x, y, z})
+            p.AddChild(n, nullptr);
+    }
+};
+
 // Throws for this kind's record: the reader must drop it and count it.
 class ThrowingNode : public PLXTestNode {
 public:
@@ -215,13 +228,9 @@ TEST(Tree, RemovingTheChildAnIterationStandsOnMovesItOn)
     t.b = t.c = t.d = nullptr;
 
     // Backwards as well.
-    Node p(1, "P");
-    Node* x = new Node(2, "X");
-    Node* y = new Node(3, "Y");
-    Node* z = new Node(4, "Z");
-    p.AddChild(x, nullptr);
-    p.AddChild(y, nullptr);
-    p.AddChild(z, nullptr);
+    RowTree row;
+    Node& p = row.p;
+    Node *x = row.x, *y = row.y, *z = row.z;
     PLXContainerIterator back(&p);
     back.Open();
     EXPECT_EQ(p.GetLastChild(back.GetSlot(), false), z);
@@ -365,13 +374,9 @@ TEST(Tree, AChildInTwoListsKeepsItsPlaceInEach)
 // iteration stands on it.
 TEST(Tree, AChildDeletedWhileLinkedLeavesItsList)
 {
-    Node p(1, "P");
-    Node* x = new Node(2, "X");
-    Node* y = new Node(3, "Y");
-    Node* z = new Node(4, "Z");
-    p.AddChild(x, nullptr);
-    p.AddChild(y, nullptr);
-    p.AddChild(z, nullptr);
+    RowTree row;
+    Node& p = row.p;
+    Node *x = row.x, *y = row.y, *z = row.z;
     PLXContainerIterator it(&p);
     it.Open();
     EXPECT_EQ(p.GetFirstChild(it.GetSlot(), false), x);
