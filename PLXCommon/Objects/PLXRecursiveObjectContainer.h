@@ -145,17 +145,18 @@ private:
         // The child's own node (m_ownNode), not one from the heap.
         bool own = false;
     };
+    // Packed (every node carries five): pointers first, the small fields after.
     struct Slot {
-        bool inUse = false;
         Node* position = nullptr;
-        // Set when the child the slot stood on was taken out: the walk goes on
-        // from its old neighbours.
-        bool stranded = false;
         Node* strandedNext = nullptr;
         Node* strandedPrevious = nullptr;
         PLXRecursiveObjectContainer* descendedChild = nullptr;
         int32_t descendedSlot = -1;
-        int32_t state = 0; // 0 not started, 1 walking, 2 past the end
+        int8_t state = 0; // 0 not started, 1 walking, 2 past the end
+        bool inUse = false;
+        // Set when the child the slot stood on was taken out: the walk goes on
+        // from its old neighbours.
+        bool stranded = false;
     };
 
     bool ValidSlot(int32_t slot) const { return slot >= 0 && slot < kIterationSlots && m_slots[slot].inUse; }
