@@ -4,7 +4,6 @@
 // Filled by static registration objects; the first registration of a pair
 // wins. Safe in any static initialisation order (made on first use).
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "PLXCommon/Objects/PLXObjectCode.h"
@@ -36,10 +35,22 @@ private:
     PLXClassRegistry() = default;
     static uint32_t PairOf(int16_t kind, int16_t classId) { return uint32_t(uint16_t(kind)) | uint32_t(uint16_t(classId)) << 16; }
 
+    // Where the pair's first registration stands in m_entries, or null.
+    const uint32_t* FindIndex(uint32_t pair) const;
+    void AddIndex(uint32_t pair, uint32_t index);
+
     std::vector<Entry> m_entries; // registration order
     // Where each pair's first registration stands, so that finding does not
-    // walk the list.
-    std::unordered_map<uint32_t, size_t> m_first;
+    // walk the list: open addressing over a power-of-two table kept at most
+    // half full, probed from a multiplicative hash (every object read looks
+    // here once).
+    struct Slot {
+        uint32_t pair = 0;
+        uint32_t index = kNoIndex;
+    };
+    static constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
+    std::vector<Slot> m_slots;
+    uint32_t m_used = 0;
 };
 
 // A static registration: PLXClassRegistration reg(1, 2, &Make);

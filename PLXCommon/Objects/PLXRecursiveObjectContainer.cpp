@@ -81,6 +81,13 @@ PLXRecursiveObjectContainer::PLXRecursiveObjectContainer(const PLXRecursiveObjec
 
 PLXRecursiveObjectContainer::~PLXRecursiveObjectContainer()
 {
+    // A container deleted while still a child leaves its list, which holds
+    // its own node.
+    if (PLXRecursiveObjectContainer* holder = m_ownNodeHolder) {
+        holder->Unlink(&m_ownNode);
+        --holder->m_numberChildren;
+        m_ownNodeHolder = nullptr;
+    }
     // Children are the node classes' to delete; only the links go here.
     if (m_first)
         PLXTreeStamp::Touch();
@@ -89,7 +96,7 @@ PLXRecursiveObjectContainer::~PLXRecursiveObjectContainer()
         m_first = n->next;
         if (n->child && n->child->m_parent == this)
             n->child->m_parent = nullptr;
-        delete n;
+        FreeNode(n);
     }
 }
 
@@ -272,6 +279,23 @@ PLXRecursiveObjectContainer::Node* PLXRecursiveObjectContainer::FindNode(PLXRecu
     return nullptr;
 }
 
+PLXRecursiveObjectContainer::Node* PLXRecursiveObjectContainer::NewNode(PLXRecursiveObjectContainer* child)
+{
+    if (child->m_ownNodeHolder)
+        return new Node{child, nullptr, nullptr, false};
+    child->m_ownNodeHolder = this;
+    child->m_ownNode = Node{child, nullptr, nullptr, true};
+    return &child->m_ownNode;
+}
+
+void PLXRecursiveObjectContainer::FreeNode(Node* node)
+{
+    if (node->own)
+        node->child->m_ownNodeHolder = nullptr;
+    else
+        delete node;
+}
+
 void PLXRecursiveObjectContainer::LinkBefore(Node* node, Node* before)
 {
     if (!before) { // at the end
@@ -334,7 +358,7 @@ void PLXRecursiveObjectContainer::InsertChild(PLXRecursiveObjectContainer* child
 {
     if (!child)
         return;
-    Node* node = new Node{child, nullptr, nullptr};
+    Node* node = NewNode(child);
     Node* at = m_first;
     if (before)
         at = FindNode(before); // not a child: at the end
@@ -347,7 +371,7 @@ void PLXRecursiveObjectContainer::AddChild(PLXRecursiveObjectContainer* child, P
 {
     if (!child)
         return;
-    Node* node = new Node{child, nullptr, nullptr};
+    Node* node = NewNode(child);
     if (!after) {
         LinkBefore(node, nullptr);
     } else {
@@ -364,7 +388,7 @@ int32_t PLXRecursiveObjectContainer::RemoveChild(PLXRecursiveObjectContainer* ch
         return 0;
     if (Node* node = FindNode(child)) {
         Unlink(node);
-        delete node;
+        FreeNode(node);
         --m_numberChildren;
         child->m_parent = nullptr;
         return 1;

@@ -47,6 +47,7 @@ public:
     explicit PLXRecursiveObjectContainer(const PLXObjectCode& code);
     // The code and the name of the other node; no children.
     PLXRecursiveObjectContainer(const PLXRecursiveObjectContainer& other);
+    PLXRecursiveObjectContainer& operator=(const PLXRecursiveObjectContainer&) = delete;
     ~PLXRecursiveObjectContainer() override;
 
     // Iteration; a sixth concurrent iteration raises an assertion failure.
@@ -141,18 +142,21 @@ private:
         PLXRecursiveObjectContainer* child = nullptr;
         Node* next = nullptr;
         Node* previous = nullptr;
+        // The child's own node (m_ownNode), not one from the heap.
+        bool own = false;
     };
+    // Packed (every node carries five): pointers first, the small fields after.
     struct Slot {
-        bool inUse = false;
         Node* position = nullptr;
-        // Set when the child the slot stood on was taken out: the walk goes on
-        // from its old neighbours.
-        bool stranded = false;
         Node* strandedNext = nullptr;
         Node* strandedPrevious = nullptr;
         PLXRecursiveObjectContainer* descendedChild = nullptr;
         int32_t descendedSlot = -1;
-        int32_t state = 0; // 0 not started, 1 walking, 2 past the end
+        int8_t state = 0; // 0 not started, 1 walking, 2 past the end
+        bool inUse = false;
+        // Set when the child the slot stood on was taken out: the walk goes on
+        // from its old neighbours.
+        bool stranded = false;
     };
 
     bool ValidSlot(int32_t slot) const { return slot >= 0 && slot < kIterationSlots && m_slots[slot].inUse; }
@@ -160,6 +164,8 @@ private:
     void OpenDescended(Slot& s, PLXRecursiveObjectContainer* child);
     PLXRecursiveObjectContainer* DeepestLast(Slot& s, Node* node, int32_t extra);
     Node* FindNode(PLXRecursiveObjectContainer* child) const;
+    Node* NewNode(PLXRecursiveObjectContainer* child);
+    static void FreeNode(Node* node);
     void LinkBefore(Node* node, Node* before);
     void Unlink(Node* node);
 
@@ -176,4 +182,9 @@ private:
     RKString m_name;
     PLXRecursiveObjectContainer* m_parent = nullptr;
     int32_t m_numberChildren = 0;
+    // The node that links this container into its first list, kept inside
+    // it so that a tree is built and freed without one allocation per link;
+    // a container in a second list at once gets a node from the heap there.
+    Node m_ownNode;
+    PLXRecursiveObjectContainer* m_ownNodeHolder = nullptr;
 };

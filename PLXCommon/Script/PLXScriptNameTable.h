@@ -1,7 +1,11 @@
 #pragma once
 // A small table of names to values in 11 buckets keyed by the engine's
 // string hash; each bucket keeps its names in the order they were added.
+// Most tables stay empty (every scope and array has them), so the buckets
+// are made with the first name.
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -15,7 +19,9 @@ public:
 
     T* Find(const RKString& name)
     {
-        for (auto& e : m_buckets[Bucket(name)])
+        if (!m_buckets)
+            return nullptr;
+        for (auto& e : (*m_buckets)[Bucket(name)])
             if (e.first == name)
                 return &e.second;
         return nullptr;
@@ -24,20 +30,25 @@ public:
     {
         if (T* found = Find(name))
             return *found;
-        auto& bucket = m_buckets[Bucket(name)];
+        if (!m_buckets)
+            m_buckets = std::make_unique<Buckets>();
+        auto& bucket = (*m_buckets)[Bucket(name)];
         bucket.emplace_back(name, T());
         return bucket.back().second;
     }
     void Clear()
     {
-        for (auto& bucket : m_buckets)
-            bucket.clear();
+        if (m_buckets)
+            for (auto& bucket : *m_buckets)
+                bucket.clear();
     }
     // Bucket 0 to 10, each in order.
     template <class F>
     void ForEach(F&& f)
     {
-        for (auto& bucket : m_buckets)
+        if (!m_buckets)
+            return;
+        for (auto& bucket : *m_buckets)
             for (auto& e : bucket)
                 f(e.first, e.second);
     }
@@ -48,5 +59,6 @@ private:
         return static_cast<int32_t>(RKStringHash(name.GetText()) % BucketCount);
     }
 
-    std::vector<std::pair<RKString, T>> m_buckets[BucketCount];
+    using Buckets = std::array<std::vector<std::pair<RKString, T>>, BucketCount>;
+    std::unique_ptr<Buckets> m_buckets;
 };

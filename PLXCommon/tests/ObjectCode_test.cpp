@@ -80,6 +80,34 @@ TEST(ClassRegistry, SharedCreatorFirstRegistrationWinsUnknownIsNull)
     EXPECT_EQ(e.creator, nullptr);
 }
 
+// Registrations made late and in numbers (the index grows several times):
+// every pair is found, a duplicate still loses, and earlier pairs stay.
+TEST(ClassRegistry, ManyPairsAreFoundAfterTheIndexGrows)
+{
+    PLXClassRegistry& registry = PLXClassRegistry::Instance();
+    const int32_t before = registry.GetCount();
+    for (int16_t kind : {int16_t(-2), int16_t(30123)})
+        for (int16_t id = 0; id < 700; ++id) {
+            PLXClassRegistry::Register(nullptr, kind, id, &MakeFirst);
+            PLXClassRegistry::Register(nullptr, kind, id, &MakeSecond);
+        }
+    EXPECT_EQ(registry.GetCount(), before + 2800);
+    for (int16_t kind : {int16_t(-2), int16_t(30123)})
+        for (int16_t id = 0; id < 700; ++id) {
+            PLXClassRegistry::Entry e;
+            ASSERT_EQ(registry.Find(PLXObjectCode(kind, id, 1), e), 1) << kind << " " << id;
+            EXPECT_EQ(e.kind, kind);
+            EXPECT_EQ(e.classId, id);
+            EXPECT_EQ(e.creator, &MakeFirst);
+        }
+    PLXClassRegistry::Entry e;
+    EXPECT_EQ(registry.Find(PLXObjectCode(-2, 700, 1), e), 0);
+    EXPECT_EQ(registry.Find(PLXObjectCode(30123, -1, 1), e), 0);
+    ASSERT_EQ(registry.Find(PLXObjectCode(101, 1, 1), e), 1);
+    EXPECT_EQ(e.creator, &MakeFirst);
+    ASSERT_EQ(registry.Find(PLXObjectCode(101, 13, 1), e), 1);
+}
+
 TEST(ObjectCodeWalk, CodesInFileOrderAndNoneInAnEmptyFolder)
 {
     PLXTestContainer box(0x5000100, [](RKCompiledFile& c) {

@@ -50,6 +50,19 @@ struct SmallTree {
     ~SmallTree() { delete a; }
 };
 
+// P(X, Y, Z)
+struct RowTree {
+    Node p{1, "P"};
+    Node* x = new Node(2, "X");
+    Node* y = new Node(3, "Y");
+    Node* z = new Node(4, "Z");
+    RowTree()
+    {
+        for (Node* n : {x, y, z})
+            p.AddChild(n, nullptr);
+    }
+};
+
 // Throws for this kind's record: the reader must drop it and count it.
 class ThrowingNode : public PLXTestNode {
 public:
@@ -215,13 +228,9 @@ TEST(Tree, RemovingTheChildAnIterationStandsOnMovesItOn)
     t.b = t.c = t.d = nullptr;
 
     // Backwards as well.
-    Node p(1, "P");
-    Node* x = new Node(2, "X");
-    Node* y = new Node(3, "Y");
-    Node* z = new Node(4, "Z");
-    p.AddChild(x, nullptr);
-    p.AddChild(y, nullptr);
-    p.AddChild(z, nullptr);
+    RowTree row;
+    Node& p = row.p;
+    Node *x = row.x, *y = row.y, *z = row.z;
     PLXContainerIterator back(&p);
     back.Open();
     EXPECT_EQ(p.GetLastChild(back.GetSlot(), false), z);
@@ -306,6 +315,77 @@ TEST(Tree, MatchesAListModel)
         root.RemoveChild(c, false);
 }
 
+// A child may stand in two lists at once (one link lives in the child, the
+// other comes from the heap): each list keeps its own order through adds,
+// removes and moves in any mix.
+TEST(Tree, AChildInTwoListsKeepsItsPlaceInEach)
+{
+    std::mt19937 rng(79);
+    Node p(0, "P"), q(0, "Q");
+    Node* roots[2] = {&p, &q};
+    std::list<Node*> models[2];
+    std::vector<std::unique_ptr<Node>> pool;
+    for (int i = 0; i < 12; ++i)
+        pool.push_back(std::make_unique<Node>(i + 1, "n"));
+    for (int step = 0; step < 3000; ++step) {
+        const int r = int(rng() % 2);
+        Node& root = *roots[r];
+        std::list<Node*>& model = models[r];
+        Node* n = pool[rng() % pool.size()].get();
+        const auto at = std::find(model.begin(), model.end(), n);
+        switch (rng() % 3) {
+        case 0:
+            if (at == model.end()) {
+                root.AddChild(n, nullptr);
+                model.push_back(n);
+            }
+            break;
+        case 1:
+            EXPECT_EQ(root.RemoveChild(n, false), at == model.end() ? 0 : 1);
+            model.remove(n);
+            break;
+        case 2:
+            if (at != model.end()) {
+                root.MoveChild(n, 0);
+                model.erase(at);
+                model.push_front(n);
+            }
+            break;
+        }
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_EQ(roots[k]->GetNumberChildren(), int32_t(models[k].size())) << step;
+            int32_t i = 0;
+            for (Node* m : models[k])
+                ASSERT_EQ(roots[k]->GetChildAt(i++), m) << step;
+            std::vector<PLXRecursiveObjectContainer*> back;
+            roots[k]->VisitChildrenBackward([&](PLXRecursiveObjectContainer* c) {
+                back.push_back(c);
+                return false;
+            });
+            ASSERT_TRUE(std::equal(back.begin(), back.end(), models[k].rbegin(), models[k].rend())) << step;
+        }
+    }
+    for (Node* root : roots)
+        while (auto* c = root->GetChildAt(0))
+            root->RemoveChild(c, false);
+}
+
+// A child deleted while still linked leaves its list, even while an
+// iteration stands on it.
+TEST(Tree, AChildDeletedWhileLinkedLeavesItsList)
+{
+    RowTree row;
+    Node& p = row.p;
+    Node *x = row.x, *y = row.y, *z = row.z;
+    PLXContainerIterator it(&p);
+    it.Open();
+    EXPECT_EQ(p.GetFirstChild(it.GetSlot(), false), x);
+    EXPECT_EQ(p.GetNextChild(it.GetSlot(), false), y);
+    delete y;
+    EXPECT_EQ(p.GetNextChild(it.GetSlot(), false), z);
+    EXPECT_EQ(Children(p), "XZ");
+    EXPECT_EQ(p.GetNumberChildren(), 2);
+}
 namespace {
 void WriteNode(RKCompiledFile& c, const PLXObjectCode& code, const char* name, const std::function<void()>& children = {})
 {
