@@ -70,6 +70,15 @@ public:
     // (the last frame is never passed over); off, every frame is shown in
     // turn however late.
     void SetCatchUp(bool catchUp);
+    // As UpdateSample, but the frame taken is only kept (taken is set), to be
+    // converted later, as often as asked, by ConvertTakenSample: a picture of
+    // that shape (its data unused) names the size and format it will go to.
+    int32_t TakeSample(const RKSysMediaPicture& shape, bool continuous, bool& taken);
+    bool ConvertTakenSample(const RKSysMediaPicture& picture);
+    // True when a conversion writes the picture in place: rows as far apart
+    // as the converter's own picture has them, aligned, with room after the
+    // last row. Two pictures converted in place hold the same bytes.
+    static bool ConvertsInPlace(const RKSysMediaPicture& picture);
     // The times of the frame last taken.
     void GetSampleTimes(int64_t& start, int64_t& end, int64_t& current) const;
 

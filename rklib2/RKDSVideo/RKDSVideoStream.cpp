@@ -2,13 +2,18 @@
 
 #include <iterator>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/RKSysDirectDraw.h"
+#include "rklib2/RKGfxLib2/IRKDIBSurface.h"
 #include "rklib2/RKGfxLib2/IRKDXSurface.h"
 #include "rklib2/RKGfxLib2/RKDibLockScope.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
+#include "rklib2/RKGfxLib2/RKGfxDrawRequest.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelFormat.h"
+#include "rklib2/RKGfxUtil/RKGfxRegion.h"
+#include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
 #include "rklib2/RKUtil2/RKTrace.h"
 
 namespace {
@@ -187,6 +192,7 @@ bool RKDSVideoStream::PrepareMode()
     if (!m_media)
         return false;
     m_sample = false;
+    m_framePending = false;
     m_sampleTail = 0;
     DropVideoSurface();
     m_frameRect = RKRect(0, 0, m_media->GetWidth(), m_media->GetHeight());
@@ -227,27 +233,127 @@ bool RKDSVideoStream::PrepareMode()
     }
 }
 
+RKSysMediaPicture RKDSVideoStream::SurfacePicture() const
+{
+    RKSysMediaPicture p;
+    if (!m_videoSurface)
+        return p;
+    RKGfxPixelFormat format;
+    m_videoSurface->GetPixelFormat(format);
+    p.width = m_frameRect.right - m_frameRect.left;
+    p.height = m_frameRect.bottom - m_frameRect.top;
+    p.fourCC = format.fourCC;
+    p.bitsPerPixel = format.bitsPerPixel == 15 ? 16 : format.bitsPerPixel;
+    p.redMask = format.redMask;
+    p.greenMask = format.greenMask;
+    p.blueMask = format.blueMask;
+    return p;
+}
+
 int32_t RKDSVideoStream::UpdateSample(bool continuous)
 {
     if (!m_videoSurface || !m_sample)
         return RKSysMediaStream::kFailed;
+    if (continuous && m_media->IsRunning() && (m_mode == kOffscreen || m_mode == kOffscreenFallback)) {
+        // Drawn later, perhaps straight into the page: one copy fewer.
+        bool taken = false;
+        const int32_t result = m_media->TakeSample(SurfacePicture(), true, taken);
+        m_framePending = m_framePending || taken;
+        return result;
+    }
+    SettleFrame();
     const RKRect whole(0, 0, m_frameRect.right - m_frameRect.left, m_frameRect.bottom - m_frameRect.top);
     RKDibLockScope lock(m_videoSurface.Get(), whole, 0);
     RKGfxPixelBuffer* buffer = lock.GetBuffer();
     if (!buffer)
         return RKSysMediaStream::kFailed;
-    RKSysMediaPicture p;
+    RKSysMediaPicture p = SurfacePicture();
     p.data = buffer->GetPixelAddress(whole.left, whole.top);
     p.pitch = buffer->pitch;
-    p.width = whole.right;
-    p.height = whole.bottom;
-    p.fourCC = buffer->format.fourCC;
-    p.bitsPerPixel = buffer->format.bitsPerPixel == 15 ? 16 : buffer->format.bitsPerPixel;
-    p.redMask = buffer->format.redMask;
-    p.greenMask = buffer->format.greenMask;
-    p.blueMask = buffer->format.blueMask;
     p.slack = m_sampleTail;
     return m_media->UpdateSample(p, continuous);
+}
+
+void RKDSVideoStream::SettleFrame()
+{
+    if (!m_framePending || !m_media || !m_videoSurface)
+        return;
+    m_framePending = false;
+    const RKRect whole(0, 0, m_frameRect.right - m_frameRect.left, m_frameRect.bottom - m_frameRect.top);
+    RKDibLockScope lock(m_videoSurface.Get(), whole, 0);
+    RKGfxPixelBuffer* buffer = lock.GetBuffer();
+    if (!buffer)
+        return;
+    RKSysMediaPicture p = SurfacePicture();
+    p.data = buffer->GetPixelAddress(whole.left, whole.top);
+    p.pitch = buffer->pitch;
+    p.slack = m_sampleTail;
+    m_media->ConvertTakenSample(p);
+}
+
+bool RKDSVideoStream::DrawFrameStraight(IRKGfxDrawTarget* target, const RKRect& rect,
+                                        const RKGfxTransformChain* transform, const RKGfxDrawRequest& state)
+{
+    // Only where the copy from the surface would be a plain copy of every
+    // pixel of the frame into memory whose rows the converter would write
+    // as it writes the surface's: then the bytes are the same.
+    if (!m_framePending || !m_frameReady || !m_media || !m_videoSurface || !target || state.opacity != 255)
+        return false;
+    if (m_frameRect.left != 0 || m_frameRect.top != 0 || m_videoSurface->GetAlphaMode() != 0 || HasColorKey())
+        return false;
+    const RKRect whole(0, 0, m_frameRect.right, m_frameRect.bottom);
+    if (!(rect == whole) || target->HasAlphaPlane())
+        return false;
+    RKPoint offset(0, 0);
+    if (transform) {
+        if (transform->GetKindFlags() > 1)
+            return false;
+        RKFloatPoint t;
+        transform->GetTranslation(t);
+        if (!(std::fabs(t.x) < 1e9f && std::fabs(t.y) < 1e9f) || t.x != float(int32_t(t.x)) ||
+            t.y != float(int32_t(t.y)))
+            return false;
+        offset = RKPoint(int32_t(t.x), int32_t(t.y));
+    }
+    const RKRect d = whole + offset;
+    const RKRect bounds = target->GetRect();
+    if (!bounds.ContainsRect(d))
+        return false;
+    if (!state.updateRegion.IsInfinite()) {
+        RKGfxRegion rest(d);
+        rest.Subtract(state.updateRegion);
+        if (!rest.IsEmpty())
+            return false;
+    }
+    RKInterfacePtr<IRKDIBSurface> dib;
+    if (!target->QueryInterface(IID_IRKDIBSurface, dib.GetVoidAddressOf()) || !dib)
+        return false;
+    RKGfxPixelFormat targetFormat, surfaceFormat;
+    target->GetPixelFormat(targetFormat);
+    m_videoSurface->GetPixelFormat(surfaceFormat);
+    if (targetFormat.fourCC != 0 || surfaceFormat.fourCC != 0 || targetFormat.GetDepth() != surfaceFormat.GetDepth() ||
+        surfaceFormat.bitsPerPixel < 8)
+        return false;
+    const uint8_t* bits = static_cast<const uint8_t*>(dib->GetBits());
+    const uint64_t size = dib->GetBitsBytes();
+    RKDibLockScope lock(target, d, 0);
+    RKGfxPixelBuffer* buffer = lock.GetBuffer();
+    if (!buffer || !bits || buffer->pitch <= 0)
+        return false;
+    RKSysMediaPicture p = SurfacePicture();
+    p.data = buffer->GetPixelAddress(d.left, d.top);
+    p.pitch = buffer->pitch;
+    // Whole rows only: the converter may write a row's padding.
+    const int32_t bytesPerPixel = (p.bitsPerPixel + 7) / 8;
+    if (int64_t(p.width) * bytesPerPixel != p.pitch || p.data < bits)
+        return false;
+    const uint64_t end = uint64_t(p.data - bits) + uint64_t(p.pitch) * uint64_t(p.height);
+    if (end > size)
+        return false;
+    p.slack = size_t(size - end);
+    if (!RKSysMediaStream::ConvertsInPlace(p) || !m_media->ConvertTakenSample(p))
+        return false;
+    return true;
 }
 
 bool RKDSVideoStream::Update(uint32_t now, RKRect& dirty, uint32_t& shownTime)

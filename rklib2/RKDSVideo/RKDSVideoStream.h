@@ -58,6 +58,9 @@ public:
 
 protected:
     bool PrepareMode() override;
+    bool DrawFrameStraight(IRKGfxDrawTarget* target, const RKRect& rect, const RKGfxTransformChain* transform,
+                           const RKGfxDrawRequest& state) override;
+    void SettleFrame() override;
 
 private:
     bool FinishOpen();
@@ -67,11 +70,15 @@ private:
     // One sample update into the video surface.
     int32_t UpdateSample(bool continuous);
     bool CreateSample();
+    // The video surface's format and size, for the converter.
+    RKSysMediaPicture SurfacePicture() const;
 
     std::unique_ptr<RKSysMediaStream> m_media;
     bool m_sample = false;
     // Bytes after the video surface's last row the converter may use.
     size_t m_sampleTail = 0;
+    // A running stream's newest frame, taken but not yet in the video surface.
+    bool m_framePending = false;
     // A header and room for four bytes after it: the 44-byte block.
     std::unique_ptr<RKSysBitmapInfoHeader[]> m_frameFormat;
     std::unique_ptr<RKInternalStream> m_internalStream;

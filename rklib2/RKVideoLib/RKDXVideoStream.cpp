@@ -277,8 +277,9 @@ void RKDXVideoStream::Draw(IRKGfxDrawTarget* target, const RKRect& rect, const R
         return;
     }
     if (m_mode == kOffscreenFallback || m_mode == kOffscreen) {
-        if (!m_videoSurface)
+        if (!m_videoSurface || DrawFrameStraight(target, rect, transform, state))
             return;
+        SettleFrame();
         MoveOrigin(true);
         if (m_videoSurface->GetAlphaMode() == 1 && m_keyColor != -1)
             m_videoSurface->AlphaFromColourKey(rect, uint32_t(m_keyColor), m_keyTolerance);
@@ -323,8 +324,11 @@ void RKDXVideoStream::DrawToTarget(IRKGfxDrawTarget* target, const RKRect& rect,
 {
     if (!m_frameReady || !target || !m_videoSurface)
         return;
-    MoveOrigin(true);
     RKGfxDrawRequest state{RKGfxRegion(target->GetRect()), 255};
+    if ((m_mode == kOffscreenFallback || m_mode == kOffscreen) && DrawFrameStraight(target, rect, transform, state))
+        return;
+    SettleFrame();
+    MoveOrigin(true);
     BlitFrame(m_videoSurface.Get(), target, rect, transform, state);
     MoveOrigin(false);
 }
@@ -334,6 +338,7 @@ void RKDXVideoStream::UpdateOverlay()
     if (!m_overlaySurface)
         return;
     if (m_copyToOverlay && m_videoSurface) {
+        SettleFrame();
         RKInterfacePtr<IRKGfxSurface> overlay;
         if (m_overlaySurface->QueryInterface(IID_IRKGfxSurface, overlay.GetVoidAddressOf())) {
             MoveOrigin(true);

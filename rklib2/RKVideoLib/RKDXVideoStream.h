@@ -56,6 +56,15 @@ public:
 protected:
     // Sets up the surfaces of the mode in use; false when it cannot be used.
     virtual bool PrepareMode() = 0;
+    // A stream may leave its newest frame out of the video surface until it
+    // is drawn: the frame goes straight into a target that allows it
+    // (true when drawn so), or into the surface before the surface is read.
+    virtual bool DrawFrameStraight(IRKGfxDrawTarget*, const RKRect&, const RKGfxTransformChain*,
+                                   const RKGfxDrawRequest&)
+    {
+        return false;
+    }
+    virtual void SettleFrame() {}
 
     void RegisterWindowPositionNotify();
     // The session holds a reference to each listener: a stream that failed
