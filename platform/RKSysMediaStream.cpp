@@ -357,6 +357,33 @@ struct RKSysMediaStream::State {
         return baseTime + int64_t(RKSysGetTickCount64() - runSince) * 10000;
     }
 
+    // Whether the frame after the sample's is due (take set), or the sample
+    // stays (kOk), or the stream has ended.
+    int32_t NextDue(bool continuous, bool& take)
+    {
+        take = false;
+        if (!DecodeNext()) {
+            // The last frame stays until its time is over.
+            if (continuous && running && sampleEnd > Now())
+                return RKSysMediaStream::kOk;
+            return RKSysMediaStream::kEndOfStream;
+        }
+        if (continuous && running && sampleStart >= 0 && nextStart > Now())
+            return RKSysMediaStream::kOk;
+        if (continuous && running && catchUp)
+            SkipFramesPast();
+        take = true;
+        return RKSysMediaStream::kOk;
+    }
+
+    // The frame decoded ahead becomes the sample's.
+    void TakeNext()
+    {
+        sampleStart = nextStart;
+        sampleEnd = nextEnd;
+        haveNext = false;
+    }
+
     // Decodes the frame after the sample's.
     bool DecodeNext()
     {
@@ -602,21 +629,13 @@ int32_t RKSysMediaStream::UpdateSample(const RKSysMediaPicture& picture, bool co
     if (!m_state)
         return kFailed;
     State& s = *m_state;
-    if (!s.DecodeNext()) {
-        // The last frame stays until its time is over.
-        if (continuous && s.running && s.sampleEnd > s.Now())
-            return kOk;
-        return kEndOfStream;
-    }
-    if (continuous && s.running && s.sampleStart >= 0 && s.nextStart > s.Now())
-        return kOk;
-    if (continuous && s.running && s.catchUp)
-        s.SkipFramesPast();
+    bool take = false;
+    const int32_t due = s.NextDue(continuous, take);
+    if (!take)
+        return due;
     if (!s.Convert(s.video.frame, picture))
         return kFailed;
-    s.sampleStart = s.nextStart;
-    s.sampleEnd = s.nextEnd;
-    s.haveNext = false;
+    s.TakeNext();
     return kOk;
 }
 
@@ -626,15 +645,10 @@ int32_t RKSysMediaStream::TakeSample(const RKSysMediaPicture& shape, bool contin
     if (!m_state)
         return kFailed;
     State& s = *m_state;
-    if (!s.DecodeNext()) {
-        if (continuous && s.running && s.sampleEnd > s.Now())
-            return kOk;
-        return kEndOfStream;
-    }
-    if (continuous && s.running && s.sampleStart >= 0 && s.nextStart > s.Now())
-        return kOk;
-    if (continuous && s.running && s.catchUp)
-        s.SkipFramesPast();
+    bool take = false;
+    const int32_t due = s.NextDue(continuous, take);
+    if (!take)
+        return due;
     // What would fail the conversion fails here, as UpdateSample's does.
     if (!s.taken)
         s.taken = av_frame_alloc();
@@ -643,9 +657,7 @@ int32_t RKSysMediaStream::TakeSample(const RKSysMediaPicture& shape, bool contin
     av_frame_unref(s.taken);
     if (av_frame_ref(s.taken, s.video.frame) < 0)
         return kFailed;
-    s.sampleStart = s.nextStart;
-    s.sampleEnd = s.nextEnd;
-    s.haveNext = false;
+    s.TakeNext();
     taken = true;
     return kOk;
 }

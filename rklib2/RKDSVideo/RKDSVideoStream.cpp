@@ -262,6 +262,11 @@ int32_t RKDSVideoStream::UpdateSample(bool continuous)
         return result;
     }
     SettleFrame();
+    return IntoSurface([&](const RKSysMediaPicture& p) { return m_media->UpdateSample(p, continuous); });
+}
+
+int32_t RKDSVideoStream::IntoSurface(const std::function<int32_t(const RKSysMediaPicture&)>& write)
+{
     const RKRect whole(0, 0, m_frameRect.right - m_frameRect.left, m_frameRect.bottom - m_frameRect.top);
     RKDibLockScope lock(m_videoSurface.Get(), whole, 0);
     RKGfxPixelBuffer* buffer = lock.GetBuffer();
@@ -271,7 +276,7 @@ int32_t RKDSVideoStream::UpdateSample(bool continuous)
     p.data = buffer->GetPixelAddress(whole.left, whole.top);
     p.pitch = buffer->pitch;
     p.slack = m_sampleTail;
-    return m_media->UpdateSample(p, continuous);
+    return write(p);
 }
 
 void RKDSVideoStream::SettleFrame()
@@ -279,16 +284,9 @@ void RKDSVideoStream::SettleFrame()
     if (!m_framePending || !m_media || !m_videoSurface)
         return;
     m_framePending = false;
-    const RKRect whole(0, 0, m_frameRect.right - m_frameRect.left, m_frameRect.bottom - m_frameRect.top);
-    RKDibLockScope lock(m_videoSurface.Get(), whole, 0);
-    RKGfxPixelBuffer* buffer = lock.GetBuffer();
-    if (!buffer)
-        return;
-    RKSysMediaPicture p = SurfacePicture();
-    p.data = buffer->GetPixelAddress(whole.left, whole.top);
-    p.pitch = buffer->pitch;
-    p.slack = m_sampleTail;
-    m_media->ConvertTakenSample(p);
+    IntoSurface([&](const RKSysMediaPicture& p) {
+        return m_media->ConvertTakenSample(p) ? RKSysMediaStream::kOk : RKSysMediaStream::kFailed;
+    });
 }
 
 bool RKDSVideoStream::DrawFrameStraight(IRKGfxDrawTarget* target, const RKRect& rect,

@@ -2,6 +2,7 @@
 // A video file, or a file inside the publication, decoded frame by frame in
 // stream order into the display surface of its base, which shows it as an
 // overlay or copies it into the page. The sound plays through the mixer.
+#include <functional>
 #include <memory>
 
 #include "platform/RKSysBitmapInfo.h"
@@ -72,6 +73,8 @@ private:
     bool CreateSample();
     // The video surface's format and size, for the converter.
     RKSysMediaPicture SurfacePicture() const;
+    // Hands write the locked video surface as a picture.
+    int32_t IntoSurface(const std::function<int32_t(const RKSysMediaPicture&)>& write);
 
     std::unique_ptr<RKSysMediaStream> m_media;
     bool m_sample = false;
