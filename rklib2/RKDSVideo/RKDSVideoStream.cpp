@@ -292,66 +292,10 @@ void RKDSVideoStream::SettleFrame()
 bool RKDSVideoStream::DrawFrameStraight(IRKGfxDrawTarget* target, const RKRect& rect,
                                         const RKGfxTransformChain* transform, const RKGfxDrawRequest& state)
 {
-    // Only where the copy from the surface would be a plain copy of every
-    // pixel of the frame into memory whose rows the converter would write
-    // as it writes the surface's: then the bytes are the same.
-    if (!m_framePending || !m_frameReady || !m_media || !m_videoSurface || !target || state.opacity != 255)
+    if (!m_framePending || !m_media)
         return false;
-    if (m_frameRect.left != 0 || m_frameRect.top != 0 || m_videoSurface->GetAlphaMode() != 0 || HasColorKey())
-        return false;
-    const RKRect whole(0, 0, m_frameRect.right, m_frameRect.bottom);
-    if (!(rect == whole) || target->HasAlphaPlane())
-        return false;
-    RKPoint offset(0, 0);
-    if (transform) {
-        if (transform->GetKindFlags() > 1)
-            return false;
-        RKFloatPoint t;
-        transform->GetTranslation(t);
-        if (!(std::fabs(t.x) < 1e9f && std::fabs(t.y) < 1e9f) || t.x != float(int32_t(t.x)) ||
-            t.y != float(int32_t(t.y)))
-            return false;
-        offset = RKPoint(int32_t(t.x), int32_t(t.y));
-    }
-    const RKRect d = whole + offset;
-    const RKRect bounds = target->GetRect();
-    if (!bounds.ContainsRect(d))
-        return false;
-    if (!state.updateRegion.IsInfinite()) {
-        RKGfxRegion rest(d);
-        rest.Subtract(state.updateRegion);
-        if (!rest.IsEmpty())
-            return false;
-    }
-    RKInterfacePtr<IRKDIBSurface> dib;
-    if (!target->QueryInterface(IID_IRKDIBSurface, dib.GetVoidAddressOf()) || !dib)
-        return false;
-    RKGfxPixelFormat targetFormat, surfaceFormat;
-    target->GetPixelFormat(targetFormat);
-    m_videoSurface->GetPixelFormat(surfaceFormat);
-    if (targetFormat.fourCC != 0 || surfaceFormat.fourCC != 0 || targetFormat.GetDepth() != surfaceFormat.GetDepth() ||
-        surfaceFormat.bitsPerPixel < 8)
-        return false;
-    const uint8_t* bits = static_cast<const uint8_t*>(dib->GetBits());
-    const uint64_t size = dib->GetBitsBytes();
-    RKDibLockScope lock(target, d, 0);
-    RKGfxPixelBuffer* buffer = lock.GetBuffer();
-    if (!buffer || !bits || buffer->pitch <= 0)
-        return false;
-    RKSysMediaPicture p = SurfacePicture();
-    p.data = buffer->GetPixelAddress(d.left, d.top);
-    p.pitch = buffer->pitch;
-    // Whole rows only: the converter may write a row's padding.
-    const int32_t bytesPerPixel = (p.bitsPerPixel + 7) / 8;
-    if (int64_t(p.width) * bytesPerPixel != p.pitch || p.data < bits)
-        return false;
-    const uint64_t end = uint64_t(p.data - bits) + uint64_t(p.pitch) * uint64_t(p.height);
-    if (end > size)
-        return false;
-    p.slack = size_t(size - end);
-    if (!RKSysMediaStream::ConvertsInPlace(p) || !m_media->ConvertTakenSample(p))
-        return false;
-    return true;
+    return DrawStraight(target, rect, transform, state, SurfacePicture(),
+                        [&](const RKSysMediaPicture& p) { return m_media->ConvertTakenSample(p); });
 }
 
 bool RKDSVideoStream::Update(uint32_t now, RKRect& dirty, uint32_t& shownTime)
