@@ -283,7 +283,7 @@ public:
 };
 
 // Room the scaler may need past the end of a picture it writes in place.
-constexpr size_t kScalerOverrunBytes = 512;
+constexpr size_t kScalerOverrunBytes = RKSysMediaStream::kConverterSlack;
 
 struct RKSysMediaStream::State {
     Demuxer video;

@@ -29,6 +29,8 @@ class RKSysMediaStream {
 public:
     // Answers of UpdateSample.
     static constexpr int32_t kOk = 0, kEndOfStream = 0x40003, kFailed = -1;
+    // Bytes after a picture's last row that let a conversion write in place.
+    static constexpr size_t kConverterSlack = 512;
     // How audio comes with the picture.
     enum class Audio { None, Render, Discard };
 
@@ -98,3 +100,17 @@ private:
 
 // True when the pixel format is one the media layer writes.
 bool RKSysMediaPictureFormatSupported(const RKSysMediaPicture& picture);
+
+// A top-down 32-bit picture, blue first, of that size (no memory yet).
+inline RKSysMediaPicture RKSysMediaBgrxPicture(int32_t width, int32_t height)
+{
+    RKSysMediaPicture p;
+    p.width = width;
+    p.height = height;
+    p.pitch = width * 4;
+    p.bitsPerPixel = 32;
+    p.redMask = 0xFF0000;
+    p.greenMask = 0xFF00;
+    p.blueMask = 0xFF;
+    return p;
+}

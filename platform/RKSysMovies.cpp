@@ -442,14 +442,7 @@ bool RKSysMovie::IsDone() const
 
 RKSysMediaPicture RKSysMovie::FramePicture() const
 {
-    RKSysMediaPicture p;
-    p.width = m_width;
-    p.height = m_height;
-    p.bitsPerPixel = 32;
-    p.redMask = 0xFF0000;
-    p.greenMask = 0xFF00;
-    p.blueMask = 0xFF;
-    return p;
+    return RKSysMediaBgrxPicture(m_width, m_height);
 }
 
 void RKSysMovie::SetDeferredFrames(bool defer)
