@@ -1,5 +1,6 @@
 // The QuickTime video stream (the movie layer drawing into the stream's
-// surface, then the frame copied into the page) beside FFmpeg's own decode
+// surface, then the frame copied into the page, or straight into the page
+// where its rows allow) beside FFmpeg's own decode
 // loop with sws_scale into a buffer, for MOV test patterns at three sizes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>

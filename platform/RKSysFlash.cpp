@@ -812,7 +812,9 @@ bool Control::OpenMedia(const std::string& name)
     }
     m_width = m_stream->HasVideo() ? m_stream->GetWidth() : 0;
     m_height = m_stream->HasVideo() ? m_stream->GetHeight() : 0;
-    m_frame.assign(size_t(std::max(m_width, 0)) * size_t(std::max(m_height, 0)), 0);
+    // Room after the last row: frames are converted in place.
+    const size_t pixels = size_t(std::max(m_width, 0)) * size_t(std::max(m_height, 0));
+    m_frame.assign(pixels ? pixels + RKSysMediaStream::kConverterSlack / 4 : 0, 0);
     m_needFrame = true;
     m_sampleStart = -1;
     m_ended = false;
@@ -836,15 +838,9 @@ void Control::TakeFrames()
     m_newFrame = false;
     if (!m_stream || m_frame.empty())
         return;
-    RKSysMediaPicture p;
+    RKSysMediaPicture p = RKSysMediaBgrxPicture(m_width, m_height);
     p.data = reinterpret_cast<uint8_t*>(m_frame.data());
-    p.pitch = m_width * 4;
-    p.width = m_width;
-    p.height = m_height;
-    p.bitsPerPixel = 32;
-    p.redMask = 0xFF0000;
-    p.greenMask = 0xFF00;
-    p.blueMask = 0xFF;
+    p.slack = RKSysMediaStream::kConverterSlack;
     auto take = [&](bool continuous) {
         const int32_t answer = m_stream->UpdateSample(p, continuous);
         if (answer == RKSysMediaStream::kEndOfStream || answer == RKSysMediaStream::kFailed) {

@@ -283,7 +283,7 @@ public:
 };
 
 // Room the scaler may need past the end of a picture it writes in place.
-constexpr size_t kScalerOverrunBytes = 512;
+constexpr size_t kScalerOverrunBytes = RKSysMediaStream::kConverterSlack;
 
 struct RKSysMediaStream::State {
     Demuxer video;
@@ -314,6 +314,8 @@ struct RKSysMediaStream::State {
     int32_t decoded = 0;
 
     bool catchUp = false;
+    // The frame last taken by TakeSample, kept for its conversion.
+    AVFrame* taken = nullptr;
     // The frame kept while the one after it is decoded, when catching up.
     AVFrame* held = nullptr;
 
@@ -323,6 +325,7 @@ struct RKSysMediaStream::State {
             RKSysAudioMixer::Get().RemoveSource(sound.get());
         sws_freeContext(scaler);
         av_frame_free(&held);
+        av_frame_free(&taken);
     }
 
     // Passes over the decoded frames whose time is already over; the last
@@ -354,6 +357,33 @@ struct RKSysMediaStream::State {
         return baseTime + int64_t(RKSysGetTickCount64() - runSince) * 10000;
     }
 
+    // Whether the frame after the sample's is due (take set), or the sample
+    // stays (kOk), or the stream has ended.
+    int32_t NextDue(bool continuous, bool& take)
+    {
+        take = false;
+        if (!DecodeNext()) {
+            // The last frame stays until its time is over.
+            if (continuous && running && sampleEnd > Now())
+                return RKSysMediaStream::kOk;
+            return RKSysMediaStream::kEndOfStream;
+        }
+        if (continuous && running && sampleStart >= 0 && nextStart > Now())
+            return RKSysMediaStream::kOk;
+        if (continuous && running && catchUp)
+            SkipFramesPast();
+        take = true;
+        return RKSysMediaStream::kOk;
+    }
+
+    // The frame decoded ahead becomes the sample's.
+    void TakeNext()
+    {
+        sampleStart = nextStart;
+        sampleEnd = nextEnd;
+        haveNext = false;
+    }
+
     // Decodes the frame after the sample's.
     bool DecodeNext()
     {
@@ -378,11 +408,11 @@ struct RKSysMediaStream::State {
         return true;
     }
 
-    bool Convert(const RKSysMediaPicture& p)
+    // The scaler for a frame into a picture of that shape and format.
+    bool PrepareScaler(const AVFrame* f, const RKSysMediaPicture& p)
     {
         const AVPixelFormat to = PictureFormat(p);
-        const AVFrame* f = video.frame;
-        if (to == AV_PIX_FMT_NONE || !p.data || p.width <= 0 || p.height <= 0 || f->width <= 0 || f->height <= 0)
+        if (to == AV_PIX_FMT_NONE || p.width <= 0 || p.height <= 0 || f->width <= 0 || f->height <= 0)
             return false;
         if (!scaler || scalerFor.srcW != f->width || scalerFor.srcH != f->height || scalerFor.srcFormat != f->format ||
             scalerFor.dstW != p.width || scalerFor.dstH != p.height || scalerFor.dstFormat != to) {
@@ -393,6 +423,13 @@ struct RKSysMediaStream::State {
                 return false;
             scalerFor = {f->width, f->height, f->format, p.width, p.height, int(to)};
         }
+        return true;
+    }
+
+    bool Convert(const AVFrame* f, const RKSysMediaPicture& p)
+    {
+        if (!p.data || !PrepareScaler(f, p))
+            return false;
         // The scaler's vector loops may write past a row's end, and how they
         // treat a row's last pixels depends on the step between rows: it
         // writes into a picture of its own whose rows are a padded step
@@ -402,7 +439,7 @@ struct RKSysMediaStream::State {
         const int bytesPerPixel = p.fourCC ? 2 : (p.bitsPerPixel + 7) / 8;
         const int row = p.width * bytesPerPixel;
         const int stride = (row + 63) & ~63;
-        if (p.pitch == stride && reinterpret_cast<uintptr_t>(p.data) % 16 == 0 && p.slack >= kScalerOverrunBytes) {
+        if (RKSysMediaStream::ConvertsInPlace(p)) {
             uint8_t* end = p.data + size_t(stride) * size_t(p.height);
             uint8_t after[kScalerOverrunBytes];
             std::memcpy(after, end, sizeof after);
@@ -592,22 +629,53 @@ int32_t RKSysMediaStream::UpdateSample(const RKSysMediaPicture& picture, bool co
     if (!m_state)
         return kFailed;
     State& s = *m_state;
-    if (!s.DecodeNext()) {
-        // The last frame stays until its time is over.
-        if (continuous && s.running && s.sampleEnd > s.Now())
-            return kOk;
-        return kEndOfStream;
-    }
-    if (continuous && s.running && s.sampleStart >= 0 && s.nextStart > s.Now())
-        return kOk;
-    if (continuous && s.running && s.catchUp)
-        s.SkipFramesPast();
-    if (!s.Convert(picture))
+    bool take = false;
+    const int32_t due = s.NextDue(continuous, take);
+    if (!take)
+        return due;
+    if (!s.Convert(s.video.frame, picture))
         return kFailed;
-    s.sampleStart = s.nextStart;
-    s.sampleEnd = s.nextEnd;
-    s.haveNext = false;
+    s.TakeNext();
     return kOk;
+}
+
+int32_t RKSysMediaStream::TakeSample(const RKSysMediaPicture& shape, bool continuous, bool& taken)
+{
+    taken = false;
+    if (!m_state)
+        return kFailed;
+    State& s = *m_state;
+    bool take = false;
+    const int32_t due = s.NextDue(continuous, take);
+    if (!take)
+        return due;
+    // What would fail the conversion fails here, as UpdateSample's does.
+    if (!s.taken)
+        s.taken = av_frame_alloc();
+    if (!s.taken || !s.PrepareScaler(s.video.frame, shape))
+        return kFailed;
+    av_frame_unref(s.taken);
+    if (av_frame_ref(s.taken, s.video.frame) < 0)
+        return kFailed;
+    s.TakeNext();
+    taken = true;
+    return kOk;
+}
+
+bool RKSysMediaStream::ConvertTakenSample(const RKSysMediaPicture& picture)
+{
+    if (!m_state || !m_state->taken || !m_state->taken->data[0])
+        return false;
+    return m_state->Convert(m_state->taken, picture);
+}
+
+bool RKSysMediaStream::ConvertsInPlace(const RKSysMediaPicture& picture)
+{
+    const int bytesPerPixel = picture.fourCC ? 2 : (picture.bitsPerPixel + 7) / 8;
+    const int row = picture.width * bytesPerPixel;
+    const int stride = (row + 63) & ~63;
+    return picture.pitch == stride && reinterpret_cast<uintptr_t>(picture.data) % 16 == 0 &&
+           picture.slack >= kScalerOverrunBytes;
 }
 
 void RKSysMediaStream::SetCatchUp(bool catchUp)

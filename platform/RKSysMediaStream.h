@@ -29,6 +29,8 @@ class RKSysMediaStream {
 public:
     // Answers of UpdateSample.
     static constexpr int32_t kOk = 0, kEndOfStream = 0x40003, kFailed = -1;
+    // Bytes after a picture's last row that let a conversion write in place.
+    static constexpr size_t kConverterSlack = 512;
     // How audio comes with the picture.
     enum class Audio { None, Render, Discard };
 
@@ -70,6 +72,15 @@ public:
     // (the last frame is never passed over); off, every frame is shown in
     // turn however late.
     void SetCatchUp(bool catchUp);
+    // As UpdateSample, but the frame taken is only kept (taken is set), to be
+    // converted later, as often as asked, by ConvertTakenSample: a picture of
+    // that shape (its data unused) names the size and format it will go to.
+    int32_t TakeSample(const RKSysMediaPicture& shape, bool continuous, bool& taken);
+    bool ConvertTakenSample(const RKSysMediaPicture& picture);
+    // True when a conversion writes the picture in place: rows as far apart
+    // as the converter's own picture has them, aligned, with room after the
+    // last row. Two pictures converted in place hold the same bytes.
+    static bool ConvertsInPlace(const RKSysMediaPicture& picture);
     // The times of the frame last taken.
     void GetSampleTimes(int64_t& start, int64_t& end, int64_t& current) const;
 
@@ -89,3 +100,17 @@ private:
 
 // True when the pixel format is one the media layer writes.
 bool RKSysMediaPictureFormatSupported(const RKSysMediaPicture& picture);
+
+// A top-down 32-bit picture, blue first, of that size (no memory yet).
+inline RKSysMediaPicture RKSysMediaBgrxPicture(int32_t width, int32_t height)
+{
+    RKSysMediaPicture p;
+    p.width = width;
+    p.height = height;
+    p.pitch = width * 4;
+    p.bitsPerPixel = 32;
+    p.redMask = 0xFF0000;
+    p.greenMask = 0xFF00;
+    p.blueMask = 0xFF;
+    return p;
+}

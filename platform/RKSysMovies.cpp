@@ -376,6 +376,7 @@ void RKSysMovie::KeepFrame()
 {
     if (!m_frameInPort)
         return;
+    SettleFrame();
     m_frameInPort = false;
     int32_t pitch = 0;
     const uint8_t* rows = m_framePort ? m_framePort->GetDirectPixels(m_width, m_height, m_frameBox, pitch) : nullptr;
@@ -439,9 +440,43 @@ bool RKSysMovie::IsDone() const
     return m_stream->GetTime() >= SegmentEnd();
 }
 
+RKSysMediaPicture RKSysMovie::FramePicture() const
+{
+    return RKSysMediaBgrxPicture(m_width, m_height);
+}
+
+void RKSysMovie::SetDeferredFrames(bool defer)
+{
+    if (!defer)
+        SettleFrame();
+    m_deferFrames = defer;
+}
+
+bool RKSysMovie::ConvertPendingFrame(const RKSysMediaPicture& picture)
+{
+    return m_framePending && m_stream->ConvertTakenSample(picture);
+}
+
+void RKSysMovie::SettleFrame()
+{
+    if (!m_framePending)
+        return;
+    m_framePending = false;
+    int32_t pitch = 0;
+    size_t slack = 0;
+    uint8_t* rows = m_framePort ? m_framePort->GetDirectPixels(m_width, m_height, m_frameBox, pitch, &slack) : nullptr;
+    if (!rows)
+        return;
+    RKSysMediaPicture p = FramePicture();
+    p.data = rows;
+    p.pitch = pitch;
+    p.slack = slack;
+    m_stream->ConvertTakenSample(p);
+}
+
 bool RKSysMovie::TakeFrame(bool continuous)
 {
-    RKSysMediaPicture p;
+    RKSysMediaPicture p = FramePicture();
     // At its natural size in a bitmap port the frame is decoded in place.
     int32_t pitch = 0;
     size_t slack = 0;
@@ -449,14 +484,15 @@ bool RKSysMovie::TakeFrame(bool continuous)
     p.data = direct ? direct : reinterpret_cast<uint8_t*>(m_frame.data());
     p.slack = slack;
     p.pitch = direct ? pitch : m_width * 4;
-    p.width = m_width;
-    p.height = m_height;
-    p.bitsPerPixel = 32;
-    p.redMask = 0xFF0000;
-    p.greenMask = 0xFF00;
-    p.blueMask = 0xFF;
-    if (m_stream->UpdateSample(p, continuous) != RKSysMediaStream::kOk)
-        return false;
+    bool taken = false;
+    if (continuous && m_running && m_deferFrames && direct) {
+        if (m_stream->TakeSample(p, true, taken) != RKSysMediaStream::kOk)
+            return false;
+    } else {
+        SettleFrame();
+        if (m_stream->UpdateSample(p, continuous) != RKSysMediaStream::kOk)
+            return false;
+    }
     int64_t start = 0, end = 0, current = 0;
     m_stream->GetSampleTimes(start, end, current);
     if (start == m_sampleStart && m_haveFrame)
@@ -464,6 +500,7 @@ bool RKSysMovie::TakeFrame(bool continuous)
     m_sampleStart = start;
     m_haveFrame = true;
     m_frameInPort = direct != nullptr;
+    m_framePending = m_framePending || taken;
     m_framePort = m_port;
     m_frameBox = m_box;
     return true;

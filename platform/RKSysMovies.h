@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/RKSysGdiTypes.h"
+#include "platform/RKSysMediaStream.h"
 #include "platform/RKSysRect.h"
 #include "platform/RKSysWindowDefs.h"
 
@@ -147,6 +148,17 @@ public:
     int32_t GetError() const { return m_error; }
     // Frames drawn into ports.
     int32_t GetFramesDrawn() const { return m_framesDrawn; }
+    // A running movie drawing into a bitmap port at its natural size may keep
+    // each new frame decoded but unconverted until it is asked for: drawn
+    // straight into a picture of the frame's shape (ConvertPendingFrame, as
+    // often as asked), or put into the port (SettleFrame), which happens by
+    // itself before the port, the box or the frame is read.
+    void SetDeferredFrames(bool defer);
+    bool HasPendingFrame() const { return m_framePending; }
+    bool ConvertPendingFrame(const RKSysMediaPicture& picture);
+    void SettleFrame();
+    // The format frames are converted into: 32-bit BGRX at the natural size.
+    RKSysMediaPicture FramePicture() const;
     // The frame last decoded, top-down 32-bit, at the natural size.
     const std::vector<uint32_t>& GetFrame()
     {
@@ -181,6 +193,9 @@ private:
     std::vector<uint32_t> m_frame;
     // The frame lies only in the port it was decoded into, at the box then.
     bool m_frameInPort = false;
+    bool m_deferFrames = false;
+    // The frame in the port is still to be converted there.
+    bool m_framePending = false;
     RKSysMoviePort* m_framePort = nullptr;
     RKSysRect m_frameBox{0, 0, 0, 0};
     std::vector<std::unique_ptr<RKSysMovieTrack>> m_tracks;

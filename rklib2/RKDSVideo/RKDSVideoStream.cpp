@@ -2,13 +2,18 @@
 
 #include <iterator>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/RKSysDirectDraw.h"
+#include "rklib2/RKGfxLib2/IRKDIBSurface.h"
 #include "rklib2/RKGfxLib2/IRKDXSurface.h"
 #include "rklib2/RKGfxLib2/RKDibLockScope.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
+#include "rklib2/RKGfxLib2/RKGfxDrawRequest.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelFormat.h"
+#include "rklib2/RKGfxUtil/RKGfxRegion.h"
+#include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
 #include "rklib2/RKUtil2/RKTrace.h"
 
 namespace {
@@ -187,6 +192,7 @@ bool RKDSVideoStream::PrepareMode()
     if (!m_media)
         return false;
     m_sample = false;
+    m_framePending = false;
     m_sampleTail = 0;
     DropVideoSurface();
     m_frameRect = RKRect(0, 0, m_media->GetWidth(), m_media->GetHeight());
@@ -227,27 +233,69 @@ bool RKDSVideoStream::PrepareMode()
     }
 }
 
+RKSysMediaPicture RKDSVideoStream::SurfacePicture() const
+{
+    RKSysMediaPicture p;
+    if (!m_videoSurface)
+        return p;
+    RKGfxPixelFormat format;
+    m_videoSurface->GetPixelFormat(format);
+    p.width = m_frameRect.right - m_frameRect.left;
+    p.height = m_frameRect.bottom - m_frameRect.top;
+    p.fourCC = format.fourCC;
+    p.bitsPerPixel = format.bitsPerPixel == 15 ? 16 : format.bitsPerPixel;
+    p.redMask = format.redMask;
+    p.greenMask = format.greenMask;
+    p.blueMask = format.blueMask;
+    return p;
+}
+
 int32_t RKDSVideoStream::UpdateSample(bool continuous)
 {
     if (!m_videoSurface || !m_sample)
         return RKSysMediaStream::kFailed;
+    if (continuous && m_media->IsRunning() && (m_mode == kOffscreen || m_mode == kOffscreenFallback)) {
+        // Drawn later, perhaps straight into the page: one copy fewer.
+        bool taken = false;
+        const int32_t result = m_media->TakeSample(SurfacePicture(), true, taken);
+        m_framePending = m_framePending || taken;
+        return result;
+    }
+    SettleFrame();
+    return IntoSurface([&](const RKSysMediaPicture& p) { return m_media->UpdateSample(p, continuous); });
+}
+
+int32_t RKDSVideoStream::IntoSurface(const std::function<int32_t(const RKSysMediaPicture&)>& write)
+{
     const RKRect whole(0, 0, m_frameRect.right - m_frameRect.left, m_frameRect.bottom - m_frameRect.top);
     RKDibLockScope lock(m_videoSurface.Get(), whole, 0);
     RKGfxPixelBuffer* buffer = lock.GetBuffer();
     if (!buffer)
         return RKSysMediaStream::kFailed;
-    RKSysMediaPicture p;
+    RKSysMediaPicture p = SurfacePicture();
     p.data = buffer->GetPixelAddress(whole.left, whole.top);
     p.pitch = buffer->pitch;
-    p.width = whole.right;
-    p.height = whole.bottom;
-    p.fourCC = buffer->format.fourCC;
-    p.bitsPerPixel = buffer->format.bitsPerPixel == 15 ? 16 : buffer->format.bitsPerPixel;
-    p.redMask = buffer->format.redMask;
-    p.greenMask = buffer->format.greenMask;
-    p.blueMask = buffer->format.blueMask;
     p.slack = m_sampleTail;
-    return m_media->UpdateSample(p, continuous);
+    return write(p);
+}
+
+void RKDSVideoStream::SettleFrame()
+{
+    if (!m_framePending || !m_media || !m_videoSurface)
+        return;
+    m_framePending = false;
+    IntoSurface([&](const RKSysMediaPicture& p) {
+        return m_media->ConvertTakenSample(p) ? RKSysMediaStream::kOk : RKSysMediaStream::kFailed;
+    });
+}
+
+bool RKDSVideoStream::DrawFrameStraight(IRKGfxDrawTarget* target, const RKRect& rect,
+                                        const RKGfxTransformChain* transform, const RKGfxDrawRequest& state)
+{
+    if (!m_framePending || !m_media)
+        return false;
+    return DrawStraight(target, rect, transform, state, SurfacePicture(),
+                        [&](const RKSysMediaPicture& p) { return m_media->ConvertTakenSample(p); });
 }
 
 bool RKDSVideoStream::Update(uint32_t now, RKRect& dirty, uint32_t& shownTime)

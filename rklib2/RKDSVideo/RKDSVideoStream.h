@@ -2,6 +2,7 @@
 // A video file, or a file inside the publication, decoded frame by frame in
 // stream order into the display surface of its base, which shows it as an
 // overlay or copies it into the page. The sound plays through the mixer.
+#include <functional>
 #include <memory>
 
 #include "platform/RKSysBitmapInfo.h"
@@ -58,6 +59,9 @@ public:
 
 protected:
     bool PrepareMode() override;
+    bool DrawFrameStraight(IRKGfxDrawTarget* target, const RKRect& rect, const RKGfxTransformChain* transform,
+                           const RKGfxDrawRequest& state) override;
+    void SettleFrame() override;
 
 private:
     bool FinishOpen();
@@ -67,11 +71,17 @@ private:
     // One sample update into the video surface.
     int32_t UpdateSample(bool continuous);
     bool CreateSample();
+    // The video surface's format and size, for the converter.
+    RKSysMediaPicture SurfacePicture() const;
+    // Hands write the locked video surface as a picture.
+    int32_t IntoSurface(const std::function<int32_t(const RKSysMediaPicture&)>& write);
 
     std::unique_ptr<RKSysMediaStream> m_media;
     bool m_sample = false;
     // Bytes after the video surface's last row the converter may use.
     size_t m_sampleTail = 0;
+    // A running stream's newest frame, taken but not yet in the video surface.
+    bool m_framePending = false;
     // A header and room for four bytes after it: the 44-byte block.
     std::unique_ptr<RKSysBitmapInfoHeader[]> m_frameFormat;
     std::unique_ptr<RKInternalStream> m_internalStream;

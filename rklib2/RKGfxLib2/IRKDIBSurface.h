@@ -34,6 +34,8 @@ public:
     virtual bool AttachBitmapInfoCopy(const RKSysBitmapInfo* header, size_t available = SIZE_MAX) = 0;
     virtual RKSysBitmapInfo* GetBitmapInfo() = 0;
     virtual void* GetBits() = 0;
+    // Bytes from GetBits that may be addressed (a section's spare row counted).
+    virtual uint64_t GetBitsBytes() = 0;
     virtual void AttachToAlphaSurface(IRKDIBAlphaSurface* plane) = 0;
     virtual void CopyToPackedDIB(RKPackedDIB* dib) = 0;
     virtual uint32_t ColourToPixel(uint32_t colour) = 0;

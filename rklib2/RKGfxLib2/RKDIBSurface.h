@@ -45,6 +45,7 @@ public:
     bool AttachBitmapInfoCopy(const RKSysBitmapInfo* header, size_t available = SIZE_MAX) override;
     RKSysBitmapInfo* GetBitmapInfo() override { return m_header; }
     void* GetBits() override { return m_bits; }
+    uint64_t GetBitsBytes() override { return m_bits ? m_bitsBytes : 0; }
     void AttachToAlphaSurface(IRKDIBAlphaSurface* plane) override;
     void CopyToPackedDIB(RKPackedDIB* dib) override;
     uint32_t ColourToPixel(uint32_t colour) override;

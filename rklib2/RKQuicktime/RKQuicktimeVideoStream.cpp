@@ -345,6 +345,8 @@ bool RKQuicktimeVideoStream::Update(uint32_t now, RKRect& dirty, uint32_t& next)
         m_movie->Update();
     next = now + kUpdateStepMs;
     m_movie->GetTime();
+    // Frames the page gets by a copy may go into it straight instead.
+    m_movie->SetDeferredFrames(m_mode == kOffscreen || m_mode == kOffscreenFallback);
     m_movie->Task(kTaskMs);
     m_movie->GetError();
     m_frameReady = true;
@@ -390,6 +392,23 @@ void RKQuicktimeVideoStream::DrawToTarget(IRKGfxDrawTarget* target, const RKRect
 {
     RKQuicktimeLockScope lock;
     RKDXVideoStream::DrawToTarget(target, rect, transform, unused);
+}
+
+bool RKQuicktimeVideoStream::DrawFrameStraight(IRKGfxDrawTarget* target, const RKRect& rect,
+                                               const RKGfxTransformChain* transform, const RKGfxDrawRequest& state)
+{
+    RKQuicktimeLockScope lock;
+    if (!m_movie || !m_movie->HasPendingFrame())
+        return false;
+    return DrawStraight(target, rect, transform, state, m_movie->FramePicture(),
+                        [&](const RKSysMediaPicture& p) { return m_movie->ConvertPendingFrame(p); });
+}
+
+void RKQuicktimeVideoStream::SettleFrame()
+{
+    RKQuicktimeLockScope lock;
+    if (m_movie)
+        m_movie->SettleFrame();
 }
 
 void RKQuicktimeVideoStream::OnWindowPositionChanged(const RKPoint& value, bool force)

@@ -60,6 +60,9 @@ public:
 
 protected:
     bool PrepareMode() override;
+    bool DrawFrameStraight(IRKGfxDrawTarget* target, const RKRect& rect, const RKGfxTransformChain* transform,
+                           const RKGfxDrawRequest& state) override;
+    void SettleFrame() override;
 
 private:
     static int32_t DrawingComplete(RKSysMovie* movie, void* data);

@@ -1,15 +1,21 @@
 #include "rklib2/RKVideoLib/RKDXVideoStream.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/RKSysClock.h"
 #include "platform/RKSysDDPixelFormat.h"
+#include "platform/RKSysMediaStream.h"
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKGfxLib2/IRKAlphaSurface.h"
+#include "rklib2/RKGfxLib2/IRKDIBSurface.h"
 #include "rklib2/RKGfxLib2/IRKDXFlipSurface.h"
 #include "rklib2/RKGfxLib2/IRKDXSurface.h"
 #include "rklib2/RKGfxLib2/IRKGfxImage.h"
+#include "rklib2/RKGfxLib2/RKDibLockScope.h"
 #include "rklib2/RKGfxLib2/RKDirectDrawCaps.h"
+#include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
+#include "rklib2/RKGfxLib2/RKGfxPixelFormat.h"
 #include "rklib2/RKGfxLib2/RKGfxDrawRequest.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxLib2/RKGfxSurfaceInitFailedException.h"
@@ -277,8 +283,9 @@ void RKDXVideoStream::Draw(IRKGfxDrawTarget* target, const RKRect& rect, const R
         return;
     }
     if (m_mode == kOffscreenFallback || m_mode == kOffscreen) {
-        if (!m_videoSurface)
+        if (!m_videoSurface || DrawFrameStraight(target, rect, transform, state))
             return;
+        SettleFrame();
         MoveOrigin(true);
         if (m_videoSurface->GetAlphaMode() == 1 && m_keyColor != -1)
             m_videoSurface->AlphaFromColourKey(rect, uint32_t(m_keyColor), m_keyTolerance);
@@ -323,10 +330,78 @@ void RKDXVideoStream::DrawToTarget(IRKGfxDrawTarget* target, const RKRect& rect,
 {
     if (!m_frameReady || !target || !m_videoSurface)
         return;
-    MoveOrigin(true);
     RKGfxDrawRequest state{RKGfxRegion(target->GetRect()), 255};
+    if ((m_mode == kOffscreenFallback || m_mode == kOffscreen) && DrawFrameStraight(target, rect, transform, state))
+        return;
+    SettleFrame();
+    MoveOrigin(true);
     BlitFrame(m_videoSurface.Get(), target, rect, transform, state);
     MoveOrigin(false);
+}
+
+bool RKDXVideoStream::DrawStraight(IRKGfxDrawTarget* target, const RKRect& rect, const RKGfxTransformChain* transform,
+                                   const RKGfxDrawRequest& state, RKSysMediaPicture p,
+                                   const std::function<bool(const RKSysMediaPicture&)>& convert)
+{
+    // Only where the copy from the surface would be a plain copy of every
+    // pixel of the frame into memory whose rows the converter would write
+    // as it writes the surface's: then the bytes are the same.
+    if (!m_frameReady || !m_videoSurface || !target || state.opacity != 255)
+        return false;
+    if (m_mode != kOffscreen && m_mode != kOffscreenFallback)
+        return false;
+    if (m_frameRect.left != 0 || m_frameRect.top != 0 || m_videoSurface->GetAlphaMode() != 0 || HasColorKey())
+        return false;
+    const RKRect whole(0, 0, m_frameRect.right, m_frameRect.bottom);
+    if (!(rect == whole) || target->HasAlphaPlane())
+        return false;
+    RKPoint offset(0, 0);
+    if (transform) {
+        if (transform->GetKindFlags() > 1)
+            return false;
+        RKFloatPoint t;
+        transform->GetTranslation(t);
+        if (!(std::fabs(t.x) < 1e9f && std::fabs(t.y) < 1e9f) || t.x != float(int32_t(t.x)) ||
+            t.y != float(int32_t(t.y)))
+            return false;
+        offset = RKPoint(int32_t(t.x), int32_t(t.y));
+    }
+    const RKRect d = whole + offset;
+    const RKRect bounds = target->GetRect();
+    if (!bounds.ContainsRect(d))
+        return false;
+    if (!state.updateRegion.IsInfinite()) {
+        RKGfxRegion rest(d);
+        rest.Subtract(state.updateRegion);
+        if (!rest.IsEmpty())
+            return false;
+    }
+    RKInterfacePtr<IRKDIBSurface> dib;
+    if (!target->QueryInterface(IID_IRKDIBSurface, dib.GetVoidAddressOf()) || !dib)
+        return false;
+    RKGfxPixelFormat targetFormat, surfaceFormat;
+    target->GetPixelFormat(targetFormat);
+    m_videoSurface->GetPixelFormat(surfaceFormat);
+    if (targetFormat.fourCC != 0 || surfaceFormat.fourCC != 0 || targetFormat.GetDepth() != surfaceFormat.GetDepth() ||
+        surfaceFormat.bitsPerPixel < 8)
+        return false;
+    const uint8_t* bits = static_cast<const uint8_t*>(dib->GetBits());
+    const uint64_t size = dib->GetBitsBytes();
+    RKDibLockScope lock(target, d, 0);
+    RKGfxPixelBuffer* buffer = lock.GetBuffer();
+    if (!buffer || !bits || buffer->pitch <= 0)
+        return false;
+    p.data = buffer->GetPixelAddress(d.left, d.top);
+    p.pitch = buffer->pitch;
+    // Whole rows only: the converter may write a row's padding.
+    const int32_t bytesPerPixel = (p.bitsPerPixel + 7) / 8;
+    if (int64_t(p.width) * bytesPerPixel != p.pitch || p.data < bits)
+        return false;
+    const uint64_t end = uint64_t(p.data - bits) + uint64_t(p.pitch) * uint64_t(p.height);
+    if (end > size)
+        return false;
+    p.slack = size_t(size - end);
+    return RKSysMediaStream::ConvertsInPlace(p) && convert(p);
 }
 
 void RKDXVideoStream::UpdateOverlay()
@@ -334,6 +409,7 @@ void RKDXVideoStream::UpdateOverlay()
     if (!m_overlaySurface)
         return;
     if (m_copyToOverlay && m_videoSurface) {
+        SettleFrame();
         RKInterfacePtr<IRKGfxSurface> overlay;
         if (m_overlaySurface->QueryInterface(IID_IRKGfxSurface, overlay.GetVoidAddressOf())) {
             MoveOrigin(true);

@@ -4,12 +4,16 @@
 // be set up, owns the video and overlay surfaces, paints the overlay's key
 // into the page, follows window moves and copies frames into the overlay.
 // The derived stream decodes; this class presents.
+#include <functional>
+
 #include "rklib2/RKGfxLib2/IRKDXOverlaySurface.h"
 #include "rklib2/RKGfxLib2/IRKGfxSession.h"
 #include "rklib2/RKGfxLib2/IRKGfxSurface.h"
 #include "rklib2/RKGfxLib2/IRKGfxWindowPositionChangeNotify.h"
 #include "rklib2/RKVideoLib/IRKDXVideoStream.h"
 #include "rklib2/RKVideoLib/RKVideoStream.h"
+
+struct RKSysMediaPicture;
 
 class RKDXVideoStream : public RKVideoStream,
                         public virtual IRKDXVideoStream,
@@ -56,6 +60,21 @@ public:
 protected:
     // Sets up the surfaces of the mode in use; false when it cannot be used.
     virtual bool PrepareMode() = 0;
+    // A stream may leave its newest frame out of the video surface until it
+    // is drawn: the frame goes straight into a target that allows it
+    // (true when drawn so), or into the surface before the surface is read.
+    virtual bool DrawFrameStraight(IRKGfxDrawTarget*, const RKRect&, const RKGfxTransformChain*,
+                                   const RKGfxDrawRequest&)
+    {
+        return false;
+    }
+    virtual void SettleFrame() {}
+    // Hands convert the target's pixels as a picture of the frame's shape
+    // and format (data, pitch and slack set) when the target allows a frame
+    // drawn straight; true when it was.
+    bool DrawStraight(IRKGfxDrawTarget* target, const RKRect& rect, const RKGfxTransformChain* transform,
+                      const RKGfxDrawRequest& state, RKSysMediaPicture picture,
+                      const std::function<bool(const RKSysMediaPicture&)>& convert);
 
     void RegisterWindowPositionNotify();
     // The session holds a reference to each listener: a stream that failed

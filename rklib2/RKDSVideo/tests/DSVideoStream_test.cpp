@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ extern "C" {
 #include "rklib2/RKDSVideo/RKDSVideoStream.h"
 #include "rklib2/RKDSVideo/tests/VideoFixtures.h"
 #include "rklib2/RKGfxLib2/RKGfxDrawRequest.h"
+#include "rklib2/RKGfxUtil/RKGfxRegion.h"
+#include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
+#include "rklib2/RKUtil2/RKMatrix4x4.h"
 #include "rklib2/RKVideoLib/tests/VideoTestContainer.h"
 #include "testsupport/RKTestTempDir.h"
 
@@ -417,5 +421,118 @@ TEST(DSVideoStreamInPlace, FramesEqualTheCopiedConversion)
             EXPECT_EQ(CompareFrame(page.Get(), expected, f, w, h).largest, 0) << "frame " << f;
         }
         s->Close();
+    }
+}
+
+// A running stream keeps its newest frame out of its surface until it is
+// drawn: into a page whose rows the converter writes as it writes the
+// surface's, the frame goes straight in; anywhere else the surface gets it
+// first and the page a copy. Either way the page holds the bytes a fresh
+// scaler makes, a second draw of the same frame (from the surface) equals the
+// first, and nothing around the frame changes: rows above and below, the
+// section's spare row, the rest of a wider page, pixels outside the region.
+TEST(DSVideoStreamStraightDraw, RunningFramesDrawnStraightOrCopiedAreTheSame)
+{
+    VideoWindow window;
+    ASSERT_TRUE(window.ok);
+    RKTestTempDir dir;
+    constexpr int32_t kFrames = 6;
+    constexpr uint32_t kPaper = 0x00123456;
+    const struct {
+        int32_t w, h;
+    } sizes[] = {{160, 120}, {162, 122}, {176, 144}, {1600, 1200}};
+    const struct {
+        const char* name;
+        int32_t mode, extraW, extraH, down;
+        bool viaDraw, halfRegion;
+    } cases[] = {
+        {"page of the frame's size", 3, 0, 0, 0, false, false},
+        {"taller page, frame moved down", 2, 0, 9, 4, true, false},
+        {"frame at the bottom of a taller page", 3, 0, 3, 3, true, false},
+        {"wider page", 3, 16, 0, 0, false, false},
+        {"half the frame in the region", 2, 0, 0, 0, true, true},
+    };
+    uint32_t paper = 0;
+    std::memcpy(&paper, window.Page(1, 1, kPaper)->GetBits(), 4);
+    for (auto size : sizes) {
+        const int32_t w = size.w, h = size.h;
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        const std::string clip = dir / ("run" + std::to_string(w) + ".mp4");
+        const std::string make = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=" +
+                                 std::to_string(w) + "x" + std::to_string(h) + ":rate=25 -frames:v " +
+                                 std::to_string(kFrames + 2) + " -c:v libx264 -preset veryfast -pix_fmt yuv420p " + clip;
+        ASSERT_EQ(std::system(make.c_str()), 0);
+        const size_t row = size_t(w) * 4, bytes = row * size_t(h);
+        const std::vector<uint8_t> expected = FreshlyScaledFrames(clip, w, h, kFrames + 1);
+        ASSERT_EQ(expected.size(), bytes * (kFrames + 1));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const int32_t pw = w + c.extraW, ph = h + c.extraH;
+            const RKRect frame(0, c.down, w, c.down + h);
+            const RKRect drawn = c.halfRegion ? RKRect(0, 0, w / 2, h) : frame;
+            // The page as a draw must leave it: the frame's pixels where
+            // drawn, the paper elsewhere, the spare row as it was.
+            auto check = [&](RKDIBSurface* page, int32_t f) {
+                const uint8_t* bits = static_cast<const uint8_t*>(page->GetBits());
+                const size_t pitch = size_t(pw) * 4, size = page->GetBitsBytes();
+                for (int32_t y = 0; y < ph; ++y)
+                    for (int32_t x = 0; x < pw; ++x) {
+                        const uint8_t* at = bits + size_t(y) * pitch + size_t(x) * 4;
+                        uint32_t want = paper;
+                        if (x < drawn.right && y >= drawn.top && y < drawn.bottom) {
+                            const uint8_t* e = &expected[bytes * size_t(f) + row * size_t(y - c.down) + size_t(x) * 4];
+                            want = uint32_t(e[0]) | uint32_t(e[1]) << 8 | uint32_t(e[2]) << 16 | uint32_t(e[3]) << 24;
+                        }
+                        const uint32_t got = uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 |
+                                             uint32_t(at[3]) << 24;
+                        if (got != want)
+                            return testing::AssertionFailure() << "frame " << f << " pixel " << x << "," << y << ": "
+                                                               << std::hex << got << " not " << want;
+                    }
+                for (size_t i = size_t(ph) * pitch; i < size; ++i)
+                    if (bits[i] != uint8_t(i * 13 + 5))
+                        return testing::AssertionFailure() << "frame " << f << " spare byte " << i;
+                return testing::AssertionSuccess();
+            };
+            auto draw = [&](RKDSVideoStream* s) {
+                auto page = window.Page(pw, ph, kPaper);
+                uint8_t* bits = static_cast<uint8_t*>(page->GetBits());
+                for (size_t i = size_t(ph) * size_t(pw) * 4; i < page->GetBitsBytes(); ++i)
+                    bits[i] = uint8_t(i * 13 + 5);
+                if (c.viaDraw) {
+                    RKMatrix4x4 m;
+                    m[3] = 0;
+                    m[7] = float(c.down);
+                    m.SetFlags(RK_MATRIX_TRANSLATE_XY);
+                    const RKGfxTransformChain chain(m);
+                    s->Draw(page.Get(), RKRect(0, 0, w, h), &chain, RKGfxDrawRequest(RKGfxRegion(drawn), 255));
+                } else {
+                    s->DrawToTarget(page.Get(), RKRect(0, 0, w, h), nullptr, 0);
+                }
+                return page;
+            };
+            RKInterfacePtr<RKDSVideoStream> s;
+            s.Attach(new RKDSVideoStream);
+            s->SetPreferredMode(c.mode);
+            s->SetNoAudio(true);
+            ASSERT_TRUE(s->Open(clip.c_str(), window.gfx.Get(), RKRect(0, 0, w, h), -1, 0));
+            const uint32_t start = RKSysTimeGetTime();
+            s->Play(start);
+            for (int32_t f = 0; f < kFrames; ++f) {
+                RKSysAdvanceVirtualClockTo(uint64_t(start) + uint64_t(f) * 40 + 1);
+                RKRect dirty;
+                uint32_t shown = 0;
+                ASSERT_TRUE(s->Update(RKSysTimeGetTime(), dirty, shown)) << f;
+                auto first = draw(s.Get());
+                EXPECT_TRUE(check(first.Get(), f));
+                auto again = draw(s.Get());
+                EXPECT_TRUE(check(again.Get(), f)) << "drawn again";
+            }
+            // Stopping takes the next frame in turn into the surface.
+            s->Stop();
+            auto stopped = draw(s.Get());
+            EXPECT_TRUE(check(stopped.Get(), kFrames)) << "stopped";
+            s->Close();
+        }
     }
 }

@@ -302,3 +302,38 @@ TEST_F(QuicktimeStreamTest, AKeyColourGivesTheSurfaceAlphaAndNoSessionMakesItsOw
     ASSERT_TRUE(own->Update(0, dirty, next));
     EXPECT_LE(Shown(own.Get(), MovieFixtureBytes("movie_mov.bgr0"), 0), 1);
 }
+
+// A running movie's frame goes straight into a page whose rows the converter
+// writes as it writes the stream's surface, and by a copy from the surface
+// into any other page: both hold the same bytes, and a wider page's other
+// pixels stay as they were.
+TEST_F(QuicktimeStreamTest, FramesDrawnStraightEqualTheCopiedOnes)
+{
+    auto s = Make();
+    ASSERT_TRUE(Open(s.Get(), "movie.mov"));
+    const auto frames = MovieFixtureBytes(MovieBase("movie.mov") + ".bgr0");
+    RKRect dirty;
+    uint32_t next = 0;
+    ASSERT_TRUE(s->Update(0, dirty, next));
+    const uint64_t start = RKSysGetTickCount64();
+    s->Play(0);
+    constexpr int32_t kW = 160, kH = 120, kWide = kW + 24;
+    for (int32_t k = 1; k < 12; ++k) {
+        SCOPED_TRACE(k);
+        RKSysAdvanceVirtualClockTo(start + uint64_t(k) * 40 + 1);
+        ASSERT_TRUE(s->Update(uint32_t(k), dirty, next));
+        auto straight = window.Page(kW, kH);
+        s->DrawToTarget(straight.Get(), RKRect(0, 0, kW, kH), nullptr, 0);
+        auto copied = window.Page(kWide, kH, 0x00ABCDEF);
+        s->DrawToTarget(copied.Get(), RKRect(0, 0, kW, kH), nullptr, 0);
+        auto paper = window.Page(1, 1, 0x00ABCDEF);
+        const uint8_t* a = static_cast<const uint8_t*>(straight->GetBits());
+        const uint8_t* b = static_cast<const uint8_t*>(copied->GetBits());
+        for (int32_t y = 0; y < kH; ++y) {
+            ASSERT_EQ(std::memcmp(a + size_t(y) * kW * 4, b + size_t(y) * kWide * 4, size_t(kW) * 4), 0) << "row " << y;
+            for (int32_t x = kW; x < kWide; ++x)
+                ASSERT_EQ(std::memcmp(b + (size_t(y) * kWide + size_t(x)) * 4, paper->GetBits(), 4), 0) << x << "," << y;
+        }
+        EXPECT_LE(CompareFrame(straight.Get(), frames, k, kW, kH).largest, 1);
+    }
+}
