@@ -53,6 +53,18 @@ inline int32_t V(float z)
     return Nearest(v);
 }
 
+// out[i] = 255 - in[i], sixteen bytes a step.
+inline void InvertBytes(uint8_t* out, const uint8_t* in, int32_t n)
+{
+    const __m128i ones = _mm_set1_epi8(static_cast<char>(0xFF));
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), ones));
+    for (; i < n; ++i)
+        out[i] = static_cast<uint8_t>(255 - in[i]);
+}
+
 inline void ClampRect(RKRect& r, int32_t extent)
 {
     r.left = std::clamp(r.left, -extent, extent);
@@ -616,8 +628,7 @@ void RKPolygonRenderer::RenderMask(PolygonSpanCallback callback, void* user, IRK
             if (invert) {
                 for (int32_t i = 0; i < n; ++i) {
                     const Section& s = m_sections[static_cast<size_t>(i)];
-                    for (int32_t x = s.x0; x < s.x1; ++x)
-                        inverted[static_cast<size_t>(x - rect.left)] = static_cast<uint8_t>(255 - row[x - rect.left]);
+                    InvertBytes(inverted.data() + (s.x0 - rect.left), row + (s.x0 - rect.left), s.x1 - s.x0);
                 }
                 line.coverage = inverted.data();
             }

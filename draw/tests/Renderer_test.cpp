@@ -246,6 +246,32 @@ TEST(Renderer, RenderMaskHandsOutMaskRowsInsideTheRegion)
     EXPECT_TRUE(rec.rows.empty());
 }
 
+// Inverted rows as wide as a glyph's, cut by a region of two intervals:
+// every byte handed out is 255 less the mask's, whatever the interval's
+// start and length.
+TEST(Renderer, RenderMaskInvertsWideRowsByteForByte)
+{
+    RKInterfacePtr<IRKPolygonRenderer> renderer;
+    renderer.Attach(new RKPolygonRenderer());
+    auto mask = MakePlane(RKRect(0, 0, 53, 3), 0);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 53; ++x)
+            PlaneAt(mask.Get(), x, y) = uint8_t(x * 29 + y * 7 + 1);
+    RKGfxRegion region(RKRect(3, 0, 22, 100));
+    region.UnionRect(RKRect(23, 0, 60, 100));
+    RKGfxDrawRequest request(region, 255);
+    RKPoint offset(2, 5);
+    Recorder rec;
+    renderer->RenderMask(Recorder::Callback, &rec, mask.Get(), &offset, &request, 1);
+    ASSERT_EQ(rec.rows.size(), 3u);
+    for (const RecordedRow& row : rec.rows) {
+        EXPECT_EQ(Spans(&row), (std::vector<std::tuple<int, int, int>>{{3, 22, 2}, {23, 55, 2}}));
+        for (const auto& [x0, x1, kind] : Spans(&row))
+            for (int x = x0; x < x1; ++x)
+                ASSERT_EQ(rec.At(x, row.y), 255 - uint8_t((x - 2) * 29 + (row.y - 5) * 7 + 1)) << x << " " << row.y;
+    }
+}
+
 TEST(Renderer, TransformedShapesWithoutARequestUseTheirTransformedBounds)
 {
     Render r;

@@ -295,6 +295,46 @@ inline int32_t CountRun(const uint8_t* c, int32_t n, uint8_t value)
     return k;
 }
 
+// Sixteen coverages at a time over 32-bit pixels: groups of none are
+// skipped, full ones stored, mixed ones blended four pixels a step, each
+// pixel as the walk below leaves it. Returns how many pixels were done.
+inline int32_t CoverageRun32(uint8_t* d, const uint8_t* cov, int32_t n, uint32_t c)
+{
+    const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi8(static_cast<char>(0xFF));
+    const __m128i solid = _mm_set1_epi32(static_cast<int>(c));
+    int32_t k = 0;
+    while (n - k >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cov + k));
+        const int none = _mm_movemask_epi8(_mm_cmpeq_epi8(v, zero));
+        if (none == 0xFFFF) {
+            k += 16;
+            continue;
+        }
+        const int full = _mm_movemask_epi8(_mm_cmpeq_epi8(v, ones));
+        if (full == 0xFFFF) {
+            const int32_t run = 16 + CountRun(cov + k + 16, n - k - 16, 255);
+            FillColour<32, 1>(d + k * 4, run, c);
+            k += run;
+            continue;
+        }
+        for (int g = 0; g < 4; ++g) {
+            const int z = (none >> (4 * g)) & 15, f = (full >> (4 * g)) & 15;
+            uint8_t* p = d + (k + 4 * g) * 4;
+            if (z == 15)
+                continue;
+            if (f == 15) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p), solid);
+                continue;
+            }
+            uint32_t four;
+            std::memcpy(&four, cov + k + 4 * g, 4);
+            BlendCoverage4x32(p, four, c);
+        }
+        k += 16;
+    }
+    return k;
+}
+
 template <int Mode, int Depth, int Form>
 void ColourSpan(void* user, RKGfxSpanLine* line)
 {
@@ -363,6 +403,8 @@ void ColourSpan(void* user, RKGfxSpanLine* line)
             continue;
         }
         int32_t k = 0;
+        if constexpr (Mode == 0 && Depth == 32 && Form == 1)
+            k = CoverageRun32(d, cov, n, C);
         while (k < n) {
             // Edges of antialiased shapes: four mixed coverages at once.
             if constexpr (Mode == 0 && Depth == 32 && Form == 1) {
