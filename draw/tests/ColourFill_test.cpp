@@ -11,6 +11,7 @@
 #include "draw/tests/RenderTestSupport.h"
 #include "rklib2/RKGfxLib2/RKGfxBrushColour.h"
 #include "rklib2/RKGfxLib2/RKGfxFillColour.h"
+#include "rklib2/RKGfxLib2/RKGfxMaskPaint32.h"
 #include "rklib2/RKGfxLib2/tests/SurfaceFixture.h"
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
 
@@ -350,4 +351,59 @@ TEST_F(ColourFillTest, WholePixelRectanglesEqualTheSweptShape)
             ASSERT_TRUE(firstAlpha == planes[0].end()) << c.depth << " width " << c.width << " trial " << trial
                                                         << " alpha " << alphaAt % c.width << "," << alphaAt / c.width;
         }
+}
+
+// Masks painted straight into 32-bit pixels give the bytes of the mask walk
+// through the colour routine: glyph-like masks (runs of none and full
+// between mixed bytes) of many widths, plain and inverted, placed partly
+// off the surface and cut by regions of several rectangles.
+TEST_F(ColourFillTest, MasksPaintedStraightEqualTheMaskWalkByteForByte)
+{
+    uint32_t seed = 4242;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int trial = 0; trial < 120; ++trial) {
+        const int w = 1 + int(next(70)), h = 1 + int(next(40));
+        auto mask = MakePlane(RKRect(0, 0, w, h), 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w;) {
+                const int run = 1 + int(next(trial % 2 ? 24 : 5));
+                const uint32_t kind = next(3);
+                for (int i = 0; i < run && x < w; ++i, ++x)
+                    PlaneAt(mask.Get(), x, y) = uint8_t(kind == 0 ? 0 : kind == 1 ? 255 : 1 + next(254));
+            }
+        const RKPoint offset(int32_t(next(100)) - 20, int32_t(next(70)) - 15);
+        RKGfxRegion region(RKRect(int32_t(next(30)), int32_t(next(20)), 60 + int32_t(next(60)), 40 + int32_t(next(40))));
+        if (trial % 3 == 0)
+            region.UnionRect(RKRect(int32_t(next(90)), int32_t(next(60)), 100, 80));
+        const RKGfxDrawRequest request(region, 255);
+        const bool inverted = trial % 4 == 1;
+        std::vector<std::vector<uint8_t>> results;
+        for (bool straight : {false, true}) {
+            auto s = Make(RKRect(0, 0, 100, 80), 32);
+            RKGfxPixelBuffer* b = s->LockDib(s->GetRect(), 0);
+            uint32_t fillSeed = uint32_t(trial) * 2654435761u;
+            for (int y = 0; y < 80; ++y)
+                for (int x = 0; x < 100 * 4; ++x) {
+                    fillSeed = fillSeed * 1103515245u + 12345u;
+                    b->GetPixelAddress(0, y)[x] = uint8_t(fillSeed >> 16);
+                }
+            s->UnlockDib();
+            fill.Attach(new RKGfxFillColour());
+            Fill()->SetColour(0x00C08040u + uint32_t(trial));
+            Fill()->SetInvert(inverted ? 1 : 0);
+            RKGfxSetMaskPaint32(straight);
+            ASSERT_TRUE(Brush()->FillAt(s.Get(), mask.Get(), &offset, trial % 9 == 0 ? nullptr : &request));
+            RKGfxSetMaskPaint32(true);
+            b = s->LockDib(s->GetRect(), 1);
+            std::vector<uint8_t> bytes;
+            for (int y = 0; y < 80; ++y)
+                bytes.insert(bytes.end(), b->GetPixelAddress(0, y), b->GetPixelAddress(0, y) + 400);
+            s->UnlockDib();
+            results.push_back(bytes);
+        }
+        ASSERT_EQ(results[0], results[1]) << trial;
+    }
 }

@@ -7,6 +7,7 @@
 #include "rklib2/RKGfxLib2/IRKPolygonRenderer.h"
 #include "rklib2/RKGfxLib2/RKDibLockScope.h"
 #include "rklib2/RKGfxLib2/RKGfxFillColour.h"
+#include "rklib2/RKGfxLib2/RKGfxMaskPaint32.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKGfxLib2/RKGfxSurfaceLock.h"
 #include "rklib2/RKUtil2/RKCpuFeatures.h"
@@ -245,6 +246,10 @@ bool RKGfxBrushColour::Paint(IRKGfxDrawTarget* target, const RKGfxDrawRequest* r
     } else if (forPolygon) {
         m_renderer->RenderPolygon(routine, &m_context, polygon, transform, &clipped, option, fill->GetInvert(), 0,
                                   mask, offset);
+    } else if (routine == RKGfxGetColourSpanRoutine(RK_COLOUR_MODE_OPAQUE, 3, 1) && RKGfxMaskPaint32Enabled()) {
+        static const RKPoint kNoOffset;
+        RKGfxPaintMask32(bits, mask, offset ? *offset : kNoOffset, area, m_context.colourPixel,
+                         fill->GetInvert() != 0);
     } else {
         m_renderer->RenderMask(routine, &m_context, mask, offset, &clipped, fill->GetInvert());
     }

@@ -297,14 +297,17 @@ inline int32_t CountRun(const uint8_t* c, int32_t n, uint8_t value)
 
 // Sixteen coverages at a time over 32-bit pixels: groups of none are
 // skipped, full ones stored, mixed ones blended four pixels a step, each
-// pixel as the walk below leaves it. Returns how many pixels were done.
+// pixel as the walk below leaves it. With Flip the coverages are 255 less
+// the bytes read. Returns how many pixels were done.
+template <bool Flip = false>
 inline int32_t CoverageRun32(uint8_t* d, const uint8_t* cov, int32_t n, uint32_t c)
 {
     const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi8(static_cast<char>(0xFF));
     const __m128i solid = _mm_set1_epi32(static_cast<int>(c));
+    const __m128i flip = Flip ? ones : zero;
     int32_t k = 0;
     while (n - k >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cov + k));
+        const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cov + k)), flip);
         const int none = _mm_movemask_epi8(_mm_cmpeq_epi8(v, zero));
         if (none == 0xFFFF) {
             k += 16;
@@ -312,7 +315,7 @@ inline int32_t CoverageRun32(uint8_t* d, const uint8_t* cov, int32_t n, uint32_t
         }
         const int full = _mm_movemask_epi8(_mm_cmpeq_epi8(v, ones));
         if (full == 0xFFFF) {
-            const int32_t run = 16 + CountRun(cov + k + 16, n - k - 16, 255);
+            const int32_t run = 16 + CountRun(cov + k + 16, n - k - 16, Flip ? 0 : 255);
             FillColour<32, 1>(d + k * 4, run, c);
             k += run;
             continue;
@@ -328,7 +331,7 @@ inline int32_t CoverageRun32(uint8_t* d, const uint8_t* cov, int32_t n, uint32_t
             }
             uint32_t four;
             std::memcpy(&four, cov + k + 4 * g, 4);
-            BlendCoverage4x32(p, four, c);
+            BlendCoverage4x32(p, Flip ? ~four : four, c);
         }
         k += 16;
     }
@@ -469,6 +472,20 @@ constexpr const RKGfxColourSpanRoutine* kByMode[6] = {
 };
 
 } // namespace RKGfxColourSpansDetail
+
+void RKGfxCoverageRow32(uint8_t* d, const uint8_t* coverage, int32_t n, uint32_t c, uint8_t flip)
+{
+    namespace D = RKGfxColourSpansDetail;
+    int32_t k = flip ? D::CoverageRun32<true>(d, coverage, n, c) : D::CoverageRun32<false>(d, coverage, n, c);
+    for (; k < n; ++k) {
+        const uint32_t a = uint32_t(coverage[k] ^ flip);
+        uint8_t* p = d + k * 4;
+        if (a == 255)
+            D::Store<32>(p, c);
+        else if (a != 0)
+            D::Store<32>(p, D::Blend<32>(c, D::Load<32>(p), a));
+    }
+}
 
 RKGfxColourSpanRoutine RKGfxGetColourSpanRoutine(int32_t mode, int32_t depthIndex, int32_t form)
 {

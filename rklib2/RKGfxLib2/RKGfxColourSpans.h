@@ -38,3 +38,8 @@ enum : int32_t {
 // The routine of a mode (0-5), depth index (0: 15, 1: 16, 2: 24, 3: 32 bits)
 // and form (0 plain, 1 MMX); null outside those ranges.
 RKGfxColourSpanRoutine RKGfxGetColourSpanRoutine(int32_t mode, int32_t depthIndex, int32_t form);
+
+// n 32-bit pixels from d under n coverage bytes (each taken xor flip: 0 or
+// 255 for an inverted mask) as the opaque 32-bit routine of form 1 leaves
+// them: no coverage skips the pixel, full stores c, any other blends.
+void RKGfxCoverageRow32(uint8_t* d, const uint8_t* coverage, int32_t n, uint32_t c, uint8_t flip);
