@@ -338,6 +338,13 @@ inline int32_t CoverageRun32(uint8_t* d, const uint8_t* cov, int32_t n, uint32_t
     return k;
 }
 
+// Out of line: the short spans of small shapes keep the walk below as
+// tight as it was.
+__attribute__((noinline)) int32_t CoverageRun32Call(uint8_t* d, const uint8_t* cov, int32_t n, uint32_t c)
+{
+    return CoverageRun32<false>(d, cov, n, c);
+}
+
 template <int Mode, int Depth, int Form>
 void ColourSpan(void* user, RKGfxSpanLine* line)
 {
@@ -406,8 +413,10 @@ void ColourSpan(void* user, RKGfxSpanLine* line)
             continue;
         }
         int32_t k = 0;
-        if constexpr (Mode == 0 && Depth == 32 && Form == 1)
-            k = CoverageRun32(d, cov, n, C);
+        if constexpr (Mode == 0 && Depth == 32 && Form == 1) {
+            if (n >= 16)
+                k = CoverageRun32Call(d, cov, n, C);
+        }
         while (k < n) {
             // Edges of antialiased shapes: four mixed coverages at once.
             if constexpr (Mode == 0 && Depth == 32 && Form == 1) {
