@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/RKSysBitmapInfo.h"
+#include "platform/RKSysGdiTypes.h"
 
 class RKSysBitmap;
 

@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <cfloat>
+#include <cstddef>
 #include <cmath>
 #include <cstring>
 
