@@ -165,7 +165,8 @@ void RKPolygonRenderBase::Sweep(PolygonEdge* edges, int32_t n, void* context, co
     float y = ystart;
     while (y <= yend) {
         while (cursor < n && edges[order[cursor]].vertexY <= y) {
-            OnVertex(order[cursor], &y, m_event);
+            if (edges[order[cursor]].tag != m_unsteppedTag)
+                OnVertex(order[cursor], &y, m_event);
             ++cursor;
         }
         if (cursor >= n)

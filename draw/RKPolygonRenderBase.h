@@ -54,6 +54,9 @@ protected:
     std::vector<Section> m_sections;
     int32_t m_sectionCount = 0;
     PolygonVertexEvent m_event;
+    // Edges of this tag are never made active: the derived renderer steps
+    // them itself (-1: every edge is stepped).
+    int32_t m_unsteppedTag = -1;
 
 private:
     void SwapRemembered();

@@ -55,6 +55,18 @@ inline int32_t V(float z)
     return Nearest(v);
 }
 
+// out[i] = 255 - in[i], sixteen bytes a step.
+inline void InvertBytes(uint8_t* out, const uint8_t* in, int32_t n)
+{
+    const __m128i ones = _mm_set1_epi8(static_cast<char>(0xFF));
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), ones));
+    for (; i < n; ++i)
+        out[i] = static_cast<uint8_t>(255 - in[i]);
+}
+
 inline void ClampRect(RKRect& r, int32_t extent)
 {
     r.left = std::clamp(r.left, -extent, extent);
@@ -62,6 +74,8 @@ inline void ClampRect(RKRect& r, int32_t extent)
     r.top = std::clamp(r.top, -extent, extent);
     r.bottom = std::clamp(r.bottom, -extent, extent);
 }
+
+bool gOuterClipShortcut = true;
 
 } // namespace RKPolygonRendererDetail
 
@@ -124,12 +138,33 @@ void RKPolygonRenderer::RenderPolygon(PolygonSpanCallback callback, void* user, 
         m_region.SetEmpty();
         m_region.UnionRect(m_bounds);
     }
+    const int32_t shapeEdges = s;
     PolygonRenderInput clip{1, &m_region, 1};
     s = AddInputEdges(clip, nullptr, s);
     SortVertices(s);
     m_lastEdgeCount = s;
     if (s <= 6)
         return;
+
+    // A clip of one rectangle holding the shape, its sides clear of every
+    // point by more than the sweep's rounding: they stay first and last of
+    // every step and never cross an edge, so they are stepped here around
+    // the shape's edges rather than through the sweep.
+    m_outerClip = 0;
+    int32_t rectCount = 0;
+    const RKRect* rects = m_region.GetRects(&rectCount);
+    const auto clear = [](float a, float b) {
+        return b - a >= 0.0625f + std::max(std::fabs(a), std::fabs(b)) * (1.0f / 16384.0f);
+    };
+    if (gOuterClipShortcut && !wholeClip && rectCount == 1 && rects && s == shapeEdges + 4 &&
+        clear(float(rects[0].left), shapeBounds.left) && clear(shapeBounds.right, float(rects[0].right)) &&
+        shapeBounds.top >= float(rects[0].top) && shapeBounds.bottom <= float(rects[0].bottom)) {
+        m_outerClip = 1;
+        m_outerLeft = rects[0].left;
+        m_outerRight = rects[0].right;
+        m_outerRightEdge = shapeEdges + 2;
+    }
+    m_unsteppedTag = m_outerClip ? 1 : -1;
 
     size_t need = static_cast<size_t>(m_bounds.Width()) + 2 * kMargin;
     if (m_coverage.size() < need)
@@ -167,6 +202,47 @@ void RKPolygonRenderer::RenderPolygon(PolygonSpanCallback callback, void* user, 
     const float stepSize = 1.0f;
     Sweep(GetEdges(), s, &context, &mode, &stepSize);
     m_maskBits = nullptr;
+    m_outerClip = 0;
+    m_unsteppedTag = -1;
+}
+
+void RKPolygonRenderer::SetOuterClipShortcut(bool on)
+{
+    gOuterClipShortcut = on;
+}
+
+void RKPolygonRenderer::OuterClipLeft(int32_t k)
+{
+    // As ProcessEdge leaves it for an upright clip edge met first, with
+    // nothing open.
+    m_prevShape = 0;
+    m_prevClip = 0;
+    m_inClip = 1;
+    if (k == RK_STEP_WHOLE_ROW || k == RK_STEP_LAST_PIECE)
+        m_clipStart = m_outerLeft;
+    if (k == RK_STEP_LAST_PIECE) {
+        AddSection(m_outerLeft, m_outerLeft, 2);
+        m_open = m_sectionCount - 1;
+    }
+    m_runStart = m_outerLeft;
+}
+
+void RKPolygonRenderer::OuterClipRight(const float* step, const int32_t* kind, void* context)
+{
+    if (m_inShape) {
+        // Left inside the shape (an open outline): the side does the work.
+        ProcessEdge(&GetEdges()[m_outerRightEdge], step, kind, context);
+        return;
+    }
+    const int32_t k = *kind;
+    m_prevShape = 0;
+    m_prevClip = 1;
+    m_inClip = 0;
+    if (k == RK_STEP_WHOLE_ROW || k == RK_STEP_LAST_PIECE)
+        m_clipSpans.push_back(RKGfxSpan{m_clipStart, m_outerRight, 1});
+    if (k == RK_STEP_LAST_PIECE)
+        CloseOpen(m_outerRight);
+    m_runStart = m_outerRight;
 }
 
 inline void RKPolygonRenderer::Touch(int32_t lo, int32_t hi)
@@ -216,7 +292,13 @@ bool RKPolygonRenderer::StepEdges(const int32_t* kind, const float* y, const flo
     m_runStart = m_rowLo;
     m_clipSpans.clear();
 
-    RKPolygonRenderBase::StepEdges(kind, y, step, context);
+    if (m_outerClip) {
+        OuterClipLeft(k);
+        RKPolygonRenderBase::StepEdges(kind, y, step, context);
+        OuterClipRight(step, kind, context);
+    } else {
+        RKPolygonRenderBase::StepEdges(kind, y, step, context);
+    }
 
     if (k == RK_STEP_WHOLE_ROW || k == RK_STEP_LAST_PIECE)
         DeliverRow(ctx, row);
@@ -646,17 +728,7 @@ void RKPolygonRenderer::RenderMask(PolygonSpanCallback callback, void* user, IRK
             if (invert) {
                 for (int32_t i = 0; i < n; ++i) {
                     const Section& s = m_sections[static_cast<size_t>(i)];
-                    // 255 - m is m with every bit flipped, sixteen at a time.
-                    const uint8_t* from = row + (s.x0 - rect.left);
-                    uint8_t* to = inverted.data() + (s.x0 - rect.left);
-                    const int32_t count = s.x1 - s.x0;
-                    int32_t x = 0;
-                    for (; x + 16 <= count; x += 16)
-                        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x),
-                                         _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)),
-                                                       _mm_set1_epi8(static_cast<char>(0xFF))));
-                    for (; x < count; ++x)
-                        to[x] = static_cast<uint8_t>(255 - from[x]);
+                    InvertBytes(inverted.data() + (s.x0 - rect.left), row + (s.x0 - rect.left), s.x1 - s.x0);
                 }
                 line.coverage = inverted.data();
             }

@@ -43,6 +43,10 @@ public:
     static void CombineMaskPlain(uint8_t* coverage, const uint8_t* mask, int32_t count, int32_t kind);
     static void CombineMaskSse2(uint8_t* coverage, const uint8_t* mask, int32_t count, int32_t kind);
     MaskCombiner GetCombiner() const { return m_combiner; }
+    // Whether a clip of one rectangle well clear of the shape is stepped as
+    // its two sides around the shape's edges instead of through the sweep
+    // (the same rows either way; off only to compare the two).
+    static void SetOuterClipShortcut(bool on);
 
     struct Context {
         int32_t fillRule;
@@ -63,6 +67,10 @@ private:
     void CloseOpen(int32_t x1);
     void EdgePixels(PolygonEdge* edge, float step, double lraw, double rraw, float dx, float xb, bool entering);
     void DeliverRow(Context* context, int32_t row);
+    // The clip rectangle's left side, met before every shape edge of a
+    // step, and its right side, met after them.
+    void OuterClipLeft(int32_t kind);
+    void OuterClipRight(const float* step, const int32_t* kind, void* context);
     // Hands count sections (-1: every section as it stands) to the callback.
     void Deliver(Context* context, int32_t row, int32_t count);
     // The sections cut to the clip in the delivered list; -1 when every
@@ -100,6 +108,10 @@ private:
     RKRect m_maskRect;
     const RKPoint* m_maskOffset = nullptr;
     MaskCombiner m_combiner;
+    uint8_t m_outerClip = 0;
+    int32_t m_outerLeft = 0;
+    int32_t m_outerRight = 0;
+    int32_t m_outerRightEdge = 0; // the clip's right side in the edge table
 };
 
 // The drawing module's creator of a new renderer.

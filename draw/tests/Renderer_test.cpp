@@ -249,6 +249,118 @@ TEST(Renderer, RenderMaskHandsOutMaskRowsInsideTheRegion)
     EXPECT_TRUE(rec.rows.empty());
 }
 
+// Inverted rows as wide as a glyph's, cut by a region of two intervals:
+// every byte handed out is 255 less the mask's, whatever the interval's
+// start and length.
+TEST(Renderer, RenderMaskInvertsWideRowsByteForByte)
+{
+    RKInterfacePtr<IRKPolygonRenderer> renderer;
+    renderer.Attach(new RKPolygonRenderer());
+    auto mask = MakePlane(RKRect(0, 0, 53, 3), 0);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 53; ++x)
+            PlaneAt(mask.Get(), x, y) = uint8_t(x * 29 + y * 7 + 1);
+    RKGfxRegion region(RKRect(3, 0, 22, 100));
+    region.UnionRect(RKRect(23, 0, 60, 100));
+    RKGfxDrawRequest request(region, 255);
+    RKPoint offset(2, 5);
+    Recorder rec;
+    renderer->RenderMask(Recorder::Callback, &rec, mask.Get(), &offset, &request, 1);
+    ASSERT_EQ(rec.rows.size(), 3u);
+    for (const RecordedRow& row : rec.rows) {
+        EXPECT_EQ(Spans(&row), (std::vector<std::tuple<int, int, int>>{{3, 22, 2}, {23, 55, 2}}));
+        for (const auto& [x0, x1, kind] : Spans(&row))
+            for (int x = x0; x < x1; ++x)
+                ASSERT_EQ(rec.At(x, row.y), 255 - uint8_t((x - 2) * 29 + (row.y - 5) * 7 + 1)) << x << " " << row.y;
+    }
+}
+
+// A clip of one rectangle around the shape is stepped as its two sides
+// beside the sweep when it is clear of the shape; otherwise (touching
+// sides, several rectangles, the whole-clip flag) through the sweep. Either
+// way every row handed on, its sections and every coverage byte, must be
+// those of the plain sweep: random outlines (crossing contours, both fill
+// rules, turned and scaled, at fractional and whole places, some left open
+// by a non-finite point) within clips of every margin.
+TEST(Renderer, ClipsSteppedBesideTheSweepHandOnTheRowsOfThePlainSweep)
+{
+    std::mt19937 rng(20261220);
+    auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+    const float margins[] = {0.0f, 0.03f, 0.07f, 0.5f, 1.0f, 3.25f, 40.0f};
+    for (int trial = 0; trial < 400; ++trial) {
+        std::vector<std::vector<std::pair<float, float>>> contours(1 + rng() % 3);
+        const bool whole = trial % 5 == 0;
+        for (auto& c : contours) {
+            const int n = 3 + int(rng() % 10);
+            for (int i = 0; i < n; ++i) {
+                float x = uniform(0.0f, 30.0f), y = uniform(0.0f, 24.0f);
+                if (whole) {
+                    x = std::round(x);
+                    y = std::round(y);
+                }
+                c.emplace_back(x, y);
+            }
+        }
+        if (trial % 37 == 0)
+            contours[0][1].first = NAN;
+        auto polygon = PolygonOf(contours);
+        RKMatrix4x4 m;
+        const float a = uniform(-3.2f, 3.2f), k = uniform(0.3f, 2.5f);
+        m[0] = k * std::cos(a);
+        m[1] = -k * std::sin(a);
+        m[4] = k * std::sin(a);
+        m[5] = k * std::cos(a);
+        m[3] = whole ? float(rng() % 200) : uniform(0.0f, 200.0f);
+        m[7] = whole ? float(rng() % 200) : uniform(0.0f, 200.0f);
+        if (trial % 3 == 0 || whole) {
+            m = RKMatrix4x4();
+            m[3] = float(10 + trial);
+            m[7] = 10.0f;
+        }
+        m.SetFlags(RK_MATRIX_TRANSLATE_XY | RK_MATRIX_SCALE_XY | RK_MATRIX_LINEAR_XY);
+        const RKGfxTransformChain chain(m);
+        // The shape's box through the same transform, as the clip is made.
+        float l = 1e30f, t = 1e30f, r = -1e30f, b = -1e30f;
+        for (const auto& c : contours)
+            for (const auto& [x, y] : c) {
+                if (!std::isfinite(x))
+                    continue;
+                const float px = m[0] * x + m[1] * y + m[3], py = m[4] * x + m[5] * y + m[7];
+                l = std::min(l, px);
+                r = std::max(r, px);
+                t = std::min(t, py);
+                b = std::max(b, py);
+            }
+        const float margin = whole ? 0.0f : margins[size_t(trial) % std::size(margins)];
+        RKGfxRegion clip(RKRect(int32_t(std::floor(l - margin)), int32_t(std::floor(t - margin)),
+                                int32_t(std::ceil(r + margin)), int32_t(std::ceil(b + margin))));
+        if (trial % 11 == 0)
+            clip.UnionRect(RKRect(int32_t(r) + 50, int32_t(t), int32_t(r) + 60, int32_t(b)));
+        if (trial % 13 == 0)
+            clip = RKGfxRegion(RKRect(int32_t(l) + 3, int32_t(t) + 2, int32_t(r) - 2, int32_t(b) - 1));
+        const bool winding = trial % 2 == 0, wholeClip = trial % 17 == 0;
+        auto maskPlane = MakePlane(RKRect(0, 0, 64, 64), 0);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                PlaneAt(maskPlane.Get(), x, y) = uint8_t(x * 5 + y * 3);
+        const RKPoint maskAt(int32_t(l) - 5, int32_t(t) - 5);
+        const bool masked = trial % 7 == 0;
+
+        Render plain, fast;
+        RKPolygonRenderer::SetOuterClipShortcut(false);
+        plain.Run(polygon.Get(), &clip, winding, wholeClip, &chain, masked ? maskPlane.Get() : nullptr, &maskAt);
+        RKPolygonRenderer::SetOuterClipShortcut(true);
+        fast.Run(polygon.Get(), &clip, winding, wholeClip, &chain, masked ? maskPlane.Get() : nullptr, &maskAt);
+        ASSERT_EQ(plain.recorder.rows.size(), fast.recorder.rows.size()) << trial;
+        for (size_t i = 0; i < plain.recorder.rows.size(); ++i) {
+            const RecordedRow &p = plain.recorder.rows[i], &q = fast.recorder.rows[i];
+            ASSERT_EQ(p.y, q.y) << trial;
+            ASSERT_EQ(Spans(&p), Spans(&q)) << trial << " row " << p.y;
+            ASSERT_EQ(p.value, q.value) << trial << " row " << p.y;
+        }
+    }
+}
+
 TEST(Renderer, TransformedShapesWithoutARequestUseTheirTransformedBounds)
 {
     Render r;

@@ -284,3 +284,41 @@ TEST(ColourSpansPixman, CoverageBlendsMatchOverWithAnA8MaskWithinTwo)
     }
     EXPECT_GT(withinOne, width * 3 * 8 / 10);
 }
+
+// Glyph and shape rows: long runs of no and full coverage between mixed
+// edges, at every alignment of the run starts, so that sixteen-pixel groups
+// of every kind (none, full, mixed, partly each) are met in both forms.
+TEST(ColourSpans, RowsOfCoverageRunsLeaveIdenticalBytesInBothForms)
+{
+    uint32_t seed = 91;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    const int width = 300;
+    for (int depth : {16, 32}) {
+        for (int mode : {0, 3}) {
+            for (int trial = 0; trial < 60; ++trial) {
+                const int32_t shift = int32_t(next() % 4) * 4;
+                Row a(depth, width, shift), b(depth, width, shift);
+                for (size_t i = 0; i < a.pixels.size(); ++i)
+                    a.pixels[i] = b.pixels[i] = uint8_t(next());
+                for (int x = 0; x < width;) {
+                    const int run = 1 + int(next() % (trial % 3 == 0 ? 6 : 40));
+                    const uint32_t kind = next() % 3;
+                    for (int i = 0; i < run && x < width; ++i, ++x)
+                        a.coverage[size_t(x)] = b.coverage[size_t(x)] =
+                            uint8_t(kind == 0 ? 0 : kind == 1 ? 255 : 1 + next() % 254);
+                }
+                a.context.colourPixel = b.context.colourPixel = next() & (depth == 32 ? 0xFFFFFF : 0xFFFF);
+                a.context.opacity = b.context.opacity = uint8_t(mode == 3 ? next() : 255);
+                const int32_t x0 = int32_t(next() % 20), x1 = width - int32_t(next() % 20);
+                const int32_t cut = x0 + int32_t(next() % uint32_t(x1 - x0));
+                std::vector<RKGfxSpan> spans = {{x0, cut, 2}, {cut, x1, 2}};
+                a.Run(mode, 0, spans);
+                b.Run(mode, 1, spans);
+                ASSERT_EQ(a.pixels, b.pixels) << depth << " " << mode << " " << trial;
+            }
+        }
+    }
+}
