@@ -11,6 +11,7 @@
 #include "PLXCommon/Script/PLXArrayElementListener.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/Script/PLXScriptStandardArrayInstance.h"
+#include "PLXCommon/Script/PLXScriptNameTable.h"
 #include "PLXCommon/Script/PLXVariableChangeBatch.h"
 #include "PLXCommon/Script/PLXVariableChangedCallback.h"
 #include "PLXTestSupport.h"
@@ -376,5 +377,38 @@ TEST_F(ScriptScope, RetainModeKeepsFlaggedVariables)
         // Files before retain flags existed reset every variable.
         EXPECT_EQ(Text(*page->FindVariable("kept")), version > 0x0500001B ? "5" : "0") << version;
         EXPECT_EQ(Text(*page->FindVariable("reset")), "start") << version;
+    }
+}
+
+// A table that never had a name answers as an empty one; names added after
+// a clear are found again and walk in bucket order, each bucket in the order
+// its names came.
+TEST(ScriptNameTable, EmptyClearedAndRefilledTablesAnswerAlike)
+{
+    PLXScriptNameTable<int> table;
+    EXPECT_EQ(table.Find("a"), nullptr);
+    table.Clear();
+    int visited = 0;
+    table.ForEach([&](const RKString&, int) { ++visited; });
+    EXPECT_EQ(visited, 0);
+    const std::vector<std::string> names = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta",
+                                            "iota",  "kappa", "lambda", "mu",  "nu",      "xi",   "omicron"};
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < names.size(); ++i)
+            table.FindOrAdd(names[i].c_str()) = int(i) + round * 100;
+        EXPECT_EQ(&table.FindOrAdd("beta"), table.Find("beta"));
+        std::vector<std::pair<int32_t, int>> walked;
+        table.ForEach([&](const RKString& name, int value) {
+            walked.emplace_back(int32_t(RKStringHash(name.GetText()) % 11), value);
+            EXPECT_EQ(names[size_t(value - round * 100)], name.GetText());
+        });
+        ASSERT_EQ(walked.size(), names.size());
+        for (size_t i = 1; i < walked.size(); ++i)
+            EXPECT_TRUE(walked[i - 1].first < walked[i].first ||
+                        (walked[i - 1].first == walked[i].first && walked[i - 1].second < walked[i].second))
+                << i;
+        table.Clear();
+        for (const std::string& name : names)
+            EXPECT_EQ(table.Find(name.c_str()), nullptr) << name;
     }
 }
