@@ -63,10 +63,14 @@ class Item:
         self.chars = body
         self.trailing = len(text) - len(body)
         self.tab_width = 0.0
+        # Set by the alignment of a line justified by width scale; the item
+        # keeps (and its pieces take) it when it is flowed again.
+        self.width_scale = 1.0
 
     def clone(self):
         c = Item(self.font, self.points, "", self.tab, self.bold, self.kern)
         c.chars, c.trailing, c.tab_width = self.chars, self.trailing, self.tab_width
+        c.width_scale = self.width_scale
         return c
 
     def count(self):
@@ -74,7 +78,7 @@ class Item:
 
     def run(self, text=""):
         return Run(font=self.font, points=self.points, dpi=96, text=text, bold=self.bold,
-                   kerning=dict(KERN_TABLES[self.kern]) if self.kern else {})
+                   kerning=dict(KERN_TABLES[self.kern]) if self.kern else {}, width_scale=self.width_scale)
 
     def metrics(self):
         r = measure(self.run(self.chars + " " * self.trailing))
@@ -510,6 +514,9 @@ def align(doc, para, line, first, justify):
         line.offset = f32(f32(avail - content) * f32(0.5))
     else:
         line.offset = 0.0
+    spread = justification(line)
+    for it in line.items:
+        it.width_scale = spread[0] if code == 3 and spread else 1.0
 
 
 _style_rng = random.Random(0)
