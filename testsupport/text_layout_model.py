@@ -410,15 +410,18 @@ def number_bullets(doc):
 
 def bullet_box(para, tabs):
     """The bullet's box: 30 pixels, or, when its ink reaches the box's edge,
-    30 plus the next tab stop after the overflow."""
+    the box plus the next tab stop after the overflow. A bullet kept through
+    edits ("grown", which moves with it) keeps its box: nothing shrinks it."""
     bullet = para.get("bullet")
     if not bullet:
         return 0
-    box = 30
+    box = para.get("grown", 30)
     text = para["bullet_text"]
     ink = Item(bullet[1], bullet[2], text, False).metrics()["ink_right"] if text.strip(" ") else 0
     if ink >= box:
         box += int(tabs.find(f32(ink - box))[1])
+    if "grown" in para:
+        para["grown"] = box
     return box
 
 
@@ -861,10 +864,11 @@ class Edits:
                 left -= 1  # the paragraph end
                 following = self.paras[self.paras.index(para) + 1] if para is not self.paras[-1] else None
                 if following is not None:
-                    if following.get("bullet"):
-                        para["bullet"] = following["bullet"]
-                    else:
-                        para.pop("bullet", None)
+                    for key in ("bullet", "grown"):
+                        if key in following:
+                            para[key] = following[key]
+                        else:
+                            para.pop(key, None)
                     chain = following["lines"]
                     self.paras.remove(following)
                     if left > 0:
@@ -1008,7 +1012,8 @@ class Edits:
             self.layout_items(para, into, [Item(typed[0], typed[1], pieces[0], False)], [])
             at = self.paras.index(para)
             for i, piece in enumerate(pieces[1:], 1):
-                made = {key: v for key, v in new_paras[at + i].items() if key != "lines"}
+                made = {key: v for key, v in new_paras[at + i].items() if key not in ("lines", "grown")}
+                made["grown"] = 30
                 first = Line()
                 made["lines"] = [first]
                 self.paras.insert(at + i, made)
@@ -1066,8 +1071,10 @@ def write_edits(path, seed, count, fonts):
             if edit_doc(doc, 0, 0, None) is None:
                 continue
             write_document(out, doc)
-            # The engine keeps its lines between edits.
+            # The engine keeps its lines (and bullets their boxes) between edits.
             doc["keep"] = True
+            for para in doc["paras"]:
+                para["grown"] = 30
             layout(doc)
             edits = Edits(doc)
             for _ in range(10):
@@ -1091,11 +1098,12 @@ def write_edits(path, seed, count, fonts):
                 edits.edit(k, n, typed, edited["paras"])
                 assert len(edits.paras) == len(edited["paras"])
                 for para, settings in zip(edits.paras, edited["paras"]):
-                    lines = para["lines"]
+                    kept = {key: para[key] for key in ("lines", "grown") if key in para}
                     para.clear()
                     para.update(settings)
-                    para["lines"] = lines
-                    held = "".join(_text(it) for line in lines for it in line.items)
+                    para.pop("grown", None)
+                    para.update(kept)
+                    held = "".join(_text(it) for line in para["lines"] for it in line.items)
                     assert held == "".join(r[2] for r in para["runs"]), (held, para["runs"])
                 edited["paras"] = edits.paras
                 edits.doc = doc = edited

@@ -56,9 +56,14 @@ protected:
             }
         }
         if (std::getenv("RK_TEXT_LAYOUT_DUMP") && label == std::getenv("RK_TEXT_LAYOUT_DUMP"))
-            for (RKTextParagraphItem* p = document->FirstParagraph(); p; p = p->NextParagraph())
+            for (RKTextParagraphItem* p = document->FirstParagraph(); p; p = p->NextParagraph()) {
+                if (IRKTextItem2* bullet = p->GetBullet()) {
+                    bullet->Measure();
+                    printf("bullet [%s] width %.4f\n", bullet->GetText(), bullet->GetWidth());
+                }
                 for (RKLineItem2* line = p->FirstLine(); line; line = line->NextLine())
                     printf("line [%s] content %.4f\n", Texts(line).c_str(), line->GetContentWidth());
+            }
         SCOPED_TRACE(label);
         EXPECT_EQ(got.size(), expected.size());
         if (got.size() != expected.size())
