@@ -250,8 +250,10 @@ TEST_F(TextLayoutModel, RandomEditsMatchTheModel)
                 // A paste: the first line ends the paragraph, each further
                 // one makes a paragraph of its own, and the cut's rest
                 // follows the last.
-                document->LayoutItems(flowInto, typedRun(pieces[0]), nullptr);
+                // The paragraph first: the line may be pulled up into the
+                // one before it and leave the paragraph.
                 IRKTextParagraphItem* into = flowInto->Paragraph();
+                document->LayoutItems(flowInto, typedRun(pieces[0]), nullptr);
                 for (size_t i = 1; i < pieces.size(); ++i) {
                     into = builder.AddParagraph(breaks[i - 1], into);
                     RKInterfacePtr<IRKLineItem2> first;
