@@ -215,6 +215,8 @@ def fill(line, pending, available, tabs):
     holds items already goes on from its content's end."""
     running = 0.0
     line.count = sum(it.count() for it in line.items)
+    # Whether anything was placed or given back (re-flowing goes on while so).
+    line.changed = False
     if line.items:
         running = f32(line.content + line.adjust)
         last = line.items[-1]
@@ -235,6 +237,7 @@ def fill(line, pending, available, tabs):
             place_tab(tabs, running, it, nxt)
             running = f32(running + it.tab_width)
         pending.pop(0)
+        line.changed = True
         if not line.items or it.count() != 0:
             append_item(line, it)
         line.count += it.count()
@@ -254,12 +257,14 @@ def fill(line, pending, available, tabs):
         if v is not None:
             while len(line.items) - 1 > v:
                 x = line.items.pop()
+                line.changed = True
                 running = f32(running - contribution(x))
                 line.count -= x.count()
                 pending.insert(0, x)
             vi = line.items[v]
             if vi.trailing == 0 and not vi.tab:
                 line.items.pop()
+                line.changed = True
                 running = f32(running - contribution(vi))
                 line.count -= vi.count()
                 pending.insert(0, vi)
@@ -280,6 +285,7 @@ def fill(line, pending, available, tabs):
                 pending.pop(0)
         else:
             it = pending.pop(0)
+            line.changed = True
             running = f32(running + contribution(it))
             append_item(line, it)
             line.count += it.count()
@@ -319,6 +325,7 @@ def append_item(line, it):
 def append_head(line, head, running, tabs, to_stop):
     m = head.metrics()
     running = f32(running + f32(m["nominal"] + f32(head.trailing * m["nsw"])))
+    line.changed = True
     append_item(line, head)
     line.count += head.count()
     return running
@@ -901,9 +908,8 @@ class Edits:
 
     def fill_moved(self, para, line, items):
         """Fills line from items; whether anything moved into it."""
-        before = [(id(x), x.count()) for x in line.items]
         rest = fill(line, items, self.avail(para, para["lines"], line), self.tabs(para))
-        return rest, before != [(id(x), x.count()) for x in line.items]
+        return rest, line.changed
 
     def align_lines(self, para, start, end):
         """Aligns the lines from start up to end (None: the paragraph's last)."""
