@@ -66,6 +66,9 @@ class Item:
         # Set by the alignment of a line justified by width scale; the item
         # keeps (and its pieces take) it when it is flowed again.
         self.width_scale = 1.0
+        # Letter and word spacing of a justified line, which a piece cut off
+        # the item does not take.
+        self.spacing = (0.0, 0.0)
 
     def clone(self):
         c = Item(self.font, self.points, "", self.tab, self.bold, self.kern)
@@ -527,6 +530,7 @@ def align(doc, para, line, first, justify):
     spread = justification(line)
     for it in line.items:
         it.width_scale = spread[0] if code == 3 and spread else 1.0
+        it.spacing = spread[1:] if spread else (0.0, 0.0)
 
 
 _style_rng = random.Random(0)
@@ -625,8 +629,11 @@ def carets(doc):
         for item in line.items:
             m = item.metrics()
             run = item.run(item.chars + " " * item.trailing)
-            if spread:
-                run.width_scale, run.letter_spacing, run.word_spacing = spread
+            # What the line's alignment last gave the item.
+            own = (item.width_scale,) + item.spacing
+            own = None if own == (1.0, 0.0, 0.0) else own
+            if own:
+                run.width_scale, run.letter_spacing, run.word_spacing = own
             result = measure(run)
             h = scales(run)[1]
             if shown and item.chars:
@@ -636,7 +643,7 @@ def carets(doc):
                     left = pen if c == 0 else f32(pen + f32(h * result.positions[c - 1]))
                     out.append((2 * (start + c), left, f32(bottom - height), bottom))
             start += item.count()
-            if spread:
+            if own:
                 # The run's width: text, spacing, trailing spaces.
                 body = f32(result.text_width + result.spacing_total) if item.chars else 0.0
                 space = f32(result.space_width + result.extra_per_space)
