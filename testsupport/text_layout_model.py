@@ -64,13 +64,17 @@ class Item:
         self.chars = body
         self.trailing = len(text) - len(body)
         self.tab_width = 0.0
-        # The run's cuts (a set the layout adds to) and where this item starts in it.
-        self.cuts, self.start = None, 0
+        # Set by the alignment of a line justified by width scale; the item
+        # keeps (and its pieces take) it when it is flowed again.
+        self.width_scale = 1.0
+        # Letter and word spacing of a justified line, which a piece cut off
+        # the item does not take.
+        self.spacing = (0.0, 0.0)
 
     def clone(self):
         c = Item(self.font, self.points, "", self.tab, self.bold, self.kern)
         c.chars, c.trailing, c.tab_width = self.chars, self.trailing, self.tab_width
-        c.cuts, c.start = self.cuts, self.start
+        c.width_scale = self.width_scale
         return c
 
     def count(self):
@@ -78,7 +82,7 @@ class Item:
 
     def run(self, text=""):
         return Run(font=self.font, points=self.points, dpi=96, text=text, bold=self.bold,
-                   kerning=dict(KERN_TABLES[self.kern]) if self.kern else {})
+                   kerning=dict(KERN_TABLES[self.kern]) if self.kern else {}, width_scale=self.width_scale)
 
     def metrics(self):
         r = measure(self.run(self.chars + " " * self.trailing))
@@ -215,6 +219,8 @@ def fill(line, pending, available, tabs):
     holds items already goes on from its content's end."""
     running = 0.0
     line.count = sum(it.count() for it in line.items)
+    # Whether anything was placed or given back (re-flowing goes on while so).
+    line.changed = False
     if line.items:
         running = f32(line.content + line.adjust)
         last = line.items[-1]
@@ -235,8 +241,9 @@ def fill(line, pending, available, tabs):
             place_tab(tabs, running, it, nxt)
             running = f32(running + it.tab_width)
         pending.pop(0)
+        line.changed = True
         if not line.items or it.count() != 0:
-            line.items.append(it)
+            append_item(line, it)
         line.count += it.count()
     else:
         return finish(line, running, pending)
@@ -254,12 +261,14 @@ def fill(line, pending, available, tabs):
         if v is not None:
             while len(line.items) - 1 > v:
                 x = line.items.pop()
+                line.changed = True
                 running = f32(running - contribution(x))
                 line.count -= x.count()
                 pending.insert(0, x)
             vi = line.items[v]
             if vi.trailing == 0 and not vi.tab:
                 line.items.pop()
+                line.changed = True
                 running = f32(running - contribution(vi))
                 line.count -= vi.count()
                 pending.insert(0, vi)
@@ -280,8 +289,9 @@ def fill(line, pending, available, tabs):
                 pending.pop(0)
         else:
             it = pending.pop(0)
+            line.changed = True
             running = f32(running + contribution(it))
-            line.items.append(it)
+            append_item(line, it)
             line.count += it.count()
     return finish(line, running, pending)
 
@@ -300,16 +310,27 @@ def split(item, used, available, at_words):
     head.chars, head.trailing, head.tab, head.tab_width = body, len(text) - len(body), False, 0.0
     rest = item.chars[f + 1:]
     item.chars = rest
-    item.start += f + 1
-    if item.cuts is not None:
-        item.cuts.add(item.start)
     return head
+
+
+def append_item(line, it):
+    """An item joins the line's last one when they share a style and the
+    last has no trailing spaces (or the new one is empty)."""
+    if line.items:
+        last = line.items[-1]
+        same = (last.font, last.points, last.bold, last.kern) == (it.font, it.points, it.bold, it.kern)
+        if same and not last.tab and not it.tab and (not last.trailing or it.count() == 0):
+            if it.count():
+                last.chars, last.trailing = last.chars + it.chars, it.trailing
+            return
+    line.items.append(it)
 
 
 def append_head(line, head, running, tabs, to_stop):
     m = head.metrics()
     running = f32(running + f32(m["nominal"] + f32(head.trailing * m["nsw"])))
-    line.items.append(head)
+    line.changed = True
+    append_item(line, head)
     line.count += head.count()
     return running
 
@@ -400,11 +421,12 @@ def number_bullets(doc):
 
 def bullet_box(para, tabs):
     """The bullet's box: 30 pixels, or, when its ink reaches the box's edge,
-    30 plus the next tab stop after the overflow."""
+    the box plus the next tab stop after the overflow. A bullet kept through
+    edits ("grown", which moves with it) keeps its box: nothing shrinks it."""
     bullet = para.get("bullet")
     if not bullet:
         return 0
-    box = 30
+    box = para.get("grown", 30)
     if bullet[0] == "picture":
         # Fitted to the first run's text: only ever made smaller, to 0.68 of
         # its ascent; a wider picture than the box would move to a tab stop.
@@ -418,13 +440,41 @@ def bullet_box(para, tabs):
     ink = Item(bullet[1], bullet[2], text, False).metrics()["ink_right"] if text.strip(" ") else 0
     if ink >= box:
         box += int(tabs.find(f32(ink - box))[1])
+    if "grown" in para:
+        para["grown"] = box
     return box
+
+
+def fresh_lines(doc, para, tabs):
+    """A paragraph's runs flowed into lines from scratch."""
+    pending = [Item(*r) for r in para["runs"]]
+    lines = []
+    while True:
+        line = Line()
+        pending = fill(line, pending, width(doc, para, not lines), tabs)
+        lines.append(line)
+        if not pending:
+            break
+    # The last line gives what fits back to the one before it.
+    if len(lines) > 1 and any(" " in it.chars or it.trailing or it.tab for it in lines[-1].items):
+        rest = fill(lines[-2], list(lines[-1].items), width(doc, para, len(lines) == 2), tabs)
+        lines[-1] = Line()
+        if rest:
+            while rest:
+                line = Line()
+                rest = fill(line, rest, width(doc, para, False), tabs)
+                lines.append(line)
+            lines = [l for l in lines if l.items]
+        else:
+            lines.pop()
+    return lines
 
 
 def layout(doc, placed=None):
     """The lines' records; with a list given, also each line as placed:
     (line, baseline, x of its first item, top, spaced ascent and descent,
-    paragraph index)."""
+    paragraph index). Paragraphs that hold lines already (kept through
+    edits) are placed as they stand."""
     out = []
     y = float(doc["marginTop"])
     previous = None
@@ -432,36 +482,22 @@ def layout(doc, placed=None):
     for para_index, para in enumerate(doc["paras"]):
         tabs = Tabs(para["defaultTab"], para["tabs"])
         para["box"] = bullet_box(para, tabs)
-        pending = [Item(*r) for r in para["runs"]]
-        if "cuts" in para:
-            for it, cuts in zip(pending, para["cuts"]):
-                it.cuts = cuts
-        lines = []
-        while True:
-            line = Line()
-            pending = fill(line, pending, width(doc, para, not lines), tabs)
-            lines.append(line)
-            if not pending:
-                break
-        # The last line gives what fits back to the one before it.
-        if len(lines) > 1 and any(" " in it.chars or it.trailing or it.tab for it in lines[-1].items):
-            rest = fill(lines[-2], list(lines[-1].items), width(doc, para, len(lines) == 2), tabs)
-            lines[-1] = Line()
-            if rest:
-                while rest:
-                    line = Line()
-                    rest = fill(line, rest, width(doc, para, False), tabs)
-                    lines.append(line)
-                lines = [l for l in lines if l.items]
-            else:
-                lines.pop()
+        kept = para.get("lines") is not None
+        if kept:
+            lines = para["lines"]
+        else:
+            lines = fresh_lines(doc, para, tabs)
+            if doc.get("keep"):
+                para["lines"] = lines
         gap = para["spaceBefore"] if previous is None else max(f32(para["spaceBefore"] - previous["spaceAfter"]), 0.0)
         y = f32(y + gap)
         start = 0
         for k, line in enumerate(lines):
             first = k == 0
             justify = k + 1 < len(lines)
-            align(doc, para, line, first, justify)
+            # Kept lines keep the alignment of the edit that last aligned them.
+            if not kept:
+                align(doc, para, line, first, justify)
             ascent = max([0.0] + [it.metrics()["ascent"] for it in line.items])
             descent = max([0.0] + [-it.metrics()["descent"] for it in line.items])
             sa, sd = spacing(para, ascent, descent)
@@ -492,25 +528,19 @@ def align(doc, para, line, first, justify):
     line.avail, line.code = avail, code
     content = line.content
     if code == 1 and line.items:
-        last = line.items[-1]
-        # The pieces a run was cut into at line ends (after a space) stay
-        # items of their own, and the line is placed by the whole-pixel ink
-        # box of its last piece.
-        if last.cuts:
-            text = last.chars + " " * last.trailing
-            at = max([c - last.start for c in last.cuts
-                      if 0 < c - last.start < len(text) and text[c - last.start - 1] == " "], default=0)
-            if at:
-                piece = last.clone()
-                piece.chars = last.chars[at:]
-                last = piece
-        m = last.metrics()
+        # The line is placed by the whole-pixel ink box of its last item
+        # (a piece, when edits cut a run at a line end).
+        m = line.items[-1].metrics()
         content = f32(content + f32(m["ink_right"] - m["nominal"]))
         line.offset = f32(avail - content)
     elif code == 2:
         line.offset = f32(f32(avail - content) * f32(0.5))
     else:
         line.offset = 0.0
+    spread = justification(line)
+    for it in line.items:
+        it.width_scale = spread[0] if code == 3 and spread else 1.0
+        it.spacing = spread[1:] if spread else (0.0, 0.0)
 
 
 _style_rng = random.Random(0)
@@ -611,8 +641,11 @@ def carets(doc):
         for item in line.items:
             m = item.metrics()
             run = item.run(item.chars + " " * item.trailing)
-            if spread:
-                run.width_scale, run.letter_spacing, run.word_spacing = spread
+            # What the line's alignment last gave the item.
+            own = (item.width_scale,) + item.spacing
+            own = None if own == (1.0, 0.0, 0.0) else own
+            if own:
+                run.width_scale, run.letter_spacing, run.word_spacing = own
             result = measure(run)
             h = scales(run)[1]
             if shown and item.chars:
@@ -622,7 +655,7 @@ def carets(doc):
                     left = pen if c == 0 else f32(pen + f32(h * result.positions[c - 1]))
                     out.append((2 * (start + c), left, f32(bottom - height), bottom))
             start += item.count()
-            if spread:
+            if own:
                 # The run's width: text, spacing, trailing spaces.
                 body = f32(result.text_width + result.spacing_total) if item.chars else 0.0
                 space = f32(result.space_width + result.extra_per_space)
@@ -655,15 +688,12 @@ def edit_doc(doc, k, n, typed):
     firsts = []
     number = 0
     starts = []
-    cut = set()
     for index, para in enumerate(doc["paras"]):
         starts.append(len(chars))
         for i, run in enumerate(para["runs"]):
             if i == 0:
                 firsts.append((len(chars), len(chars) + len(run[2])))
             chars += [(_style(run), (number, j), ch) for j, ch in enumerate(run[2])]
-            if "cuts" in para:
-                cut |= {(number, j) for j in para["cuts"][i]}
             number += 1
         chars.append(None)
     # The paragraph each remaining paragraph end closes.
@@ -698,8 +728,6 @@ def edit_doc(doc, k, n, typed):
             runs = []
         elif runs and runs[-1][2] == (c[1][0], c[1][1] - 1):
             # The next character of the same run (or piece of it).
-            if c[1] in cut:
-                runs[-1][3].add(len(runs[-1][1]))
             runs[-1][1].append(c[2])
             runs[-1][2] = c[1]
         else:
@@ -723,9 +751,313 @@ def edit_doc(doc, k, n, typed):
         if doc["paras"][closing[i][0]].get("bullet"):
             para["bullet"] = doc["paras"][closing[i][0]]["bullet"]
         para["runs"] = made
-        para["cuts"] = [r[3] for r in runs]
         out["paras"].append(para)
     return out
+
+
+# ---- edits as the engine makes them: lines kept, only what changed re-flowed ----
+
+def _text(it):
+    return it.chars + " " * it.trailing
+
+
+def _set_text(it, text):
+    body = text.rstrip(" ")
+    it.chars, it.trailing = body, len(text) - len(body)
+
+
+def measure_line(line):
+    """A line's count and content width after items left it or shrank."""
+    line.count = sum(it.count() for it in line.items)
+    line.adjust = 0.0
+    finish(line, sum((contribution(it) for it in line.items), 0.0), [])
+
+
+class Edits:
+    """The document as the engine holds it between edits: paragraphs of
+    lines of items (pieces of runs stay apart until they merge again)."""
+
+    def __init__(self, doc):
+        self.doc = doc
+        self.paras = doc["paras"]
+
+    def tabs(self, para):
+        return Tabs(para["defaultTab"], para["tabs"])
+
+    def avail(self, para, lines, line):
+        return width(self.doc, para, lines.index(line) == 0)
+
+    def find(self, k):
+        """The item holding character k (at a paragraph's end its last item)."""
+        a = 0
+        for para in self.paras:
+            lines = para["lines"]
+            for li, line in enumerate(lines):
+                for ii, it in enumerate(line.items):
+                    d = it.count()
+                    last = li + 1 == len(lines) and ii + 1 == len(line.items)
+                    if k < a + d or (last and k <= a + d):
+                        return para, line, it, k - a
+                    a += d
+            a += 1
+        return None
+
+    def locate(self, it):
+        for para in self.paras:
+            for line in para["lines"]:
+                for ii, x in enumerate(line.items):
+                    if x is it:
+                        return para, line, ii
+        return None
+
+    def next_item(self, it):
+        seen = False
+        for para in self.paras:
+            for line in para["lines"]:
+                for x in line.items:
+                    if seen:
+                        return x
+                    seen = x is it
+        return None
+
+    def remove_if_empty(self, it):
+        if it.count() != 0:
+            return
+        found = self.locate(it)
+        if not found:
+            return
+        para, line, ii = found
+        if ii == 0 and para["lines"][0] is line:
+            return  # a paragraph keeps one item
+        line.items.pop(ii)
+        if not line.items:
+            para["lines"].remove(line)
+        else:
+            measure_line(line)
+
+    def cut_after(self, para, line, it):
+        at = next(i for i, x in enumerate(line.items) if x is it)
+        rest = line.items[at + 1:]
+        del line.items[at + 1:]
+        return rest
+
+    def cut_following(self, para, line):
+        lines = para["lines"]
+        at = lines.index(line)
+        rest = lines[at + 1:]
+        del lines[at + 1:]
+        return rest
+
+    def delete(self, k, n):
+        """Deletes n characters at k: (pending items, following lines)."""
+        para, line, it, offset = self.find(k)
+        if n <= 0:
+            pending = self.cut_after(para, line, it)
+            text = _text(it)
+            if offset < len(text):
+                tail = it.clone()
+                _set_text(tail, text[offset:])
+                _set_text(it, text[:offset])
+                pending.insert(0, tail)
+            measure_line(line)
+            following = self.cut_following(para, line)
+            self.remove_if_empty(it)
+            return pending, following
+        left = n
+        current = it
+        while True:
+            para, line, _ = self.locate(current)
+            text = _text(current)
+            offset = min(offset, len(text))
+            d = len(text) - offset
+            if d >= left:
+                pending = []
+                if d > left:
+                    tail = current.clone()
+                    _set_text(tail, text[offset + left:])
+                    pending.append(tail)
+                _set_text(current, text[:offset])
+                pending += self.cut_after(para, line, current)
+                measure_line(line)
+                following = self.cut_following(para, line)
+                self.remove_if_empty(current)
+                return pending, following
+            _set_text(current, text[:offset])
+            left -= d
+            nxt = self.next_item(current)
+            nxt_para = self.locate(nxt)[0] if nxt else None
+            if nxt is None or nxt_para is not para:
+                left -= 1  # the paragraph end
+                following = self.paras[self.paras.index(para) + 1] if para is not self.paras[-1] else None
+                if following is not None:
+                    for key in ("bullet", "grown"):
+                        if key in following:
+                            para[key] = following[key]
+                        else:
+                            para.pop(key, None)
+                    chain = following["lines"]
+                    self.paras.remove(following)
+                    if left > 0:
+                        para["lines"] += chain
+                    else:
+                        self.remove_if_empty(current)
+                        if self.locate(current):
+                            measure_line(line)
+                        return [], chain
+            self.remove_if_empty(current)
+            if self.locate(current):
+                measure_line(line)
+            if nxt is None or left <= 0:
+                return [], []
+            current, offset = nxt, 0
+
+    def flow_into(self, para, line, pending):
+        lines = para["lines"]
+        tabs = self.tabs(para)
+        pending = fill(line, pending, self.avail(para, lines, line), tabs)
+        while pending:
+            before = (pending[0], pending[0].count())
+            nl = Line()
+            lines.insert(lines.index(line) + 1, nl)
+            line = nl
+            pending = fill(line, pending, self.avail(para, lines, line), tabs)
+            if pending and (pending[0], pending[0].count()) == before and not line.items:
+                pending = []
+        return line
+
+    def fill_moved(self, para, line, items):
+        """Fills line from items; whether anything moved into it."""
+        rest = fill(line, items, self.avail(para, para["lines"], line), self.tabs(para))
+        return rest, line.changed
+
+    def align_lines(self, para, start, end):
+        """Aligns the lines from start up to end (None: the paragraph's last)."""
+        lines = para["lines"]
+        if start not in lines:
+            return
+        stop = lines.index(end) if end in lines else len(lines)
+        for k in range(lines.index(start), stop):
+            align(self.doc, para, lines[k], k == 0, k + 1 < len(lines))
+
+    def layout_items(self, para, line, pending, following):
+        lines = para["lines"]
+        start = line
+        if pending:
+            line = self.flow_into(para, line, pending)
+        if following:
+            if not line.items:
+                at = lines.index(line)
+                lines[at:at + 1] = following
+                line = None
+                start = following[0]
+            else:
+                at = lines.index(line)
+                lines[at + 1:at + 1] = following
+        if line is not None and lines.index(line) > 0 and any(
+                " " in it.chars or it.trailing or it.tab for it in line.items):
+            previous = lines[lines.index(line) - 1]
+            self.pull_up(para, previous, line)
+            if line not in lines:
+                line = start = previous
+        end = None
+        if line is not None and lines.index(line) + 1 < len(lines):
+            end = self.reflow(para, line)
+        if start is end and end is not None:
+            k = lines.index(end)
+            end = lines[k + 1] if k + 1 < len(lines) else None
+        self.align_lines(para, start, end)
+
+    def pull_up(self, para, previous, line):
+        items = list(line.items)
+        line.items = []
+        measure_line(line)
+        items, _ = self.fill_moved(para, previous, items)
+        if items:
+            self.flow_into(para, line, items)
+        if not line.items:
+            para["lines"].remove(line)
+
+    def reflow(self, para, line):
+        lines = para["lines"]
+        current = line
+        at = lines.index(current)
+        q = lines[at + 1] if at + 1 < len(lines) else None
+        while q is not None:
+            items = list(q.items)
+            q.items = []
+            measure_line(q)
+            items, moved = self.fill_moved(para, current, items)
+            qa = lines.index(q)
+            after = lines[qa + 1] if qa + 1 < len(lines) else None
+            if not moved:
+                if items:
+                    self.flow_into(para, q, items)
+                ca = lines.index(current)
+                while ca + 1 < len(lines) and not lines[ca + 1].items:
+                    lines.pop(ca + 1)
+                return lines[ca + 1] if ca + 1 < len(lines) else None
+            if items:
+                current = self.flow_into(para, q, items)
+            else:
+                lines.remove(q)
+            q = after
+        return None
+
+    def lay_out_again(self, para):
+        chain = [it for line in para["lines"] for it in line.items]
+        first = para["lines"][0]
+        first.items = []
+        measure_line(first)
+        para["lines"] = [first]
+        self.layout_items(para, first, chain, [])
+
+    def typed_item(self, typed):
+        font, points, text, tab = typed[:4]
+        return Item(font, points, text, tab)
+
+    def edit(self, k, n, typed, new_paras):
+        """The engine's steps for one edit; new_paras: the settings of the
+        paragraphs the edit leaves (from edit_doc)."""
+        para, line, it, _ = self.find(k)
+        lines = para["lines"]
+        previous = lines[lines.index(line) - 1] if lines.index(line) > 0 else None
+        count = len(self.paras)
+        pending, following = self.delete(k, n)
+        crossed = len(self.paras) < count
+        pieces = typed[2].split("\n") if typed else []
+        if line in para["lines"]:
+            into = line
+        else:
+            into = previous
+        assert into is not None
+        number_bullets(self.doc)
+        for p in self.paras:
+            p["box"] = bullet_box(p, self.tabs(p))
+        if len(pieces) > 1:
+            self.layout_items(para, into, [Item(typed[0], typed[1], pieces[0], False)], [])
+            at = self.paras.index(para)
+            for i, piece in enumerate(pieces[1:], 1):
+                made = {key: v for key, v in new_paras[at + i].items() if key not in ("lines", "grown")}
+                made["grown"] = 30
+                first = Line()
+                made["lines"] = [first]
+                self.paras.insert(at + i, made)
+                last = i + 1 == len(pieces)
+                number_bullets(self.doc)
+                made["box"] = bullet_box(made, self.tabs(made))
+                chain = [Item(typed[0], typed[1], piece, False)] + (pending if last else [])
+                self.layout_items(made, first, chain, following if last else [])
+        else:
+            if pieces:
+                pending = [Item(typed[0], typed[1], pieces[0], False)] + pending
+            self.layout_items(para, into, pending, following)
+        if into in para["lines"] and para["lines"].index(into) > 0:
+            start = para["lines"][para["lines"].index(into) - 1]
+            self.align_lines(para, start, self.reflow(para, start))
+        if crossed and para.get("bullet"):
+            number_bullets(self.doc)
+            para["box"] = bullet_box(para, self.tabs(para))
+            self.lay_out_again(para)
 
 
 def write_layout(out, doc):
@@ -746,6 +1078,10 @@ def write_edits(path, seed, count, fonts):
         break para fields    (one for each paragraph a paste makes)
         edit  character count font points text(hex)   (text "-": none)
         line / caret lines, then "step"
+
+    The lines are those the engine's edit steps leave (Edits): only what
+    an edit cut is flowed again, so lines past an unchanged line end keep
+    their earlier layout and the pieces of a cut run stay items of their own.
     """
     rng = random.Random(seed)
     words = ["a", "to", "the", "text", "lines", "break", "paragraph", "spacing", "x"]
@@ -760,11 +1096,12 @@ def write_edits(path, seed, count, fonts):
             if edit_doc(doc, 0, 0, None) is None:
                 continue
             write_document(out, doc)
-            # The engine's items keep the cuts of every layout the text had,
-            # starting with this one.
+            # The engine keeps its lines (and bullets their boxes) between edits.
+            doc["keep"] = True
             for para in doc["paras"]:
-                para["cuts"] = [set() for _ in para["runs"]]
+                para["grown"] = 30
             layout(doc)
+            edits = Edits(doc)
             for _ in range(10):
                 total = sum(len(r[2]) for para in doc["paras"] for r in para["runs"]) + len(doc["paras"])
                 for _ in range(20):
@@ -783,7 +1120,18 @@ def write_edits(path, seed, count, fonts):
                         break
                 else:
                     continue
-                doc = edited
+                edits.edit(k, n, typed, edited["paras"])
+                assert len(edits.paras) == len(edited["paras"])
+                for para, settings in zip(edits.paras, edited["paras"]):
+                    kept = {key: para[key] for key in ("lines", "grown") if key in para}
+                    para.clear()
+                    para.update(settings)
+                    para.pop("grown", None)
+                    para.update(kept)
+                    held = "".join(_text(it) for line in para["lines"] for it in line.items)
+                    assert held == "".join(r[2] for r in para["runs"]), (held, para["runs"])
+                edited["paras"] = edits.paras
+                edits.doc = doc = edited
                 for i in doc.pop("pasted"):
                     out.write("break\t%s\n" % _para_fields(doc["paras"][i]))
                 out.write("edit\t%d\t%d\t%s\t%r\t%s\n" % (k, n, typed[0] if typed else "-",

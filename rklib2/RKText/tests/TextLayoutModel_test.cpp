@@ -56,9 +56,14 @@ protected:
             }
         }
         if (std::getenv("RK_TEXT_LAYOUT_DUMP") && label == std::getenv("RK_TEXT_LAYOUT_DUMP"))
-            for (RKTextParagraphItem* p = document->FirstParagraph(); p; p = p->NextParagraph())
+            for (RKTextParagraphItem* p = document->FirstParagraph(); p; p = p->NextParagraph()) {
+                if (IRKTextItem2* bullet = p->GetBullet()) {
+                    bullet->Measure();
+                    printf("bullet [%s] width %.4f\n", bullet->GetText(), bullet->GetWidth());
+                }
                 for (RKLineItem2* line = p->FirstLine(); line; line = line->NextLine())
                     printf("line [%s] content %.4f\n", Texts(line).c_str(), line->GetContentWidth());
+            }
         SCOPED_TRACE(label);
         EXPECT_EQ(got.size(), expected.size());
         if (got.size() != expected.size())
@@ -169,16 +174,10 @@ TEST_F(TextLayoutModel, RandomDocumentsMatchTheModel)
 // paragraph ends, joins that move text and numbered bullets; words typed in
 // as runs of their own; pasted lines, each line feed ending a paragraph)
 // made on the engine's document as an editor makes them, each step against
-// the model's layout of the edited text. The pieces a run was cut into at
-// line ends stay items of their own, so a right-aligned line is placed by
-// the ink of its last piece (the model keeps the cuts too). Other
-// seeds find steps where the incremental flow fills a line otherwise than a
-// fresh layout of the same text does (the fresh layout matches the model):
-// a run cut into items at line ends fits piece by piece without the space
-// after its last word, where a whole run breaks only before a word whose
-// following space no longer fits. The fixture's seed runs clear of those,
-// has right-aligned documents whose lines end in such pieces, and joins
-// that bring in a wider bullet.
+// the model's layout of the edited text. The model takes the engine's steps
+// on lines it keeps: the cut is flowed from its line, re-flowing stops at a
+// line that ends unchanged, and the pieces of a run cut at line ends stay
+// items of their own (a right-aligned line is placed by its last piece's ink).
 TEST_F(TextLayoutModel, RandomEditsMatchTheModel)
 {
     const char* cases = std::getenv("RK_TEXT_LAYOUT_EDITS");
@@ -251,8 +250,10 @@ TEST_F(TextLayoutModel, RandomEditsMatchTheModel)
                 // A paste: the first line ends the paragraph, each further
                 // one makes a paragraph of its own, and the cut's rest
                 // follows the last.
-                document->LayoutItems(flowInto, typedRun(pieces[0]), nullptr);
+                // The paragraph first: the line may be pulled up into the
+                // one before it and leave the paragraph.
                 IRKTextParagraphItem* into = flowInto->Paragraph();
+                document->LayoutItems(flowInto, typedRun(pieces[0]), nullptr);
                 for (size_t i = 1; i < pieces.size(); ++i) {
                     into = builder.AddParagraph(breaks[i - 1], into);
                     RKInterfacePtr<IRKLineItem2> first;
