@@ -208,6 +208,12 @@ RK_AVX2 inline __m256i Select256(__m256i mask, __m256i a, __m256i b)
     return _mm256_or_si256(_mm256_and_si256(mask, a), _mm256_andnot_si256(mask, b));
 }
 
+// The same choice for masks whose every byte is 0 or 255, in one step.
+RK_AVX2 inline __m256i Choose256(__m256i mask, __m256i a, __m256i b)
+{
+    return _mm256_blendv_epi8(b, a, mask);
+}
+
 RK_AVX2 inline __m256i Reciprocal16(__m256i n16)
 {
     const __m256i z = _mm256_setzero_si256();
@@ -292,12 +298,14 @@ RK_AVX2 inline void OnAlpha16(uint8_t* d, const uint8_t* s, const uint8_t* sa, u
     for (int f = 0; f < 3; ++f) {
         __m256i t = _mm256_mulhi_epu16(A8, df[f]);
         __m256i c = _mm256_add_epi16(_mm256_mullo_epi16(e16, sf[f]), _mm256_mullo_epi16(ie, t));
-        __m256i over = _mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(c, high), r16), c255);
-        out[f] = Select256(keep, df[f], Select256(copy, sf[f], over));
+        // With the reciprocal 257 the product's high word is the sum's high byte.
+        __m256i over = allOpaque ? _mm256_srli_epi16(c, 8)
+                                 : _mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(c, high), r16), c255);
+        out[f] = Choose256(keep, df[f], Choose256(copy, sf[f], over));
     }
-    out[3] = Select256(keep, df[3], _mm256_and_si256(copy, sf[3]));
+    out[3] = Choose256(keep, df[3], _mm256_and_si256(copy, sf[3]));
     StoreFields16(d, out);
-    StoreBytes8x2(da, Select256(keep, A16, Select256(copy, e16, newA)));
+    StoreBytes8x2(da, Choose256(keep, A16, Choose256(copy, e16, newA)));
 }
 
 // The sixteen-pixel steps of a row from pixel i on; answers where it stopped.
