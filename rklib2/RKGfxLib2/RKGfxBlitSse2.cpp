@@ -329,7 +329,26 @@ void OnAlpha32Sse2(const RKGfxBlitParams* p)
     const int16_t scaleWord = int16_t(Fade ? Opacity(p) + 1 : 256);
     const __m128i scale = _mm_set1_epi16(scaleWord);
     const bool wide = (RKCpuGetExtensions() & RK_CPU_EXT_AVX2) != 0;
-    ForEachRow(p, [scale, scaleWord, wide](const Row& r) {
+    // Short rows of large surfaces lie a page or more apart, where the
+    // prefetchers do not follow: the start of the row a few rows on is asked
+    // for while this one blends (only addresses inside the four planes).
+    constexpr int32_t kAhead = 3;
+    const int32_t rows = p->clipRect.bottom - p->clipRect.top;
+    const ptrdiff_t ahead = rows > kAhead && p->clipRect.right - p->clipRect.left <= 64 ? kAhead : 0;
+    const ptrdiff_t dStep = ptrdiff_t(p->destination->GetPitch()) * ahead,
+                    sStep = ptrdiff_t(p->source->GetPitch()) * ahead,
+                    saStep = ptrdiff_t(p->sourceAlpha->GetPitch()) * ahead,
+                    daStep = ptrdiff_t(p->destinationAlpha->GetPitch()) * ahead;
+    int32_t row = 0;
+    ForEachRow(p, [&](const Row& r) {
+        if (ahead && ++row + ahead <= rows) {
+            for (int32_t b = 0; b < r.n * 4; b += 64) {
+                _mm_prefetch(reinterpret_cast<const char*>(r.s + sStep + b), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(r.d + dStep + b), _MM_HINT_T0);
+            }
+            _mm_prefetch(reinterpret_cast<const char*>(r.sa + saStep), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(r.da + daStep), _MM_HINT_T0);
+        }
         int32_t i = wide ? OnAlphaRowAvx2<Fade>(r, 0, scaleWord) : 0;
         for (; r.n - i >= 8; i += 8)
             OnAlpha8<Fade>(r.d + i * 4, r.s + i * 4, r.sa + i, r.da + i, scale);
