@@ -170,7 +170,7 @@ inline void OnAlpha8(uint8_t* d, const uint8_t* s, const uint8_t* sa, uint8_t* d
     __m128i copy = _mm_cmpeq_epi16(A16, z);
     if (!Fade)
         copy = _mm_or_si128(copy, _mm_cmpeq_epi16(a16, c255));
-    __m128i r16 = Reciprocal8(newA);
+    __m128i r16 = _mm_movemask_epi8(_mm_cmpeq_epi16(newA, c255)) == 0xFFFF ? _mm_set1_epi16(257) : Reciprocal8(newA);
 
     __m128i S0 = _mm_loadu_si128(sv), S1 = _mm_loadu_si128(sv + 1);
     __m128i D0 = _mm_loadu_si128(dv), D1 = _mm_loadu_si128(dv + 1);
@@ -186,9 +186,9 @@ inline void OnAlpha8(uint8_t* d, const uint8_t* s, const uint8_t* sa, uint8_t* d
 }
 
 // The same step on sixteen pixels where the processor has AVX2: each
-// 128-bit half of every register does what the eight-pixel step does on its
-// own eight pixels (0-7 in the low halves, 8-15 in the high ones), with the
-// same instructions, so the bytes are the same.
+// 128-bit half of every register holds the words of eight pixels (0-7 in
+// the low halves, 8-15 in the high ones), and every colour word goes through
+// the eight-pixel step's own operations, so the bytes are the same.
 #define RK_AVX2 __attribute__((target("avx2")))
 
 RK_AVX2 inline __m256i Words8x2(const uint8_t* a)
@@ -208,6 +208,12 @@ RK_AVX2 inline __m256i Select256(__m256i mask, __m256i a, __m256i b)
     return _mm256_or_si256(_mm256_and_si256(mask, a), _mm256_andnot_si256(mask, b));
 }
 
+// The same choice for masks whose every byte is 0 or 255, in one step.
+RK_AVX2 inline __m256i Choose256(__m256i mask, __m256i a, __m256i b)
+{
+    return _mm256_blendv_epi8(b, a, mask);
+}
+
 RK_AVX2 inline __m256i Reciprocal16(__m256i n16)
 {
     const __m256i z = _mm256_setzero_si256();
@@ -219,32 +225,34 @@ RK_AVX2 inline __m256i Reciprocal16(__m256i n16)
                             _mm256_set1_epi16(int16_t(0x8000)));
 }
 
-RK_AVX2 inline void Spread4x2(__m256i v, __m256i& lo, __m256i& hi)
-{
-    __m256i t = _mm256_unpacklo_epi16(v, v);
-    lo = _mm256_unpacklo_epi32(t, t);
-    hi = _mm256_unpackhi_epi32(t, t);
-}
-
-RK_AVX2 inline __m256i OverPair2(__m256i s, __m256i d, __m256i x, __m256i A, __m256i r)
-{
-    const __m256i c255 = _mm256_set1_epi16(255);
-    __m256i t = _mm256_mulhi_epu16(A, d);
-    __m256i c = _mm256_add_epi16(_mm256_mullo_epi16(x, s), _mm256_mullo_epi16(_mm256_sub_epi16(c255, x), t));
-    c = _mm256_and_si256(c, _mm256_set1_epi16(int16_t(0xFF00)));
-    return _mm256_and_si256(_mm256_mulhi_epu16(c, r), c255);
-}
-
-RK_AVX2 inline __m256i Over4x2(__m256i S, __m256i D, __m256i x, __m256i A, __m256i r)
+// Sixteen pixels split into their four fields, one word a pixel: pixels
+// 0-7 in the low halves, 8-15 in the high ones, as Words8x2 lays them out.
+RK_AVX2 inline void Fields16(const uint8_t* p, __m256i f[4])
 {
     const __m256i z = _mm256_setzero_si256();
-    __m256i xl, xh, Al, Ah, rl, rh;
-    Spread4x2(x, xl, xh);
-    Spread4x2(_mm256_slli_epi16(A, 8), Al, Ah);
-    Spread4x2(r, rl, rh);
-    __m256i lo = OverPair2(_mm256_unpacklo_epi8(S, z), _mm256_unpacklo_epi8(D, z), xl, Al, rl);
-    __m256i hi = OverPair2(_mm256_unpackhi_epi8(S, z), _mm256_unpackhi_epi8(D, z), xh, Ah, rh);
-    return _mm256_and_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(0x00FFFFFF));
+    const __m256i L0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i L1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    const __m256i byField =
+        _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14,
+                         3, 7, 11, 15);
+    // Pixels 0-3 with 8-11 and 4-7 with 12-15, each lane's bytes by field.
+    const __m256i q0 = _mm256_shuffle_epi8(_mm256_permute2x128_si256(L0, L1, 0x20), byField);
+    const __m256i q1 = _mm256_shuffle_epi8(_mm256_permute2x128_si256(L0, L1, 0x31), byField);
+    const __m256i f01 = _mm256_unpacklo_epi32(q0, q1), f23 = _mm256_unpackhi_epi32(q0, q1);
+    f[0] = _mm256_unpacklo_epi8(f01, z);
+    f[1] = _mm256_unpackhi_epi8(f01, z);
+    f[2] = _mm256_unpacklo_epi8(f23, z);
+    f[3] = _mm256_unpackhi_epi8(f23, z);
+}
+
+// The four fields' words (each below 256) back into sixteen pixels.
+RK_AVX2 inline void StoreFields16(uint8_t* p, const __m256i f[4])
+{
+    const __m256i f01 = _mm256_packus_epi16(f[0], f[1]), f23 = _mm256_packus_epi16(f[2], f[3]);
+    const __m256i lo = _mm256_unpacklo_epi8(f01, f23), hi = _mm256_unpackhi_epi8(f01, f23);
+    const __m256i p0 = _mm256_unpacklo_epi8(lo, hi), p1 = _mm256_unpackhi_epi8(lo, hi);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_permute2x128_si256(p0, p1, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 32), _mm256_permute2x128_si256(p0, p1, 0x31));
 }
 
 template <bool Fade>
@@ -274,24 +282,30 @@ RK_AVX2 inline void OnAlpha16(uint8_t* d, const uint8_t* s, const uint8_t* sa, u
     __m256i copy = _mm256_cmpeq_epi16(A16, z);
     if (!Fade)
         copy = _mm256_or_si256(copy, _mm256_cmpeq_epi16(a16, c255));
-    __m256i r16 = Reciprocal16(newA);
-    // Pixels 0-3 with 8-11 and 4-7 with 12-15, as the halves' words run.
-    __m256i L0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-    __m256i L1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32));
-    __m256i M0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
-    __m256i M1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 32));
-    __m256i S0 = _mm256_permute2x128_si256(L0, L1, 0x20), S1 = _mm256_permute2x128_si256(L0, L1, 0x31);
-    __m256i D0 = _mm256_permute2x128_si256(M0, M1, 0x20), D1 = _mm256_permute2x128_si256(M0, M1, 0x31);
-    __m256i over0 = Over4x2(S0, D0, e16, A16, r16);
-    __m256i over1 = Over4x2(S1, D1, _mm256_unpackhi_epi64(e16, e16), _mm256_unpackhi_epi64(A16, A16),
-                            _mm256_unpackhi_epi64(r16, r16));
-    __m256i keep0 = _mm256_unpacklo_epi16(keep, keep), keep1 = _mm256_unpackhi_epi16(keep, keep);
-    __m256i copy0 = _mm256_unpacklo_epi16(copy, copy), copy1 = _mm256_unpackhi_epi16(copy, copy);
-    __m256i out0 = Select256(keep0, D0, Select256(copy0, S0, over0));
-    __m256i out1 = Select256(keep1, D1, Select256(copy1, S1, over1));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_permute2x128_si256(out0, out1, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), _mm256_permute2x128_si256(out0, out1, 0x31));
-    StoreBytes8x2(da, Select256(keep, A16, Select256(copy, e16, newA)));
+    // Over an opaque page every new alpha is 255, whose reciprocal is 257:
+    // no division then.
+    const bool allOpaque = _mm256_movemask_epi8(_mm256_cmpeq_epi16(newA, c255)) == -1;
+    __m256i r16 = allOpaque ? _mm256_set1_epi16(257) : Reciprocal16(newA);
+    // Each field of the sixteen pixels as words laid out like the alpha
+    // words, so the weights need no spreading: the over step on the three
+    // colour fields, then the selections on all four.
+    __m256i sf[4], df[4];
+    Fields16(s, sf);
+    Fields16(d, df);
+    const __m256i A8 = _mm256_slli_epi16(A16, 8), ie = _mm256_sub_epi16(c255, e16);
+    const __m256i high = _mm256_set1_epi16(int16_t(0xFF00));
+    __m256i out[4];
+    for (int f = 0; f < 3; ++f) {
+        __m256i t = _mm256_mulhi_epu16(A8, df[f]);
+        __m256i c = _mm256_add_epi16(_mm256_mullo_epi16(e16, sf[f]), _mm256_mullo_epi16(ie, t));
+        // With the reciprocal 257 the product's high word is the sum's high byte.
+        __m256i over = allOpaque ? _mm256_srli_epi16(c, 8)
+                                 : _mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(c, high), r16), c255);
+        out[f] = Choose256(keep, df[f], Choose256(copy, sf[f], over));
+    }
+    out[3] = Choose256(keep, df[3], _mm256_and_si256(copy, sf[3]));
+    StoreFields16(d, out);
+    StoreBytes8x2(da, Choose256(keep, A16, Choose256(copy, e16, newA)));
 }
 
 // The sixteen-pixel steps of a row from pixel i on; answers where it stopped.
@@ -315,7 +329,26 @@ void OnAlpha32Sse2(const RKGfxBlitParams* p)
     const int16_t scaleWord = int16_t(Fade ? Opacity(p) + 1 : 256);
     const __m128i scale = _mm_set1_epi16(scaleWord);
     const bool wide = (RKCpuGetExtensions() & RK_CPU_EXT_AVX2) != 0;
-    ForEachRow(p, [scale, scaleWord, wide](const Row& r) {
+    // Short rows of large surfaces lie a page or more apart, where the
+    // prefetchers do not follow: the start of the row a few rows on is asked
+    // for while this one blends (only addresses inside the four planes).
+    constexpr int32_t kAhead = 3;
+    const int32_t rows = p->clipRect.bottom - p->clipRect.top;
+    const ptrdiff_t ahead = rows > kAhead && p->clipRect.right - p->clipRect.left <= 64 ? kAhead : 0;
+    const ptrdiff_t dStep = ptrdiff_t(p->destination->GetPitch()) * ahead,
+                    sStep = ptrdiff_t(p->source->GetPitch()) * ahead,
+                    saStep = ptrdiff_t(p->sourceAlpha->GetPitch()) * ahead,
+                    daStep = ptrdiff_t(p->destinationAlpha->GetPitch()) * ahead;
+    int32_t row = 0;
+    ForEachRow(p, [&](const Row& r) {
+        if (ahead && ++row + ahead <= rows) {
+            for (int32_t b = 0; b < r.n * 4; b += 64) {
+                _mm_prefetch(reinterpret_cast<const char*>(r.s + sStep + b), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(r.d + dStep + b), _MM_HINT_T0);
+            }
+            _mm_prefetch(reinterpret_cast<const char*>(r.sa + saStep), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(r.da + daStep), _MM_HINT_T0);
+        }
         int32_t i = wide ? OnAlphaRowAvx2<Fade>(r, 0, scaleWord) : 0;
         for (; r.n - i >= 8; i += 8)
             OnAlpha8<Fade>(r.d + i * 4, r.s + i * 4, r.sa + i, r.da + i, scale);
