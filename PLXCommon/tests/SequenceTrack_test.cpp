@@ -91,7 +91,9 @@ PLXClassRegistration regTimedEntry(3, TimedEntry::kClassId, &MakeTimedEntry);
 TimedEntry* Add(PLXSequenceTrack& track, int32_t id, int32_t time, int32_t ms = 0)
 {
     auto* e = new TimedEntry(id, ms);
-    EXPECT_EQ(track.AddAction(e, time, nullptr, true, false), track.GetEntryCount());
+    // Added first, then counted: the answer is the count after the add.
+    const int32_t answer = track.AddAction(e, time, nullptr, true, false);
+    EXPECT_EQ(answer, track.GetEntryCount());
     e->Release();
     return e;
 }
