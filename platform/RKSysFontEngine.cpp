@@ -892,16 +892,19 @@ struct SpanTarget {
     int32_t rows;
     // Where the rasterised outline's pixel (0, 0) lies in target pixels (y up).
     int32_t shiftX, shiftY;
+    // The clip in target pixels: no span is written outside it, whatever
+    // the rasteriser hands over.
+    int32_t cx0, cy0, cx1, cy1;
 };
 
 void WriteSpans(int y, int count, const FT_Span* spans, void* user)
 {
     auto* t = static_cast<SpanTarget*>(user);
-    const int32_t row = -(y + t->shiftY) - 1;
-    if (row < 0 || row >= t->rows)
+    const int64_t row = -(int64_t{y} + t->shiftY) - 1;
+    if (row < 0 || row >= t->rows || row < t->cy0 || row >= t->cy1)
         return;
     const RKSysFontTarget& target = *t->target;
-    const int32_t bufferRow = target.height < 0 ? row : t->rows - 1 - row;
+    const int64_t bufferRow = target.height < 0 ? row : t->rows - 1 - row;
     uint8_t* line = target.bits + static_cast<ptrdiff_t>(bufferRow) * target.pitch;
     for (int i = 0; i < count; ++i) {
         uint8_t c = t->gamma[spans[i].coverage];
@@ -909,8 +912,10 @@ void WriteSpans(int y, int count, const FT_Span* spans, void* user)
             c = c >= 128 ? 255 : 0;
         if (c == 0)
             continue;
-        uint8_t* p = line + (spans[i].x + t->shiftX);
-        for (int k = 0; k < spans[i].len; ++k, ++p)
+        const int64_t x0 = std::max<int64_t>(int64_t{spans[i].x} + t->shiftX, t->cx0);
+        const int64_t x1 = std::min<int64_t>(int64_t{spans[i].x} + t->shiftX + spans[i].len, t->cx1);
+        uint8_t* p = line + x0;
+        for (int64_t x = x0; x < x1; ++x, ++p)
             *p = target.flag ? std::min<uint8_t>(*p, static_cast<uint8_t>(255 - c)) : std::max(*p, c);
     }
 }
@@ -1047,7 +1052,7 @@ void RKSysFontEngine::RenderShape(const Shape& shape, double originX, double ori
             return;
         }
     }
-    SpanTarget spanTarget{&t, m_gammaTable, antialias, rows, shiftX, shiftY};
+    SpanTarget spanTarget{&t, m_gammaTable, antialias, rows, shiftX, shiftY, cx0, cy0, cx1, cy1};
     FT_Raster_Params params{};
     params.source = &outline;
     params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
