@@ -17,6 +17,7 @@
 #include "PLXCommon/Resources/PLXExternalImage.h"
 #include "PLXCommon/Resources/PLXImageManager.h"
 #include "PLXCommon/View/PLXPageGraphicsSession.h"
+#include "PLXCommon/tests/PLXTestImageFileApp.h"
 #include "PLXTestSupport.h"
 #include "rklib2/RKGfxLib2/IRKGfxSession.h"
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
@@ -66,22 +67,13 @@ bool PageImagesWritePng(const std::string& path)
     return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
 }
 
-class PageImagesApp : public PLXTestApp {
+class PageImagesApp : public PLXTestImageFileApp {
 public:
-    PageImagesApp()
+    PLXImageManager* GetImageManager() override
     {
-        m_manager.Attach(new PLXImageManager);
-        SetFileManager(&m_files);
-        m_previous = PLXImageManager::SetKindConstructor(PLXImageKind::External, PLXExternalImage::Create);
+        return withManager ? PLXTestImageFileApp::GetImageManager() : nullptr;
     }
-    ~PageImagesApp() override { PLXImageManager::SetKindConstructor(PLXImageKind::External, m_previous); }
-    PLXImageManager* GetImageManager() override { return withManager ? m_manager.Get() : nullptr; }
     bool withManager = true;
-
-private:
-    PLXFileManager m_files;
-    RKInterfacePtr<PLXImageManager> m_manager;
-    PLXImageKindConstructor m_previous = nullptr;
 };
 
 // The expected frame: the window colour, then the picture with its origin

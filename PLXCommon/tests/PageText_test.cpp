@@ -22,6 +22,7 @@
 #include "PLXCommon/Resources/PLXImageManager.h"
 #include "PLXCommon/Resources/PLXResourceType.h"
 #include "PLXCommon/View/PLXPageGraphicsSession.h"
+#include "PLXCommon/tests/PLXTestImageFileApp.h"
 #include "PLXTestSupport.h"
 #include "draw/RKDrawLibrary.h"
 #include "rklib2/RKApp/RKApp.h"
@@ -93,22 +94,7 @@ struct PageTextFrame {
 };
 
 // The application's image manager reads picture files, as the player's does.
-class PageTextApp : public PLXTestApp {
-public:
-    PageTextApp()
-    {
-        m_manager.Attach(new PLXImageManager);
-        SetFileManager(&m_files);
-        m_previous = PLXImageManager::SetKindConstructor(PLXImageKind::External, PLXExternalImage::Create);
-    }
-    ~PageTextApp() override { PLXImageManager::SetKindConstructor(PLXImageKind::External, m_previous); }
-    PLXImageManager* GetImageManager() override { return m_manager.Get(); }
-
-private:
-    PLXFileManager m_files;
-    RKInterfacePtr<PLXImageManager> m_manager;
-    PLXImageKindConstructor m_previous = nullptr;
-};
+using PageTextApp = PLXTestImageFileApp;
 
 class PageText : public ::testing::Test {
 protected:

@@ -15,6 +15,7 @@
 #include "PLXCommon/RichText/RKRichText.h"
 #include "PLXCommon/RichText/RKRichTextBulletInfo.h"
 #include "PLXCommon/RichText/RKRichTextTextStyle.h"
+#include "PLXCommon/tests/PLXTestImageFileApp.h"
 #include "PLXCommon/tests/PLXTestSupport.h"
 #include "platform/RKSysWindow.h"
 #include "rklib2/RKGfxLib2/RKGfxSession.h"
@@ -47,22 +48,7 @@ bool WritePng(const std::string& path)
     return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
 }
 
-class PicturesApp : public PLXTestApp {
-public:
-    PicturesApp()
-    {
-        m_manager.Attach(new PLXImageManager);
-        SetFileManager(&m_files);
-        m_previous = PLXImageManager::SetKindConstructor(PLXImageKind::External, PLXExternalImage::Create);
-    }
-    ~PicturesApp() override { PLXImageManager::SetKindConstructor(PLXImageKind::External, m_previous); }
-    PLXImageManager* GetImageManager() override { return m_manager.Get(); }
-
-private:
-    PLXFileManager m_files;
-    RKInterfacePtr<PLXImageManager> m_manager;
-    PLXImageKindConstructor m_previous = nullptr;
-};
+using PicturesApp = PLXTestImageFileApp;
 
 class SessionText : public RKRichText {
 public:
