@@ -280,56 +280,6 @@ inline int32_t CountRun(const uint8_t* c, int32_t n, uint8_t value)
     return k;
 }
 
-// Sixteen coverages at a time over 32-bit pixels: groups of none are
-// skipped, full ones stored, mixed ones blended four pixels a step, each
-// pixel as the walk below leaves it. With Flip the coverages are 255 less
-// the bytes read. Returns how many pixels were done.
-template <bool Flip = false>
-inline int32_t CoverageRun32(uint8_t* d, const uint8_t* cov, int32_t n, uint32_t c)
-{
-    const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi8(static_cast<char>(0xFF));
-    const __m128i solid = _mm_set1_epi32(static_cast<int>(c));
-    const __m128i flip = Flip ? ones : zero;
-    int32_t k = 0;
-    while (n - k >= 16) {
-        const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cov + k)), flip);
-        const int none = _mm_movemask_epi8(_mm_cmpeq_epi8(v, zero));
-        if (none == 0xFFFF) {
-            k += 16;
-            continue;
-        }
-        const int full = _mm_movemask_epi8(_mm_cmpeq_epi8(v, ones));
-        if (full == 0xFFFF) {
-            const int32_t run = 16 + CountRun(cov + k + 16, n - k - 16, Flip ? 0 : 255);
-            FillColour<32, 1>(d + k * 4, run, c);
-            k += run;
-            continue;
-        }
-        for (int g = 0; g < 4; ++g) {
-            const int z = (none >> (4 * g)) & 15, f = (full >> (4 * g)) & 15;
-            uint8_t* p = d + (k + 4 * g) * 4;
-            if (z == 15)
-                continue;
-            if (f == 15) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(p), solid);
-                continue;
-            }
-            uint32_t four;
-            std::memcpy(&four, cov + k + 4 * g, 4);
-            BlendCoverage4x32(p, Flip ? ~four : four, c);
-        }
-        k += 16;
-    }
-    return k;
-}
-
-// Out of line: the short spans of small shapes keep the walk below as
-// tight as it was.
-__attribute__((noinline)) int32_t CoverageRun32Call(uint8_t* d, const uint8_t* cov, int32_t n, uint32_t c)
-{
-    return CoverageRun32<false>(d, cov, n, c);
-}
-
 // One span of a line at destination d (and alpha a), n > 0 pixels of kind
 // 1 or 2.
 template <int Mode, int Depth, int Form>
@@ -387,11 +337,15 @@ inline void ColourSpanAt(const RKGfxColourSpanContext* ctx, const RKGfxSpanLine*
         }
         return;
     }
-    int32_t k = 0;
     if constexpr (Mode == 0 && Depth == 32 && Form == 1) {
-        if (n >= 16)
-            k = CoverageRun32Call(d, cov, n, C);
+        // Long coverage runs go the mask paint's way, sixteen or more
+        // coverages a step; the short spans of small shapes keep the walk.
+        if (n >= 16) {
+            RKGfxPaintMaskRow32(d, cov, n, C, 255, false);
+            return;
+        }
     }
+    int32_t k = 0;
     while (k < n) {
         // Edges of antialiased shapes: four mixed coverages at once.
         if constexpr (Mode == 0 && Depth == 32 && Form == 1) {
