@@ -49,6 +49,7 @@
 #include "player/PLXPlayerRunViewManager.h"
 #include "player/PLXPlayerView.h"
 #include "rklib2/RKText/IRKTextFontMan.h"
+#include "rklib2/RKText/RKTextFontMan.h"
 #include "PLXCommon/Publication/PLXChapter.h"
 #include "PLXCommon/Publication/PLXPage.h"
 #include "PLXCommon/Publication/PLXPlayerPublication.h"
@@ -323,10 +324,16 @@ void PLXPlayerApp::SetUpRenderingServices()
     CreateFontManager(drawing.Get(), 1.0, 1.0);
     // The fonts the layer's configuration holds (the stand-ins of the
     // Windows faces among them) are registered; each loads on first use.
+    // Their names are read when text first asks for a family, so a start
+    // whose pages show no text reads no font file.
     RKInterfacePtr<IRKUnknown> manager = GetFontManager();
     RKInterfacePtr<IRKTextFontMan> fonts;
-    if (manager && manager.QueryInto(IID_IRKTextFontMan, fonts) && fonts)
-        fonts->AddSystemFonts();
+    if (manager && manager.QueryInto(IID_IRKTextFontMan, fonts) && fonts) {
+        if (auto* own = dynamic_cast<RKTextFontMan*>(fonts.Get()))
+            own->AddSystemFontsWhenNeeded();
+        else
+            fonts->AddSystemFonts();
+    }
     CreateThemeManager();
 }
 

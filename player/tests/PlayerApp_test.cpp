@@ -38,6 +38,8 @@
 #include "vanim/IRKVATimeMovie.h"
 #include "vanim/RKVAClassIds.h"
 #include "rklib2/RKUtil2/RKRand.h"
+#include "rklib2/RKText/IRKTextFontFamilyMan.h"
+#include "rklib2/RKText/RKTextFontMan.h"
 #include "rklib2/RKFile2/IRKCompiledFile.h"
 #include "rklib2/RKFile2/RKCompiledFile.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
@@ -632,6 +634,20 @@ TEST(PlayerApp, LoadingSetsUpTheResourceManagerAndTheRenderingServices)
     ASSERT_EQ(holder.app->LoadPublication(RKString(RKTestInBuild(RK_DEMO_IN_BUILD).c_str())), PLXPlayerApp::kLoaded);
     EXPECT_NE(holder.app->GetResourceManager(), nullptr);
     EXPECT_TRUE(holder.app->GetThemeManager());
+    // The system fonts are owed until text first asks for a family; then
+    // they are all there, the stand-ins of the Windows faces among them.
+    RKInterfacePtr<IRKUnknown> unknown = holder.app->GetFontManager();
+    RKInterfacePtr<IRKTextFontMan> fonts;
+    ASSERT_TRUE(unknown.QueryInto(IID_IRKTextFontMan, fonts));
+    auto* manager = dynamic_cast<RKTextFontMan*>(fonts.Get());
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(manager->HasPendingSystemFonts());
+    RKInterfacePtr<IRKDrawObject> arial;
+    arial.Attach(fonts->FindFamily("Arial"));
+    RKInterfacePtr<IRKTextFontFamilyMan> family;
+    ASSERT_TRUE(arial.QueryInto(IID_IRKTextFontFamilyMan, family));
+    EXPECT_STREQ(family->GetName(), "Liberation Sans");
+    EXPECT_FALSE(manager->HasPendingSystemFonts());
     holder.app->ShutDown();
     EXPECT_EQ(holder.app->GetResourceManager(), nullptr);
     EXPECT_EQ(holder.app->GetPublication(), nullptr);

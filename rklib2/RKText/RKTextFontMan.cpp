@@ -104,6 +104,7 @@ bool RKTextFontMan::QueryInterface(RKREFIID iid, void** out)
 
 int16_t RKTextFontMan::Insert(IRKDrawObject* object)
 {
+    RegisterPendingFonts();
     RKInterfacePtr<IRKTextFont> font = Query<IRKTextFont>(object, IID_IRKTextFont);
     if (!font)
         return -1;
@@ -120,6 +121,7 @@ int16_t RKTextFontMan::Insert(IRKDrawObject* object)
 
 void RKTextFontMan::RemoveAll()
 {
+    RegisterPendingFonts();
     if (m_drawText)
         m_drawText->ClearFonts();
 }
@@ -129,11 +131,67 @@ bool RKTextFontMan::Remove(const int16_t& id)
     // The list holds families, whose ids are the family counter's and no
     // font slot's of the drawing module: removing a slot under such an id
     // would drop an unrelated font, so only the family goes.
+    RegisterPendingFonts();
     return RKDrawObjectMan::Remove(id);
+}
+
+void RKTextFontMan::SetDefault(IRKDrawObject* object)
+{
+    RegisterPendingFonts();
+    RKDrawObjectMan::SetDefault(object);
+}
+
+IRKDrawObject* RKTextFontMan::SelectCurrent(const int16_t& id)
+{
+    RegisterPendingFonts();
+    return RKDrawObjectMan::SelectCurrent(id);
+}
+
+IRKDrawObject* RKTextFontMan::Add(IRKDrawObject* object)
+{
+    RegisterPendingFonts();
+    return RKDrawObjectMan::Add(object);
+}
+
+int16_t RKTextFontMan::FindEqual(IRKDrawObject* object)
+{
+    RegisterPendingFonts();
+    return RKDrawObjectMan::FindEqual(object);
+}
+
+IRKDrawObject* RKTextFontMan::GetObject(const int16_t& id)
+{
+    RegisterPendingFonts();
+    return RKDrawObjectMan::GetObject(id);
+}
+
+IRKDrawObject* RKTextFontMan::GetCurrent()
+{
+    RegisterPendingFonts();
+    return RKDrawObjectMan::GetCurrent();
+}
+
+int16_t RKTextFontMan::GetCurrentId()
+{
+    RegisterPendingFonts();
+    return RKDrawObjectMan::GetCurrentId();
+}
+
+IRKDrawObject* RKTextFontMan::GetFirst(RKDrawObjectPosition& position)
+{
+    RegisterPendingFonts();
+    return RKDrawObjectMan::GetFirst(position);
+}
+
+IRKDrawObject* RKTextFontMan::GetNext(RKDrawObjectPosition& position)
+{
+    RegisterPendingFonts();
+    return RKDrawObjectMan::GetNext(position);
 }
 
 IRKDrawObject* RKTextFontMan::FindFamilyExact(const char* name)
 {
+    RegisterPendingFonts();
     if (!name)
         return nullptr;
     RKDrawObjectPosition position = nullptr;
@@ -160,6 +218,7 @@ RKInterfacePtr<IRKDrawObject> RKTextFontMan::GetDefaultFamily()
 {
     RKInterfacePtr<IRKDrawObject> family = Own(FindFamily("Times New Roman"));
     if (!family) {
+        RegisterPendingFonts();
         RKDrawObjectPosition position = nullptr;
         family.Attach(RKDrawObjectMan::GetFirst(position));
     }
@@ -176,6 +235,7 @@ RKInterfacePtr<IRKDrawObject> RKTextFontMan::GetSymbolFamily()
 
 void RKTextFontMan::TraceFamilies()
 {
+    RegisterPendingFonts();
     RKDrawObjectPosition position = nullptr;
     for (IRKDrawObject* raw = RKDrawObjectMan::GetFirst(position); raw; raw = RKDrawObjectMan::GetNext(position)) {
         RKInterfacePtr<IRKDrawObject> object = Own(raw);
@@ -261,6 +321,7 @@ int16_t RKTextFontMan::AddFontFolder(const char* folder)
 
 int16_t RKTextFontMan::AddSystemFonts()
 {
+    RegisterPendingFonts();
     // No single system font folder here: the files of the layer's font
     // configuration, the same set device-context text uses.
     int32_t count = 0;
@@ -271,10 +332,33 @@ int16_t RKTextFontMan::AddSystemFonts()
     return int16_t(count);
 }
 
+int16_t RKTextFontMan::AddSystemFontsWhenNeeded()
+{
+    // A file gives a font exactly when its extension names a format the
+    // font reads (RKTextFont::RegisterFile), so the count is known unread.
+    int32_t count = 0;
+    RKInterfacePtr<RKTextFont> probe;
+    probe.Attach(new RKTextFont(m_drawText.Get()));
+    for (const std::string& file : RKSysFontConfig::Get().GetFontFiles())
+        if (probe->FormatFromExtension(file.c_str()) != -1)
+            ++count;
+    m_systemFontsPending = true;
+    return int16_t(count);
+}
+
+void RKTextFontMan::RegisterPendingFonts()
+{
+    if (!m_systemFontsPending)
+        return;
+    m_systemFontsPending = false;
+    AddSystemFonts();
+}
+
 // ---- current font, drawing and measuring ----
 
 IRKTextFont* RKTextFontMan::GetCurrentFont()
 {
+    RegisterPendingFonts();
     RKInterfacePtr<IRKDrawObject> current = Own(RKDrawObjectMan::GetCurrent());
     RKInterfacePtr<IRKTextFontFamilyMan> family = Query<IRKTextFontFamilyMan>(current.Get(), IID_IRKTextFontFamilyMan);
     if (!family)

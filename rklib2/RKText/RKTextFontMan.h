@@ -28,6 +28,18 @@ public:
     void RemoveAll() override;
     // The drawing module's font slot of the id goes too.
     bool Remove(const int16_t& id) override;
+    void SetDefault(IRKDrawObject* object) override;
+
+    // The list's operations see the system fonts a deferred registration
+    // still owes (below) as if they had been registered at once.
+    IRKDrawObject* SelectCurrent(const int16_t& id) override;
+    IRKDrawObject* Add(IRKDrawObject* object) override;
+    int16_t FindEqual(IRKDrawObject* object) override;
+    IRKDrawObject* GetObject(const int16_t& id) override;
+    IRKDrawObject* GetCurrent() override;
+    int16_t GetCurrentId() override;
+    IRKDrawObject* GetFirst(RKDrawObjectPosition& position) override;
+    IRKDrawObject* GetNext(RKDrawObjectPosition& position) override;
 
     IRKTextFont* CreateFontFromData(IRKReferencedData* data, int16_t engineFormat, int16_t format) override;
     IRKTextFont* CreateFontFromFile(const char* path, const int16_t* loadOption, bool deferred) override;
@@ -53,6 +65,13 @@ public:
     void ReleaseFont(IRKTextFont* font) override;
     void ClearDrawTextFonts() override { RemoveAll(); }
 
+    // AddSystemFonts, made when the manager's families or fonts are first
+    // consulted (a start-up that never draws text reads no font file). The
+    // count is the one AddSystemFonts would give. The base's GetCount counts
+    // only what has been registered so far.
+    int16_t AddSystemFontsWhenNeeded();
+    bool HasPendingSystemFonts() const { return m_systemFontsPending; }
+
     // Unloads the oldest cached font; false when the cache is empty.
     bool EvictOldest();
     int32_t GetLoadedCount() const { return m_loadedCount; }
@@ -63,10 +82,13 @@ private:
     IRKDrawObject* FindFamilyExact(const char* name);
     // The current family's current font's current transform (any may be null).
     IRKTextTransform* GetCurrentTransform();
+    // Registers the system fonts a deferred registration owes, once.
+    void RegisterPendingFonts();
 
     RKInterfacePtr<IRKDrawText> m_drawText;
     float m_screenDpi = 96.0f;
     float m_pointScale = 96.0f / 72.0f;
     int32_t m_loadedCount = 0;
     RKList<IRKTextFont*> m_cache; // oldest first, one reference each
+    bool m_systemFontsPending = false;
 };

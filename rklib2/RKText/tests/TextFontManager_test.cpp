@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
@@ -142,6 +143,105 @@ TEST(TextFontManager, SystemFontsAndTheWindowsFaces)
     ASSERT_TRUE(manager->AcquireFont(symbol.Get()));
     EXPECT_TRUE(symbol->IsLoaded());
     EXPECT_GT(symbol->GetUnitsPerEm(), 0);
+}
+
+namespace {
+
+// Every family in list order with its fonts in order and its current font,
+// by names, format and weight code.
+std::string DescribeFamilies(IRKDrawObjectMan* manager)
+{
+    std::string text;
+    RKDrawObjectPosition at = nullptr;
+    for (IRKDrawObject* raw = manager->GetFirst(at); raw; raw = manager->GetNext(at)) {
+        RKInterfacePtr<IRKDrawObject> object;
+        object.Attach(raw);
+        RKInterfacePtr<IRKTextFontFamilyMan> family;
+        object.QueryInto(IID_IRKTextFontFamilyMan, family);
+        RKInterfacePtr<IRKDrawObjectMan> fonts;
+        object.QueryInto(IID_IRKDrawObjectMan, fonts);
+        text += std::string("[") + (family ? family->GetName() : "?") + "]";
+        RKDrawObjectPosition inner = nullptr;
+        for (IRKDrawObject* f = fonts ? fonts->GetFirst(inner) : nullptr; f; f = fonts->GetNext(inner)) {
+            RKInterfacePtr<IRKDrawObject> held;
+            held.Attach(f);
+            RKInterfacePtr<IRKTextFont> font;
+            held.QueryInto(IID_IRKTextFont, font);
+            text += std::string(" ") + font->GetFullName() + "/" + font->GetStyleName() + "/" +
+                    std::to_string(font->GetFormat()) + "/" + std::to_string(font->GetWeightCode());
+        }
+        RKInterfacePtr<IRKDrawObject> current;
+        current.Attach(fonts ? fonts->GetCurrent() : nullptr);
+        RKInterfacePtr<IRKTextFont> currentFont;
+        current.QueryInto(IID_IRKTextFont, currentFont);
+        text += std::string(" current ") + (currentFont ? currentFont->GetFullName() : "none") + "\n";
+    }
+    return text;
+}
+
+RKInterfacePtr<IRKReferencedData> FontBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    RKInterfacePtr<IRKUnknown> made;
+    made.Attach(RKReferencedData::Create(nullptr));
+    RKInterfacePtr<IRKReferencedData> data;
+    made.QueryInto(IID_IRKReferencedData, data);
+    auto* block = static_cast<uint8_t*>(std::malloc(bytes.size()));
+    std::memcpy(block, bytes.data(), bytes.size());
+    data->SetData(block, int32_t(bytes.size()));
+    return data;
+}
+
+} // namespace
+
+TEST(TextFontManager, SystemFontsRegisteredWhenNeededAnswerAsRegisteredAtOnce)
+{
+    RK_REQUIRE_TEXT_TEST_FONTS();
+    auto draw = TextTestDraw();
+    // Whatever consults the manager first sees the system fonts, in the
+    // order an immediate registration gives, before its own effect.
+    struct Case {
+        const char* first;
+        std::function<std::string(RKTextFontMan*)> consult;
+    } cases[] = {
+        {"find a family", [](RKTextFontMan* m) { return std::string(FamilyOf(m, "Arial") ? "found" : "none"); }},
+        {"the default family",
+         [](RKTextFontMan* m) {
+             RKInterfacePtr<IRKTextFontFamilyMan> family;
+             m->GetDefaultFamily().QueryInto(IID_IRKTextFontFamilyMan, family);
+             return std::string(family ? family->GetName() : "none");
+         }},
+        {"walk the list", [](RKTextFontMan* m) { return DescribeFamilies(static_cast<IRKDrawObjectMan*>(m)); }},
+        {"the current id", [](RKTextFontMan* m) { return std::to_string(m->GetCurrentId()); }},
+        {"the current font",
+         [](RKTextFontMan* m) {
+             RKInterfacePtr<IRKTextFont> font;
+             font.Attach(m->GetCurrentFont());
+             return std::string(font ? font->GetFullName() : "none");
+         }},
+        {"a data font",
+         [](RKTextFontMan* m) {
+             auto data = FontBytes(TextTestFont("RKTestSans-Regular.ttf"));
+             return std::string(m->AddFontData(data.Get(), 3, 3) ? "added" : "refused");
+         }},
+        {"a font file", [](RKTextFontMan* m) { return std::string(m->AddFontFile(TextTestFont("RKTestBox.ttf").c_str()) ? "added" : "refused"); }},
+        {"the system fonts again", [](RKTextFontMan* m) { return std::to_string(m->AddSystemFonts()); }},
+    };
+    for (const Case& c : cases) {
+        auto now = Manager(draw.Get());
+        auto later = Manager(draw.Get());
+        const int16_t count = now->AddSystemFonts();
+        EXPECT_EQ(later->AddSystemFontsWhenNeeded(), count) << c.first;
+        EXPECT_TRUE(later->HasPendingSystemFonts());
+        EXPECT_EQ(later->GetCount(), 0) << "nothing is read before it is needed";
+        EXPECT_EQ(c.consult(later.Get()), c.consult(now.Get())) << c.first;
+        EXPECT_FALSE(later->HasPendingSystemFonts()) << c.first;
+        EXPECT_EQ(later->GetCount(), now->GetCount()) << c.first;
+        EXPECT_EQ(DescribeFamilies(static_cast<IRKDrawObjectMan*>(later.Get())),
+                  DescribeFamilies(static_cast<IRKDrawObjectMan*>(now.Get())))
+            << c.first;
+    }
 }
 
 TEST(TextFontManager, CacheKeepsUnusedFontsUntilFiftyAreLoaded)
