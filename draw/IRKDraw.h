@@ -322,3 +322,19 @@ public:
 protected:
     ~IRKDrawText() = default;
 };
+
+// Not one of the numbered interfaces: what registering a font file reads of
+// it, with the file looked at once.
+inline constexpr RKGUID IID_IRKDrawFontFileNames = RKMakeGUID("{8BBB7968-7976-4022-AAC2-E9019A7182D2}");
+
+class IRKDrawFontFileNames : public virtual IRKUnknown {
+public:
+    // *textResult and text as ReadFontFileInfo (GetFontName with the path)
+    // answers; then results[i] and names[i] (count buffers of 512 bytes) as
+    // ReadFileName (GetFontFileName) of nameIds[i] answers.
+    virtual void ReadFontFileNames(const int16_t* format, const char* path, uint8_t text[512], int32_t* textResult,
+                                   const int32_t* nameIds, int32_t count, uint8_t (*names)[512], int32_t* results) = 0;
+
+protected:
+    ~IRKDrawFontFileNames() = default;
+};

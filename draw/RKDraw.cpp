@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "draw/RKDrawStyle.h"
 #include "draw/RKDrawStyleMan.h"
@@ -75,6 +77,8 @@ bool RKDraw::QueryInterface(RKREFIID iid, void** out)
         return Answer(static_cast<IRKDrawShape*>(this), out);
     if (out && IsEqualGUID(iid, IID_IRKDrawText))
         return Answer(static_cast<IRKDrawText*>(this), out);
+    if (out && IsEqualGUID(iid, IID_IRKDrawFontFileNames))
+        return Answer(static_cast<IRKDrawFontFileNames*>(this), out);
     return RKUnknown::QueryInterface(iid, out);
 }
 
@@ -432,6 +436,40 @@ int32_t RKDraw::GetFontFileName(const char* path, uint8_t output[512], int32_t n
         return 1;
     PutUnits(units, output);
     return 0;
+}
+
+void RKDraw::ReadFontFileNames(const int16_t* format, const char* path, uint8_t text[512], int32_t* textResult,
+                               const int32_t* nameIds, int32_t count, uint8_t (*names)[512], int32_t* results)
+{
+    // Each answer as its own call gives it: -1 without an engine, 1 for no
+    // buffer, a missing argument or a name not found.
+    const int32_t none = m_engine ? 1 : -1;
+    *textResult = none;
+    for (int32_t i = 0; i < count; ++i)
+        results[i] = none;
+    if (!m_engine)
+        return;
+    if (text)
+        std::memset(text, 0, 512);
+    if (names && count > 0)
+        std::memset(names, 0, size_t(count) * 512);
+    const bool wantText = text && format;
+    std::string nameText;
+    bool textFound = false;
+    const size_t n = size_t(std::max(0, count));
+    std::vector<std::u16string> units(n);
+    std::unique_ptr<bool[]> found(new bool[n + 1]());
+    m_engine->ReadFileNames(wantText ? *format : int16_t(0), path, wantText ? &nameText : nullptr, &textFound, nameIds,
+                            n, units.data(), found.get());
+    if (wantText && textFound) {
+        PutText(nameText, reinterpret_cast<char*>(text), 512);
+        *textResult = 0;
+    }
+    for (int32_t i = 0; i < count; ++i)
+        if (names && found[size_t(i)]) {
+            PutUnits(units[size_t(i)], names[i]);
+            results[i] = 0;
+        }
 }
 
 int32_t RKDraw::GetFontMemoryName(const void* data, int32_t size, uint8_t output[512], int32_t nameId)

@@ -14,7 +14,10 @@
 
 class RKSysFontEngine;
 
-class RKDraw : public RKUnknown, public virtual IRKDrawShape, public virtual IRKDrawText {
+class RKDraw : public RKUnknown,
+               public virtual IRKDrawShape,
+               public virtual IRKDrawText,
+               public virtual IRKDrawFontFileNames {
 public:
     RKDraw();
     ~RKDraw() override;
@@ -64,6 +67,9 @@ public:
     int32_t LookupFontTable(const int16_t* slot, const int16_t* selector) override;
     int32_t GetFontName(const int16_t* slot, const char* path, uint8_t output[512], int32_t nameId) override;
     int32_t GetFontFileName(const char* path, uint8_t output[512], int32_t nameId) override;
+    // IRKDrawFontFileNames
+    void ReadFontFileNames(const int16_t* format, const char* path, uint8_t text[512], int32_t* textResult,
+                           const int32_t* nameIds, int32_t count, uint8_t (*names)[512], int32_t* results) override;
     int32_t GetFontMemoryName(const void* data, int32_t size, uint8_t output[512], int32_t nameId) override;
     int32_t RemoveFontSlot(const int16_t* slot) override;
     int32_t ResetFontSlots() override;

@@ -719,6 +719,57 @@ bool RKSysFontEngine::ReadFileNameText(int16_t format, const char* path, std::st
     });
 }
 
+void RKSysFontEngine::ReadFileNames(int16_t format, const char* path, std::string* text, bool* textFound,
+                                    const int32_t* nameIds, size_t count, std::u16string* names, bool* found) const
+{
+    if (textFound)
+        *textFound = false;
+    for (size_t i = 0; i < count; ++i)
+        found[i] = false;
+    if (!m_library || !path || !*path)
+        return;
+    const bool wantText = text && textFound && std::abs(format) != kFormatDtf && std::abs(format) <= kFormatAny;
+    {
+        std::lock_guard<std::mutex> guard(g_fontFileNamesLock);
+        if (RKSysFontFileNames* known = KnownFontFile(path)) {
+            bool all = !wantText || known->hasText;
+            for (size_t i = 0; i < count && all; ++i)
+                all = known->records.count(nameIds[i]) != 0;
+            if (all) {
+                if (wantText) {
+                    *text = known->text;
+                    *textFound = true;
+                }
+                for (size_t i = 0; i < count; ++i) {
+                    const auto& record = known->records.find(nameIds[i])->second;
+                    found[i] = record.first;
+                    if (record.first)
+                        names[i] = record.second;
+                }
+                return;
+            }
+        }
+    }
+    WithNameFace(path, [&](FT_Face face) {
+        std::lock_guard<std::mutex> guard(g_fontFileNamesLock);
+        RKSysFontFileNames& entry = FontFileRead(path, m_nameFace->native, m_nameFace->size, m_nameFace->modifiedNs);
+        if (wantText) {
+            *text = NameTextOf(face);
+            *textFound = true;
+            entry.hasText = true;
+            entry.text = *text;
+        }
+        for (size_t i = 0; i < count; ++i) {
+            std::u16string name;
+            found[i] = SfntName(face, TT_PLATFORM_MICROSOFT, 0x409, nameIds[i], &name);
+            entry.records[nameIds[i]] = {found[i], name};
+            if (found[i])
+                names[i] = std::move(name);
+        }
+        return true;
+    });
+}
+
 // ---- type attributes ----
 
 RKSysFontEngine::AttributeSet* RKSysFontEngine::FindSet(int16_t id)

@@ -173,6 +173,11 @@ public:
     bool ReadDataName(const void* data, size_t size, int32_t nameId, std::u16string* out) const;
     // The name text of a font file without adding it.
     bool ReadFileNameText(int16_t format, const char* path, std::string* out) const;
+    // What ReadFileNameText (when text is not null: *textFound its answer)
+    // and ReadFileName of each id (found[i], names[i]) answer, with the file
+    // looked at once for them all.
+    void ReadFileNames(int16_t format, const char* path, std::string* text, bool* textFound, const int32_t* nameIds,
+                       size_t count, std::u16string* names, bool* found) const;
 
     // ---- type attributes ----
     // With share, an equal set answers its id. -1 for an unknown font or a

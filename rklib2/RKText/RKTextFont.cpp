@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "draw/IRKDraw.h"
@@ -196,7 +197,22 @@ bool RKTextFont::RegisterFile(const char* path, const int16_t* loadOption)
     m_loadOption = loadOption ? *loadOption : 0;
     m_path = path;
     uint8_t buffer[512] = {};
-    if (m_drawText && m_drawText->ReadFontFileInfo(&format, path, buffer) == 0) {
+    // The name text and the name records, with the file looked at once
+    // where the drawing module can; otherwise one call each.
+    ReadNames read;
+    IRKDrawFontFileNames* together = nullptr;
+    if (m_drawText && !m_data && format == kFormatTrueType)
+        m_drawText->QueryInterface(IID_IRKDrawFontFileNames, reinterpret_cast<void**>(&together));
+    int32_t textResult = 1;
+    if (together) {
+        together->ReadFontFileNames(&format, path, buffer, &textResult, kNameRecordIds, 3, read.buffers,
+                                    read.results);
+        together->Release();
+        m_readNames = &read;
+    } else if (m_drawText) {
+        textResult = m_drawText->ReadFontFileInfo(&format, path, buffer);
+    }
+    if (textResult == 0) {
         int16_t id = TakeProvisionalId();
         SetId(id);
         m_provisionalId = id;
@@ -206,6 +222,7 @@ bool RKTextFont::RegisterFile(const char* path, const int16_t* loadOption)
     }
     buffer[511] = 0;
     ParseNames(reinterpret_cast<const char*>(buffer));
+    m_readNames = nullptr;
     return true;
 }
 
@@ -344,14 +361,19 @@ void RKTextFont::ReadNameRecords()
 {
     if (!m_drawText)
         return;
-    struct Target {
-        int32_t nameId;
-        RKString* name;
-    } targets[] = {{1, &m_familyName}, {4, &m_fullName}, {2, &m_styleName}};
-    for (const Target& target : targets) {
+    RKString* const targets[] = {&m_familyName, &m_fullName, &m_styleName};
+    static_assert(std::size(targets) == std::size(kNameRecordIds));
+    for (size_t i = 0; i < std::size(targets); ++i) {
+        const int32_t nameId = kNameRecordIds[i];
         uint8_t buffer[512] = {};
-        int32_t result = m_data ? m_drawText->ReadDataName(m_data->GetData(), m_data->GetSize(), buffer, target.nameId)
-                                : m_drawText->ReadFileName(m_path.GetText(), buffer, target.nameId);
+        int32_t result = 0;
+        if (m_readNames && !m_data) {
+            result = m_readNames->results[i];
+            std::memcpy(buffer, m_readNames->buffers[i], sizeof buffer);
+        } else {
+            result = m_data ? m_drawText->ReadDataName(m_data->GetData(), m_data->GetSize(), buffer, nameId)
+                            : m_drawText->ReadFileName(m_path.GetText(), buffer, nameId);
+        }
         if (result != 0)
             continue;
         char16_t units[257] = {};
@@ -361,7 +383,7 @@ void RKTextFont::ReadNameRecords()
         int written = RKSysWideCharToMultiByte(RK_CP_ACP, units, -1, narrow, int(sizeof narrow));
         if (written > 0) {
             narrow[sizeof narrow - 1] = 0;
-            *target.name = narrow;
+            *targets[i] = narrow;
         }
     }
 }

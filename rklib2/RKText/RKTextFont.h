@@ -85,6 +85,15 @@ public:
     int16_t GetProvisionalId() const { return m_provisionalId; }
 
 private:
+    // The name records ReadNameRecords reads, in its order.
+    static constexpr int32_t kNameRecordIds[3] = {1, 4, 2};
+    // Name records read beforehand with the file's name text: the drawing
+    // module's answers and buffers, in kNameRecordIds' order.
+    struct ReadNames {
+        int32_t results[3];
+        uint8_t buffers[3][512];
+    };
+
     // The name records of a TrueType font (file or data) over the fields.
     void ReadNameRecords();
     // The box from the glyphs of 256 codes (from 0xF000 for symbol fonts).
@@ -94,6 +103,7 @@ private:
 
     RKString m_path;
     IRKReferencedData* m_data = nullptr;
+    const ReadNames* m_readNames = nullptr; // while RegisterFile parses them
     RKString m_fullName;
     RKString m_familyName;
     RKString m_styleName;

@@ -17,11 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/RKSysFontConfig.h"
 #include "rklib2/RKText/IRKTextTransformMan.h"
 #include "rklib2/RKText/RKReferencedData.h"
 #include "rklib2/RKText/RKTextFont.h"
 #include "rklib2/RKText/RKTextTransform.h"
 #include "rklib2/RKText/tests/TextFontTestSupport.h"
+#include "testsupport/RKTestTempDir.h"
 
 namespace {
 
@@ -308,4 +310,67 @@ TEST(TextFontEngine, SummedAdvancesEqualFreeTypeAndHarfBuzz)
         EXPECT_EQ(sum, FreeTypeAdvances(path, text)) << path;
         EXPECT_EQ(sum, HarfBuzzAdvances(path, text)) << path;
     }
+}
+
+// Registering a font file reads its name text and three name records with
+// the file looked at once; every answer is the one the separate calls give,
+// byte for byte, for fonts, damaged and missing files, other files and a
+// file rewritten in place.
+TEST(TextFontEngine, NamesReadTogetherAnswerAsTheSeparateCalls)
+{
+    RK_REQUIRE_TEXT_TEST_FONTS();
+    auto draw = TextTestDraw();
+    auto* text = static_cast<IRKDrawText*>(draw.Get());
+    RKInterfacePtr<IRKDrawFontFileNames> together;
+    ASSERT_TRUE(RKInterfacePtr<IRKDrawText>(text).QueryInto(IID_IRKDrawFontFileNames, together));
+    RKTestTempDir dir;
+    const std::string rewritten = dir.Path() + "/face.ttf";
+    const std::string other = dir.Path() + "/notes.ttf";
+    std::ofstream(other) << "not a font";
+    auto copy = [&](const std::string& from) {
+        const std::vector<uint8_t> bytes = FileBytes(from);
+        std::ofstream(rewritten, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    std::vector<std::string> paths = RKSysFontConfig::Get().GetFontFiles();
+    for (const char* file : {"RKTestSans-Regular.ttf", "RKTestSans-BoldItalic.ttf", "RKTestBox.ttf", "RKTestCff.ttf",
+                             "RKTestDamaged.ttf", "absent.ttf"})
+        paths.push_back(TextTestFont(file));
+    paths.push_back(other);
+    paths.push_back("");
+    const int32_t ids[] = {1, 4, 2, 300};
+    auto compare = [&](const std::string& path, int16_t format) {
+        uint8_t alone[512], joined[512];
+        std::memset(alone, 0xAB, sizeof alone);
+        const int32_t aloneResult = text->ReadFontFileInfo(&format, path.c_str(), alone);
+        uint8_t names[4][512];
+        int32_t results[4];
+        int32_t joinedResult = -5;
+        together->ReadFontFileNames(&format, path.c_str(), joined, &joinedResult, ids, 4, names, results);
+        EXPECT_EQ(joinedResult, aloneResult) << path << " format " << format;
+        EXPECT_EQ(std::memcmp(joined, alone, sizeof alone), 0) << path;
+        for (size_t i = 0; i < std::size(ids); ++i) {
+            uint8_t name[512];
+            EXPECT_EQ(results[i], text->ReadFileName(path.c_str(), name, ids[i])) << path << " id " << ids[i];
+            EXPECT_EQ(std::memcmp(names[i], name, sizeof name), 0) << path << " id " << ids[i];
+        }
+    };
+    for (int round = 0; round < 2; ++round) // first read, then known
+        for (const std::string& path : paths)
+            for (int16_t format : {int16_t(3), int16_t(0), int16_t(1)})
+                compare(path, format);
+    copy(TextTestFont("RKTestSans-Regular.ttf"));
+    compare(rewritten, 3);
+    // Rewritten after its names were read: asked together first, the file
+    // is looked at again.
+    copy(TextTestFont("RKTestBox.ttf"));
+    uint8_t joined[512], names[4][512];
+    int32_t joinedResult = 1, results[4];
+    const int16_t format = 3;
+    together->ReadFontFileNames(&format, rewritten.c_str(), joined, &joinedResult, ids, 4, names, results);
+    ASSERT_EQ(joinedResult, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(joined)).substr(0, 10), "RKTest Box");
+    compare(rewritten, 3);
+    std::remove(rewritten.c_str());
+    compare(rewritten, 3);
 }
