@@ -262,17 +262,22 @@ void PLXPlayerApp::InstallFonts()
     std::string folder = base ? base : "";
     if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
         folder += '\\';
-    // Two listings cover the four patterns (each listing resolves the folder
-    // anew); the files are then taken in pattern order, bitmap fonts first.
-    std::vector<std::string> candidates;
-    for (const char* listing : {"*.f*", "*.ttf"}) {
-        RKSysFileFind find;
-        RKSysFindData data;
-        for (bool more = find.First((folder + listing).c_str(), data); more; more = find.Next(data))
-            if (!(data.attributes & RK_FILE_ATTRIBUTE_DIRECTORY) &&
-                std::find(candidates.begin(), candidates.end(), data.name) == candidates.end())
-                candidates.push_back(data.name); // "a.f.ttf" is in both listings
+    // One listing of names covers the four patterns: the names "*.f*" would
+    // list, then those only "*.ttf" would ("a.f.ttf" is among the first);
+    // the files are then taken in pattern order, bitmap fonts first.
+    std::vector<std::string> candidates, onlyTrueType;
+    RKSysFileFind find;
+    find.SetNamesOnly(true);
+    RKSysFindData data;
+    for (bool more = find.First((folder + "*").c_str(), data); more; more = find.Next(data)) {
+        if (data.attributes & RK_FILE_ATTRIBUTE_DIRECTORY)
+            continue;
+        if (RKSysMatchFileName("*.f*", data.name))
+            candidates.push_back(data.name);
+        else if (RKSysMatchFileName("*.ttf", data.name))
+            onlyTrueType.push_back(data.name);
     }
+    candidates.insert(candidates.end(), onlyTrueType.begin(), onlyTrueType.end());
     for (const char* pattern : {"*.fon", "*.fnt", "*.ttf", "*.fot"}) {
         for (const std::string& name : candidates) {
             if (!RKSysMatchFileName(pattern, name))

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -942,13 +943,17 @@ TEST(PublicationFonts, PatternOrderAnyCaseDamagedSkippedAndRemovedAtShutdown)
     dir.Write("z.fon", serif);
     dir.Write("cut.ttf", sans.substr(0, 200));
     dir.Write("notes.txt", "x");
+    // A name both "*.f*" and "*.ttf" list keeps the first listing's place
+    // among the TrueType files; a folder is no font.
+    dir.Write("b.f.ttf", serif);
+    ASSERT_EQ(::mkdir((dir.Path() + "/folder.ttf").c_str(), 0755), 0);
     App app;
     app.app->GetFileManager()->SetPublicationFolder((dir.Path() + "/").c_str());
     app.app->InstallFonts();
     std::vector<std::string> installed;
     for (auto p = app.app->GetInstalledFonts().GetHeadPosition(); p;)
         installed.push_back(app.app->GetInstalledFonts().GetNext(p).GetText());
-    EXPECT_EQ(installed, (std::vector<std::string>{dir.Path() + "/z.fon", dir.Path() + "/a.TTF"}));
+    EXPECT_EQ(installed, (std::vector<std::string>{dir.Path() + "/z.fon", dir.Path() + "/b.f.ttf", dir.Path() + "/a.TTF"}));
     app.app->RemoveFonts();
     EXPECT_TRUE(app.app->GetInstalledFonts().IsEmpty());
     // Removed from the process: removing again finds nothing.
