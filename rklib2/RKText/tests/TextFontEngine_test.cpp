@@ -36,24 +36,6 @@ RKInterfacePtr<RKTextFont> LoadedFont(IRKDrawText* draw, const std::string& path
     return font;
 }
 
-std::vector<uint8_t> FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-RKInterfacePtr<IRKReferencedData> DataOf(const std::vector<uint8_t>& bytes)
-{
-    RKInterfacePtr<IRKUnknown> made;
-    made.Attach(RKReferencedData::Create(nullptr));
-    RKInterfacePtr<IRKReferencedData> data;
-    made.QueryInto(IID_IRKReferencedData, data);
-    auto* block = static_cast<uint8_t*>(std::malloc(bytes.size()));
-    std::memcpy(block, bytes.data(), bytes.size());
-    data->SetData(block, int32_t(bytes.size()));
-    return data;
-}
-
 RKInterfacePtr<IRKTextTransform> TransformOf(RKTextFont* font, float points, int16_t dpi)
 {
     RKInterfacePtr<IRKTextTransformMan> manager;
@@ -182,7 +164,7 @@ TEST(TextFontEngine, DataFontsKeepTheirBytesAndLoadAgain)
 {
     RK_REQUIRE_TEXT_TEST_FONTS();
     auto draw = TextTestDraw();
-    auto data = DataOf(FileBytes(TextTestFont("RKTestSans-Regular.ttf")));
+    auto data = TextTestData(TextTestFileBytes(TextTestFont("RKTestSans-Regular.ttf")));
     RKInterfacePtr<RKTextFont> font;
     font.Attach(new RKTextFont(draw.Get()));
     ASSERT_TRUE(font->LoadFromData(data.Get(), 3, 3));
@@ -196,7 +178,7 @@ TEST(TextFontEngine, DataFontsKeepTheirBytesAndLoadAgain)
     EXPECT_TRUE(font->IsLoaded());
     EXPECT_TRUE(font->HasGlyph('A'));
 
-    auto bad = DataOf(std::vector<uint8_t>(100, 0x55));
+    auto bad = TextTestData(std::vector<uint8_t>(100, 0x55));
     RKInterfacePtr<RKTextFont> refused;
     refused.Attach(new RKTextFont(draw.Get()));
     EXPECT_FALSE(refused->LoadFromData(bad.Get(), 3, 3));
@@ -328,7 +310,7 @@ TEST(TextFontEngine, NamesReadTogetherAnswerAsTheSeparateCalls)
     const std::string other = dir.Path() + "/notes.ttf";
     std::ofstream(other) << "not a font";
     auto copy = [&](const std::string& from) {
-        const std::vector<uint8_t> bytes = FileBytes(from);
+        const std::vector<uint8_t> bytes = TextTestFileBytes(from);
         std::ofstream(rewritten, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     };

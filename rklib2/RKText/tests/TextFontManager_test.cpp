@@ -179,20 +179,6 @@ std::string DescribeFamilies(IRKDrawObjectMan* manager)
     return text;
 }
 
-RKInterfacePtr<IRKReferencedData> FontBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    RKInterfacePtr<IRKUnknown> made;
-    made.Attach(RKReferencedData::Create(nullptr));
-    RKInterfacePtr<IRKReferencedData> data;
-    made.QueryInto(IID_IRKReferencedData, data);
-    auto* block = static_cast<uint8_t*>(std::malloc(bytes.size()));
-    std::memcpy(block, bytes.data(), bytes.size());
-    data->SetData(block, int32_t(bytes.size()));
-    return data;
-}
-
 } // namespace
 
 TEST(TextFontManager, SystemFontsRegisteredWhenNeededAnswerAsRegisteredAtOnce)
@@ -222,7 +208,7 @@ TEST(TextFontManager, SystemFontsRegisteredWhenNeededAnswerAsRegisteredAtOnce)
          }},
         {"a data font",
          [](RKTextFontMan* m) {
-             auto data = FontBytes(TextTestFont("RKTestSans-Regular.ttf"));
+             auto data = TextTestData(TextTestFileBytes(TextTestFont("RKTestSans-Regular.ttf")));
              return std::string(m->AddFontData(data.Get(), 3, 3) ? "added" : "refused");
          }},
         {"a font file", [](RKTextFontMan* m) { return std::string(m->AddFontFile(TextTestFont("RKTestBox.ttf").c_str()) ? "added" : "refused"); }},
@@ -299,15 +285,7 @@ TEST(TextFontManager, DataFontsAreCountedAndLoadAgainAfterEviction)
     RK_REQUIRE_TEXT_TEST_FONTS();
     auto draw = TextTestDraw();
     auto manager = Manager(draw.Get());
-    std::ifstream in(TextTestFont("RKTestSans-Regular.ttf"), std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    RKInterfacePtr<IRKUnknown> made;
-    made.Attach(RKReferencedData::Create(nullptr));
-    RKInterfacePtr<IRKReferencedData> data;
-    made.QueryInto(IID_IRKReferencedData, data);
-    auto* block = static_cast<uint8_t*>(std::malloc(bytes.size()));
-    std::memcpy(block, bytes.data(), bytes.size());
-    data->SetData(block, int32_t(bytes.size()));
+    RKInterfacePtr<IRKReferencedData> data = TextTestData(TextTestFileBytes(TextTestFont("RKTestSans-Regular.ttf")));
     EXPECT_TRUE(manager->AddFontData(data.Get(), 3, 3));
     EXPECT_EQ(manager->GetLoadedCount(), 1);
     auto family = FamilyOf(manager.Get(), "RKTest Sans");
@@ -326,6 +304,7 @@ TEST(TextFontManager, DataFontsAreCountedAndLoadAgainAfterEviction)
     EXPECT_TRUE(font->IsLoaded());
     EXPECT_EQ(manager->GetLoadedCount(), 1);
     // Bytes that are no font add nothing, and say so by result only.
+    RKInterfacePtr<IRKUnknown> made;
     made.Attach(RKReferencedData::Create(nullptr));
     made.QueryInto(IID_IRKReferencedData, data);
     EXPECT_TRUE(manager->AddFontData(data.Get(), 3, 3));

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "draw/RKDraw.h"
+#include "rklib2/RKText/RKReferencedData.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 
 struct TextTestFontInfo {
@@ -64,6 +67,26 @@ inline std::map<std::string, TextTestFontInfo> TextTestFontOracle()
         }
     }
     return fonts;
+}
+
+inline std::vector<uint8_t> TextTestFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A referenced block holding a copy of the bytes.
+inline RKInterfacePtr<IRKReferencedData> TextTestData(const std::vector<uint8_t>& bytes)
+{
+    RKInterfacePtr<IRKUnknown> made;
+    made.Attach(RKReferencedData::Create(nullptr));
+    RKInterfacePtr<IRKReferencedData> data;
+    made.QueryInto(IID_IRKReferencedData, data);
+    auto* block = static_cast<uint8_t*>(std::malloc(bytes.size()));
+    if (!bytes.empty())
+        std::memcpy(block, bytes.data(), bytes.size());
+    data->SetData(block, int32_t(bytes.size()));
+    return data;
 }
 
 // An open drawing object of its own.
