@@ -29,6 +29,17 @@ struct Header {
 };
 static_assert(sizeof(Header) == kHeader);
 
+// While an allocation evicts to make room, the first freed allocation of
+// the very size and pool it asks for is kept for it instead of going back
+// to the system: the evicted block's memory takes the new data. Only the
+// allocating thread's own evictions are kept, and only until it returns.
+struct Reuse {
+    uint32_t size = 0;
+    uint32_t tag = 0;
+    uint8_t* kept = nullptr;
+};
+thread_local Reuse* t_reuse = nullptr;
+
 } // namespace PLXResourceMemory
 
 PLXResourceManager::PLXResourceManager(RKApp* clock) : m_clock(clock) {}
@@ -156,16 +167,37 @@ void* PLXResourceManager::Allocate(uint32_t size, bool globalMemory)
                 used -= size;
         }
     } claim{m_used, size};
+    bool global = size > kSmallLimit || globalMemory;
+    Reuse reuse{size, global ? kGlobalTag : kHeapTag, nullptr};
+    struct Offer {
+        Reuse& reuse;
+        Reuse* before = t_reuse;
+        explicit Offer(Reuse& r) : reuse(r) { t_reuse = &reuse; }
+        ~Offer()
+        {
+            t_reuse = before;
+            if (reuse.kept)
+                Release(reuse.kept);
+        }
+    } offer(reuse);
     if (budget < m_used.load())
         while (m_used.load() > m_budget.load() && EvictOne(true, true)) {
         }
     while (m_allocationCount.load() > kAllocationCap && EvictOne(true, true)) {
     }
-    bool global = size > kSmallLimit || globalMemory;
     uint8_t* base = nullptr;
     if (global) {
         while (m_globalCount.load() > kGlobalCap && EvictOne(true, false)) {
         }
+    } else {
+        while (m_heapCount.load() > kHeapCap && EvictOne(false, true)) {
+        }
+    }
+    t_reuse = offer.before;
+    if (reuse.kept) {
+        base = reuse.kept;
+        reuse.kept = nullptr;
+    } else if (global) {
         RKSysHGLOBAL handle = RKSysGlobalAlloc(RK_GMEM_MOVEABLE, size_t(size) + kHeader);
         base = handle ? static_cast<uint8_t*>(RKSysGlobalLock(handle)) : nullptr;
         if (!base) {
@@ -174,8 +206,6 @@ void* PLXResourceManager::Allocate(uint32_t size, bool globalMemory)
             throw RKNewFailException(size);
         }
     } else {
-        while (m_heapCount.load() > kHeapCap && EvictOne(false, true)) {
-        }
         base = static_cast<uint8_t*>(std::malloc(size_t(size) + kHeader));
         if (!base)
             throw RKNewFailException(size);
@@ -198,17 +228,29 @@ void PLXResourceManager::Free(void* data, uint32_t size)
     Header header;
     std::memcpy(&header, base, sizeof header);
     m_used -= header.size;
+    --(header.tag == kGlobalTag ? m_globalCount : m_heapCount);
+    --m_allocationCount;
+    // Counted as freed all the same: the allocation waiting for it counts it again.
+    if (Reuse* r = t_reuse; r && !r->kept && r->size == header.size && r->tag == header.tag) {
+        r->kept = base;
+        return;
+    }
+    Release(base);
+}
+
+void PLXResourceManager::Release(uint8_t* base)
+{
+    using namespace PLXResourceMemory;
+    Header header;
+    std::memcpy(&header, base, sizeof header);
     if (header.tag == kGlobalTag) {
         RKSysHGLOBAL handle = RKSysGlobalHandle(base);
         while (RKSysGlobalUnlock(handle)) {
         }
         RKSysGlobalFree(handle);
-        --m_globalCount;
     } else {
         std::free(base);
-        --m_heapCount;
     }
-    --m_allocationCount;
 }
 
 std::shared_ptr<PLXResource> PLXResourceManager::FindResource(int32_t resource)

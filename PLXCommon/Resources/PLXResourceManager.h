@@ -104,6 +104,8 @@ private:
         size_t operator()(const PLXResourceIdentifier& id) const { return id.GetHashKey(); }
     };
     void Evict(uint64_t target, uint32_t extra, bool large, bool small);
+    // Gives the memory of an allocation (its header first) back to its pool.
+    static void Release(uint8_t* base);
 
     RKApp* m_clock;
     std::unordered_map<int32_t, std::shared_ptr<PLXResource>> m_resources;

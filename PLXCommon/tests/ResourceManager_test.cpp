@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "PLXCommon/Resources/PLXResourceManager.h"
 #include "PLXCommon/Resources/PLXResourceUser.h"
 #include "PLXTestSupport.h"
+#include "platform/RKSysGlobalMemory.h"
 #include "platform/RKSysMemoryStatus.h"
 #include "testsupport/RKTestWritePublication.h"
 
@@ -606,4 +608,67 @@ TEST_F(ResourceManagerTest, RoomCountsTheFreeBudgetAndIdleLoadedResources)
     EXPECT_FALSE(manager->HasRoomFor(0x400000 - 1));
     manager->UnlockResource(id);
     EXPECT_TRUE(manager->HasRoomFor(0x400000 - 1));
+}
+
+TEST_F(ResourceManagerTest, ReadsThatEvictGetTheirOwnBytesWhicheverMemoryTheyTake)
+{
+    // Outside files of distinct seeded bytes read in turn under the smallest
+    // budget (global memory) and under the heap's count cap: from the
+    // budget's first eviction on, a read may take the memory an evicted
+    // block of its size gave back, or other memory when the sizes differ.
+    struct Case {
+        const char* name;
+        uint64_t machine;
+        uint32_t size, every; // every other file is a byte longer when every is 2
+        int files;
+    } cases[] = {{"same large", 6ull << 20, 65536, 0, 80},
+                 {"mixed large", 6ull << 20, 65536, 2, 80},
+                 {"same small", 1ull << 40, 300, 0, 130},
+                 {"mixed small", 1ull << 40, 300, 2, 130}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixedMachine machine(c.machine);
+        machine.manager = manager.get();
+        const size_t globalBefore = RKSysGlobalCount();
+        std::mt19937 rng(uint32_t(c.size + c.every));
+        std::vector<std::string> contents;
+        std::vector<int32_t> ids;
+        for (int i = 0; i < c.files; ++i) {
+            std::string bytes(c.size + (c.every && i % 2 ? 1 : 0), '\0');
+            for (char& b : bytes)
+                b = char(rng());
+            std::string path = dir.Write(std::string(c.name) + std::to_string(i) + ".bin", bytes);
+            contents.push_back(bytes);
+            ids.push_back(manager->OpenResource(External(path), -1));
+            ASSERT_NE(ids.back(), -1);
+        }
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < c.files; ++i) {
+                app.SetCurrentTime(uint32_t(100 + round * 1000 + i));
+                ASSERT_TRUE(manager->LockResource(ids[size_t(i)])) << i;
+                ASSERT_EQ(Data(*manager, ids[size_t(i)]), contents[size_t(i)]) << round << " " << i;
+                manager->UnlockResource(ids[size_t(i)]);
+                ASSERT_LE(manager->GetUsed(), manager->GetBudget());
+                ASSERT_LE(manager->GetHeapCount(), PLXResourceManager::kHeapCap + 1);
+            }
+        }
+        // What the counts say is held is what is loaded, and nothing more is.
+        int32_t loaded = 0;
+        uint64_t bytes = 0;
+        for (int32_t id : ids) {
+            auto r = manager->FindResource(id);
+            if (r && r->GetBlockAt(0) && r->GetBlockAt(0)->IsLoaded()) {
+                ++loaded;
+                bytes += r->GetBlockAt(0)->GetSize();
+            }
+        }
+        EXPECT_LT(loaded, c.files);
+        EXPECT_EQ(manager->GetAllocationCount(), loaded);
+        EXPECT_EQ(manager->GetUsed(), bytes);
+        EXPECT_EQ(RKSysGlobalCount() - globalBefore, size_t(manager->GetGlobalCount()));
+        for (int32_t id : ids)
+            manager->RemoveResource(id);
+        EXPECT_EQ(manager->GetAllocationCount(), 0);
+        EXPECT_EQ(RKSysGlobalCount(), globalBefore);
+    }
 }

@@ -13,6 +13,8 @@ namespace {
 constexpr uint64_t kLargest = 0xFFFFFFFEu; // 0xFFFFFFFF is the no-position answer
 constexpr uint32_t kWindowSize = 64 * 1024;
 constexpr uint32_t kFirstFill = 4 * 1024;
+// Reads at least this large that run past the window bypass it.
+constexpr uint32_t kDirectRead = 32 * 1024;
 
 // The read window of the file closed last on this thread, kept for the next
 // one opened: a window made and dropped at every open and close makes the
@@ -229,7 +231,17 @@ bool RKWin32File::ReadThroughWindow(uint8_t* buffer, uint32_t count, uint32_t& d
     done = 0;
     while (done < count) {
         const uint64_t at = m_position + done;
-        if (at >= m_windowStart && at < m_windowStart + m_windowLength) {
+        const bool inWindow = at >= m_windowStart && at < m_windowStart + m_windowLength;
+        if (inWindow && count - done >= kDirectRead && at + (count - done) > m_windowStart + m_windowLength) {
+            // A large read that runs past the window goes to the file whole: the
+            // few bytes the window holds cost more to copy over than to read again.
+            uint32_t got = 0;
+            if (!m_handle.ReadAt(at, buffer + done, count - done, &got))
+                return done > 0;
+            done += got;
+            return true;
+        }
+        if (inWindow) {
             const uint32_t offset = uint32_t(at - m_windowStart);
             const uint32_t n = std::min(count - done, m_windowLength - offset);
             std::memcpy(buffer + done, m_window.get() + offset, n);
@@ -285,7 +297,12 @@ bool RKWin32File::IsSameFile(IRKFile* other)
     if (!(plain->m_path == m_path) || m_path.IsEmpty() ||
         !RKSysGetFileInfo(std::string_view(m_path.GetText(), size_t(m_path.GetLength())), info))
         return false;
-    return GetSize(0) == plain->GetSize(0);
+    // The other file's size when it has none yet is the one the stat just
+    // gave: opening it to learn the same would cost four more system calls.
+    uint32_t theirs = plain->m_size;
+    if (plain->m_openCount == 0 && theirs == 0)
+        theirs = (info.attributes & RK_FILE_ATTRIBUTE_DIRECTORY) || info.size > kLargest ? 0 : uint32_t(info.size);
+    return GetSize(0) == theirs;
 }
 
 IRKUnknown* RKWin32File::Create(void* argument)

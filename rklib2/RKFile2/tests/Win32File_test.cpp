@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -432,6 +433,25 @@ TEST(Win32File, AFileChangedOrGoneBehindItsObjectIsNoLongerTheSame)
         RKWin32File gone = now();
         EXPECT_FALSE(first.IsSameFile(&gone));
     }
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0); // a folder in its place has no size of a file
+    {
+        RKWin32File folder = now();
+        EXPECT_FALSE(first.IsSameFile(&folder));
+    }
+    ASSERT_EQ(rmdir(path.c_str()), 0);
+    dir.Write("r.bin", "12345");
+    {
+        // One that is open answers with the size it has.
+        RKWin32File open = now();
+        ASSERT_TRUE(open.Open(RK_OPEN_READ));
+        EXPECT_TRUE(first.IsSameFile(&open));
+        dir.Write("r.bin", "1234");
+        EXPECT_TRUE(first.IsSameFile(&open));
+        RKWin32File shrunk = now();
+        EXPECT_FALSE(first.IsSameFile(&shrunk));
+        open.Close();
+    }
+    ASSERT_EQ(unlink(path.c_str()), 0);
     // Against another kind of file object the answer is the common rule's.
     struct Derived : RKWin32File {
         using RKWin32File::RKWin32File;
