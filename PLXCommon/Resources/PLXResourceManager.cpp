@@ -91,17 +91,34 @@ void PLXResourceManager::IndexBlock(PLXResourceBlock* block, bool evictable)
 {
     std::lock_guard<std::mutex> hold(m_indexLock);
     PLXResourceBlock::IndexEntry& entry = block->GetIndexEntry();
+    // Nodes taken out are kept for the next insertion: a lock and an
+    // unlock move a block in the index, which then allocates nothing.
+    std::set<IndexKey>::node_type node;
     if (entry.indexed) {
         IndexKey old = KeyOf(block, entry.stamp);
-        if (m_large.erase(old) == 0)
-            m_small.erase(old);
+        node = m_large.extract(old);
+        if (node.empty())
+            node = m_small.extract(old);
         entry.indexed = false;
     }
-    if (!evictable)
+    if (!evictable) {
+        if (!node.empty() && m_spareNodes.size() < kSpareNodes)
+            m_spareNodes.push_back(std::move(node));
         return;
+    }
     entry.stamp = block->GetLastUse();
     entry.indexed = true;
-    (block->GetSize() > kSmallLimit ? m_large : m_small).insert(KeyOf(block, entry.stamp));
+    std::set<IndexKey>& to = block->GetSize() > kSmallLimit ? m_large : m_small;
+    if (node.empty() && !m_spareNodes.empty()) {
+        node = std::move(m_spareNodes.back());
+        m_spareNodes.pop_back();
+    }
+    if (node.empty()) {
+        to.insert(KeyOf(block, entry.stamp));
+        return;
+    }
+    node.value() = KeyOf(block, entry.stamp);
+    to.insert(std::move(node));
 }
 
 bool PLXResourceManager::EvictOne(bool large, bool small)
@@ -117,7 +134,9 @@ bool PLXResourceManager::EvictOne(bool large, bool small)
         // A resource reading its data, or a block busy in another thread,
         // is passed over rather than waited for.
         if (!block->GetResource()->IsLoading() && block->TryEvict()) {
-            from.erase(it);
+            auto node = from.extract(it);
+            if (m_spareNodes.size() < kSpareNodes)
+                m_spareNodes.push_back(std::move(node));
             block->GetIndexEntry().indexed = false;
             return true;
         }

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <set>
 #include <unordered_map>
+#include <vector>
 
 #include "PLXCommon/Resources/PLXResourceBlock.h"
 #include "PLXCommon/Resources/PLXResourceIdentifier.h"
@@ -120,6 +121,8 @@ private:
 
     std::mutex m_indexLock;
     std::set<IndexKey> m_large, m_small;
+    static constexpr size_t kSpareNodes = 64;
+    std::vector<std::set<IndexKey>::node_type> m_spareNodes;
 
     std::mutex m_clockLock;
     bool m_clockStarted = false;

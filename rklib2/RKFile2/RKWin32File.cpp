@@ -206,13 +206,13 @@ bool RKWin32File::Open(uint32_t flags)
     if (m_openCount != 0) {
         ++m_openCount;
         // Each reader that opens it again (a new handle of a publication's
-        // part) sees a file cut short since: the mapping goes, the file answers.
-        if (m_map) {
-            const int64_t now = m_handle.GetSize();
-            if (now < 0 || uint64_t(now) < m_mapLength) {
-                Unmap();
-                m_systemReads = 0;
-            }
+        // part) sees a file cut short since: the mapping goes, the file
+        // answers. The end comes from a seek, cheaper than a stat: a mapped
+        // file is read only, which never uses the handle's own position.
+        int64_t now = -1;
+        if (m_map && (!m_handle.Seek(0, RK_FILE_END, &now) || now < 0 || uint64_t(now) < m_mapLength)) {
+            Unmap();
+            m_systemReads = 0;
         }
         return true;
     }
