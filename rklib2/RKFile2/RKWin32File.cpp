@@ -265,6 +265,8 @@ bool RKWin32File::ReadMapped(uint64_t at, uint8_t* buffer, uint32_t count)
         }
         m_map = static_cast<const uint8_t*>(map);
         m_mapLength = m_size;
+        // The window would go on answering from the bytes it was filled with.
+        m_windowLength = 0;
     }
     if (at > m_mapLength || count > m_mapLength - at)
         return false; // past the size the file had: the file answers

@@ -512,9 +512,17 @@ TEST(Win32File, AFileReadOftenIsMappedAndReadAsItIsNowWhenChanged)
         }
         // The next reader to open it sees it as it is now.
         ASSERT_TRUE(file.Open(RK_OPEN_READ));
-        for (uint32_t at : {0u, 60000u, 69990u, 100000u, 199990u, 210000u})
-            for (uint32_t count : {1u, 20u, 9000u, 120000u})
+        for (uint32_t at : {0u, 60000u, 69990u, 100000u, 150750u, 199990u, 210000u}) {
+            for (uint32_t count : {1u, 20u, 9000u, 120000u}) {
                 ASSERT_EQ(readAt(at, count), expect(at, count)) << at << " " << count;
+                // The record walk's own read, which looks at the window first.
+                std::vector<uint8_t> walked(count, 0xEE);
+                uint32_t n = 0;
+                ASSERT_TRUE(file.ReadAt(at, walked.data(), count, &n));
+                walked.resize(n);
+                ASSERT_EQ(walked, expect(at, count)) << at << " " << count;
+            }
+        }
         file.Close();
         file.Close();
         EXPECT_FALSE(file.IsMapped());
