@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -671,4 +674,59 @@ TEST_F(ResourceManagerTest, ReadsThatEvictGetTheirOwnBytesWhicheverMemoryTheyTak
         EXPECT_EQ(manager->GetAllocationCount(), 0);
         EXPECT_EQ(RKSysGlobalCount(), globalBefore);
     }
+}
+
+TEST_F(ResourceManagerTest, APartChangedOrCutShortWhileInUseIsReadAsItIsNow)
+{
+    // The part stays in use (the player's handle) while many reads go
+    // through its pooled handles, then the file is rewritten in place and
+    // cut short inside its last folder: each later read answers from the
+    // file as it is then, and the cut one fails.
+    auto bytesOf = [&](const std::string& text, const std::string& name) {
+        std::string path = RKTestWritePublication(dir,
+                                                  "container plain version 0x5000100\n"
+                                                  "resource 7 chars \"" + text + "\"\n"
+                                                  "repeat 20\n"
+                                                  "  resource ${i + 100} zeros 65536\n"
+                                                  "resource 9 zeros 70000 chars \"the end\"\n",
+                                                  name);
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string first = bytesOf("first text", "v1.plx"), second = bytesOf("other text", "v2.plx");
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(first.size(), second.size());
+    const std::string live = dir.Write("live.plx", first);
+    PLXCompiledFilePool livePool(External(live), &files);
+    app.SetCompiledFile(&livePool);
+    PLXResourceManager m(&app);
+    app.manager = &m;
+    PLXCompiledFile* held = livePool.Open(0, true);
+    ASSERT_NE(held, nullptr);
+    auto read = [&](int32_t number) {
+        int32_t id = m.OpenResource(Internal(number), -1);
+        std::string got = m.LockResource(id) ? Data(m, id) : "<failed>";
+        m.UnlockResource(id);
+        auto r = m.FindResource(id);
+        r->UnloadBlock(r->GetWholeDataKey()); // the next read goes to the file
+        return got;
+    };
+    for (int round = 0; round < 2; ++round)
+        for (int32_t i = 0; i < 20; ++i)
+            ASSERT_EQ(read(100 + i), std::string(65536, '\0'));
+    EXPECT_EQ(read(7), "first text");
+    std::ofstream(live, std::ios::binary | std::ios::trunc) << second;
+    EXPECT_EQ(read(7), "other text");
+    EXPECT_EQ(read(9).substr(70000), "the end");
+    ASSERT_EQ(truncate(live.c_str(), off_t(second.size() - 3)), 0);
+    EXPECT_EQ(read(9).substr(0, 8), "<failed>");
+    EXPECT_EQ(read(7), "other text");
+    ASSERT_EQ(truncate(live.c_str(), 200000), 0); // past the header, inside the folders
+    EXPECT_EQ(read(9).substr(0, 8), "<failed>");
+    EXPECT_EQ(read(103).substr(0, 8), "<failed>");
+    EXPECT_EQ(read(7), "other text");
+    livePool.Release(held, 0);
+    held->Release();
+    app.manager = manager.get();
+    app.SetCompiledFile(pool.get());
 }
