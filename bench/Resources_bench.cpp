@@ -167,6 +167,7 @@ struct Fixture {
         for (auto& f : files)
             unlink(f.c_str());
         unlink(container.c_str());
+        unlink((container + ".work").c_str()); // what the writer leaves beside it
         rmdir(folder.c_str());
     }
 };

@@ -78,12 +78,13 @@ PLXCompiledFile* PLXCompiledFilePool::Open(int32_t part, bool wait)
     PLXCompiledFile* handle = nullptr;
     RKInterfacePtr<IRKFile> duplicate;
 
-    PLXResourceIdentifier id = m_publication;
-    id.SetFileName(GetPartName(part).GetText(), -1);
     {
         RKCriticalSectionLock lock(m_lock);
         PartEntry& e = Entry(part);
         if (!e.partFile.IsValid()) {
+            // The part's name is made only when the file manager is asked for it.
+            PLXResourceIdentifier id = m_publication;
+            id.SetFileName(GetPartName(part).GetText(), -1);
             PLXFileManager* files = m_fileManager;
             if (!files)
                 if (PLXApp* app = PLXApp::GetCurrent())

@@ -29,6 +29,17 @@ struct Header {
 };
 static_assert(sizeof(Header) == kHeader);
 
+// While an allocation evicts to make room, the first freed allocation of
+// the very size and pool it asks for is kept for it instead of going back
+// to the system: the evicted block's memory takes the new data. Only the
+// allocating thread's own evictions are kept, and only until it returns.
+struct Reuse {
+    uint32_t size = 0;
+    uint32_t tag = 0;
+    uint8_t* kept = nullptr;
+};
+thread_local Reuse* t_reuse = nullptr;
+
 } // namespace PLXResourceMemory
 
 PLXResourceManager::PLXResourceManager(RKApp* clock) : m_clock(clock) {}
@@ -80,17 +91,34 @@ void PLXResourceManager::IndexBlock(PLXResourceBlock* block, bool evictable)
 {
     std::lock_guard<std::mutex> hold(m_indexLock);
     PLXResourceBlock::IndexEntry& entry = block->GetIndexEntry();
+    // Nodes taken out are kept for the next insertion: a lock and an
+    // unlock move a block in the index, which then allocates nothing.
+    std::set<IndexKey>::node_type node;
     if (entry.indexed) {
         IndexKey old = KeyOf(block, entry.stamp);
-        if (m_large.erase(old) == 0)
-            m_small.erase(old);
+        node = m_large.extract(old);
+        if (node.empty())
+            node = m_small.extract(old);
         entry.indexed = false;
     }
-    if (!evictable)
+    if (!evictable) {
+        if (!node.empty() && m_spareNodes.size() < kSpareNodes)
+            m_spareNodes.push_back(std::move(node));
         return;
+    }
     entry.stamp = block->GetLastUse();
     entry.indexed = true;
-    (block->GetSize() > kSmallLimit ? m_large : m_small).insert(KeyOf(block, entry.stamp));
+    std::set<IndexKey>& to = block->GetSize() > kSmallLimit ? m_large : m_small;
+    if (node.empty() && !m_spareNodes.empty()) {
+        node = std::move(m_spareNodes.back());
+        m_spareNodes.pop_back();
+    }
+    if (node.empty()) {
+        to.insert(KeyOf(block, entry.stamp));
+        return;
+    }
+    node.value() = KeyOf(block, entry.stamp);
+    to.insert(std::move(node));
 }
 
 bool PLXResourceManager::EvictOne(bool large, bool small)
@@ -106,7 +134,9 @@ bool PLXResourceManager::EvictOne(bool large, bool small)
         // A resource reading its data, or a block busy in another thread,
         // is passed over rather than waited for.
         if (!block->GetResource()->IsLoading() && block->TryEvict()) {
-            from.erase(it);
+            auto node = from.extract(it);
+            if (m_spareNodes.size() < kSpareNodes)
+                m_spareNodes.push_back(std::move(node));
             block->GetIndexEntry().indexed = false;
             return true;
         }
@@ -156,16 +186,37 @@ void* PLXResourceManager::Allocate(uint32_t size, bool globalMemory)
                 used -= size;
         }
     } claim{m_used, size};
+    bool global = size > kSmallLimit || globalMemory;
+    Reuse reuse{size, global ? kGlobalTag : kHeapTag, nullptr};
+    struct Offer {
+        Reuse& reuse;
+        Reuse* before = t_reuse;
+        explicit Offer(Reuse& r) : reuse(r) { t_reuse = &reuse; }
+        ~Offer()
+        {
+            t_reuse = before;
+            if (reuse.kept)
+                Release(reuse.kept);
+        }
+    } offer(reuse);
     if (budget < m_used.load())
         while (m_used.load() > m_budget.load() && EvictOne(true, true)) {
         }
     while (m_allocationCount.load() > kAllocationCap && EvictOne(true, true)) {
     }
-    bool global = size > kSmallLimit || globalMemory;
     uint8_t* base = nullptr;
     if (global) {
         while (m_globalCount.load() > kGlobalCap && EvictOne(true, false)) {
         }
+    } else {
+        while (m_heapCount.load() > kHeapCap && EvictOne(false, true)) {
+        }
+    }
+    t_reuse = offer.before;
+    if (reuse.kept) {
+        base = reuse.kept;
+        reuse.kept = nullptr;
+    } else if (global) {
         RKSysHGLOBAL handle = RKSysGlobalAlloc(RK_GMEM_MOVEABLE, size_t(size) + kHeader);
         base = handle ? static_cast<uint8_t*>(RKSysGlobalLock(handle)) : nullptr;
         if (!base) {
@@ -174,8 +225,6 @@ void* PLXResourceManager::Allocate(uint32_t size, bool globalMemory)
             throw RKNewFailException(size);
         }
     } else {
-        while (m_heapCount.load() > kHeapCap && EvictOne(false, true)) {
-        }
         base = static_cast<uint8_t*>(std::malloc(size_t(size) + kHeader));
         if (!base)
             throw RKNewFailException(size);
@@ -198,17 +247,29 @@ void PLXResourceManager::Free(void* data, uint32_t size)
     Header header;
     std::memcpy(&header, base, sizeof header);
     m_used -= header.size;
+    --(header.tag == kGlobalTag ? m_globalCount : m_heapCount);
+    --m_allocationCount;
+    // Counted as freed all the same: the allocation waiting for it counts it again.
+    if (Reuse* r = t_reuse; r && !r->kept && r->size == header.size && r->tag == header.tag) {
+        r->kept = base;
+        return;
+    }
+    Release(base);
+}
+
+void PLXResourceManager::Release(uint8_t* base)
+{
+    using namespace PLXResourceMemory;
+    Header header;
+    std::memcpy(&header, base, sizeof header);
     if (header.tag == kGlobalTag) {
         RKSysHGLOBAL handle = RKSysGlobalHandle(base);
         while (RKSysGlobalUnlock(handle)) {
         }
         RKSysGlobalFree(handle);
-        --m_globalCount;
     } else {
         std::free(base);
-        --m_heapCount;
     }
-    --m_allocationCount;
 }
 
 std::shared_ptr<PLXResource> PLXResourceManager::FindResource(int32_t resource)

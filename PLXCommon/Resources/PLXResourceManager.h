@@ -15,6 +15,7 @@
 #include <mutex>
 #include <set>
 #include <unordered_map>
+#include <vector>
 
 #include "PLXCommon/Resources/PLXResourceBlock.h"
 #include "PLXCommon/Resources/PLXResourceIdentifier.h"
@@ -104,6 +105,8 @@ private:
         size_t operator()(const PLXResourceIdentifier& id) const { return id.GetHashKey(); }
     };
     void Evict(uint64_t target, uint32_t extra, bool large, bool small);
+    // Gives the memory of an allocation (its header first) back to its pool.
+    static void Release(uint8_t* base);
 
     RKApp* m_clock;
     std::unordered_map<int32_t, std::shared_ptr<PLXResource>> m_resources;
@@ -118,6 +121,8 @@ private:
 
     std::mutex m_indexLock;
     std::set<IndexKey> m_large, m_small;
+    static constexpr size_t kSpareNodes = 64;
+    std::vector<std::set<IndexKey>::node_type> m_spareNodes;
 
     std::mutex m_clockLock;
     bool m_clockStarted = false;

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -16,6 +20,7 @@
 #include "PLXCommon/Resources/PLXResourceManager.h"
 #include "PLXCommon/Resources/PLXResourceUser.h"
 #include "PLXTestSupport.h"
+#include "platform/RKSysGlobalMemory.h"
 #include "platform/RKSysMemoryStatus.h"
 #include "testsupport/RKTestWritePublication.h"
 
@@ -606,4 +611,122 @@ TEST_F(ResourceManagerTest, RoomCountsTheFreeBudgetAndIdleLoadedResources)
     EXPECT_FALSE(manager->HasRoomFor(0x400000 - 1));
     manager->UnlockResource(id);
     EXPECT_TRUE(manager->HasRoomFor(0x400000 - 1));
+}
+
+TEST_F(ResourceManagerTest, ReadsThatEvictGetTheirOwnBytesWhicheverMemoryTheyTake)
+{
+    // Outside files of distinct seeded bytes read in turn under the smallest
+    // budget (global memory) and under the heap's count cap: from the
+    // budget's first eviction on, a read may take the memory an evicted
+    // block of its size gave back, or other memory when the sizes differ.
+    struct Case {
+        const char* name;
+        uint64_t machine;
+        uint32_t size, every; // every other file is a byte longer when every is 2
+        int files;
+    } cases[] = {{"same large", 6ull << 20, 65536, 0, 80},
+                 {"mixed large", 6ull << 20, 65536, 2, 80},
+                 {"same small", 1ull << 40, 300, 0, 130},
+                 {"mixed small", 1ull << 40, 300, 2, 130}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixedMachine machine(c.machine);
+        machine.manager = manager.get();
+        const size_t globalBefore = RKSysGlobalCount();
+        std::mt19937 rng(uint32_t(c.size + c.every));
+        std::vector<std::string> contents;
+        std::vector<int32_t> ids;
+        for (int i = 0; i < c.files; ++i) {
+            std::string bytes(c.size + (c.every && i % 2 ? 1 : 0), '\0');
+            for (char& b : bytes)
+                b = char(rng());
+            std::string path = dir.Write(std::string(c.name) + std::to_string(i) + ".bin", bytes);
+            contents.push_back(bytes);
+            ids.push_back(manager->OpenResource(External(path), -1));
+            ASSERT_NE(ids.back(), -1);
+        }
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < c.files; ++i) {
+                app.SetCurrentTime(uint32_t(100 + round * 1000 + i));
+                ASSERT_TRUE(manager->LockResource(ids[size_t(i)])) << i;
+                ASSERT_EQ(Data(*manager, ids[size_t(i)]), contents[size_t(i)]) << round << " " << i;
+                manager->UnlockResource(ids[size_t(i)]);
+                ASSERT_LE(manager->GetUsed(), manager->GetBudget());
+                ASSERT_LE(manager->GetHeapCount(), PLXResourceManager::kHeapCap + 1);
+            }
+        }
+        // What the counts say is held is what is loaded, and nothing more is.
+        int32_t loaded = 0;
+        uint64_t bytes = 0;
+        for (int32_t id : ids) {
+            auto r = manager->FindResource(id);
+            if (r && r->GetBlockAt(0) && r->GetBlockAt(0)->IsLoaded()) {
+                ++loaded;
+                bytes += r->GetBlockAt(0)->GetSize();
+            }
+        }
+        EXPECT_LT(loaded, c.files);
+        EXPECT_EQ(manager->GetAllocationCount(), loaded);
+        EXPECT_EQ(manager->GetUsed(), bytes);
+        EXPECT_EQ(RKSysGlobalCount() - globalBefore, size_t(manager->GetGlobalCount()));
+        for (int32_t id : ids)
+            manager->RemoveResource(id);
+        EXPECT_EQ(manager->GetAllocationCount(), 0);
+        EXPECT_EQ(RKSysGlobalCount(), globalBefore);
+    }
+}
+
+TEST_F(ResourceManagerTest, APartChangedOrCutShortWhileInUseIsReadAsItIsNow)
+{
+    // The part stays in use (the player's handle) while many reads go
+    // through its pooled handles, then the file is rewritten in place and
+    // cut short inside its last folder: each later read answers from the
+    // file as it is then, and the cut one fails.
+    auto bytesOf = [&](const std::string& text, const std::string& name) {
+        std::string path = RKTestWritePublication(dir,
+                                                  "container plain version 0x5000100\n"
+                                                  "resource 7 chars \"" + text + "\"\n"
+                                                  "repeat 20\n"
+                                                  "  resource ${i + 100} zeros 65536\n"
+                                                  "resource 9 zeros 70000 chars \"the end\"\n",
+                                                  name);
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string first = bytesOf("first text", "v1.plx"), second = bytesOf("other text", "v2.plx");
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(first.size(), second.size());
+    const std::string live = dir.Write("live.plx", first);
+    PLXCompiledFilePool livePool(External(live), &files);
+    app.SetCompiledFile(&livePool);
+    PLXResourceManager m(&app);
+    app.manager = &m;
+    PLXCompiledFile* held = livePool.Open(0, true);
+    ASSERT_NE(held, nullptr);
+    auto read = [&](int32_t number) {
+        int32_t id = m.OpenResource(Internal(number), -1);
+        std::string got = m.LockResource(id) ? Data(m, id) : "<failed>";
+        m.UnlockResource(id);
+        auto r = m.FindResource(id);
+        r->UnloadBlock(r->GetWholeDataKey()); // the next read goes to the file
+        return got;
+    };
+    for (int round = 0; round < 2; ++round)
+        for (int32_t i = 0; i < 20; ++i)
+            ASSERT_EQ(read(100 + i), std::string(65536, '\0'));
+    EXPECT_EQ(read(7), "first text");
+    std::ofstream(live, std::ios::binary | std::ios::trunc) << second;
+    EXPECT_EQ(read(7), "other text");
+    EXPECT_EQ(read(9).substr(70000), "the end");
+    ASSERT_EQ(truncate(live.c_str(), off_t(second.size() - 3)), 0);
+    EXPECT_EQ(read(9).substr(0, 8), "<failed>");
+    EXPECT_EQ(read(7), "other text");
+    ASSERT_EQ(truncate(live.c_str(), 200000), 0); // past the header, inside the folders
+    EXPECT_EQ(read(9).substr(0, 8), "<failed>");
+    EXPECT_EQ(read(103).substr(0, 8), "<failed>");
+    EXPECT_EQ(read(7), "other text");
+    livePool.Release(held, 0);
+    held->Release();
+    app.manager = manager.get();
+    app.SetCompiledFile(pool.get());
 }

@@ -1,6 +1,12 @@
 #include "rklib2/RKFile2/RKWin32File.h"
 
+#include <setjmp.h>
+#include <signal.h>
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -13,6 +19,77 @@ namespace {
 constexpr uint64_t kLargest = 0xFFFFFFFEu; // 0xFFFFFFFF is the no-position answer
 constexpr uint32_t kWindowSize = 64 * 1024;
 constexpr uint32_t kFirstFill = 4 * 1024;
+// Reads at least this large that run past the window bypass it.
+constexpr uint32_t kDirectRead = 32 * 1024;
+
+// A file read often while it stays open (a part of a publication that many
+// handles read in turn) is mapped, and its reads are copies from the mapping
+// with no system call. A file cut short meanwhile makes the copy fault: the
+// bus-error handler below takes the thread back out of the copy, and the
+// read goes to the file as it would without the mapping.
+constexpr uint32_t kMapAfterReads = 8;
+
+thread_local sigjmp_buf* t_mappedCopy = nullptr;
+struct sigaction g_busErrorBefore;
+
+void OnMappedBusError(int sig, siginfo_t* info, void* context)
+{
+    if (sigjmp_buf* jump = t_mappedCopy) {
+        t_mappedCopy = nullptr;
+        siglongjmp(*jump, 1);
+    }
+    // Not a mapped copy: whoever handled the signal before does.
+    const struct sigaction& before = g_busErrorBefore;
+    if (before.sa_flags & SA_SIGINFO) {
+        if (before.sa_sigaction) {
+            before.sa_sigaction(sig, info, context);
+            return;
+        }
+    } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
+        before.sa_handler(sig);
+        return;
+    }
+    // The default: returning faults again, and this time the process ends.
+    signal(sig, SIG_DFL);
+}
+
+// Installed before a mapping is used, and again when another handler has
+// taken the signal since.
+bool ClaimBusErrors()
+{
+    static std::mutex lock;
+    std::lock_guard<std::mutex> hold(lock);
+    struct sigaction now;
+    if (sigaction(SIGBUS, nullptr, &now) != 0)
+        return false;
+    if ((now.sa_flags & SA_SIGINFO) && now.sa_sigaction == OnMappedBusError)
+        return true;
+    struct sigaction mine;
+    std::memset(&mine, 0, sizeof mine);
+    mine.sa_sigaction = OnMappedBusError;
+    // Not deferred: the jump out of the handler leaves the signal unblocked.
+    mine.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
+    sigemptyset(&mine.sa_mask);
+    g_busErrorBefore = now;
+    return sigaction(SIGBUS, &mine, nullptr) == 0;
+}
+
+// False when the mapped bytes are no longer there.
+bool CopyMapped(uint8_t* to, const uint8_t* from, size_t count)
+{
+    sigjmp_buf jump;
+    if (sigsetjmp(jump, 0) != 0) {
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        t_mappedCopy = nullptr;
+        return false;
+    }
+    t_mappedCopy = &jump;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    std::memcpy(to, from, count);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    t_mappedCopy = nullptr;
+    return true;
+}
 
 // The read window of the file closed last on this thread, kept for the next
 // one opened: a window made and dropped at every open and close makes the
@@ -128,6 +205,15 @@ bool RKWin32File::Open(uint32_t flags)
         return false;
     if (m_openCount != 0) {
         ++m_openCount;
+        // Each reader that opens it again (a new handle of a publication's
+        // part) sees a file cut short since: the mapping goes, the file
+        // answers. The end comes from a seek, cheaper than a stat: a mapped
+        // file is read only, which never uses the handle's own position.
+        int64_t now = -1;
+        if (m_map && (!m_handle.Seek(0, RK_FILE_END, &now) || now < 0 || uint64_t(now) < m_mapLength)) {
+            Unmap();
+            m_systemReads = 0;
+        }
         return true;
     }
     const std::string_view path(m_path.GetText(), size_t(m_path.GetLength()));
@@ -153,9 +239,43 @@ bool RKWin32File::Open(uint32_t flags)
     m_windowLength = 0;
     m_position = 0;
     m_fill = kFirstFill;
+    m_systemReads = 0;
     if (!(flags & RK_OPEN_WRITE))
         m_window.reset(TakeWindow());
     return true;
+}
+
+void RKWin32File::Unmap()
+{
+    if (m_map)
+        munmap(const_cast<uint8_t*>(m_map), size_t(m_mapLength));
+    m_map = nullptr;
+    m_mapLength = 0;
+}
+
+bool RKWin32File::ReadMapped(uint64_t at, uint8_t* buffer, uint32_t count)
+{
+    if (!m_map) {
+        if (m_systemReads < kMapAfterReads || m_size == 0 || !ClaimBusErrors())
+            return false;
+        void* map = mmap(nullptr, m_size, PROT_READ, MAP_SHARED, m_handle.GetDescriptor(), 0);
+        if (map == MAP_FAILED) {
+            m_systemReads = 0; // not mappable now: not asked again at every read
+            return false;
+        }
+        m_map = static_cast<const uint8_t*>(map);
+        m_mapLength = m_size;
+        // The window would go on answering from the bytes it was filled with.
+        m_windowLength = 0;
+    }
+    if (at > m_mapLength || count > m_mapLength - at)
+        return false; // past the size the file had: the file answers
+    if (CopyMapped(buffer, m_map + at, count))
+        return true;
+    // Cut short behind the mapping: the file answers from now on.
+    Unmap();
+    m_systemReads = 0;
+    return false;
 }
 
 void RKWin32File::Close()
@@ -163,6 +283,7 @@ void RKWin32File::Close()
     if (m_openCount == 0)
         return;
     if (--m_openCount == 0) {
+        Unmap();
         m_handle.Close();
         KeepWindow(m_window);
         m_windowLength = 0;
@@ -227,9 +348,24 @@ bool RKWin32File::Read(void* buffer, uint32_t count, uint32_t* countRead)
 bool RKWin32File::ReadThroughWindow(uint8_t* buffer, uint32_t count, uint32_t& done)
 {
     done = 0;
+    if (count != 0 && ReadMapped(m_position, buffer, count)) {
+        done = count;
+        return true;
+    }
     while (done < count) {
         const uint64_t at = m_position + done;
-        if (at >= m_windowStart && at < m_windowStart + m_windowLength) {
+        const bool inWindow = at >= m_windowStart && at < m_windowStart + m_windowLength;
+        if (inWindow && count - done >= kDirectRead && at + (count - done) > m_windowStart + m_windowLength) {
+            // A large read that runs past the window goes to the file whole: the
+            // few bytes the window holds cost more to copy over than to read again.
+            uint32_t got = 0;
+            ++m_systemReads;
+            if (!m_handle.ReadAt(at, buffer + done, count - done, &got))
+                return done > 0;
+            done += got;
+            return true;
+        }
+        if (inWindow) {
             const uint32_t offset = uint32_t(at - m_windowStart);
             const uint32_t n = std::min(count - done, m_windowLength - offset);
             std::memcpy(buffer + done, m_window.get() + offset, n);
@@ -244,12 +380,14 @@ bool RKWin32File::ReadThroughWindow(uint8_t* buffer, uint32_t count, uint32_t& d
         m_fill = onward ? std::min(kWindowSize, std::max(m_fill, kFirstFill) * 2) : kFirstFill;
         if (count - done >= m_fill) {
             // Large reads go straight to the caller's memory.
+            ++m_systemReads;
             if (!m_handle.ReadAt(at, buffer + done, count - done, &got))
                 return done > 0;
             done += got;
             return true;
         }
         m_windowLength = 0;
+        ++m_systemReads;
         if (!m_handle.ReadAt(at, m_window.get(), m_fill, &got))
             return done > 0;
         m_windowStart = at;
@@ -285,7 +423,12 @@ bool RKWin32File::IsSameFile(IRKFile* other)
     if (!(plain->m_path == m_path) || m_path.IsEmpty() ||
         !RKSysGetFileInfo(std::string_view(m_path.GetText(), size_t(m_path.GetLength())), info))
         return false;
-    return GetSize(0) == plain->GetSize(0);
+    // The other file's size when it has none yet is the one the stat just
+    // gave: opening it to learn the same would cost four more system calls.
+    uint32_t theirs = plain->m_size;
+    if (plain->m_openCount == 0 && theirs == 0)
+        theirs = (info.attributes & RK_FILE_ATTRIBUTE_DIRECTORY) || info.size > kLargest ? 0 : uint32_t(info.size);
+    return GetSize(0) == theirs;
 }
 
 IRKUnknown* RKWin32File::Create(void* argument)

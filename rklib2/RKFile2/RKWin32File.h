@@ -4,7 +4,9 @@
 // platform layer. Sizes and positions beyond the 32-bit range are refused.
 // A file opened for reading only is read through a read-ahead window, so the
 // many small reads of a record walk cost no system call each; a window never
-// holds bytes past what the file held when it was filled.
+// holds bytes past what the file held when it was filled. A file read often
+// while it stays open is mapped instead; a mapping holds what the file held
+// when it was made, and a file cut short behind it is read as it is now.
 #include <cstring>
 #include <memory>
 
@@ -52,6 +54,8 @@ public:
 
     // Opened for reading only: reads go through the read-ahead window.
     bool IsReadAhead() const { return Buffered(); }
+    // Reads are copies from a mapping of the file.
+    bool IsMapped() const { return m_map != nullptr; }
 
     // Not owned; null removes it.
     void SetWriteHandler(RKFileWriteHandler* handler) { m_writeHandler = handler; }
@@ -65,6 +69,10 @@ public:
 private:
     bool Buffered() const { return m_window != nullptr; }
     bool ReadThroughWindow(uint8_t* buffer, uint32_t count, uint32_t& done);
+    // The whole count from the mapping (made once the file has been read
+    // often enough); false when the mapping does not hold it all.
+    bool ReadMapped(uint64_t at, uint8_t* buffer, uint32_t count);
+    void Unmap();
 
     RKSysFile m_handle;
     RKFileWriteHandler* m_writeHandler = nullptr;
@@ -78,6 +86,11 @@ private:
     // doubled while reading walks on, so that a header or a lone record
     // costs no 64 KiB read.
     uint32_t m_fill = 0;
+    // Reads of the handle since the open, and the mapping of the bytes the
+    // file held when it was made.
+    uint32_t m_systemReads = 0;
+    const uint8_t* m_map = nullptr;
+    uint64_t m_mapLength = 0;
 };
 
 // The share mode and access of the original system for a set of open flags.

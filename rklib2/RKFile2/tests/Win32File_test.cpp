@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -432,6 +433,25 @@ TEST(Win32File, AFileChangedOrGoneBehindItsObjectIsNoLongerTheSame)
         RKWin32File gone = now();
         EXPECT_FALSE(first.IsSameFile(&gone));
     }
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0); // a folder in its place has no size of a file
+    {
+        RKWin32File folder = now();
+        EXPECT_FALSE(first.IsSameFile(&folder));
+    }
+    ASSERT_EQ(rmdir(path.c_str()), 0);
+    dir.Write("r.bin", "12345");
+    {
+        // One that is open answers with the size it has.
+        RKWin32File open = now();
+        ASSERT_TRUE(open.Open(RK_OPEN_READ));
+        EXPECT_TRUE(first.IsSameFile(&open));
+        dir.Write("r.bin", "1234");
+        EXPECT_TRUE(first.IsSameFile(&open));
+        RKWin32File shrunk = now();
+        EXPECT_FALSE(first.IsSameFile(&shrunk));
+        open.Close();
+    }
+    ASSERT_EQ(unlink(path.c_str()), 0);
     // Against another kind of file object the answer is the common rule's.
     struct Derived : RKWin32File {
         using RKWin32File::RKWin32File;
@@ -443,4 +463,68 @@ TEST(Win32File, AFileChangedOrGoneBehindItsObjectIsNoLongerTheSame)
     EXPECT_TRUE(kin.IsSameFile(&first));
     ASSERT_EQ(unlink(path.c_str()), 0);
     EXPECT_FALSE(first.IsSameFile(&kin));
+}
+
+TEST(Win32File, AFileReadOftenIsMappedAndReadAsItIsNowWhenChanged)
+{
+    // Jumps make the reads that map the file; then the file changes behind
+    // the mapping in each way, and every read answers what a read of the file
+    // as it is now would (past the end: nothing), never a fault.
+    RKTestTempDir dir;
+    const std::string path = (dir / "mapped.bin").c_str();
+    struct Case {
+        const char* name;
+        size_t newSize; // 0: the same size, other bytes
+        bool rewrite;
+    } cases[] = {{"cut short", 70000, false}, {"emptied", 1, false}, {"rewritten", 0, true}, {"grown", 250000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = WritePattern(path, 200000, 7, 251);
+        RKWin32File file(path.c_str());
+        ASSERT_TRUE(file.Open(RK_OPEN_READ));
+        auto readAt = [&](uint32_t at, uint32_t count) {
+            std::vector<uint8_t> got(count, 0xEE);
+            uint32_t n = 99;
+            EXPECT_TRUE(file.Seek(int32_t(at), RK_SEEK_SET) && file.Read(got.data(), count, &n));
+            got.resize(n);
+            return got;
+        };
+        auto expect = [&](uint32_t at, uint32_t count) {
+            size_t from = std::min<size_t>(at, bytes.size());
+            size_t to = std::min<size_t>(size_t(at) + count, bytes.size());
+            return std::vector<uint8_t>(bytes.begin() + ptrdiff_t(from), bytes.begin() + ptrdiff_t(to));
+        };
+        for (uint32_t k = 0; k < 12 && !file.IsMapped(); ++k) {
+            const uint32_t at = k % 2 ? 150000 + k * 100 : k * 100; // far apart: a fill each
+            ASSERT_EQ(readAt(at, 100), expect(at, 100));
+        }
+        ASSERT_TRUE(file.IsMapped());
+        EXPECT_EQ(readAt(1000, 150000), expect(1000, 150000));
+        if (c.rewrite) {
+            bytes = WritePattern(path, c.newSize ? c.newSize : bytes.size(), 11, 127);
+        } else {
+            ASSERT_EQ(truncate(path.c_str(), off_t(c.newSize)), 0);
+            bytes.resize(c.newSize);
+            // Whole pages past the new end fault in the mapping: the read
+            // comes back from the file with nothing, and the process lives.
+            EXPECT_EQ(readAt(196608, 100).size(), 0u);
+            EXPECT_EQ(readAt(0, 1), expect(0, 1));
+        }
+        // The next reader to open it sees it as it is now.
+        ASSERT_TRUE(file.Open(RK_OPEN_READ));
+        for (uint32_t at : {0u, 60000u, 69990u, 100000u, 150750u, 199990u, 210000u}) {
+            for (uint32_t count : {1u, 20u, 9000u, 120000u}) {
+                ASSERT_EQ(readAt(at, count), expect(at, count)) << at << " " << count;
+                // The record walk's own read, which looks at the window first.
+                std::vector<uint8_t> walked(count, 0xEE);
+                uint32_t n = 0;
+                ASSERT_TRUE(file.ReadAt(at, walked.data(), count, &n));
+                walked.resize(n);
+                ASSERT_EQ(walked, expect(at, count)) << at << " " << count;
+            }
+        }
+        file.Close();
+        file.Close();
+        EXPECT_FALSE(file.IsMapped());
+    }
 }
