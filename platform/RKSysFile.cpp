@@ -142,10 +142,6 @@ bool RKSysFile::Create(RKSysPathArg path, uint32_t access, uint32_t shareMode, u
         return RKSysFail(EINVAL);
     if (disposition == RK_TRUNCATE_EXISTING && !(access & RK_GENERIC_WRITE))
         return RKSysFail(EINVAL);
-    std::string native;
-    if (!RKSysResolvePath(path, native))
-        return false;
-
     bool truncate = disposition == RK_CREATE_ALWAYS || disposition == RK_TRUNCATE_EXISTING;
     // Truncation waits for the sharing check, so the descriptor must allow it.
     int flags = (truncate && !(access & RK_GENERIC_WRITE) ? O_RDWR : OpenFlags(access)) | O_CLOEXEC | O_NOCTTY;
@@ -153,7 +149,15 @@ bool RKSysFile::Create(RKSysPathArg path, uint32_t access, uint32_t shareMode, u
 
     int fd = -1;
     bool existed = true;
-    switch (disposition) {
+    std::string native;
+    // An existing file named as written opens without the lookup; the
+    // lookup would have answered the same path.
+    if (disposition == RK_OPEN_EXISTING && RKSysExactPath(path, native))
+        fd = open(native.c_str(), flags);
+    if (fd < 0 && !RKSysResolvePath(path, native))
+        return false;
+
+    if (fd < 0) switch (disposition) {
     case RK_CREATE_NEW:
         fd = open(native.c_str(), flags | O_CREAT | O_EXCL, mode);
         existed = false;

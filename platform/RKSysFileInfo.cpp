@@ -224,6 +224,9 @@ bool RKSysGetNativeFileInfo(const char* nativePath, RKSysFileInfo& info)
 bool RKSysGetFileInfo(RKSysPathArg path, RKSysFileInfo& info)
 {
     std::string native;
+    // Named as written, the entry is what the lookup would have found.
+    if (RKSysExactPath(path, native) && RKSysGetNativeFileInfo(native.c_str(), info))
+        return true;
     return Resolve(path, native) && RKSysGetNativeFileInfo(native.c_str(), info);
 }
 

@@ -148,11 +148,10 @@ bool FindNoCase(const std::string& folder, const std::string& ansiName, std::str
     return any;
 }
 
-// The path exactly as written, when it names an entry: one lstat answers for
-// every component, as each prefix of a path that resolves resolves too.
-bool ExactPath(const ParsedPath& parsed, std::string& native)
+// The path exactly as written, each component taken as it stands.
+bool JoinExact(const ParsedPath& parsed, std::string& exact)
 {
-    std::string exact = parsed.base;
+    exact = parsed.base;
     for (const std::string& component : parsed.components) {
         std::string name = AnsiToNative(component);
         if (name.size() > NAME_MAX)
@@ -161,8 +160,16 @@ bool ExactPath(const ParsedPath& parsed, std::string& native)
         if (exact.size() >= PATH_MAX)
             return false;
     }
+    return !exact.empty();
+}
+
+// The path exactly as written, when it names an entry: one lstat answers for
+// every component, as each prefix of a path that resolves resolves too.
+bool ExactPath(const ParsedPath& parsed, std::string& native)
+{
+    std::string exact;
     struct stat st;
-    if (exact.empty() || lstat(exact.c_str(), &st) != 0)
+    if (!JoinExact(parsed, exact) || lstat(exact.c_str(), &st) != 0)
         return false;
     native = std::move(exact);
     return true;
@@ -271,6 +278,12 @@ bool RKSysResolvePath(RKSysPathArg windowsPath, std::string& nativePath)
         return false;
     }
     return true;
+}
+
+bool RKSysExactPath(RKSysPathArg windowsPath, std::string& nativePath)
+{
+    ParsedPath parsed;
+    return Parse(windowsPath, false, parsed) == 0 && JoinExact(parsed, nativePath);
 }
 
 bool RKSysResolvePathUnder(RKSysPathArg rootFolder, RKSysPathArg windowsPath, std::string& nativePath)

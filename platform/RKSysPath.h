@@ -39,6 +39,11 @@ private:
 bool RKSysResolvePath(const char* windowsPath, std::string& nativePath);
 bool RKSysResolvePath(RKSysPathArg windowsPath, std::string& nativePath);
 
+// What RKSysResolvePath answers when the path as written names an entry, made
+// without looking at the disk: a caller about to open or stat the path tries
+// this first and resolves only when that fails, saving the lookup's lstat.
+bool RKSysExactPath(RKSysPathArg windowsPath, std::string& nativePath);
+
 // The same inside a folder the caller fixes: a relative path is taken from
 // rootFolder, an absolute one must lie inside it, and a ".." that would climb
 // above rootFolder is refused (EACCES). The result is absolute.

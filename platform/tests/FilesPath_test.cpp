@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <optional>
@@ -7,6 +9,8 @@
 
 #include "platform/RKSysDrive.h"
 #include "platform/RKSysError.h"
+#include "platform/RKSysFile.h"
+#include "platform/RKSysFileInfo.h"
 #include "platform/RKSysPath.h"
 #include "platform/tests/FilesTestSupport.h"
 #include "testsupport/RKTestTempDir.h"
@@ -209,4 +213,51 @@ TEST_F(PathTest, UnderARootRefusesToClimbOut)
     EXPECT_EQ(native, root + "/Data");
     EXPECT_FALSE(RKSysResolvePathUnder(root, std::string_view("a\0b", 3), native));
     EXPECT_EQ(RKSysGetLastError(), EINVAL);
+}
+
+// Opening and asking about a path first try it as written; what they find must
+// be what the lookup finds, whether the name is exact, differs in case, has a
+// case twin, is missing or is a link to nothing.
+TEST_F(PathTest, OpensAndFileInfoFindWhatTheLookupFinds)
+{
+    dir.Write("Twins/a.txt", "lower");
+    dir.Write("Twins/A.TXT", "upper");
+    const std::string root = dir.Path();
+    ASSERT_EQ(symlink((root + "/gone").c_str(), (root + "/Pub/dangling").c_str()), 0);
+    const std::string paths[] = {
+        root + "/Pub/Data/Image.PNG",    ToWindows(root) + "\\PUB\\data\\image.png",
+        root + "/Twins/a.txt",           root + "/Twins/A.TXT",
+        root + "/Twins/a.Txt",           root + "\\pub\\CAF\xC9.TXT",
+        root + "/Pub/Caf\xC3\xA9.txt",   root + "/Pub/missing.txt",
+        root + "/Pub/dangling",          root + "/PUB/Dangling",
+        root + "/Pub/Data",              root + "/Pub/Data/Image.PNG/below",
+        root + "/Nothing/at/all.txt",
+    };
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        std::string native;
+        ASSERT_TRUE(RKSysResolvePath(path, native));
+        RKSysFileInfo expected;
+        bool infoExpected = RKSysGetNativeFileInfo(native.c_str(), expected);
+        uint32_t infoError = RKSysGetLastError();
+        RKSysFileInfo info;
+        ASSERT_EQ(RKSysGetFileInfo(path, info), infoExpected);
+        if (infoExpected) {
+            EXPECT_EQ(info.attributes, expected.attributes);
+            EXPECT_EQ(info.size, expected.size);
+            EXPECT_EQ(info.lastWriteTime, expected.lastWriteTime);
+        } else {
+            EXPECT_EQ(RKSysGetLastError(), infoError);
+        }
+
+        RKSysFile byNative, byPath;
+        bool opened = byNative.Create(native, RK_GENERIC_READ, RK_FILE_SHARE_READ, RK_OPEN_EXISTING);
+        uint32_t openError = RKSysGetLastError();
+        byNative.Close();
+        ASSERT_EQ(byPath.Create(path, RK_GENERIC_READ, RK_FILE_SHARE_READ, RK_OPEN_EXISTING), opened);
+        if (opened)
+            EXPECT_EQ(byPath.GetNativePath(), native);
+        else
+            EXPECT_EQ(RKSysGetLastError(), openError);
+    }
 }
