@@ -263,18 +263,42 @@ void RKCompiledFile::OpenFolderEitherKey(const void* key, uint32_t shortLength, 
         OpenFolderEx(key, keyLength, false, inMemory, openData, m_compressed);
         return;
     }
+    RKFileFolderRead* leaf = KnownLeaf();
     m_leafStale = true;
     m_heldLeaf = nullptr;
-    m_openFolder->OpenFolderEitherKey(key, shortLength, keyLength, inMemory, openData);
+    if (!leaf) {
+        m_openFolder->OpenFolderEitherKey(key, shortLength, keyLength, inMemory, openData);
+        HoldFoundLeaf();
+        return;
+    }
+    try {
+        leaf->OpenFolderEitherKey(key, shortLength, keyLength, inMemory, openData);
+    } catch (const RKFileFolderNotFoundException&) {
+        HoldLeaf(leaf); // nothing opened: it is still the innermost
+        throw;
+    }
+    HoldLeaf(leaf->GetOpenChild());
 }
 
 void RKCompiledFile::OpenFolderEx(const void* key, uint32_t keyLength, bool create, bool inMemory, bool openData,
                                   bool compressed)
 {
+    RKFileFolderRead* leaf = KnownLeaf();
     m_leafStale = true;
     m_heldLeaf = nullptr;
+    if (leaf) {
+        try {
+            leaf->OpenFolder(key, keyLength, create, inMemory, openData);
+        } catch (const RKFileFolderNotFoundException&) {
+            HoldLeaf(leaf);
+            throw;
+        }
+        HoldLeaf(leaf->GetOpenChild());
+        return;
+    }
     if (m_openFolder) {
         m_openFolder->OpenFolder(key, keyLength, create, inMemory, openData);
+        HoldFoundLeaf();
         return;
     }
     if (!m_open || !m_main)
@@ -379,11 +403,15 @@ void RKCompiledFile::OpenTopLevelForReading(const void* key, uint32_t keyLength,
     }
     if (openData)
         folder->OpenData();
+    RKFileFolderRead* opened = folder.get();
     m_openFolder = std::move(folder);
+    if (!m_writeMode)
+        HoldLeaf(opened);
 }
 
 void RKCompiledFile::CloseFolder()
 {
+    RKFileFolderRead* leaf = KnownLeaf();
     m_leafStale = true;
     m_heldLeaf = nullptr;
     if (m_writeFailed) {
@@ -392,6 +420,14 @@ void RKCompiledFile::CloseFolder()
     }
     if (!m_openFolder)
         return;
+    if (leaf && leaf != m_openFolder.get() && leaf->GetParent()) {
+        // The folder holding the innermost one closes it, as the walk down
+        // from the top would have it do.
+        RKFileFolderRead* parent = leaf->GetParent();
+        parent->CloseFolder();
+        HoldLeaf(parent);
+        return;
+    }
     try {
         if (m_openFolder->CloseFolder())
             return;
@@ -429,6 +465,25 @@ void RKCompiledFile::Write(const void* data, uint32_t length)
         m_writeFailed = true;
         throw;
     }
+}
+
+RKFileFolderRead* RKCompiledFile::KnownLeaf() const
+{
+    return !m_writeMode && !m_leafStale && m_leafTop == m_openFolder.get() ? m_leaf : nullptr;
+}
+
+void RKCompiledFile::HoldLeaf(RKFileFolderRead* leaf)
+{
+    m_leafTop = m_openFolder.get();
+    m_leaf = leaf;
+    m_leafStale = false;
+    m_heldLeaf = leaf;
+}
+
+void RKCompiledFile::HoldFoundLeaf()
+{
+    if (RKFileFolderRead* leaf = ReadLeaf())
+        m_heldLeaf = leaf;
 }
 
 RKFileFolderRead* RKCompiledFile::ReadLeaf()
