@@ -274,10 +274,11 @@ void RKCompiledFile::OpenFolderEitherKey(const void* key, uint32_t shortLength, 
     try {
         leaf->OpenFolderEitherKey(key, shortLength, keyLength, inMemory, openData);
     } catch (const RKFileFolderNotFoundException&) {
-        HoldLeaf(leaf); // nothing opened: it is still the innermost
+        HoldPath(); // nothing opened: it is still the innermost
         throw;
     }
-    HoldLeaf(leaf->GetOpenChild());
+    m_leafPath.push_back(leaf->GetOpenChild());
+    HoldPath();
 }
 
 void RKCompiledFile::OpenFolderEx(const void* key, uint32_t keyLength, bool create, bool inMemory, bool openData,
@@ -290,10 +291,11 @@ void RKCompiledFile::OpenFolderEx(const void* key, uint32_t keyLength, bool crea
         try {
             leaf->OpenFolder(key, keyLength, create, inMemory, openData);
         } catch (const RKFileFolderNotFoundException&) {
-            HoldLeaf(leaf);
+            HoldPath();
             throw;
         }
-        HoldLeaf(leaf->GetOpenChild());
+        m_leafPath.push_back(leaf->GetOpenChild());
+        HoldPath();
         return;
     }
     if (m_openFolder) {
@@ -405,8 +407,11 @@ void RKCompiledFile::OpenTopLevelForReading(const void* key, uint32_t keyLength,
         folder->OpenData();
     RKFileFolderRead* opened = folder.get();
     m_openFolder = std::move(folder);
-    if (!m_writeMode)
-        HoldLeaf(opened);
+    if (!m_writeMode) {
+        m_leafPath.clear();
+        m_leafPath.push_back(opened);
+        HoldPath();
+    }
 }
 
 void RKCompiledFile::CloseFolder()
@@ -420,12 +425,12 @@ void RKCompiledFile::CloseFolder()
     }
     if (!m_openFolder)
         return;
-    if (leaf && leaf != m_openFolder.get() && leaf->GetParent()) {
+    if (leaf && m_leafPath.size() >= 2) {
         // The folder holding the innermost one closes it, as the walk down
         // from the top would have it do.
-        RKFileFolderRead* parent = leaf->GetParent();
-        parent->CloseFolder();
-        HoldLeaf(parent);
+        m_leafPath.pop_back();
+        m_leafPath.back()->CloseFolder();
+        HoldPath();
         return;
     }
     try {
@@ -472,12 +477,12 @@ RKFileFolderRead* RKCompiledFile::KnownLeaf() const
     return !m_writeMode && !m_leafStale && m_leafTop == m_openFolder.get() ? m_leaf : nullptr;
 }
 
-void RKCompiledFile::HoldLeaf(RKFileFolderRead* leaf)
+void RKCompiledFile::HoldPath()
 {
     m_leafTop = m_openFolder.get();
-    m_leaf = leaf;
+    m_leaf = m_leafPath.back();
     m_leafStale = false;
-    m_heldLeaf = leaf;
+    m_heldLeaf = m_leaf;
 }
 
 void RKCompiledFile::HoldFoundLeaf()
@@ -495,8 +500,13 @@ RKFileFolderRead* RKCompiledFile::ReadLeaf()
         RKFileFolder* top = m_openFolder.get();
         m_leaf = typeid(*top) == typeid(RKFileFolderRead) ? static_cast<RKFileFolderRead*>(top)
                                                           : dynamic_cast<RKFileFolderRead*>(top);
-        while (m_leaf && m_leaf->GetOpenChild())
+        m_leafPath.clear();
+        if (m_leaf)
+            m_leafPath.push_back(m_leaf);
+        while (m_leaf && m_leaf->GetOpenChild()) {
             m_leaf = m_leaf->GetOpenChild();
+            m_leafPath.push_back(m_leaf);
+        }
         m_leafStale = false;
     }
     return m_leaf;

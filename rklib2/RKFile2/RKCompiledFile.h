@@ -159,7 +159,8 @@ private:
     // each one leaves innermost is known at once and its record held for
     // ReadField from the first field on.
     RKFileFolderRead* KnownLeaf() const;
-    void HoldLeaf(RKFileFolderRead* leaf);
+    // Makes the last folder of the path the known innermost one.
+    void HoldPath();
     // The innermost open folder found by the walk, held the same way.
     void HoldFoundLeaf();
     // A read that the innermost folder, known and in memory, answers whole.
@@ -171,6 +172,9 @@ private:
 
     std::unique_ptr<RKFileFolder> m_openFolder;
     RKFileFolderRead* m_leaf = nullptr;
+    // Reading, the open folders from the top-level one to m_leaf, while
+    // m_leaf is known.
+    std::vector<RKFileFolderRead*> m_leafPath;
     const RKFileFolder* m_leafTop = nullptr;
     bool m_leafStale = true;
     bool m_writeMode = false;

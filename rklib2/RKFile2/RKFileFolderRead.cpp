@@ -192,7 +192,7 @@ void RKFileFolderRead::OpenSpanChild(const void* key, uint32_t shortLength, uint
             m_scanPosition = at + length; // passed even when its data is damaged
             if (openData)
                 child->OpenSpanData();
-            Adopt(std::move(child));
+            m_child = std::move(child);
             return;
         }
         at += length;
@@ -377,25 +377,19 @@ void RKFileFolderRead::OpenEntry(const void* key, uint32_t shortLength, uint32_t
     if (whole) {
         if (openData)
             whole->OpenData();
-        Adopt(std::move(whole));
+        m_child = std::move(whole);
         return;
     }
     if (reused) {
         if (openData)
             reused->OpenData();
-        Adopt(std::move(reused));
+        m_child = std::move(reused);
         return;
     }
     auto child = std::make_unique<RKFileFolderRead>(childStream.release(), childSize);
     child->m_packed = m_packed;
     if (openData)
         child->OpenData();
-    Adopt(std::move(child));
-}
-
-void RKFileFolderRead::Adopt(std::unique_ptr<RKFileFolderRead> child)
-{
-    child->m_parent = this;
     m_child = std::move(child);
 }
 

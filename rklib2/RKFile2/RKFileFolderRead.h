@@ -73,9 +73,6 @@ public:
     uint32_t GetDataLeft() const { return m_dataPosition >= m_dataLength ? 0 : m_dataLength - m_dataPosition; }
     // The open child: a folder read opens only folders read.
     RKFileFolderRead* GetOpenChild() const { return static_cast<RKFileFolderRead*>(m_child.get()); }
-    // The folder this one was last opened in as its child (null for one
-    // opened on its own); valid while this one is that folder's open child.
-    RKFileFolderRead* GetParent() const { return m_parent; }
     bool HasData() const { return m_bytes ? m_spanData : m_dataStream != nullptr; }
 
     // Every entry in stored order, whatever its key, for callers that work
@@ -101,8 +98,6 @@ private:
     // The folder over bytes that a parent holds (not owned), with every
     // position back at the start.
     void SetSpan(const uint8_t* bytes, uint32_t size);
-    // Makes child the open child.
-    void Adopt(std::unique_ptr<RKFileFolderRead> child);
     void OpenSpanChild(const void* key, uint32_t shortLength, uint32_t keyLength, bool openData);
     // The next entry keyed by the first shortLength bytes of key, taking its
     // stored key as all keyLength bytes when the entry holds them and they
@@ -126,7 +121,6 @@ private:
     // read: what is missing then is damage, not the folder's end.
     void CheckDamage() const;
 
-    RKFileFolderRead* m_parent = nullptr;
     uint32_t m_size;
     uint32_t m_scanPosition = 0;
     uint32_t m_dataPosition = 0;
