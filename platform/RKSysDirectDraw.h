@@ -477,6 +477,14 @@ using RKSysDirectDrawEnumerateExProc = RKSysHRESULT (*)(RKSysDDEnumCallbackEx, v
 // A device: null for the primary display's, a GUID from the enumeration for
 // a display's, RKSysDDCreateEmulationOnly() for the emulation-only device.
 RKSysHRESULT RKSysDirectDrawCreate(const RKSysDDGuid* guid, RKSysDirectDraw** out, void* outer);
+// Pixels first .. first + count - 1 of a row of the format as 0x00RRGGBB
+// (YUV by the studio-range BT.601 integer forms).
+void RKSysDDReadRow(const RKSysDDPixelFormat& format, const uint8_t* row, int32_t first, int32_t count, uint32_t* out);
+// The overlay row over a 32-bit primary row where the destination key
+// (low..high, taken as the unsigned range high - low above low) matches:
+// out[x] = overlay[x] for every such x, the rest left as they are.
+void RKSysDDBlendKeyedRow(const uint8_t* primary, const uint32_t* overlay, uint32_t* out, int32_t count,
+                          uint32_t low, uint32_t high);
 // The null-GUID entry first; with ATTACHEDSECONDARYDEVICES and several
 // displays, one entry per display with its monitor.
 RKSysHRESULT RKSysDirectDrawEnumerateEx(RKSysDDEnumCallbackEx callback, void* context, uint32_t flags);
