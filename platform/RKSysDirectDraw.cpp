@@ -1493,6 +1493,36 @@ void RKSysDDReadRow(const RKSysDDPixelFormat& format, const uint8_t* row, int32_
     Codec(format).ReadRow(row, first, count, out);
 }
 
+namespace {
+
+// As RKSysDDBlendKeyedRow, where out holds nothing yet: the primary's own
+// pixel is written wherever the key does not match.
+void BlendKeyedRowWhole(const uint8_t* primary, const uint32_t* overlay, uint32_t* out, int32_t count, uint32_t low,
+                        uint32_t high)
+{
+    const uint32_t span = high - low;
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i bias = _mm_set1_epi32(int32_t(0x80000000u));
+    const __m128i lows = _mm_set1_epi32(int32_t(low));
+    const __m128i spans = _mm_xor_si128(_mm_set1_epi32(int32_t(span)), bias);
+    for (; x + 4 <= count; x += 4) {
+        const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(primary + size_t(x) * 4));
+        const __m128i outside = _mm_cmpgt_epi32(_mm_xor_si128(_mm_sub_epi32(raw, lows), bias), spans);
+        const __m128i over = _mm_loadu_si128(reinterpret_cast<const __m128i*>(overlay + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_or_si128(_mm_and_si128(outside, raw), _mm_andnot_si128(outside, over)));
+    }
+#endif
+    for (; x < count; ++x) {
+        uint32_t raw;
+        std::memcpy(&raw, primary + size_t(x) * 4, 4);
+        out[x] = raw - low <= span ? overlay[x] : raw;
+    }
+}
+
+} // namespace
+
 void RKSysDDBlendKeyedRow(const uint8_t* primary, const uint32_t* overlay, uint32_t* out, int32_t count,
                           uint32_t low, uint32_t high)
 {
@@ -1528,8 +1558,23 @@ void RKSysDDBlendKeyedRow(const uint8_t* primary, const uint32_t* overlay, uint3
     }
 }
 
+bool RKSysDDSurface::WholeOverlayArea(const RKSysRect& area, RKSysRect& whole) const
+{
+    const RKSysDDSurface* found = nullptr;
+    for (RKSysDDSurface* o : m_device->m_surfaces) {
+        if (!o->m_overlayShown || o->m_overlayDest != this)
+            continue;
+        if (found)
+            return false; // overlays over one another: each keeps to its key
+        found = o;
+    }
+    if (!found || found->m_lost || (found->m_overlayKeyed && Codec(m_format).bytes != 4))
+        return false;
+    return Intersect(whole, area, found->m_overlayDestRect);
+}
+
 void RKSysDDSurface::ComposeOverlayInto(const RKSysRect& area, uint32_t* store, int32_t storePitch, int32_t dx,
-                                        int32_t dy)
+                                        int32_t dy, bool whole)
 {
     // area is in this primary's pixels; store pixel = area pixel + (dx, dy).
     for (RKSysDDSurface* o : m_device->m_surfaces) {
@@ -1574,6 +1619,9 @@ void RKSysDDSurface::ComposeOverlayInto(const RKSysRect& area, uint32_t* store, 
             const uint32_t* ln = stretched.data() - r.left;
             if (!keyed) {
                 std::memcpy(out + r.left, stretched.data(), stretched.size() * 4);
+            } else if (prim.bytes == 4 && whole) {
+                BlendKeyedRowWhole(prow + static_cast<ptrdiff_t>(r.left) * 4, stretched.data(), out + r.left,
+                                   r.right - r.left, low, high);
             } else if (prim.bytes == 4) {
                 RKSysDDBlendKeyedRow(prow + static_cast<ptrdiff_t>(r.left) * 4, stretched.data(), out + r.left,
                                      r.right - r.left, low, high);
@@ -1652,18 +1700,28 @@ void RKSysDDSurface::PresentAll(const std::vector<RKSysRect>& areas, bool writte
             if (!Intersect(q, sr, v) || !Intersect(q, q, RKSysRect{0, 0, sw, sh}))
                 continue;
             RKSysRect p{q.left - dx, q.top - dy, q.right - dx, q.bottom - dy};
+            const bool straight = codec.bytes == 4 && codec.r.shift == 16 && codec.g.shift == 8 &&
+                                  codec.b.shift == 0 && codec.r.bits == 8;
+            // Pixels the overlay writes whole are not copied first.
+            RKSysRect whole{0, 0, 0, 0};
+            const bool skip = straight && WholeOverlayArea(p, whole);
             for (int32_t y = p.top; y < p.bottom; ++y) {
                 const uint8_t* row = base + static_cast<ptrdiff_t>(y) * m_pitch;
                 uint32_t* out = pixels + static_cast<ptrdiff_t>(y + dy) * sw;
-                if (codec.bytes == 4 && codec.r.shift == 16 && codec.g.shift == 8 && codec.b.shift == 0 &&
-                    codec.r.bits == 8) {
+                if (straight && skip && y >= whole.top && y < whole.bottom) {
+                    std::memcpy(out + p.left + dx, row + p.left * 4, static_cast<size_t>(whole.left - p.left) * 4);
+                    std::memcpy(out + whole.right + dx, row + whole.right * 4,
+                                static_cast<size_t>(p.right - whole.right) * 4);
+                    continue;
+                }
+                if (straight) {
                     std::memcpy(out + p.left + dx, row + p.left * 4, static_cast<size_t>(p.right - p.left) * 4);
                     continue;
                 }
                 for (int32_t x = p.left; x < p.right; ++x)
                     out[x + dx] = codec.Read(row, x);
             }
-            ComposeOverlayInto(p, pixels, sw * 4, dx, dy);
+            ComposeOverlayInto(p, pixels, sw * 4, dx, dy, skip);
             damage = Union(damage, q);
         }
         }

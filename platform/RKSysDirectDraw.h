@@ -355,7 +355,15 @@ private:
     RKSysHRESULT Copy(const RKSysRect& dst, RKSysDDSurface* src, const RKSysRect& srcRect, const RKSysRect& clip,
                       bool keyed);
     void ClipRects(const RKSysRect& dst, std::vector<RKSysRect>& out) const;
-    void ComposeOverlayInto(const RKSysRect& area, uint32_t* store, int32_t storePitch, int32_t dx, int32_t dy);
+    // whole: the area's pixels under the overlay were not copied into the
+    // store (see WholeOverlayArea) and are all written here.
+    void ComposeOverlayInto(const RKSysRect& area, uint32_t* store, int32_t storePitch, int32_t dx, int32_t dy,
+                            bool whole = false);
+    // For a primary whose pixels are copied into the store as they are: the
+    // part of area under the one overlay shown on it when that overlay
+    // writes every pixel of it itself (the key compared against 32-bit
+    // pixels, or no key); false when another overlay or none lies there.
+    bool WholeOverlayArea(const RKSysRect& area, RKSysRect& whole) const;
 
     RKSysDirectDraw* m_device;
     RKSysDDRef<RKSysDirectDraw> m_deviceRef;
