@@ -1495,36 +1495,9 @@ void RKSysDDReadRow(const RKSysDDPixelFormat& format, const uint8_t* row, int32_
 
 namespace {
 
-// As RKSysDDBlendKeyedRow, where out holds nothing yet: the primary's own
-// pixel is written wherever the key does not match.
-void BlendKeyedRowWhole(const uint8_t* primary, const uint32_t* overlay, uint32_t* out, int32_t count, uint32_t low,
-                        uint32_t high)
-{
-    const uint32_t span = high - low;
-    int32_t x = 0;
-#if defined(__SSE2__)
-    const __m128i bias = _mm_set1_epi32(int32_t(0x80000000u));
-    const __m128i lows = _mm_set1_epi32(int32_t(low));
-    const __m128i spans = _mm_xor_si128(_mm_set1_epi32(int32_t(span)), bias);
-    for (; x + 4 <= count; x += 4) {
-        const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(primary + size_t(x) * 4));
-        const __m128i outside = _mm_cmpgt_epi32(_mm_xor_si128(_mm_sub_epi32(raw, lows), bias), spans);
-        const __m128i over = _mm_loadu_si128(reinterpret_cast<const __m128i*>(overlay + x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
-                         _mm_or_si128(_mm_and_si128(outside, raw), _mm_andnot_si128(outside, over)));
-    }
-#endif
-    for (; x < count; ++x) {
-        uint32_t raw;
-        std::memcpy(&raw, primary + size_t(x) * 4, 4);
-        out[x] = raw - low <= span ? overlay[x] : raw;
-    }
-}
-
-} // namespace
-
-void RKSysDDBlendKeyedRow(const uint8_t* primary, const uint32_t* overlay, uint32_t* out, int32_t count,
-                          uint32_t low, uint32_t high)
+template <bool kWhole>
+void BlendKeyedRowAs(const uint8_t* primary, const uint32_t* overlay, uint32_t* out, int32_t count, uint32_t low,
+                     uint32_t high)
 {
     // One unsigned compare for the key range: raw - low <= high - low.
     const uint32_t span = high - low;
@@ -1537,16 +1510,16 @@ void RKSysDDBlendKeyedRow(const uint8_t* primary, const uint32_t* overlay, uint3
     for (; x + 4 <= count; x += 4) {
         const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(primary + size_t(x) * 4));
         const __m128i outside = _mm_cmpgt_epi32(_mm_xor_si128(_mm_sub_epi32(raw, lows), bias), spans);
+        auto* to = reinterpret_cast<__m128i*>(out + x);
         const int mask = _mm_movemask_epi8(outside);
-        if (mask == 0xFFFF)
+        if (!kWhole && mask == 0xFFFF)
             continue; // no key here: the primary's pixels stay
         const __m128i over = _mm_loadu_si128(reinterpret_cast<const __m128i*>(overlay + x));
-        auto* to = reinterpret_cast<__m128i*>(out + x);
         if (mask == 0) {
             _mm_storeu_si128(to, over);
             continue;
         }
-        const __m128i kept = _mm_loadu_si128(to);
+        const __m128i kept = kWhole ? raw : _mm_loadu_si128(to);
         _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(outside, kept), _mm_andnot_si128(outside, over)));
     }
 #endif
@@ -1555,7 +1528,20 @@ void RKSysDDBlendKeyedRow(const uint8_t* primary, const uint32_t* overlay, uint3
         std::memcpy(&raw, primary + size_t(x) * 4, 4);
         if (raw - low <= span)
             out[x] = overlay[x];
+        else if (kWhole)
+            out[x] = raw;
     }
+}
+
+} // namespace
+
+void RKSysDDBlendKeyedRow(const uint8_t* primary, const uint32_t* overlay, uint32_t* out, int32_t count,
+                          uint32_t low, uint32_t high, bool whole)
+{
+    if (whole)
+        BlendKeyedRowAs<true>(primary, overlay, out, count, low, high);
+    else
+        BlendKeyedRowAs<false>(primary, overlay, out, count, low, high);
 }
 
 bool RKSysDDSurface::WholeOverlayArea(const RKSysRect& area, RKSysRect& whole) const
@@ -1619,12 +1605,9 @@ void RKSysDDSurface::ComposeOverlayInto(const RKSysRect& area, uint32_t* store, 
             const uint32_t* ln = stretched.data() - r.left;
             if (!keyed) {
                 std::memcpy(out + r.left, stretched.data(), stretched.size() * 4);
-            } else if (prim.bytes == 4 && whole) {
-                BlendKeyedRowWhole(prow + static_cast<ptrdiff_t>(r.left) * 4, stretched.data(), out + r.left,
-                                   r.right - r.left, low, high);
             } else if (prim.bytes == 4) {
                 RKSysDDBlendKeyedRow(prow + static_cast<ptrdiff_t>(r.left) * 4, stretched.data(), out + r.left,
-                                     r.right - r.left, low, high);
+                                     r.right - r.left, low, high, whole);
             } else {
                 for (int32_t x = r.left; x < r.right; ++x) {
                     uint32_t raw = prim.Raw(prow + x * prim.bytes);

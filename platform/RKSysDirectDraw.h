@@ -490,9 +490,10 @@ RKSysHRESULT RKSysDirectDrawCreate(const RKSysDDGuid* guid, RKSysDirectDraw** ou
 void RKSysDDReadRow(const RKSysDDPixelFormat& format, const uint8_t* row, int32_t first, int32_t count, uint32_t* out);
 // The overlay row over a 32-bit primary row where the destination key
 // (low..high, taken as the unsigned range high - low above low) matches:
-// out[x] = overlay[x] for every such x, the rest left as they are.
+// out[x] = overlay[x] for every such x, the rest left as they are (whole:
+// given the primary's own pixel, for an out that holds nothing yet).
 void RKSysDDBlendKeyedRow(const uint8_t* primary, const uint32_t* overlay, uint32_t* out, int32_t count,
-                          uint32_t low, uint32_t high);
+                          uint32_t low, uint32_t high, bool whole = false);
 // The null-GUID entry first; with ATTACHEDSECONDARYDEVICES and several
 // displays, one entry per display with its monitor.
 RKSysHRESULT RKSysDirectDrawEnumerateEx(RKSysDDEnumCallbackEx callback, void* context, uint32_t flags);

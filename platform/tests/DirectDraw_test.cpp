@@ -747,13 +747,16 @@ TEST(DirectDrawRows, YuvRowsReadAsTheirPixelsAlone)
 
 // The keyed blend of a row writes the overlay exactly where the primary's
 // pixel lies in the key range, as the one-pixel rule does, for ranges that
-// hold nothing, one value, everything, and that wrap (low above high).
+// hold nothing, one value, everything, and that wrap (low above high); a
+// whole blend writes the primary's pixel everywhere else.
 TEST(DirectDrawRows, KeyedBlendMatchesThePixelRule)
 {
     std::mt19937 rng(43);
     const uint32_t ranges[][2] = {{0x00FF00FF, 0x00FF00FF}, {0x00000010, 0x00000020}, {0, 0xFFFFFFFF},
                                   {0x80000000, 0x80000001}, {0x00000020, 0x00000010}, {0xFFFFFFFF, 0xFFFFFFFF}};
-    for (const auto& range : ranges) {
+    for (int pass = 0; pass < 2 * 6; ++pass) {
+        const bool whole = pass >= 6;
+        const auto& range = ranges[pass % 6];
         for (int round = 0; round < 100; ++round) {
             const int32_t count = int32_t(rng() % 37), skew = int32_t(rng() % 4);
             std::vector<uint8_t> primary(size_t(count) * 4 + 8);
@@ -773,8 +776,11 @@ TEST(DirectDrawRows, KeyedBlendMatchesThePixelRule)
                 std::memcpy(&raw, primary.data() + skew + size_t(x) * 4, 4);
                 if (raw - range[0] <= range[1] - range[0])
                     expected[size_t(x) + 1] = overlay[size_t(x)];
+                else if (whole)
+                    expected[size_t(x) + 1] = raw;
             }
-            RKSysDDBlendKeyedRow(primary.data() + skew, overlay.data(), out.data() + 1, count, range[0], range[1]);
+            RKSysDDBlendKeyedRow(primary.data() + skew, overlay.data(), out.data() + 1, count, range[0], range[1],
+                                 whole);
             ASSERT_EQ(out, expected) << std::hex << range[0] << ".." << range[1] << " count " << std::dec << count;
         }
     }
