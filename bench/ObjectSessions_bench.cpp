@@ -188,11 +188,9 @@ void BM_LookSwitch(benchmark::State& state)
 // A container of n looks and n transitions infos, written once per size.
 std::string Container(int64_t n)
 {
-    static std::string dir;
-    if (dir.empty()) {
-        char templ[] = "/tmp/objsessbench.XXXXXX";
-        dir = mkdtemp(templ);
-    }
+    // Removed with everything in it when the run ends.
+    static const RKTestTempDir folder;
+    const std::string& dir = folder.Path();
     std::string desc = dir + "/c" + std::to_string(n) + ".desc", out = dir + "/c" + std::to_string(n) + ".plx";
     if (access(out.c_str(), R_OK) == 0)
         return out;

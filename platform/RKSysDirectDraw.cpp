@@ -4,6 +4,10 @@
 #include <cstring>
 #include <mutex>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/RKSysBitmap.h"
 #include "platform/RKSysDC.h"
 #include "platform/RKSysDisplayMode.h"
@@ -156,6 +160,33 @@ struct Codec {
         }
         uint32_t raw = Raw(row + x * bytes);
         return (r.Read(raw) << 16) | (g.Read(raw) << 8) | b.Read(raw);
+    }
+    // Read of columns first .. first + count - 1 into out; a YUV pair's
+    // colour terms are worked out once for both its pixels.
+    void ReadRow(const uint8_t* row, int32_t first, int32_t count, uint32_t* out) const
+    {
+        int32_t x = first;
+        const int32_t end = first + count;
+        if (fourCC && count > 0) {
+            const bool yuy2 = fourCC == RKSYS_FOURCC_YUY2;
+            const int y0 = yuy2 ? 0 : 1, y1 = yuy2 ? 2 : 3, uAt = yuy2 ? 1 : 0, vAt = yuy2 ? 3 : 2;
+            auto put = [](int32_t luma, int32_t rv, int32_t gv, int32_t bv) {
+                const int32_t c = 298 * (luma - 16);
+                return (uint32_t{Clamp((c + rv) >> 8)} << 16) | (uint32_t{Clamp((c + gv) >> 8)} << 8) |
+                       Clamp((c + bv) >> 8);
+            };
+            if (x & 1)
+                *out++ = Read(row, x++);
+            for (; x + 2 <= end; x += 2) {
+                const uint8_t* q = row + x * 2;
+                const int32_t d = q[uAt] - 128, e = q[vAt] - 128;
+                const int32_t rv = 409 * e + 128, gv = -100 * d - 208 * e + 128, bv = 516 * d + 128;
+                *out++ = put(q[y0], rv, gv, bv);
+                *out++ = put(q[y1], rv, gv, bv);
+            }
+        }
+        for (; x < end; ++x)
+            *out++ = Read(row, x);
     }
     uint32_t Encode(uint32_t rgb) const
     {
@@ -1457,8 +1488,79 @@ void RKSysDirectDraw::PresentOverlaysChanged(RKSysDDSurface* primary, const RKSy
         }
 }
 
+void RKSysDDReadRow(const RKSysDDPixelFormat& format, const uint8_t* row, int32_t first, int32_t count, uint32_t* out)
+{
+    Codec(format).ReadRow(row, first, count, out);
+}
+
+namespace {
+
+template <bool kWhole>
+void BlendKeyedRowAs(const uint8_t* primary, const uint32_t* overlay, uint32_t* out, int32_t count, uint32_t low,
+                     uint32_t high)
+{
+    // One unsigned compare for the key range: raw - low <= high - low.
+    const uint32_t span = high - low;
+    int32_t x = 0;
+#if defined(__SSE2__)
+    // Unsigned order through signed compares of values with the top bit flipped.
+    const __m128i bias = _mm_set1_epi32(int32_t(0x80000000u));
+    const __m128i lows = _mm_set1_epi32(int32_t(low));
+    const __m128i spans = _mm_xor_si128(_mm_set1_epi32(int32_t(span)), bias);
+    for (; x + 4 <= count; x += 4) {
+        const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(primary + size_t(x) * 4));
+        const __m128i outside = _mm_cmpgt_epi32(_mm_xor_si128(_mm_sub_epi32(raw, lows), bias), spans);
+        auto* to = reinterpret_cast<__m128i*>(out + x);
+        const int mask = _mm_movemask_epi8(outside);
+        if (!kWhole && mask == 0xFFFF)
+            continue; // no key here: the primary's pixels stay
+        const __m128i over = _mm_loadu_si128(reinterpret_cast<const __m128i*>(overlay + x));
+        if (mask == 0) {
+            _mm_storeu_si128(to, over);
+            continue;
+        }
+        const __m128i kept = kWhole ? raw : _mm_loadu_si128(to);
+        _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(outside, kept), _mm_andnot_si128(outside, over)));
+    }
+#endif
+    for (; x < count; ++x) {
+        uint32_t raw;
+        std::memcpy(&raw, primary + size_t(x) * 4, 4);
+        if (raw - low <= span)
+            out[x] = overlay[x];
+        else if (kWhole)
+            out[x] = raw;
+    }
+}
+
+} // namespace
+
+void RKSysDDBlendKeyedRow(const uint8_t* primary, const uint32_t* overlay, uint32_t* out, int32_t count,
+                          uint32_t low, uint32_t high, bool whole)
+{
+    if (whole)
+        BlendKeyedRowAs<true>(primary, overlay, out, count, low, high);
+    else
+        BlendKeyedRowAs<false>(primary, overlay, out, count, low, high);
+}
+
+bool RKSysDDSurface::WholeOverlayArea(const RKSysRect& area, RKSysRect& whole) const
+{
+    const RKSysDDSurface* found = nullptr;
+    for (RKSysDDSurface* o : m_device->m_surfaces) {
+        if (!o->m_overlayShown || o->m_overlayDest != this)
+            continue;
+        if (found)
+            return false; // overlays over one another: each keeps to its key
+        found = o;
+    }
+    if (!found || found->m_lost || (found->m_overlayKeyed && Codec(m_format).bytes != 4))
+        return false;
+    return Intersect(whole, area, found->m_overlayDestRect);
+}
+
 void RKSysDDSurface::ComposeOverlayInto(const RKSysRect& area, uint32_t* store, int32_t storePitch, int32_t dx,
-                                        int32_t dy)
+                                        int32_t dy, bool whole)
 {
     // area is in this primary's pixels; store pixel = area pixel + (dx, dy).
     for (RKSysDDSurface* o : m_device->m_surfaces) {
@@ -1481,6 +1583,9 @@ void RKSysDDSurface::ComposeOverlayInto(const RKSysRect& area, uint32_t* store, 
                 static_cast<int32_t>((static_cast<int64_t>(2 * (x - d.left) + 1) * sw) / (2 * dw));
         int32_t first = columns.front(), last = columns.back();
         std::vector<uint32_t> line(static_cast<size_t>(last - first + 1));
+        // The converted row stretched to the destination's columns, made once
+        // per source row: each destination row is then a straight blend.
+        std::vector<uint32_t> stretched(columns.size());
         int32_t lineRow = -1;
         bool keyed = o->m_overlayKeyed;
         uint32_t low = o->m_overlayKey.low, high = o->m_overlayKey.high;
@@ -1488,33 +1593,26 @@ void RKSysDDSurface::ComposeOverlayInto(const RKSysRect& area, uint32_t* store, 
             int32_t sy = s.top + static_cast<int32_t>((static_cast<int64_t>(2 * (y - d.top) + 1) * sh) / (2 * dh));
             if (sy != lineRow) {
                 const uint8_t* orow = obase + static_cast<ptrdiff_t>(sy) * o->m_pitch;
-                for (int32_t c = first; c <= last; ++c)
-                    line[static_cast<size_t>(c - first)] = ov.Read(orow, s.left + c);
+                ov.ReadRow(orow, s.left + first, last - first + 1, line.data());
+                for (size_t i = 0; i < columns.size(); ++i)
+                    stretched[i] = line[static_cast<size_t>(columns[i] - first)];
                 lineRow = sy;
             }
             const uint8_t* prow = pbase + static_cast<ptrdiff_t>(y) * m_pitch;
             uint32_t* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(store) +
                                                         static_cast<ptrdiff_t>(y + dy) * storePitch) +
                             dx;
-            const int32_t* col = columns.data() - r.left;
-            const uint32_t* ln = line.data() - first;
+            const uint32_t* ln = stretched.data() - r.left;
             if (!keyed) {
-                for (int32_t x = r.left; x < r.right; ++x)
-                    out[x] = ln[col[x]];
+                std::memcpy(out + r.left, stretched.data(), stretched.size() * 4);
             } else if (prim.bytes == 4) {
-                // One unsigned compare for the key range.
-                const uint32_t span = high - low;
-                for (int32_t x = r.left; x < r.right; ++x) {
-                    uint32_t raw;
-                    std::memcpy(&raw, prow + x * 4, 4);
-                    if (raw - low <= span)
-                        out[x] = ln[col[x]];
-                }
+                RKSysDDBlendKeyedRow(prow + static_cast<ptrdiff_t>(r.left) * 4, stretched.data(), out + r.left,
+                                     r.right - r.left, low, high, whole);
             } else {
                 for (int32_t x = r.left; x < r.right; ++x) {
                     uint32_t raw = prim.Raw(prow + x * prim.bytes);
                     if (raw >= low && raw <= high)
-                        out[x] = ln[col[x]];
+                        out[x] = ln[x];
                 }
             }
         }
@@ -1585,18 +1683,28 @@ void RKSysDDSurface::PresentAll(const std::vector<RKSysRect>& areas, bool writte
             if (!Intersect(q, sr, v) || !Intersect(q, q, RKSysRect{0, 0, sw, sh}))
                 continue;
             RKSysRect p{q.left - dx, q.top - dy, q.right - dx, q.bottom - dy};
+            const bool straight = codec.bytes == 4 && codec.r.shift == 16 && codec.g.shift == 8 &&
+                                  codec.b.shift == 0 && codec.r.bits == 8;
+            // Pixels the overlay writes whole are not copied first.
+            RKSysRect whole{0, 0, 0, 0};
+            const bool skip = straight && WholeOverlayArea(p, whole);
             for (int32_t y = p.top; y < p.bottom; ++y) {
                 const uint8_t* row = base + static_cast<ptrdiff_t>(y) * m_pitch;
                 uint32_t* out = pixels + static_cast<ptrdiff_t>(y + dy) * sw;
-                if (codec.bytes == 4 && codec.r.shift == 16 && codec.g.shift == 8 && codec.b.shift == 0 &&
-                    codec.r.bits == 8) {
+                if (straight && skip && y >= whole.top && y < whole.bottom) {
+                    std::memcpy(out + p.left + dx, row + p.left * 4, static_cast<size_t>(whole.left - p.left) * 4);
+                    std::memcpy(out + whole.right + dx, row + whole.right * 4,
+                                static_cast<size_t>(p.right - whole.right) * 4);
+                    continue;
+                }
+                if (straight) {
                     std::memcpy(out + p.left + dx, row + p.left * 4, static_cast<size_t>(p.right - p.left) * 4);
                     continue;
                 }
                 for (int32_t x = p.left; x < p.right; ++x)
                     out[x + dx] = codec.Read(row, x);
             }
-            ComposeOverlayInto(p, pixels, sw * 4, dx, dy);
+            ComposeOverlayInto(p, pixels, sw * 4, dx, dy, skip);
             damage = Union(damage, q);
         }
         }

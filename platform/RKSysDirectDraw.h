@@ -355,7 +355,15 @@ private:
     RKSysHRESULT Copy(const RKSysRect& dst, RKSysDDSurface* src, const RKSysRect& srcRect, const RKSysRect& clip,
                       bool keyed);
     void ClipRects(const RKSysRect& dst, std::vector<RKSysRect>& out) const;
-    void ComposeOverlayInto(const RKSysRect& area, uint32_t* store, int32_t storePitch, int32_t dx, int32_t dy);
+    // whole: the area's pixels under the overlay were not copied into the
+    // store (see WholeOverlayArea) and are all written here.
+    void ComposeOverlayInto(const RKSysRect& area, uint32_t* store, int32_t storePitch, int32_t dx, int32_t dy,
+                            bool whole = false);
+    // For a primary whose pixels are copied into the store as they are: the
+    // part of area under the one overlay shown on it when that overlay
+    // writes every pixel of it itself (the key compared against 32-bit
+    // pixels, or no key); false when another overlay or none lies there.
+    bool WholeOverlayArea(const RKSysRect& area, RKSysRect& whole) const;
 
     RKSysDirectDraw* m_device;
     RKSysDDRef<RKSysDirectDraw> m_deviceRef;
@@ -477,6 +485,15 @@ using RKSysDirectDrawEnumerateExProc = RKSysHRESULT (*)(RKSysDDEnumCallbackEx, v
 // A device: null for the primary display's, a GUID from the enumeration for
 // a display's, RKSysDDCreateEmulationOnly() for the emulation-only device.
 RKSysHRESULT RKSysDirectDrawCreate(const RKSysDDGuid* guid, RKSysDirectDraw** out, void* outer);
+// Pixels first .. first + count - 1 of a row of the format as 0x00RRGGBB
+// (YUV by the studio-range BT.601 integer forms).
+void RKSysDDReadRow(const RKSysDDPixelFormat& format, const uint8_t* row, int32_t first, int32_t count, uint32_t* out);
+// The overlay row over a 32-bit primary row where the destination key
+// (low..high, taken as the unsigned range high - low above low) matches:
+// out[x] = overlay[x] for every such x, the rest left as they are (whole:
+// given the primary's own pixel, for an out that holds nothing yet).
+void RKSysDDBlendKeyedRow(const uint8_t* primary, const uint32_t* overlay, uint32_t* out, int32_t count,
+                          uint32_t low, uint32_t high, bool whole = false);
 // The null-GUID entry first; with ATTACHEDSECONDARYDEVICES and several
 // displays, one entry per display with its monitor.
 RKSysHRESULT RKSysDirectDrawEnumerateEx(RKSysDDEnumCallbackEx callback, void* context, uint32_t flags);

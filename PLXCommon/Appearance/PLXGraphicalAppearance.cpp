@@ -69,6 +69,8 @@ void PLXGraphicalAppearance::Read(RKFolderFile& file)
     scope.OpenObjectChunk(PLXObjectCode(kKind, kClassId, 0));
     m_id = PLXFieldReader::I32(file);
     m_parentId = PLXFieldReader::I32(file);
+    // Room for the usual few elements at once, not grown one by one.
+    m_elements.reserve(4);
     PLXObjectCode code;
     for (int32_t more = PLXObjectCodeWalk::FindFirstObjectCode(file, code, 4); more;
          more = PLXObjectCodeWalk::FindNextObjectCode(file, code, 4)) {

@@ -52,6 +52,7 @@ void PLXTransition::Read(RKFolderFile& file)
     blocking = PLXFieldReader::Or<uint8_t>([&] { return PLXFieldReader::U8(file); }, 1);
     timingCurve = PLXFieldReader::Or<int32_t>([&] { return PLXFieldReader::I32(file); }, 1);
     PLXObjectCode code;
+    m_blocks.reserve(4);
     try {
         for (int32_t more = PLXObjectCodeWalk::FindFirstObjectCode(file, code, 4); more;
              more = PLXObjectCodeWalk::FindNextObjectCode(file, code, 4)) {

@@ -55,6 +55,9 @@ void PLXTransitionsInfo::ReadEntries(RKFolderFile& file)
 {
     DeleteEntries();
     const int16_t count = int16_t(PLXFieldReader::U16(file));
+    // A damaged count reserves no more than a few.
+    if (count > 0)
+        m_entries.reserve(size_t(count < 16 ? count : 16));
     for (int32_t i = 0; i < count; ++i) {
         const int32_t key = PLXFieldReader::I32(file);
         auto transition = std::make_unique<PLXTransition>();

@@ -706,3 +706,82 @@ TEST_F(DirectDrawTest, OverlaysAreComposedWhereTheKeyIs)
 }
 
 } // namespace
+
+namespace {
+
+uint8_t ClampByte(int32_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+// Pixel x of a YUV row by the BT.601 studio-range integer forms, alone.
+uint32_t YuvPixel(const uint8_t* row, int32_t x, bool yuy2)
+{
+    const uint8_t* q = row + (x & ~1) * 2;
+    const int32_t y = yuy2 ? q[(x & 1) ? 2 : 0] : q[(x & 1) ? 3 : 1];
+    const int32_t c = y - 16, d = (yuy2 ? q[1] : q[0]) - 128, e = (yuy2 ? q[3] : q[2]) - 128;
+    return uint32_t(ClampByte((298 * c + 409 * e + 128) >> 8)) << 16 |
+           uint32_t(ClampByte((298 * c - 100 * d - 208 * e + 128) >> 8)) << 8 |
+           ClampByte((298 * c + 516 * d + 128) >> 8);
+}
+
+} // namespace
+
+// Rows read a pair at a time give each pixel as it reads alone, from any
+// first column, odd or even, over whole and partial pairs.
+TEST(DirectDrawRows, YuvRowsReadAsTheirPixelsAlone)
+{
+    std::mt19937 rng(41);
+    for (bool yuy2 : {true, false}) {
+        const RKSysDDPixelFormat format = FourCC(yuy2 ? RKSYS_FOURCC_YUY2 : RKSYS_FOURCC_UYVY);
+        for (int round = 0; round < 200; ++round) {
+            std::vector<uint8_t> row(2 * 40);
+            for (uint8_t& b : row)
+                b = uint8_t(rng());
+            const int32_t first = int32_t(rng() % 20), count = int32_t(rng() % (40 - first + 1));
+            std::vector<uint32_t> out(size_t(count) + 1, 0xDEADBEEF);
+            RKSysDDReadRow(format, row.data(), first, count, out.data());
+            for (int32_t i = 0; i < count; ++i)
+                ASSERT_EQ(out[size_t(i)], YuvPixel(row.data(), first + i, yuy2)) << first << "+" << i;
+            EXPECT_EQ(out[size_t(count)], 0xDEADBEEFu); // nothing past the row
+        }
+    }
+}
+
+// The keyed blend of a row writes the overlay exactly where the primary's
+// pixel lies in the key range, as the one-pixel rule does, for ranges that
+// hold nothing, one value, everything, and that wrap (low above high); a
+// whole blend writes the primary's pixel everywhere else.
+TEST(DirectDrawRows, KeyedBlendMatchesThePixelRule)
+{
+    std::mt19937 rng(43);
+    const uint32_t ranges[][2] = {{0x00FF00FF, 0x00FF00FF}, {0x00000010, 0x00000020}, {0, 0xFFFFFFFF},
+                                  {0x80000000, 0x80000001}, {0x00000020, 0x00000010}, {0xFFFFFFFF, 0xFFFFFFFF}};
+    for (int pass = 0; pass < 2 * 6; ++pass) {
+        const bool whole = pass >= 6;
+        const auto& range = ranges[pass % 6];
+        for (int round = 0; round < 100; ++round) {
+            const int32_t count = int32_t(rng() % 37), skew = int32_t(rng() % 4);
+            std::vector<uint8_t> primary(size_t(count) * 4 + 8);
+            std::vector<uint32_t> overlay(size_t(count) + 1), out(size_t(count) + 2), expected;
+            for (int32_t x = 0; x < count; ++x) {
+                // Pixels on the range's ends and just past them, and others.
+                const uint32_t picks[] = {range[0], range[1], range[0] - 1, range[1] + 1, uint32_t(rng())};
+                const uint32_t v = picks[rng() % 5];
+                std::memcpy(primary.data() + skew + size_t(x) * 4, &v, 4);
+                overlay[size_t(x)] = uint32_t(rng());
+            }
+            for (uint32_t& o : out)
+                o = uint32_t(rng());
+            expected = out;
+            for (int32_t x = 0; x < count; ++x) {
+                uint32_t raw;
+                std::memcpy(&raw, primary.data() + skew + size_t(x) * 4, 4);
+                if (raw - range[0] <= range[1] - range[0])
+                    expected[size_t(x) + 1] = overlay[size_t(x)];
+                else if (whole)
+                    expected[size_t(x) + 1] = raw;
+            }
+            RKSysDDBlendKeyedRow(primary.data() + skew, overlay.data(), out.data() + 1, count, range[0], range[1],
+                                 whole);
+            ASSERT_EQ(out, expected) << std::hex << range[0] << ".." << range[1] << " count " << std::dec << count;
+        }
+    }
+}

@@ -263,18 +263,44 @@ void RKCompiledFile::OpenFolderEitherKey(const void* key, uint32_t shortLength, 
         OpenFolderEx(key, keyLength, false, inMemory, openData, m_compressed);
         return;
     }
+    RKFileFolderRead* leaf = KnownLeaf();
     m_leafStale = true;
     m_heldLeaf = nullptr;
-    m_openFolder->OpenFolderEitherKey(key, shortLength, keyLength, inMemory, openData);
+    if (!leaf) {
+        m_openFolder->OpenFolderEitherKey(key, shortLength, keyLength, inMemory, openData);
+        HoldFoundLeaf();
+        return;
+    }
+    try {
+        leaf->OpenFolderEitherKey(key, shortLength, keyLength, inMemory, openData);
+    } catch (const RKFileFolderNotFoundException&) {
+        HoldPath(); // nothing opened: it is still the innermost
+        throw;
+    }
+    m_leafPath.push_back(leaf->GetOpenChild());
+    HoldPath();
 }
 
 void RKCompiledFile::OpenFolderEx(const void* key, uint32_t keyLength, bool create, bool inMemory, bool openData,
                                   bool compressed)
 {
+    RKFileFolderRead* leaf = KnownLeaf();
     m_leafStale = true;
     m_heldLeaf = nullptr;
+    if (leaf) {
+        try {
+            leaf->OpenFolder(key, keyLength, create, inMemory, openData);
+        } catch (const RKFileFolderNotFoundException&) {
+            HoldPath();
+            throw;
+        }
+        m_leafPath.push_back(leaf->GetOpenChild());
+        HoldPath();
+        return;
+    }
     if (m_openFolder) {
         m_openFolder->OpenFolder(key, keyLength, create, inMemory, openData);
+        HoldFoundLeaf();
         return;
     }
     if (!m_open || !m_main)
@@ -379,11 +405,18 @@ void RKCompiledFile::OpenTopLevelForReading(const void* key, uint32_t keyLength,
     }
     if (openData)
         folder->OpenData();
+    RKFileFolderRead* opened = folder.get();
     m_openFolder = std::move(folder);
+    if (!m_writeMode) {
+        m_leafPath.clear();
+        m_leafPath.push_back(opened);
+        HoldPath();
+    }
 }
 
 void RKCompiledFile::CloseFolder()
 {
+    RKFileFolderRead* leaf = KnownLeaf();
     m_leafStale = true;
     m_heldLeaf = nullptr;
     if (m_writeFailed) {
@@ -392,6 +425,14 @@ void RKCompiledFile::CloseFolder()
     }
     if (!m_openFolder)
         return;
+    if (leaf && m_leafPath.size() >= 2) {
+        // The folder holding the innermost one closes it, as the walk down
+        // from the top would have it do.
+        m_leafPath.pop_back();
+        m_leafPath.back()->CloseFolder();
+        HoldPath();
+        return;
+    }
     try {
         if (m_openFolder->CloseFolder())
             return;
@@ -431,6 +472,25 @@ void RKCompiledFile::Write(const void* data, uint32_t length)
     }
 }
 
+RKFileFolderRead* RKCompiledFile::KnownLeaf() const
+{
+    return !m_writeMode && !m_leafStale && m_leafTop == m_openFolder.get() ? m_leaf : nullptr;
+}
+
+void RKCompiledFile::HoldPath()
+{
+    m_leafTop = m_openFolder.get();
+    m_leaf = m_leafPath.back();
+    m_leafStale = false;
+    m_heldLeaf = m_leaf;
+}
+
+void RKCompiledFile::HoldFoundLeaf()
+{
+    if (RKFileFolderRead* leaf = ReadLeaf())
+        m_heldLeaf = leaf;
+}
+
 RKFileFolderRead* RKCompiledFile::ReadLeaf()
 {
     if (m_writeMode || !m_openFolder)
@@ -440,8 +500,13 @@ RKFileFolderRead* RKCompiledFile::ReadLeaf()
         RKFileFolder* top = m_openFolder.get();
         m_leaf = typeid(*top) == typeid(RKFileFolderRead) ? static_cast<RKFileFolderRead*>(top)
                                                           : dynamic_cast<RKFileFolderRead*>(top);
-        while (m_leaf && m_leaf->GetOpenChild())
+        m_leafPath.clear();
+        if (m_leaf)
+            m_leafPath.push_back(m_leaf);
+        while (m_leaf && m_leaf->GetOpenChild()) {
             m_leaf = m_leaf->GetOpenChild();
+            m_leafPath.push_back(m_leaf);
+        }
         m_leafStale = false;
     }
     return m_leaf;

@@ -154,6 +154,15 @@ private:
     // Reading, the innermost open folder answers every read and key scan:
     // it is found once per open or close, not on every call.
     RKFileFolderRead* ReadLeaf();
+    // Reading, the innermost open folder when it is known without a walk
+    // (null otherwise); opens and closes then start from it, and the folder
+    // each one leaves innermost is known at once and its record held for
+    // ReadField from the first field on.
+    RKFileFolderRead* KnownLeaf() const;
+    // Makes the last folder of the path the known innermost one.
+    void HoldPath();
+    // The innermost open folder found by the walk, held the same way.
+    void HoldFoundLeaf();
     // A read that the innermost folder, known and in memory, answers whole.
     bool ReadHeld(void* data, uint32_t length)
     {
@@ -163,6 +172,9 @@ private:
 
     std::unique_ptr<RKFileFolder> m_openFolder;
     RKFileFolderRead* m_leaf = nullptr;
+    // Reading, the open folders from the top-level one to m_leaf, while
+    // m_leaf is known.
+    std::vector<RKFileFolderRead*> m_leafPath;
     const RKFileFolder* m_leafTop = nullptr;
     bool m_leafStale = true;
     bool m_writeMode = false;
