@@ -1190,19 +1190,25 @@ void RKGfxDrawContextGroup::PrepareDrawList(const RKGfxRegion& update, const RKG
     if (++m_drawListPass == 0)
         m_drawListPass = 1;
     RKGfxDrawContextState* s = front;
+    RKGfxRegion covered; // reused: its bands are taken again for every child
     for (; s && !work.IsEmpty(); s = s->below) {
         if (s->changedMask)
             s->owner->AccessDrawState(RKGfxChangeAll);
         s->drawRegion.SetEmpty();
         s->layer1.SetEmpty();
         s->layer2.SetEmpty();
+        s->coverPass = 0;
         if (s->IsDrawn() && s->coverageKind == 0 && !s->coverage.IsEmpty()) {
-            RKGfxRegion covered(s->coverage);
+            if (work.IsInfinite())
+                covered = s->coverage;
+            else
+                covered.SetToClipped(s->coverage, work.GetBounds());
             if (covered.IntersectNotEmpty(work)) {
-                covered.Intersect(work);
                 AssignRegions(s, covered, true, layer1, layer2);
                 work.Subtract(covered);
             }
+            // From here on nothing left to draw meets its coverage.
+            s->coverPass = m_drawListPass;
         }
     }
     for (; s; s = s->below) {
@@ -1211,6 +1217,7 @@ void RKGfxDrawContextGroup::PrepareDrawList(const RKGfxRegion& update, const RKG
         s->drawRegion.SetEmpty();
         s->layer1.SetEmpty();
         s->layer2.SetEmpty();
+        s->coverPass = 0;
     }
     if (!work.IsEmpty() && back)
         AssignRegions(back, work, false, layer1, layer2);
@@ -1219,17 +1226,24 @@ void RKGfxDrawContextGroup::PrepareDrawList(const RKGfxRegion& update, const RKG
 void RKGfxDrawContextGroup::AssignRegions(RKGfxDrawContextState* start, const RKGfxRegion& region, bool first,
                                           const RKGfxRegion* layer1, const RKGfxRegion* layer2)
 {
-    RKGfxRegion l1, l2;
-    if (layer1) {
-        l1 = *layer1;
-        l1.Intersect(region);
-    }
-    if (layer2) {
-        l2 = *layer2;
-        l2.Intersect(region);
-    }
-    bool clipped = IsClippedMode();
     const RKRect& area = region.GetBounds();
+    // Each layer within the region: only its bands the region's bounds reach
+    // are copied.
+    auto within = [&region, &area](RKGfxRegion& out, const RKGfxRegion& layer) {
+        if (region.IsInfinite()) {
+            out = layer;
+            return;
+        }
+        out.SetToClipped(layer, area);
+        if (region.GetKind() != RKGfxRegion::kRect)
+            out.Intersect(region);
+    };
+    RKGfxRegion l1, l2;
+    if (layer1)
+        within(l1, *layer1);
+    if (layer2)
+        within(l2, *layer2);
+    bool clipped = IsClippedMode();
     RKGfxRegion x; // reused: its bands are taken again for every child
     for (RKGfxDrawContextState* s = start; s; s = s->above) {
         if (!s->IsDrawn())
@@ -1253,6 +1267,13 @@ void RKGfxDrawContextGroup::AssignRegions(RKGfxDrawContextState* start, const RK
         if (bounds.left >= area.right || area.left >= bounds.right || bounds.top >= area.bottom ||
             area.top >= bounds.bottom)
             continue;
+        // An opaque child whose coverage fills its bounds, already taken out
+        // of what is drawn, gets nothing.
+        if (s->coverPass == m_drawListPass && s->coverage.GetKind() == RKGfxRegion::kRect) {
+            const RKRect& c = s->coverage.GetBounds();
+            if (c.left <= bounds.left && c.top <= bounds.top && c.right >= bounds.right && c.bottom >= bounds.bottom)
+                continue;
+        }
         x.SetToClipped(region, bounds);
         if (x.IsEmpty())
             continue;
