@@ -1189,6 +1189,7 @@ void RKGfxDrawContextGroup::PrepareDrawList(const RKGfxRegion& update, const RKG
     // after its state is brought up to date and then kept for the pass.
     if (++m_drawListPass == 0)
         m_drawListPass = 1;
+    m_passAbove.clear();
     RKGfxDrawContextState* s = front;
     RKGfxRegion covered; // reused: its bands are taken again for every child
     for (; s && !work.IsEmpty(); s = s->below) {
@@ -1210,6 +1211,8 @@ void RKGfxDrawContextGroup::PrepareDrawList(const RKGfxRegion& update, const RKG
             // From here on nothing left to draw meets its coverage.
             s->coverPass = m_drawListPass;
         }
+        if (MayDrawBelowItsCover(s))
+            m_passAbove.push_back(s);
     }
     for (; s; s = s->below) {
         if (s->changedMask)
@@ -1220,7 +1223,24 @@ void RKGfxDrawContextGroup::PrepareDrawList(const RKGfxRegion& update, const RKG
         s->coverPass = 0;
     }
     if (!work.IsEmpty() && back)
-        AssignRegions(back, work, false, layer1, layer2);
+        AssignRegions(nullptr, work, false, layer1, layer2);
+}
+
+bool RKGfxDrawContextGroup::MayDrawBelowItsCover(RKGfxDrawContextState* s)
+{
+    if (!s->IsDrawn())
+        return false;
+    if (s->hasMargins || s->coverPass != m_drawListPass || s->coverage.GetKind() != RKGfxRegion::kRect)
+        return true;
+    if (s->boundsPass != m_drawListPass) {
+        s->owner->GetBounds(s->passBounds);
+        s->boundsPass = m_drawListPass;
+    }
+    const RKRect& bounds = s->passBounds;
+    if (!RKGfxGroupDetail::IsRectangle(bounds) || bounds.IsEmpty())
+        return false;
+    const RKRect& c = s->coverage.GetBounds();
+    return !(c.left <= bounds.left && c.top <= bounds.top && c.right >= bounds.right && c.bottom >= bounds.bottom);
 }
 
 void RKGfxDrawContextGroup::AssignRegions(RKGfxDrawContextState* start, const RKGfxRegion& region, bool first,
@@ -1245,7 +1265,11 @@ void RKGfxDrawContextGroup::AssignRegions(RKGfxDrawContextState* start, const RK
         within(l2, *layer2);
     bool clipped = IsClippedMode();
     RKGfxRegion x; // reused: its bands are taken again for every child
-    for (RKGfxDrawContextState* s = start; s; s = s->above) {
+    // The start, then, back to front, the children above it that may draw
+    // there: an opaque one whose coverage fills its bounds cannot.
+    size_t next = m_passAbove.size();
+    for (RKGfxDrawContextState* s = start ? start : (next ? m_passAbove[--next] : nullptr); s;
+         s = next ? m_passAbove[--next] : nullptr) {
         if (!s->IsDrawn())
             continue;
         if (s->hasMargins) {
@@ -1267,13 +1291,6 @@ void RKGfxDrawContextGroup::AssignRegions(RKGfxDrawContextState* start, const RK
         if (bounds.left >= area.right || area.left >= bounds.right || bounds.top >= area.bottom ||
             area.top >= bounds.bottom)
             continue;
-        // An opaque child whose coverage fills its bounds, already taken out
-        // of what is drawn, gets nothing.
-        if (s->coverPass == m_drawListPass && s->coverage.GetKind() == RKGfxRegion::kRect) {
-            const RKRect& c = s->coverage.GetBounds();
-            if (c.left <= bounds.left && c.top <= bounds.top && c.right >= bounds.right && c.bottom >= bounds.bottom)
-                continue;
-        }
         x.SetToClipped(region, bounds);
         if (x.IsEmpty())
             continue;
