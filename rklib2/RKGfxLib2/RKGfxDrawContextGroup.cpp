@@ -1206,7 +1206,12 @@ void RKGfxDrawContextGroup::PrepareDrawList(const RKGfxRegion& update, const RKG
                 covered.SetToClipped(s->coverage, work.GetBounds());
             if (covered.IntersectNotEmpty(work)) {
                 AssignRegions(s, covered, true, layer1, layer2);
-                work.Subtract(covered);
+                // Taking the whole coverage takes the same pixels in one pass
+                // over the bands, not one a rectangle of what it covered.
+                if (s->coverage.GetKind() == RKGfxRegion::kRect && !work.IsInfinite())
+                    work.SubtractRect(s->coverage.GetBounds());
+                else
+                    work.Subtract(covered);
             }
             // From here on nothing left to draw meets its coverage.
             s->coverPass = m_drawListPass;
