@@ -23,7 +23,7 @@ RKMiniHeap* BandHeap()
 // cost more than most of the band operations. Blocks are linked through their
 // first word; what a thread still holds when it ends goes back to the heap.
 struct BandCache {
-    static constexpr int32_t kMaxBlocks = 256;
+    static constexpr int32_t kMaxBlocks = 1024;
     void* head = nullptr;
     int32_t count = 0;
     ~BandCache();
