@@ -1200,15 +1200,24 @@ void RKGfxDrawContextGroup::PrepareDrawList(const RKGfxRegion& update, const RKG
         s->layer2.SetEmpty();
         s->coverPass = 0;
         if (s->IsDrawn() && s->coverageKind == 0 && !s->coverage.IsEmpty()) {
-            if (work.IsInfinite())
-                covered = s->coverage;
-            else
-                covered.SetToClipped(s->coverage, work.GetBounds());
-            if (covered.IntersectNotEmpty(work)) {
+            // A rectangular coverage meets what is left as that clipped to it.
+            const bool rect = s->coverage.GetKind() == RKGfxRegion::kRect;
+            bool meets;
+            if (rect) {
+                covered.SetToClipped(work, s->coverage.GetBounds());
+                meets = !covered.IsEmpty();
+            } else {
+                if (work.IsInfinite())
+                    covered = s->coverage;
+                else
+                    covered.SetToClipped(s->coverage, work.GetBounds());
+                meets = covered.IntersectNotEmpty(work);
+            }
+            if (meets) {
                 AssignRegions(s, covered, true, layer1, layer2);
                 // Taking the whole coverage takes the same pixels in one pass
                 // over the bands, not one a rectangle of what it covered.
-                if (s->coverage.GetKind() == RKGfxRegion::kRect && !work.IsInfinite())
+                if (rect && !work.IsInfinite())
                     work.SubtractRect(s->coverage.GetBounds());
                 else
                     work.Subtract(covered);
