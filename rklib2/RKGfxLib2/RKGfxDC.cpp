@@ -377,6 +377,41 @@ void RKGfxDC::FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom,
     FillRect(RKRect(left, top, right, bottom), colour);
 }
 
+namespace RKGfxDCImpl {
+
+// No clip selected, and logical units are device units: a clip of one
+// rectangle then keeps exactly what a fill of that rectangle touches.
+bool ClipsNothingAndMapsPlainly(const RKSysDC* dc)
+{
+    if (!dc)
+        return true;
+    RKSysPoint window, viewport;
+    RKSysSize windowExt, viewportExt;
+    dc->GetWindowOrgEx(&window);
+    dc->GetViewportOrgEx(&viewport);
+    dc->GetWindowExtEx(&windowExt);
+    dc->GetViewportExtEx(&viewportExt);
+    if (window.x || window.y || viewport.x || viewport.y || windowExt.cx != viewportExt.cx ||
+        windowExt.cy != viewportExt.cy)
+        return false;
+    RKSysRegion clip;
+    return dc->GetClipRgn(&clip) == 0;
+}
+
+} // namespace RKGfxDCImpl
+
+void RKGfxDC::FillRectClippedToIt(const RKRect& rect, RKSysColorRef colour)
+{
+    if (!m_clipRegion && !rect.IsUnset() && rect.left < rect.right && rect.top < rect.bottom &&
+        RKGfxDCImpl::ClipsNothingAndMapsPlainly(m_dc) && RKGfxDCImpl::ClipsNothingAndMapsPlainly(m_maskDC)) {
+        FillRect(rect, colour);
+        return;
+    }
+    SetClipRect(rect);
+    FillRect(rect, colour);
+    ClearClip();
+}
+
 void RKGfxDC::SelectFont(RKSysFont* font)
 {
     if (m_font && m_fontOwned)

@@ -51,6 +51,9 @@ public:
     void Polygon(RKPoint* points, int count) override;
     void FillRect(const RKRect& rect, RKSysColorRef colour) override;
     void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, RKSysColorRef colour) override;
+    // As SetClipRect(rect), FillRect(rect, colour) and ClearClip(); without a
+    // clip to meet and with logical units equal to device units, the fill alone.
+    void FillRectClippedToIt(const RKRect& rect, RKSysColorRef colour);
     void SelectFont(RKSysFont* font) override;
     void CreateFont(const RKSysLogFontA& logFont) override;
     void ReleaseFont() override;

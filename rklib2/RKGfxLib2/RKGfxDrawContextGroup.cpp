@@ -1189,21 +1189,44 @@ void RKGfxDrawContextGroup::PrepareDrawList(const RKGfxRegion& update, const RKG
     // after its state is brought up to date and then kept for the pass.
     if (++m_drawListPass == 0)
         m_drawListPass = 1;
+    m_passAbove.clear();
     RKGfxDrawContextState* s = front;
+    RKGfxRegion covered; // reused: its bands are taken again for every child
     for (; s && !work.IsEmpty(); s = s->below) {
         if (s->changedMask)
             s->owner->AccessDrawState(RKGfxChangeAll);
         s->drawRegion.SetEmpty();
         s->layer1.SetEmpty();
         s->layer2.SetEmpty();
+        s->coverPass = 0;
         if (s->IsDrawn() && s->coverageKind == 0 && !s->coverage.IsEmpty()) {
-            RKGfxRegion covered(s->coverage);
-            if (covered.IntersectNotEmpty(work)) {
-                covered.Intersect(work);
-                AssignRegions(s, covered, true, layer1, layer2);
-                work.Subtract(covered);
+            // A rectangular coverage meets what is left as that clipped to it.
+            const bool rect = s->coverage.GetKind() == RKGfxRegion::kRect;
+            bool meets;
+            if (rect) {
+                covered.SetToClipped(work, s->coverage.GetBounds());
+                meets = !covered.IsEmpty();
+            } else {
+                if (work.IsInfinite())
+                    covered = s->coverage;
+                else
+                    covered.SetToClipped(s->coverage, work.GetBounds());
+                meets = covered.IntersectNotEmpty(work);
             }
+            if (meets) {
+                AssignRegions(s, covered, true, layer1, layer2);
+                // Taking the whole coverage takes the same pixels in one pass
+                // over the bands, not one a rectangle of what it covered.
+                if (rect && !work.IsInfinite())
+                    work.SubtractRect(s->coverage.GetBounds());
+                else
+                    work.Subtract(covered);
+            }
+            // From here on nothing left to draw meets its coverage.
+            s->coverPass = m_drawListPass;
         }
+        if (MayDrawBelowItsCover(s))
+            m_passAbove.push_back(s);
     }
     for (; s; s = s->below) {
         if (s->changedMask)
@@ -1211,27 +1234,56 @@ void RKGfxDrawContextGroup::PrepareDrawList(const RKGfxRegion& update, const RKG
         s->drawRegion.SetEmpty();
         s->layer1.SetEmpty();
         s->layer2.SetEmpty();
+        s->coverPass = 0;
     }
     if (!work.IsEmpty() && back)
-        AssignRegions(back, work, false, layer1, layer2);
+        AssignRegions(nullptr, work, false, layer1, layer2);
+}
+
+bool RKGfxDrawContextGroup::MayDrawBelowItsCover(RKGfxDrawContextState* s)
+{
+    if (!s->IsDrawn())
+        return false;
+    if (s->hasMargins || s->coverPass != m_drawListPass || s->coverage.GetKind() != RKGfxRegion::kRect)
+        return true;
+    if (s->boundsPass != m_drawListPass) {
+        s->owner->GetBounds(s->passBounds);
+        s->boundsPass = m_drawListPass;
+    }
+    const RKRect& bounds = s->passBounds;
+    if (!RKGfxGroupDetail::IsRectangle(bounds) || bounds.IsEmpty())
+        return false;
+    const RKRect& c = s->coverage.GetBounds();
+    return !(c.left <= bounds.left && c.top <= bounds.top && c.right >= bounds.right && c.bottom >= bounds.bottom);
 }
 
 void RKGfxDrawContextGroup::AssignRegions(RKGfxDrawContextState* start, const RKGfxRegion& region, bool first,
                                           const RKGfxRegion* layer1, const RKGfxRegion* layer2)
 {
-    RKGfxRegion l1, l2;
-    if (layer1) {
-        l1 = *layer1;
-        l1.Intersect(region);
-    }
-    if (layer2) {
-        l2 = *layer2;
-        l2.Intersect(region);
-    }
-    bool clipped = IsClippedMode();
     const RKRect& area = region.GetBounds();
+    // Each layer within the region: only its bands the region's bounds reach
+    // are copied.
+    auto within = [&region, &area](RKGfxRegion& out, const RKGfxRegion& layer) {
+        if (region.IsInfinite()) {
+            out = layer;
+            return;
+        }
+        out.SetToClipped(layer, area);
+        if (region.GetKind() != RKGfxRegion::kRect)
+            out.Intersect(region);
+    };
+    RKGfxRegion l1, l2;
+    if (layer1)
+        within(l1, *layer1);
+    if (layer2)
+        within(l2, *layer2);
+    bool clipped = IsClippedMode();
     RKGfxRegion x; // reused: its bands are taken again for every child
-    for (RKGfxDrawContextState* s = start; s; s = s->above) {
+    // The start, then, back to front, the children above it that may draw
+    // there: an opaque one whose coverage fills its bounds cannot.
+    size_t next = m_passAbove.size();
+    for (RKGfxDrawContextState* s = start ? start : (next ? m_passAbove[--next] : nullptr); s;
+         s = next ? m_passAbove[--next] : nullptr) {
         if (!s->IsDrawn())
             continue;
         if (s->hasMargins) {

@@ -5,6 +5,7 @@
 // buffer, and the drawing pass that hands every child what it must paint.
 #include <cstdint>
 #include <unordered_set>
+#include <vector>
 
 #include "rklib2/RKGfxLib2/IRKGfxDrawContextGroup.h"
 #include "rklib2/RKGfxLib2/IRKGfxGetObjectSize.h"
@@ -129,6 +130,9 @@ protected:
     void PrepareDrawList(const RKGfxRegion& update, const RKGfxRegion* layer1, const RKGfxRegion* layer2);
     void AssignRegions(RKGfxDrawContextState* start, const RKGfxRegion& region, bool first, const RKGfxRegion* layer1,
                        const RKGfxRegion* layer2);
+    // Whether a child visited in this pass can still be given any of what is
+    // left to draw (an opaque one whose coverage fills its bounds cannot).
+    bool MayDrawBelowItsCover(RKGfxDrawContextState* s);
     void DrawChildren(IRKGfxDrawTarget* target, const RKGfxRegion& update);
     void ClearBackground(IRKGfxDrawTarget* target, const RKGfxRegion& region);
     void CopyBackground(const RKGfxRegion& region, IRKGfxDrawTarget* target);
@@ -161,6 +165,9 @@ protected:
     bool m_listChanged = true;
     // Numbers the draw-list passes: a child's bounds are read once a pass.
     uint32_t m_drawListPass = 0;
+    // The children visited so far in this pass, front to back, that may still
+    // draw below their own coverage.
+    std::vector<RKGfxDrawContextState*> m_passAbove;
     int32_t m_backgroundCopies = 0;
     uint32_t m_summary = 0;
     RKInterfacePtr<IRKGfxSurface> m_secondSurface;

@@ -56,4 +56,6 @@ public:
     // The owner's bounds as read in the group's draw-list pass of that number.
     RKRect passBounds;
     uint32_t boundsPass = 0;
+    // The pass whose remaining area had this child's opaque coverage taken out.
+    uint32_t coverPass = 0;
 };

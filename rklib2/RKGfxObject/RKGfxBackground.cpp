@@ -124,9 +124,7 @@ void RKGfxBackground::DrawRect(IRKGfxDrawTarget* target, const RKGfxTransformCha
     if (colourFill) {
         uint32_t colour = TargetColour(target, colourFill->GetColour());
         if (RKGfxDC* dc = target->GetDC(false)) {
-            dc->SetClipRect(clip);
-            dc->FillRect(clip, colour);
-            dc->ClearClip();
+            dc->FillRectClippedToIt(clip, colour);
             target->ReleaseDC();
         }
     }
@@ -174,11 +172,8 @@ void RKGfxBackground::DrawRegion(IRKGfxDrawTarget* target, const RKGfxTransformC
                 IRKGfxDrawTarget* target;
                 ~Release() { target->ReleaseDC(); }
             } release{target};
-            for (const RKRect& clip : clips) {
-                dc->SetClipRect(clip);
-                dc->FillRect(clip, colour);
-                dc->ClearClip();
-            }
+            for (const RKRect& clip : clips)
+                dc->FillRectClippedToIt(clip, colour);
         }
     }
     RKInterfacePtr<IRKAlphaSurface> plane;

@@ -18,6 +18,33 @@ RKMiniHeap* BandHeap()
     return heap;
 }
 
+// Each thread keeps the bands it freed last for its next ones: region work
+// frees and takes bands by the hundred, and the heap's lock around each one
+// cost more than most of the band operations. Blocks are linked through their
+// first word; what a thread still holds when it ends goes back to the heap.
+struct BandCache {
+    static constexpr int32_t kMaxBlocks = 1024;
+    void* head = nullptr;
+    int32_t count = 0;
+    ~BandCache();
+};
+
+// Set once the thread's cache has gone (bands of static regions are freed
+// after it, during exit); trivially destructible, so readable until then.
+thread_local bool t_bandCacheGone = false;
+thread_local BandCache t_bandCache;
+
+BandCache::~BandCache()
+{
+    t_bandCacheGone = true;
+    while (head) {
+        void* block = head;
+        head = *static_cast<void**>(block);
+        BandHeap()->Free(block);
+    }
+    count = 0;
+}
+
 int32_t Clamp(int32_t v)
 {
     return std::clamp(v, RKGfxRegionBand::kMin, RKGfxRegionBand::kMax);
@@ -29,13 +56,31 @@ void* RKGfxRegionBand::operator new(size_t size)
 {
     if (size != sizeof(RKGfxRegionBand))
         return ::operator new(size);
+    if (!t_bandCacheGone) {
+        BandCache& cache = t_bandCache;
+        if (void* block = cache.head) {
+            cache.head = *static_cast<void**>(block);
+            --cache.count;
+            return block;
+        }
+    }
     return BandHeap()->Allocate(size);
 }
 
 void RKGfxRegionBand::operator delete(void* block)
 {
-    if (block)
-        BandHeap()->Free(block);
+    if (!block)
+        return;
+    if (!t_bandCacheGone) {
+        BandCache& cache = t_bandCache;
+        if (cache.count < BandCache::kMaxBlocks) {
+            *static_cast<void**>(block) = cache.head;
+            cache.head = block;
+            ++cache.count;
+            return;
+        }
+    }
+    BandHeap()->Free(block);
 }
 
 RKGfxRegionBand::RKGfxRegionBand(int32_t top, int32_t bottom) : m_top(top), m_bottom(bottom), m_intervals(m_inline) {}

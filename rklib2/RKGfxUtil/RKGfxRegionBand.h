@@ -2,7 +2,7 @@
 // One horizontal band of a region: scan lines [top, bottom) and a sorted list
 // of half-open x-intervals that every line of the band covers. Ten intervals
 // live inline; more move to a heap array that grows by ten. Bands come from a
-// small-block heap of their own.
+// small-block heap of their own, through a cache of freed bands per thread.
 #include <cstddef>
 #include <cstdint>
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -520,3 +521,63 @@ TEST_F(DrawContextTreeTest, SizeSourceChangesReachTheBuffer)
 
 } // namespace
 
+
+// Seeded piles of opaque and translucent children, some opaque ones covering
+// less than their bounds, drawn through a complex update region: every child
+// is asked to draw exactly its bounds within the update, less what the opaque
+// children in front of it cover, and a child left nothing is not asked.
+TEST_F(DrawContextTreeTest, EachChildDrawsWhatTheOpaqueOnesInFrontLeave)
+{
+    std::mt19937 rng(20261220);
+    for (int round = 0; round < 40; ++round) {
+        auto root = MakeRoot(RKGfxGroupDirect);
+        const int count = 2 + int(rng() % 40);
+        std::vector<Leaf> leaves;
+        for (int i = 0; i < count; ++i) {
+            const int32_t w = 4 + int32_t(rng() % 50), h = 4 + int32_t(rng() % 50);
+            Leaf leaf = MakeLeaf(root.Get(), float(rng() % 110), float(rng() % 110), w, h, false, rng() % 3 != 0);
+            if (leaf.client->opaque && rng() % 4 == 0)
+                leaf.client->coverageInset = 1 + int32_t(rng() % 3);
+            leaf.host->SetChangedFlags(0xFF);
+            leaves.push_back(leaf);
+        }
+        RKGfxRegion update(RKRect(0, 0, 160, 160));
+        if (round % 2) {
+            update.SetEmpty();
+            for (int k = 0; k < 3; ++k) {
+                const int32_t x = int32_t(rng() % 120), y = int32_t(rng() % 120);
+                update.UnionRect(RKRect(x, y, x + 10 + int32_t(rng() % 60), y + 10 + int32_t(rng() % 60)));
+            }
+            const int32_t x = int32_t(rng() % 120), y = int32_t(rng() % 120);
+            update.SubtractRect(RKRect(x, y, x + 25, y + 25));
+        }
+        RKInterfacePtr<RKDIBSurface> target;
+        target.Attach(new RKDIBSurface(nullptr, session.Get()));
+        ASSERT_TRUE(target->CreateWithDepth(RKRect(0, 0, 160, 160), 32));
+        root->Update(0xFF);
+        root->Draw(target.Get(), RKGfxDrawRequest(update, 255));
+        // Front to back: what the update still shows of each child.
+        RKGfxRegion open = update;
+        for (size_t i = leaves.size(); i-- > 0;) {
+            PictureClient& c = *leaves[i].client.Get();
+            RKRect bounds;
+            c.GetBounds(bounds);
+            RKGfxRegion want = open;
+            want.ClipToRect(bounds);
+            if (want.IsEmpty()) {
+                EXPECT_EQ(c.draws, 0) << "round " << round << " child " << i;
+            } else {
+                ASSERT_EQ(c.draws, 1) << "round " << round << " child " << i;
+                RKGfxRegion got = c.requests[0].updateRegion;
+                RKGfxRegion extra = got, missing = want;
+                extra.Subtract(want);
+                missing.Subtract(got);
+                EXPECT_TRUE(extra.IsEmpty() && missing.IsEmpty()) << "round " << round << " child " << i;
+            }
+            if (c.opaque)
+                open.SubtractRect(RKRect(bounds.left + c.coverageInset, bounds.top + c.coverageInset,
+                                         bounds.right - c.coverageInset, bounds.bottom - c.coverageInset));
+        }
+        target->Close();
+    }
+}

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/RKSysBitmap.h"
@@ -379,4 +381,52 @@ TEST(RKGfxDC, DibTransfersThroughTheWrapper)
     f.gfx->PatBlt(21, 1, 2, 2, RKSYS_BLACKNESS);
     EXPECT_EQ(f.at(20, 0), 0u);
     EXPECT_EQ(f.m(21, 1), 255);
+}
+
+// A fill clipped to its own rectangle gives the same pixels, mask and clip
+// afterwards as setting that clip, filling and clearing it, whatever state
+// the contexts are in.
+TEST(RKGfxDC, FillClippedToItsRectangleEqualsTheClipFillAndClear)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Fixture&)> prepare;
+        bool withMask;
+    };
+    const std::vector<Case> cases = {
+        {"plain", [](Fixture&) {}, true},
+        {"no mask", [](Fixture&) {}, false},
+        {"wrapper origin", [](Fixture& f) { f.gfx->SetOrigin(RKPoint(7, -3)); }, true},
+        {"wrapper clip", [](Fixture& f) { f.gfx->SetClipRect(RKRect(20, 10, 90, 50)); }, true},
+        {"window origin", [](Fixture& f) { f.dc->SetWindowOrgEx(5, 2, nullptr); }, true},
+        {"viewport origin", [](Fixture& f) { f.dc->SetViewportOrgEx(-4, 6, nullptr); }, true},
+        {"scaled",
+         [](Fixture& f) {
+             f.dc->SetMapMode(RKSYS_MM_ANISOTROPIC);
+             f.dc->SetWindowExtEx(2, 2, nullptr);
+             f.dc->SetViewportExtEx(3, 3, nullptr);
+         },
+         true},
+        {"context clip", [](Fixture& f) { f.dc->IntersectClipRect(30, 5, 120, 60); }, true},
+        {"mask clip", [](Fixture& f) { f.mask->IntersectClipRect(0, 0, 50, 40); }, true},
+    };
+    const RKRect rects[] = {RKRect(10, 10, 60, 40), RKRect(-20, -5, 30, 30), RKRect(140, 60, 200, 120),
+                            RKRect(40, 40, 40, 70), RKRect(50, 20, 30, 10)};
+    for (const Case& c : cases)
+        for (const RKRect& r : rects) {
+            Fixture a(c.withMask), b(c.withMask);
+            c.prepare(a);
+            c.prepare(b);
+            a.gfx->SetClipRect(r);
+            a.gfx->FillRect(r, RKSysRGB(10, 200, 30));
+            a.gfx->ClearClip();
+            b.gfx->FillRectClippedToIt(r, RKSysRGB(10, 200, 30));
+            // What is left clipped shows in a fill of everything after.
+            for (Fixture* f : {&a, &b})
+                f->gfx->FillRect(RKRect(-500, -500, 500, 500), RKSysRGB(1, 2, 3));
+            const std::string where = std::string(c.name) + " " + std::to_string(r.left) + "," + std::to_string(r.top);
+            EXPECT_EQ(a.px, b.px) << where;
+            for (int y = 0; y < kDCHeight; ++y)
+                ASSERT_EQ(std::memcmp(a.plane->Row(y), b.plane->Row(y), kDCWidth), 0) << where << " row " << y;
+        }
 }

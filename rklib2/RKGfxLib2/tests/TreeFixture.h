@@ -83,7 +83,8 @@ public:
         if (opaque && !b.IsUnset()) {
             state.coverageKind = 0;
             state.coverage.SetEmpty();
-            state.coverage.UnionRect(b);
+            state.coverage.UnionRect(RKRect(b.left + coverageInset, b.top + coverageInset, b.right - coverageInset,
+                                            b.bottom - coverageInset));
         }
         state.hasMargins = margins;
         state.marginLeft = state.marginTop = state.marginRight = state.marginBottom = margins ? 2 : 0;
@@ -129,6 +130,8 @@ public:
     RKInterfacePtr<RKDIBSurface> picture;
     int32_t width = 10, height = 10;
     bool opaque = false;
+    // How far inside the bounds an opaque client's coverage lies.
+    int32_t coverageInset = 0;
     bool margins = false;
     int32_t passThrough = 0;
     uint32_t flags = RKDrawStateDirect;

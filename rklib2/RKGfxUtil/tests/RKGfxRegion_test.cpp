@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <pixman.h>
 
+#include <atomic>
+#include <memory>
 #include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -447,4 +450,61 @@ TEST(Region, ClippedCopiesEqualACopyClipped)
         EXPECT_TRUE(reused == want) << clip.left << "," << clip.top << "," << clip.right << "," << clip.bottom;
         EXPECT_EQ(reused.IsEmpty(), want.IsEmpty());
     }
+}
+
+// Bands freed on one thread are taken again on another: regions are built on
+// several threads at once, handed over, changed and freed where they land,
+// and every result has the pixels the same steps give on one thread.
+TEST(Region, RegionsHandedBetweenThreadsKeepTheirPixels)
+{
+    constexpr int kThreads = 4, kRounds = 300;
+    auto build = [](uint32_t seed) {
+        std::mt19937 rng(seed);
+        RKGfxRegion r;
+        for (int i = 0; i < 20; ++i) {
+            int32_t l = int32_t(rng() % 200), t = int32_t(rng() % 200);
+            RKRect q(l, t, l + 1 + int32_t(rng() % 60), t + 1 + int32_t(rng() % 60));
+            if (i % 4 == 3)
+                r.SubtractRect(q);
+            else
+                r.UnionRect(q);
+        }
+        return r;
+    };
+    auto change = [](RKGfxRegion& r, uint32_t seed) {
+        RKGfxRegion cut(RKRect(int32_t(seed % 50), 0, int32_t(seed % 50) + 120, 260));
+        cut.SubtractRect(RKRect(60, 60, 90, 200));
+        r.Intersect(cut);
+        r.Offset(RKPoint(3, -2));
+    };
+    std::vector<std::vector<RKRect>> expected(kThreads * kRounds);
+    for (int i = 0; i < kThreads * kRounds; ++i) {
+        RKGfxRegion r = build(uint32_t(i));
+        change(r, uint32_t(i));
+        expected[size_t(i)] = Rects(r);
+    }
+    // Thread k builds the regions of its slot, thread k+1 changes and frees them.
+    std::vector<std::unique_ptr<RKGfxRegion>> made(kThreads * kRounds);
+    std::vector<std::vector<RKRect>> got(kThreads * kRounds);
+    std::vector<std::atomic<bool>> ready(kThreads * kRounds);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < kThreads; ++k)
+        threads.emplace_back([&, k] {
+            const int from = ((k + kThreads - 1) % kThreads) * kRounds;
+            for (int i = 0; i < kRounds; ++i) {
+                const int mine = k * kRounds + i;
+                made[size_t(mine)] = std::make_unique<RKGfxRegion>(build(uint32_t(mine)));
+                ready[size_t(mine)].store(true, std::memory_order_release);
+                const int theirs = from + i;
+                while (!ready[size_t(theirs)].load(std::memory_order_acquire))
+                    std::this_thread::yield();
+                change(*made[size_t(theirs)], uint32_t(theirs));
+                got[size_t(theirs)] = Rects(*made[size_t(theirs)]);
+                made[size_t(theirs)].reset();
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    for (int i = 0; i < kThreads * kRounds; ++i)
+        ASSERT_EQ(got[size_t(i)], expected[size_t(i)]) << "region " << i;
 }
