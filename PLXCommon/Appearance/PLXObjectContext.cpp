@@ -31,24 +31,17 @@ RKInterfacePtr<IRKGfxDrawContext> ContextOf(IRKGfxDrawContextGroup* group)
 }
 }
 
-PLXObjectContext::PLXObjectContext(PLXObjectGraphicsSession* owner, IRKGfxDrawContextGroup* parentGroup,
-                                   const Rects* initial)
+PLXObjectContext::PLXObjectContext(PLXObjectGraphicsSession* owner, IRKGfxDrawContextGroup* parentGroup)
     : m_owner(owner)
 {
     if (!parentGroup ||
         !parentGroup->CreateChildAndQuery(CLSID_RKGfxDrawContextGroup, IID_IRKGfxDrawContextGroup,
                                           m_group.GetVoidAddressOf()))
         return;
-    if (initial) {
-        m_centre = initial->centre;
-        m_area.SetFloatRect(initial->outer.Offset(-m_centre.x, -m_centre.y));
-    }
     m_group->SetSizeSource(this);
     m_group->SetMode(1);
     if (RKApp* app = RKApp::GetCurrent())
         app->CreateInstance(CLSID_RKGfxObjectSize, IID_IRKGfxObjectSize, m_innerSize);
-    if (initial)
-        SetInnerRect(initial->inner, m_centre);
     if (m_group.QueryInto(IID_IRKGfxTransformOwner, m_transformOwner)) {
         m_transformOwner->SetTransformChangeNotify(this);
         if (RKGfxTransformChain* chain = m_transformOwner->GetTransformChain())
@@ -187,19 +180,14 @@ void PLXObjectContext::HideGfxObject(int32_t id)
         c->HideGfxObject(id);
 }
 
-void PLXObjectContext::SetInnerRect(const RKFloatRect& inner, const RKFloatPoint& centre)
-{
-    if (!m_innerSize)
-        return;
-    RKGfxObjectRect r;
-    r.SetFloatRect(inner.Offset(-centre.x, -centre.y));
-    m_innerSize->SetObjectRect(r);
-}
-
 void PLXObjectContext::SetRects(const RKFloatRect& outer, const RKFloatPoint& centre, const RKFloatRect& inner)
 {
     m_centre = centre;
-    SetInnerRect(inner, centre);
+    if (m_innerSize) {
+        RKGfxObjectRect r;
+        r.SetFloatRect(inner.Offset(-centre.x, -centre.y));
+        m_innerSize->SetObjectRect(r);
+    }
     const RKFloatRect o = outer.Offset(-centre.x, -centre.y);
     const RKFloatRect& now = m_area.GetRect();
     if (o.left == now.left && o.top == now.top && o.right == now.right && o.bottom == now.bottom &&

@@ -48,19 +48,8 @@ class PLXObjectContext : public RKUnknown,
                          public virtual IRKGfxGetObjectSize,
                          public virtual IRKGfxTransformChangeNotify {
 public:
-    // What SetRects takes, in the parent's coordinates.
-    struct Rects {
-        RKFloatRect outer;
-        RKFloatPoint centre;
-        RKFloatRect inner;
-    };
-
-    // Creates the group under the parent group; IsReady tells whether it
-    // could. Rectangles known already are in place before the group first
-    // asks for them, so it is not told of a change (which makes every
-    // ancestor sum up all its children again).
-    PLXObjectContext(PLXObjectGraphicsSession* owner, IRKGfxDrawContextGroup* parentGroup,
-                     const Rects* initial = nullptr);
+    // Creates the group under the parent group; IsReady tells whether it could.
+    PLXObjectContext(PLXObjectGraphicsSession* owner, IRKGfxDrawContextGroup* parentGroup);
     ~PLXObjectContext() override;
     bool IsReady() const { return m_group.IsValid(); }
 
@@ -117,7 +106,6 @@ public:
     void OnTransformChanged(uint32_t changes) override;
 
 private:
-    void SetInnerRect(const RKFloatRect& inner, const RKFloatPoint& centre);
     void ApplyQualityForTransform(uint32_t kindFlags, bool atConstruction);
 
     PLXObjectGraphicsSession* m_owner;

@@ -264,16 +264,8 @@ void PLXObjectGraphicsSession::Attach()
     }
     if (!parentGroup)
         return;
-    // The owner's rectangle is known now: the context starts with it.
-    PLXObjectContext::Rects initial;
-    if (m_owner) {
-        RKFloatRect rect;
-        RKFloatPoint centre;
-        m_owner->GetGraphicsRect(rect, centre);
-        initial = PlacedRects(rect, centre);
-    }
     RKInterfacePtr<PLXObjectContext> context;
-    context.Attach(new PLXObjectContext(this, parentGroup.Get(), m_owner ? &initial : nullptr));
+    context.Attach(new PLXObjectContext(this, parentGroup.Get()));
     if (!context->IsReady()) {
         context->Close();
         return;
@@ -800,26 +792,20 @@ void PLXObjectGraphicsSession::SetPosition(const RKFloatRect& rectIn, const RKFl
     m_pageCentre = centreIn;
     if (!m_objectContext)
         return;
-    const PLXObjectContext::Rects placed = PlacedRects(rectIn, centreIn);
-    m_objectContext->SetRects(placed.outer, placed.centre, placed.inner);
-    m_objectContext->ApplyDisplayData(m_displayData);
-}
-
-PLXObjectContext::Rects PLXObjectGraphicsSession::PlacedRects(const RKFloatRect& rect, const RKFloatPoint& centre)
-{
     // The parent's group carries its drawables (and nested groups) about its
     // centre, so a nested group is placed relative to that centre.
-    PLXObjectContext::Rects placed{rect, centre, {}};
+    RKFloatRect placed = rectIn;
+    RKFloatPoint placedCentre = centreIn;
     if (m_parent) {
-        placed.outer = rect.Offset(-m_parent->m_pageCentre.x, -m_parent->m_pageCentre.y);
-        placed.centre.Set(centre.x - m_parent->m_pageCentre.x, centre.y - m_parent->m_pageCentre.y);
+        placed = rectIn.Offset(-m_parent->m_pageCentre.x, -m_parent->m_pageCentre.y);
+        placedCentre.Set(centreIn.x - m_parent->m_pageCentre.x, centreIn.y - m_parent->m_pageCentre.y);
     }
     float vertical = 0.0f, horizontal = 0.0f;
     if (m_owner)
         m_owner->GetScrollbarSizes(vertical, horizontal);
-    const RKFloatRect& o = placed.outer;
-    placed.inner = RKFloatRect(o.left, o.top, o.right - vertical, o.bottom - horizontal);
-    return placed;
+    RKFloatRect inner(placed.left, placed.top, placed.right - vertical, placed.bottom - horizontal);
+    m_objectContext->SetRects(placed, placedCentre, inner);
+    m_objectContext->ApplyDisplayData(m_displayData);
 }
 
 void PLXObjectGraphicsSession::SetLayer(int32_t layer)

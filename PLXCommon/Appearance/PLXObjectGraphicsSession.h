@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "PLXCommon/Appearance/IPLXObjectGraphicsSession.h"
-#include "PLXCommon/Appearance/PLXObjectContext.h"
 #include "PLXCommon/Objects/PLXDisplayData.h"
 #include "PLXCommon/Resources/PLXVirtualResourceIdentifier.h"
 #include "PLXCommon/Resources/PLXVirtualResourceIdentifierCallback.h"
@@ -151,8 +150,6 @@ private:
     void ApplyBlur(const Set& set, float factor);
     void ApplyImage(Set& set);
     void ApplyButton(const Set& set);
-    // The object context's rectangles for a page rectangle and centre.
-    PLXObjectContext::Rects PlacedRects(const RKFloatRect& rect, const RKFloatPoint& centre);
     // The page zoom when the page reports zooming, else 1 and 1.
     void PageZoom(float& x, float& y);
     void RegisterZoom();
