@@ -64,6 +64,11 @@ void PLXObjectContext::Close()
         m_transformOwner->RemoveTransformChangeNotify(this);
         m_transformOwner.Release();
     }
+    // The group is hidden first, so its whole area is marked once in the
+    // parent; each drawable's hide after it stops at the hidden group
+    // instead of walking the parent's children in front of it.
+    if (auto c = PLXObjectContextLocal::ContextOf(m_group.Get()))
+        c->Hide(true);
     // Looks hold a reference to this context: release them first.
     std::map<int32_t, PLXObjectAppearanceContext*> contexts;
     contexts.swap(m_contexts);

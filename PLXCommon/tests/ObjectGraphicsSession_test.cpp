@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <tuple>
 #include <limits>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -129,11 +132,12 @@ protected:
         sessions.push_back(s);
         return dynamic_cast<PLXObjectGraphicsSession*>(s.Get());
     }
-    std::vector<uint32_t> Frame()
+    std::vector<uint32_t> Frame() { return Frame(page.Get(), window); }
+    static std::vector<uint32_t> Frame(PLXPageGraphicsSession* on, uint32_t shownIn)
     {
-        page->Update(false);
+        on->Update(false);
         std::vector<uint32_t> out(size_t(kW * kH));
-        RKSysWindowAccess::With(window, [&](RKSysWindow& w) {
+        RKSysWindowAccess::With(shownIn, [&](RKSysWindow& w) {
             for (int32_t y = 0; y < kH; ++y)
                 for (int32_t x = 0; x < kW; ++x)
                     out[size_t(y * kW + x)] = w.store[size_t(y) * size_t(w.storeWidth) + size_t(x)] & 0xFFFFFFu;
@@ -837,3 +841,136 @@ TEST_F(ObjectSessionTest, PicturesWithoutBackgroundKeepTheirAlpha)
 }
 
 } // namespace
+
+// Seeded pages of plain, see-through, nested, turned and moving objects,
+// attached, detached, switched, hidden and moved one step at a time: after
+// every step the page as it was brought up to date equals the same objects
+// attached afresh on a page of their own.
+TEST_F(ObjectSessionTest, SeededStepsDrawAsAFreshPageWould)
+{
+    constexpr int32_t kObjects = 10;
+    struct Object {
+        std::unique_ptr<TestOwner> owner;
+        std::unique_ptr<PLXGraphicalAppearance> normal, over;
+        int32_t parent = -1;
+        float angle = 0.0f;
+        int32_t set = 1;
+        bool shown = true;
+        RKInterfacePtr<IPLXObjectGraphicsSession> session;
+    };
+    // Attaches an object on the page as the steps do: its looks, its turn,
+    // its shown state, its look.
+    auto attach = [](PLXObjectGraphicsSession* s, Object& o) {
+        s->ApplyAppearanceElements(o.normal.get());
+        s->ApplyAppearanceElements(o.over.get());
+        if (o.angle != 0.0f) {
+            PLXDisplayData d;
+            d.SetAngle(o.angle);
+            s->SetDisplayData(d);
+        }
+        if (!o.shown)
+            s->Hide();
+        s->Attach();
+        s->SelectSet(o.set);
+    };
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        auto pick = [&](int32_t n) { return int32_t(rng() % uint32_t(n)); };
+        std::vector<Object> objects(kObjects);
+        for (int32_t i = 0; i < kObjects; ++i) {
+            Object& o = objects[size_t(i)];
+            const float w = float(10 + pick(70)), h = float(10 + pick(50));
+            const float x = float(pick(kW - 20)), y = float(pick(kH - 20));
+            o.owner = std::make_unique<TestOwner>(RKFloatRect(x, y, x + w, y + h));
+            const uint32_t colour = uint32_t(rng()) & 0xFFFFFF;
+            o.normal = Look(1, 0, colour, int16_t(pick(3) == 0 ? 50 : 0));
+            o.over = Look(2, 1, ~colour & 0xFFFFFF, int16_t(pick(2) == 0 ? 30 : 0));
+            o.parent = i > 0 && pick(4) == 0 ? pick(i) : -1;
+            o.angle = pick(4) == 0 ? float(pick(90)) / 100.0f : 0.0f;
+        }
+        std::vector<int32_t> order; // attached objects, in the order they attached
+        auto attached = [&](int32_t i) { return std::find(order.begin(), order.end(), i) != order.end(); };
+        for (int32_t step = 0; step < 40; ++step) {
+            const int32_t i = pick(kObjects);
+            Object& o = objects[size_t(i)];
+            auto* s = dynamic_cast<PLXObjectGraphicsSession*>(o.session.Get());
+            if (!attached(i)) {
+                if (o.parent != -1 && !attached(o.parent))
+                    continue;
+                IPLXObjectGraphicsSession* parent = o.parent != -1 ? objects[size_t(o.parent)].session.Get() : nullptr;
+                if (!s || s->GetParentSession() != parent) {
+                    o.session.Release();
+                    s = Make(*o.owner, parent);
+                    o.session = s;
+                }
+                attach(s, o);
+                order.push_back(i);
+            } else {
+                switch (pick(5)) {
+                case 0: { // a detach takes the nested objects with it
+                    s->Detach();
+                    std::vector<int32_t> gone{i};
+                    for (size_t g = 0; g < gone.size(); ++g)
+                        for (int32_t c = 0; c < kObjects; ++c)
+                            if (objects[size_t(c)].parent == gone[g])
+                                gone.push_back(c);
+                    std::erase_if(order, [&](int32_t k) { return std::count(gone.begin(), gone.end(), k) != 0; });
+                    break;
+                }
+                case 1:
+                case 2:
+                    o.set = o.set == 1 ? 2 : 1;
+                    s->SelectSet(o.set);
+                    break;
+                case 3:
+                    o.shown = !o.shown;
+                    o.shown ? s->Show() : s->Hide();
+                    break;
+                default: {
+                    const float dx = float(pick(21) - 10), dy = float(pick(21) - 10);
+                    RKFloatRect& r = o.owner->rect;
+                    r = RKFloatRect(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy);
+                    s->SyncToObjectRect();
+                    break;
+                }
+                }
+            }
+            const std::vector<uint32_t> stepped = Frame();
+            // The same objects on a page of their own, attached in the same order.
+            std::vector<uint32_t> fresh;
+            {
+                uint32_t other = RKSysCreateWindowEx(0, "PLXObjectSessionTest", "Fresh", RK_WS_POPUP | RK_WS_VISIBLE, 0,
+                                                     0, kW, kH, 0, 0);
+                ASSERT_NE(other, 0u);
+                RKInterfacePtr<PLXPageGraphicsSession> page2;
+                page2.Attach(new PLXPageGraphicsSession(other));
+                ASSERT_TRUE(page2->Open(RKRect(0, 0, kW, kH), 1, -1));
+                PLXBackgroundAppearance white(PLXBackgroundAppearance::kColour, kPage, 0, 0);
+                ASSERT_TRUE(page2->SetPageAppearance(&white, nullptr, nullptr, nullptr, nullptr));
+                page2->ShowPageObjects(true);
+                std::map<int32_t, RKInterfacePtr<IPLXObjectGraphicsSession>> made;
+                for (int32_t k : order) {
+                    Object& f = objects[size_t(k)];
+                    IPLXObjectGraphicsSession* parent = f.parent != -1 ? made[f.parent].Get() : nullptr;
+                    RKInterfacePtr<IPLXObjectGraphicsSession> fs;
+                    ASSERT_TRUE(app.CreateObjectGraphicsSession(f.owner.get(), page2.Get(), parent, fs));
+                    attach(dynamic_cast<PLXObjectGraphicsSession*>(fs.Get()), f);
+                    made[k] = fs;
+                }
+                fresh = Frame(page2.Get(), other);
+                for (auto it = order.rbegin(); it != order.rend(); ++it)
+                    made[*it]->Detach();
+                made.clear();
+                page2->Close();
+                page2.Release();
+                RKSysDestroyWindow(other);
+            }
+            std::string where;
+            ASSERT_EQ(Differences(stepped, fresh, where, 0), 0) << "step " << step << ", first at " << where;
+        }
+        for (auto it = order.rbegin(); it != order.rend(); ++it)
+            objects[size_t(*it)].session->Detach();
+        sessions.clear();
+    }
+}
