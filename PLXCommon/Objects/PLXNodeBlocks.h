@@ -34,6 +34,30 @@ void Trim() noexcept;
 
 } // namespace PLXNodeBlocks
 
+// The same blocks for the small arrays every node carries (a page's list of
+// instances, a node's property sets).
+template <class T>
+struct PLXNodeBlockAllocator {
+    using value_type = T;
+    PLXNodeBlockAllocator() = default;
+    template <class U>
+    PLXNodeBlockAllocator(const PLXNodeBlockAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(size_t n)
+    {
+        if (n > SIZE_MAX / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(PLXNodeBlocks::Take(n * sizeof(T)));
+    }
+    void deallocate(T* block, size_t n) noexcept { PLXNodeBlocks::Give(block, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const PLXNodeBlockAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
 // The class operators of a node kind: in the class's public part.
 #define PLX_NODE_BLOCKS                                                                                       \
     static void* operator new(size_t size) { return PLXNodeBlocks::Take(size); }                              \
