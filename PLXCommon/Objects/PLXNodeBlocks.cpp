@@ -23,8 +23,11 @@ struct KeptBlock {
 
 // Plain data, so it stays usable while the thread's destructors run: a
 // node freed after the keeper has gone goes straight back.
+// First in, first out: a tree freed node by node and read again in the same
+// order gets the blocks it had, laid out as before.
 struct NodeLists {
     KeptBlock* heads[kNodeClasses];
+    KeptBlock* tails[kNodeClasses];
     size_t counts[kNodeClasses];
     size_t bytes;
     bool closed;
@@ -68,6 +71,7 @@ void FreeAll(NodeLists& lists) noexcept
             Unpoison(b, bytes);
             ::operator delete(static_cast<void*>(b));
         }
+        lists.tails[c] = nullptr;
         lists.counts[c] = 0;
     }
     lists.bytes = 0;
@@ -102,6 +106,8 @@ void* PLXNodeBlocks::Take(size_t size)
     if (KeptBlock* b = lists.heads[c]) {
         Unpoison(b, bytes);
         lists.heads[c] = b->next;
+        if (!b->next)
+            lists.tails[c] = nullptr;
         --lists.counts[c];
         lists.bytes -= bytes;
         return b;
@@ -134,8 +140,12 @@ void PLXNodeBlocks::Give(void* block, size_t size) noexcept
     if (!lists.keeperMade)
         MakeKeeper(lists);
     auto* b = static_cast<KeptBlock*>(block);
-    b->next = lists.heads[c];
-    lists.heads[c] = b;
+    b->next = nullptr;
+    if (KeptBlock* tail = lists.tails[c])
+        tail->next = b;
+    else
+        lists.heads[c] = b;
+    lists.tails[c] = b;
     ++lists.counts[c];
     lists.bytes += bytes;
     PoisonAfterLink(b, bytes);
