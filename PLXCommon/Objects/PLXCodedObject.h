@@ -1,5 +1,6 @@
 #pragma once
 // Root of everything stored in a publication or named by an object code.
+#include "PLXCommon/Objects/PLXNodeBlocks.h"
 #include "PLXCommon/Objects/PLXObjectCode.h"
 
 class PLXCodedObject {
@@ -10,6 +11,8 @@ public:
     PLXCodedObject(const PLXCodedObject&) = default;
     PLXCodedObject& operator=(const PLXCodedObject&) = delete;
     virtual ~PLXCodedObject() = default;
+    // Trees of these are read and freed again and again.
+    PLX_NODE_BLOCKS
 
     PLXObjectCode GetObjectCode() const { return m_code; }
     void GetObjectCode(PLXObjectCode& out) const { out = m_code; }

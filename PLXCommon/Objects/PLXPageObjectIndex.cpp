@@ -82,7 +82,7 @@ void PLXPageObjectIndex::Read(RKFolderFile& file)
     uint32_t n = 0;
     uint8_t b[8];
     try {
-        file.Read(b, 4);
+        file.ReadField(b, 4);
         n = RKFileBytes::Get32(b);
     } catch (const RKFileNonFatalException&) {
         n = 0;
@@ -92,7 +92,7 @@ void PLXPageObjectIndex::Read(RKFolderFile& file)
         throw RKFileNonFatalException("object index count larger than its record");
     std::vector<PLXObjectCode> codes(n, PLXObjectCode::Zero());
     for (uint32_t i = 0; i < n; ++i) {
-        file.Read(b, 8);
+        file.ReadField(b, 8);
         codes[i] = PLXObjectCode::FromBytes(b);
     }
     for (uint32_t i = 0; i < n; ++i) {

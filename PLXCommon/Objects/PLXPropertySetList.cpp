@@ -39,7 +39,7 @@ void PLXPropertySetList::Resize(int32_t count)
 {
     if (count < 0)
         count = 0;
-    std::vector<Entry> fresh(static_cast<size_t>(count));
+    EntryList fresh(static_cast<size_t>(count));
     for (size_t i = 0; i < fresh.size() && i < m_entries.size(); ++i) {
         fresh[i].name = m_entries[i].name;
         fresh[i].properties = std::move(m_entries[i].properties);
@@ -98,7 +98,7 @@ void PLXPropertySetList::CopyFrom(const PLXPropertySetList& other)
 {
     if (&other == this)
         return;
-    std::vector<Entry> fresh(other.m_entries.size());
+    EntryList fresh(other.m_entries.size());
     PLXObjectProperties* current = nullptr;
     for (size_t i = 0; i < fresh.size(); ++i) {
         fresh[i].name = other.m_entries[i].name;

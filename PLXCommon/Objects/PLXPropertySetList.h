@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "PLXCommon/Objects/PLXNodeBlocks.h"
 #include "PLXCommon/Objects/PLXObjectProperties.h"
 #include "PLXCommon/Objects/PLXOptionalString.h"
 
@@ -50,7 +51,8 @@ private:
     PLXObjectProperties* NewRecord();
     void SetCurrent(PLXObjectProperties* record);
 
+    using EntryList = std::vector<Entry, PLXNodeBlockAllocator<Entry>>;
     PLXPropertiedObject* m_owner = nullptr;
-    std::vector<Entry> m_entries;
+    EntryList m_entries;
     PLXObjectProperties* m_current = nullptr;
 };

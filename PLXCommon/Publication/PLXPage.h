@@ -125,7 +125,8 @@ public:
     // The page as the instance's view draws it, on the clipboard as a
     // 24-bit device-independent bitmap; false when nothing was placed.
     bool CopyPictureToClipboard(PLXPageInstance* instance);
-    const std::vector<PLXRecursiveObjectContainer*>& GetInstances() const { return m_instances; }
+    using InstanceList = std::vector<PLXRecursiveObjectContainer*, PLXNodeBlockAllocator<PLXRecursiveObjectContainer*>>;
+    const InstanceList& GetInstances() const { return m_instances; }
     bool IsShownIn(PLXView* view);
 
     // Script scope operations.
@@ -160,7 +161,7 @@ protected:
 private:
     friend class PLXPageLockManager;
 
-    std::vector<PLXRecursiveObjectContainer*> m_instances;
+    InstanceList m_instances;
     // Instances handed out and not yet released.
     std::vector<PLXPageInstance*> m_acquired;
     bool m_eventsRegistered = false;

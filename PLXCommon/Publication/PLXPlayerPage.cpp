@@ -1,5 +1,7 @@
 #include "PLXCommon/Publication/PLXPlayerPage.h"
 
+#include <utility>
+
 #include "PLXCommon/Actions/PLXCBTOwnerOptions.h"
 #include "PLXCommon/Files/PLXCompiledFile.h"
 #include "PLXCommon/Files/PLXCompiledFilePool.h"
@@ -31,14 +33,14 @@ const PLXClassRegistration g_registration(0, 4, &Make);
 uint32_t Read32(RKFolderFile& file)
 {
     uint8_t b[4];
-    file.Read(b, 4);
+    file.ReadField(b, 4);
     return RKFileBytes::Get32(b);
 }
 
 PLXObjectCode ReadCode(RKFolderFile& file)
 {
     uint8_t b[8];
-    file.Read(b, 8);
+    file.ReadField(b, 8);
     return PLXObjectCode::FromBytes(b);
 }
 
@@ -119,7 +121,7 @@ void PLXPlayerPage::Read(RKFolderFile& file)
         props = dynamic_cast<PLXPageProperties*>(PLXRecursiveObjectContainer::GetProperties());
     }
     uint8_t master = 0;
-    file.Read(&master, 1);
+    file.ReadField(&master, 1);
     PLXObjectCode masterCode = PLXPlayerPageRead::ReadCode(file);
     if (props) {
         props->masterPage = master != 0;
@@ -128,8 +130,9 @@ void PLXPlayerPage::Read(RKFolderFile& file)
     PLXString name;
     PLXString::Read(file, name);
     SetName(name.GetText());
+    // The record takes the text read (one copy a page fewer).
     if (props)
-        props->name = name;
+        static_cast<RKString&>(props->name) = std::move(static_cast<RKString&>(name));
 
     if (file.GetVersion() >= kVariablesVersion && props) {
         if (!props->variables)

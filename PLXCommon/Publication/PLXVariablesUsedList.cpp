@@ -16,7 +16,7 @@ void PLXVariablesUsedList::ReadObject(PLXFile& file)
     uint32_t count = 0;
     uint8_t b[4];
     try {
-        file.Read(b, 4);
+        file.ReadField(b, 4);
         count = RKFileBytes::Get32(b);
     } catch (const RKFileNonFatalException&) {
         return;

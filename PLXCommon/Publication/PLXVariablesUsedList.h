@@ -7,6 +7,7 @@
 #include "PLXCommon/Actions/PLXExpressionValue.h"
 #include "PLXCommon/Files/PLXFile.h"
 #include "PLXCommon/Files/PLXString.h"
+#include "PLXCommon/Objects/PLXNodeBlocks.h"
 
 class PLXScriptGlobalObject;
 
@@ -18,6 +19,9 @@ public:
         uint8_t retain = 0;
         uint8_t second = 0;
     };
+
+    // Every page's record holds one.
+    PLX_NODE_BLOCKS
 
     PLXVariablesUsedList() = default;
     PLXVariablesUsedList(const PLXVariablesUsedList& other) = default;

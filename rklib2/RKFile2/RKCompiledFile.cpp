@@ -31,6 +31,40 @@ constexpr uint32_t kTableChunk = 0x10000; // entries read at a time
 using RKFileBytes::Get32;
 using RKFileBytes::Put32;
 
+// Tables of fewer entries are the general allocator's (small blocks it
+// hands out cheaply); larger ones come in powers of two, one kept a thread.
+constexpr size_t kKeptTableEntries = 256;
+
+size_t TableBlockEntries(size_t n)
+{
+    if (n < kKeptTableEntries)
+        return n;
+    size_t entries = kKeptTableEntries;
+    while (entries < n)
+        entries *= 2;
+    return entries;
+}
+
+// Plain data, so a table freed while the thread's destructors run finds it.
+struct KeptTableBlock {
+    uint32_t* block;
+    size_t entries;
+    bool closed;
+    bool keeperMade;
+};
+constinit thread_local KeptTableBlock t_keptTable{};
+
+struct KeptTableKeeper {
+    ~KeptTableKeeper()
+    {
+        KeptTableBlock& kept = t_keptTable;
+        kept.closed = true;
+        ::operator delete(static_cast<void*>(kept.block));
+        kept.block = nullptr;
+        kept.entries = 0;
+    }
+};
+
 bool ReadFull(RKFileStream* stream, void* data, uint32_t length)
 {
     uint32_t n = 0;
@@ -63,6 +97,47 @@ bool WriteAll(RKWin32File& file, const void* data, uint32_t length)
 }
 
 } // namespace
+
+uint32_t* RKCompiledFileTableAllocator::allocate(size_t n)
+{
+    const size_t entries = TableBlockEntries(n);
+    if (entries > SIZE_MAX / sizeof(uint32_t))
+        throw std::bad_array_new_length();
+    KeptTableBlock& kept = t_keptTable;
+    if (entries >= kKeptTableEntries && kept.block && kept.entries == entries) {
+        uint32_t* block = kept.block;
+        kept.block = nullptr;
+        kept.entries = 0;
+        return block;
+    }
+    return static_cast<uint32_t*>(::operator new(entries * sizeof(uint32_t)));
+}
+
+void RKCompiledFileTableAllocator::deallocate(uint32_t* block, size_t n) noexcept
+{
+    if (!block)
+        return;
+    const size_t entries = TableBlockEntries(n);
+    KeptTableBlock& kept = t_keptTable;
+    if (entries < kKeptTableEntries || kept.closed || kept.entries >= entries) {
+        ::operator delete(static_cast<void*>(block));
+        return;
+    }
+    if (!kept.keeperMade) {
+        thread_local KeptTableKeeper keeper;
+        (void)keeper;
+        kept.keeperMade = true;
+    }
+    // The larger block is kept: the next large table is likely the same one.
+    ::operator delete(static_cast<void*>(kept.block));
+    kept.block = block;
+    kept.entries = entries;
+}
+
+size_t RKCompiledFileTableAllocator::KeptEntries() noexcept
+{
+    return t_keptTable.entries;
+}
 
 RKCompiledFile::RKCompiledFile() = default;
 
@@ -522,9 +597,19 @@ void RKCompiledFile::ReadSome(void* data, uint32_t length, uint32_t* countRead)
         m_openFolder->Read(data, length, countRead);
 }
 
+bool RKCompiledFile::ReadHeldAfterChange(void* data, uint32_t length)
+{
+    // The first read after a folder opened or closed finds the innermost
+    // folder again; from there it is answered as the later ones are.
+    if (!m_leafStale || !m_open || m_writeMode)
+        return false;
+    ReadLeaf();
+    return ReadHeld(data, length);
+}
+
 void RKCompiledFile::Read(void* data, uint32_t length)
 {
-    if (ReadHeld(data, length)) {
+    if (ReadHeld(data, length) || ReadHeldAfterChange(data, length)) {
         m_heldLeaf = m_leaf;
         return;
     }
@@ -565,7 +650,7 @@ bool RKCompiledFile::ReadExact(void* buffer, uint32_t count)
 
 bool RKCompiledFile::Read(void* buffer, uint32_t count, uint32_t* countRead)
 {
-    if (ReadHeld(buffer, count)) {
+    if (ReadHeld(buffer, count) || ReadHeldAfterChange(buffer, count)) {
         m_heldLeaf = m_leaf;
         if (countRead)
             *countRead = count;

@@ -10,6 +10,8 @@
 // complete.
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "rklib2/RKFile2/IRKCompiledFile.h"
@@ -24,6 +26,34 @@
 class RKFileFolder;
 class RKFileFolderRead;
 class RKFileStream;
+
+// Storage of folder tables. A container is opened again and again (part
+// files, page changes): each thread keeps the last large table's block for
+// the next table of its size, so opening asks the general allocator for
+// none. Entries are left unset where no value is given (the reader writes
+// each before it is read).
+struct RKCompiledFileTableAllocator {
+    using value_type = uint32_t;
+    template <class U>
+    struct rebind {
+        using other = RKCompiledFileTableAllocator;
+    };
+    static uint32_t* allocate(size_t n);
+    static void deallocate(uint32_t* block, size_t n) noexcept;
+    template <class U>
+    static void construct(U* at)
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... A>
+    static void construct(U* at, A&&... a)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<A>(a)...);
+    }
+    bool operator==(const RKCompiledFileTableAllocator&) const { return true; }
+    // Entries a thread's kept block holds (0: none; tests).
+    static size_t KeptEntries() noexcept;
+};
 
 inline constexpr RKGUID CLSID_RKCompiledFile = RKMakeGUID("{8BB13864-3224-41E0-8F5C-1EBBB0D4A552}");
 // Format ids: plain folders, and folders holding compressed streams.
@@ -169,6 +199,8 @@ private:
         return m_open && !m_writeMode && !m_leafStale && m_leaf && m_leafTop == m_openFolder.get() &&
                m_leaf->ReadHeld(data, length);
     }
+    // ReadHeld once the innermost folder is found again after a change.
+    bool ReadHeldAfterChange(void* data, uint32_t length);
 
     std::unique_ptr<RKFileFolder> m_openFolder;
     RKFileFolderRead* m_leaf = nullptr;
@@ -186,7 +218,7 @@ private:
     uint32_t m_version = 0;
     RKFileWriteHandler* m_writeHandler = nullptr;
     bool m_writeFailed = false;
-    std::vector<uint32_t> m_offsets; // capacity = size
+    std::vector<uint32_t, RKCompiledFileTableAllocator> m_offsets;
     uint32_t m_count = 0;
     int32_t m_useCount = 0;
     uint32_t m_signature = 0;

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -349,6 +350,63 @@ TEST(CompiledFile, ATableOfManyChunksReadsWhole)
     c.Attach(new RKCompiledFile(Container::Win32(box.target), 0, kPlxc));
     EXPECT_FALSE(c->Open(false, false));
     EXPECT_EQ(c->GetTableCount(), 0u);
+}
+
+TEST(CompiledFile, TablesOpenedOneAfterAnotherEachReadTheirOwnEntries)
+{
+    // Tables of these sizes, opened in turn on one thread (the later ones
+    // of a size take the block an earlier one left), then one cut short.
+    RKTestTempDir dir;
+    Container box(dir);
+    auto header = [](uint32_t n) {
+        Bytes f = {0xD0, 0xD9, 0x61, 0xCC, 0x2F, 0xF5, 0xD8, 0x4F, 0x90, 0xA6, 0x78, 0xA8, 0x13, 0xFF, 0x9E, 0x07};
+        PutText(f, "plxc");
+        Put32(f, 9);
+        Put32(f, n);
+        return f;
+    };
+    std::mt19937 rng(5);
+    const uint32_t sizes[] = {300, 300, 1000, 700, 5, 300, 4096, 4097, 1000};
+    for (uint32_t n : sizes) {
+        SCOPED_TRACE(n);
+        std::vector<uint32_t> entries(n);
+        Bytes f = header(n);
+        for (uint32_t& e : entries) {
+            e = uint32_t(rng());
+            Put32(f, e);
+        }
+        WriteFileBytes(box.target, f);
+        {
+            auto c = box.OpenForReading();
+            ASSERT_EQ(c->GetTableCount(), n);
+            uint32_t wrong = 0;
+            for (uint32_t i = 0; i < n; ++i)
+                wrong += c->GetTableEntry(i) != entries[i];
+            EXPECT_EQ(wrong, 0u);
+        }
+        // The same table cut short after a block was kept: still refused.
+        f.resize(f.size() - 1 - rng() % (4 * n - 1));
+        WriteFileBytes(box.target, f);
+        RKInterfacePtr<RKCompiledFile> cut;
+        cut.Attach(new RKCompiledFile(Container::Win32(box.target), 0, kPlxc));
+        EXPECT_FALSE(cut->Open(false, false));
+        EXPECT_EQ(cut->GetTableCount(), 0u);
+    }
+    EXPECT_GE(RKCompiledFileTableAllocator::KeptEntries(), 4097u);
+
+    // A table built while writing after a read one was kept: the entries
+    // between two folders stay absent.
+    auto w = box.Create();
+    ASSERT_TRUE(w->Open(true, true));
+    for (uint32_t number : {0u, 5000u}) {
+        w->OpenFolder(Key(number).data(), 4, true, false, false);
+        w->Write("ab", 2);
+        w->CloseFolder();
+    }
+    EXPECT_EQ(w->GetTableEntry(1), 0xFFFFFFFFu);
+    EXPECT_EQ(w->GetTableEntry(4999), 0xFFFFFFFFu);
+    EXPECT_NE(w->GetTableEntry(5000), 0xFFFFFFFFu);
+    w->Close();
 }
 
 TEST(CompiledFile, HeaderErrorsLeaveTheContainerClosed)
@@ -946,5 +1004,85 @@ TEST(CompiledFile, FieldReadsFollowTheOpenRecord)
             if (round == 0)
                 ASSERT_TRUE(c->Open(false, false));
         }
+    }
+}
+
+TEST(CompiledFile, SeededTreesReadTheirBytesFromEveryFirstRead)
+{
+    // Records of seeded bytes nested three deep; each is read in seeded
+    // pieces (the first right after its folder opens, and again after each
+    // child closes), in memory and through streams, against the bytes written.
+    struct Record {
+        std::string key, data;
+        std::vector<Record> children;
+    };
+    std::mt19937 rng(21);
+    auto bytes = [&](size_t n) {
+        std::string s(n, '\0');
+        for (char& ch : s)
+            ch = char(rng());
+        return s;
+    };
+    std::function<Record(int, int)> make = [&](int depth, int index) {
+        Record r;
+        r.key = "K" + std::to_string(depth) + std::to_string(index % 10) + "x";
+        r.data = bytes(rng() % 40);
+        if (depth < 3)
+            for (int i = 0, n = int(rng() % 4); i < n; ++i)
+                r.children.push_back(make(depth + 1, i));
+        return r;
+    };
+    Record top = make(0, 0);
+    for (int i = 0; i < 6; ++i)
+        top.children.push_back(make(1, i));
+    RKTestTempDir dir;
+    Container box(dir);
+    {
+        auto c = box.Create();
+        ASSERT_TRUE(c->Open(true, true));
+        std::function<void(const Record&)> write = [&](const Record& r) {
+            c->Write(r.data.data(), uint32_t(r.data.size()));
+            for (const Record& child : r.children) {
+                c->OpenFolder(child.key.data(), 4, true, false, false);
+                write(child);
+                c->CloseFolder();
+            }
+        };
+        c->OpenFolder(Key(0).data(), 4, true, false, false);
+        write(top);
+        c->CloseFolder();
+        c->Close();
+        ASSERT_TRUE(c->Commit(box.target.c_str(), box.working.c_str(), nullptr, nullptr));
+    }
+    for (bool inMemory : {false, true}) {
+        SCOPED_TRACE(inMemory ? "in memory" : "through streams");
+        auto c = box.OpenForReading();
+        std::function<void(const Record&)> read = [&](const Record& r) {
+            // The record's bytes, read in pieces between its children.
+            std::string got;
+            size_t child = 0;
+            while (got.size() < r.data.size() || child < r.children.size()) {
+                if (got.size() < r.data.size()) {
+                    const size_t n = std::min<size_t>(1 + rng() % 9, r.data.size() - got.size());
+                    std::string piece(n, '\0');
+                    if (rng() % 2)
+                        c->ReadField(piece.data(), uint32_t(n));
+                    else
+                        c->Read(piece.data(), uint32_t(n));
+                    got += piece;
+                }
+                if (child < r.children.size() && rng() % 2) {
+                    const Record& k = r.children[child++];
+                    c->OpenFolder(k.key.data(), 4, false, false, true);
+                    read(k);
+                    c->CloseFolder();
+                }
+            }
+            EXPECT_EQ(got, r.data) << r.key;
+            EXPECT_THROW(c->Read(got.data(), 1), RKFileIncompleteReadException) << r.key;
+        };
+        c->OpenFolder(Key(0).data(), 4, false, inMemory, true);
+        read(top);
+        c->CloseFolder();
     }
 }
