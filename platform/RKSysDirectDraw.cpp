@@ -1202,22 +1202,33 @@ RKSysHRESULT RKSysDDSurface::Copy(const RKSysRect& dst, RKSysDDSurface* src, con
     int32_t sw = s.right - s.left, sh = s.bottom - s.top, dw = dst.right - dst.left, dh = dst.bottom - dst.top;
     bool stretch = sw != dw || sh != dh;
     bool same = SameFormat(src->m_format, m_format) && !from.fourCC;
-    // Copies within one surface go through a copy of the source.
-    std::vector<uint8_t> temp;
     int32_t spitch = src->m_pitch;
+    // Plain rows: moved straight, in an order that reads each source row
+    // before it is overwritten when both lie in one block of memory.
+    if (same && !stretch && !keyed && (sbase != dbase || spitch == m_pitch)) {
+        if (clip.right <= clip.left || clip.bottom <= clip.top)
+            return RKSYS_DD_OK;
+        size_t n = static_cast<size_t>(clip.right - clip.left) * static_cast<size_t>(to.bytes);
+        const uint8_t* sr = sbase + static_cast<ptrdiff_t>(s.top + (clip.top - dst.top)) * spitch +
+                            static_cast<ptrdiff_t>(s.left + (clip.left - dst.left)) * from.bytes;
+        uint8_t* dr = dbase + static_cast<ptrdiff_t>(clip.top) * m_pitch + static_cast<ptrdiff_t>(clip.left) * to.bytes;
+        int32_t rows = clip.bottom - clip.top;
+        if (n == static_cast<size_t>(spitch) && n == static_cast<size_t>(m_pitch)) {
+            std::memmove(dr, sr, n * static_cast<size_t>(rows));
+        } else if (dr > sr) {
+            for (int32_t i = rows - 1; i >= 0; --i)
+                std::memmove(dr + static_cast<ptrdiff_t>(i) * m_pitch, sr + static_cast<ptrdiff_t>(i) * spitch, n);
+        } else {
+            for (int32_t i = 0; i < rows; ++i)
+                std::memmove(dr + static_cast<ptrdiff_t>(i) * m_pitch, sr + static_cast<ptrdiff_t>(i) * spitch, n);
+        }
+        return RKSYS_DD_OK;
+    }
+    // Other copies within one surface go through a copy of the source.
+    std::vector<uint8_t> temp;
     if (src == this) {
         temp.assign(sbase, sbase + static_cast<size_t>(m_pitch) * static_cast<size_t>(m_height));
         sbase = temp.data();
-    }
-    if (same && !stretch && !keyed) {
-        size_t n = static_cast<size_t>(clip.right - clip.left) * static_cast<size_t>(to.bytes);
-        for (int32_t y = clip.top; y < clip.bottom; ++y) {
-            const uint8_t* sr = sbase + static_cast<ptrdiff_t>(s.top + (y - dst.top)) * spitch +
-                                static_cast<ptrdiff_t>(s.left + (clip.left - dst.left)) * from.bytes;
-            std::memcpy(dbase + static_cast<ptrdiff_t>(y) * m_pitch + static_cast<ptrdiff_t>(clip.left) * to.bytes, sr,
-                        n);
-        }
-        return RKSYS_DD_OK;
     }
     for (int32_t y = clip.top; y < clip.bottom; ++y) {
         int32_t sy = s.top + static_cast<int32_t>((static_cast<int64_t>(2 * (y - dst.top) + 1) * sh) / (2 * dh));

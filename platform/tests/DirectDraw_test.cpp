@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -341,6 +342,91 @@ TEST_F(DirectDrawTest, BlitsFillCopyKeyAndStretch)
     RKSysDDInject::Refuse(RKSysDDInject::Refusal::WasStillDrawing, 1);
     EXPECT_EQ(b->GetBltStatus(RKSYS_DDGBS_ISBLTDONE), RKSYS_DDERR_WASSTILLDRAWING);
     EXPECT_EQ(b->GetBltStatus(RKSYS_DDGBS_ISBLTDONE), RKSYS_DD_OK);
+}
+
+// Plain same-format copies, row by row or as one block, against the
+// pixel-by-pixel path (a key no pixel matches sends a blit there) and a
+// copy worked out here from the pixels before; overlaps within one surface
+// read every source pixel as it was.
+TEST_F(DirectDrawTest, PlainCopiesMatchThePixelPath)
+{
+    std::mt19937 rng(20261220);
+    auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+    struct Shape {
+        int bits;
+        int32_t w, h, alignment;
+    };
+    const Shape shapes[] = {{32, 16, 12, 4}, {32, 13, 9, 64}, {24, 16, 10, 4}, {24, 5, 7, 4}, {16, 6, 11, 4},
+                            {16, 21, 5, 32}, {15, 9, 9, 4}};
+    auto randomise = [&](RKSysDDSurface* s) {
+        RKSysDDSurfaceDesc d;
+        ASSERT_EQ(s->Lock(nullptr, &d, RKSYS_DDLOCK_WAIT, nullptr), RKSYS_DD_OK);
+        auto* p = static_cast<uint8_t*>(d.surface);
+        for (size_t i = 0; i < size_t(d.pitch) * d.height; ++i)
+            p[i] = static_cast<uint8_t>(rng());
+        s->Unlock(d.surface);
+    };
+    // The pixel bytes of every row, padding left out.
+    auto rows = [](RKSysDDSurface* s, int bytes) {
+        RKSysDDSurfaceDesc d;
+        std::vector<uint8_t> out;
+        if (s->Lock(nullptr, &d, RKSYS_DDLOCK_READONLY, nullptr) != RKSYS_DD_OK)
+            return out;
+        for (uint32_t y = 0; y < d.height; ++y) {
+            const uint8_t* r = static_cast<uint8_t*>(d.surface) + size_t(y) * d.pitch;
+            out.insert(out.end(), r, r + size_t(d.width) * bytes);
+        }
+        s->Unlock(d.surface);
+        return out;
+    };
+    auto rect = [&](int32_t w, int32_t h, int32_t rw, int32_t rh) {
+        int32_t x = pick(0, w - rw), y = pick(0, h - rh);
+        return RKSysRect{x, y, x + rw, y + rh};
+    };
+    // A colour key that no raw value lies within.
+    const RKSysDDColorKey none{1, 0};
+    for (const Shape& sh : shapes) {
+        const int bytes = sh.bits == 15 ? 2 : sh.bits / 8;
+        auto make = [&](int32_t w, int32_t h) {
+            Ref s = Make(Plain(uint32_t(w), uint32_t(h), Rgb(sh.bits), RKSYS_DDSCAPS_SYSTEMMEMORY));
+            EXPECT_TRUE(s && s->SetRowAlignment(sh.alignment));
+            return s;
+        };
+        for (int round = 0; round < 24; ++round) {
+            const bool within = round % 3 == 2;
+            const int32_t sw = within ? sh.w : sh.w + pick(-2, 3), shh = within ? sh.h : sh.h + pick(-2, 2);
+            Ref dst = make(sh.w, sh.h), src = within ? dst : make(sw, shh);
+            Ref dst2 = make(sh.w, sh.h), src2 = within ? dst2 : make(sw, shh);
+            ASSERT_TRUE(dst && src && dst2 && src2);
+            randomise(dst.Get());
+            if (!within)
+                randomise(src.Get());
+            // Full rows now and then: one block when both pitches allow it.
+            const int32_t rw = round % 4 == 0 ? std::min(sw, sh.w) : pick(1, std::min(sw, sh.w));
+            const int32_t rh = pick(1, std::min(shh, sh.h));
+            const RKSysRect s = rect(sw, shh, rw, rh), d = rect(sh.w, sh.h, rw, rh);
+            // The twins start as copies; their blit takes the keyed path.
+            const std::vector<uint8_t> before = rows(dst.Get(), bytes), from = rows(src.Get(), bytes);
+            RKSysRect dw{0, 0, sh.w, sh.h}, sw2{0, 0, sw, shh};
+            ASSERT_EQ(dst2->Blt(&dw, dst.Get(), &dw, 0, nullptr), RKSYS_DD_OK);
+            if (!within)
+                ASSERT_EQ(src2->Blt(&sw2, src.Get(), &sw2, 0, nullptr), RKSYS_DD_OK);
+            ASSERT_EQ(rows(dst2.Get(), bytes), before);
+            src2->SetColorKey(RKSYS_DDCKEY_SRCBLT, &none);
+
+            RKSysRect dd1 = d, ss1 = s, dd2 = d, ss2 = s;
+            ASSERT_EQ(dst->Blt(&dd1, src.Get(), &ss1, RKSYS_DDBLT_WAIT, nullptr), RKSYS_DD_OK);
+            ASSERT_EQ(dst2->Blt(&dd2, src2.Get(), &ss2, RKSYS_DDBLT_KEYSRC, nullptr), RKSYS_DD_OK);
+            std::vector<uint8_t> expect = before;
+            const size_t dRow = size_t(sh.w) * bytes, sRow = size_t(sw) * bytes;
+            for (int32_t y = 0; y < rh; ++y)
+                std::memcpy(&expect[size_t(d.top + y) * dRow + size_t(d.left) * bytes],
+                            &from[size_t(s.top + y) * sRow + size_t(s.left) * bytes], size_t(rw) * bytes);
+            const std::vector<uint8_t> got = rows(dst.Get(), bytes);
+            EXPECT_EQ(got, expect) << sh.bits << " bits " << sh.w << "x" << sh.h << " round " << round;
+            EXPECT_EQ(got, rows(dst2.Get(), bytes)) << sh.bits << " bits round " << round;
+        }
+    }
 }
 
 TEST_F(DirectDrawTest, ConversionsBetweenFormats)
