@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <new>
+
+#include <sys/mman.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -277,11 +280,51 @@ RKSysDDPixelFormat RgbFormat(int32_t bits)
 struct Screen {
     RKSysDDPixelFormat format{};
     int32_t width = 0, height = 0, pitch = 0;
-    std::vector<uint8_t> pixels;
+    RKSysDDZeroedBytes pixels;
 };
 std::vector<std::pair<const RKSysDirectDraw*, std::shared_ptr<Screen>>> g_screens;
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+
+bool RKSysDDZeroedBytes::Assign(size_t n)
+{
+    clear();
+    if (n >= kMapFrom) {
+        void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            return false;
+        m_bytes = static_cast<uint8_t*>(p);
+        m_mapped = true;
+    } else {
+        m_bytes = static_cast<uint8_t*>(std::calloc(n ? n : 1, 1));
+        if (!m_bytes)
+            return false;
+    }
+    m_size = n;
+    return true;
+}
+
+void RKSysDDZeroedBytes::clear()
+{
+    if (m_mapped)
+        munmap(m_bytes, m_size);
+    else
+        std::free(m_bytes);
+    m_bytes = nullptr;
+    m_size = 0;
+    m_mapped = false;
+}
+
+void RKSysDDZeroedBytes::Clear()
+{
+    if (!m_size)
+        return;
+    // Dropped private pages come back as zeros when next read.
+    if (!m_mapped || madvise(m_bytes, m_size, MADV_DONTNEED) != 0)
+        std::memset(m_bytes, 0, m_size);
+}
 
 // ---------------------------------------------------------------------------
 
@@ -965,7 +1008,8 @@ uint8_t* RKSysDDSurface::Memory()
         screen->height = m_height;
         screen->format = m_format;
         screen->pitch = m_pitch;
-        screen->pixels.assign(static_cast<size_t>(m_pitch) * static_cast<size_t>(m_height), 0);
+        if (!screen->pixels.Assign(static_cast<size_t>(m_pitch) * static_cast<size_t>(m_height)))
+            throw std::bad_alloc();
     }
     return screen->pixels.data();
 }

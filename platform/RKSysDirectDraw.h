@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/RKSysDDPixelFormat.h"
@@ -291,6 +292,44 @@ private:
     std::vector<RKSysRect> m_list;
 };
 
+// Pixel memory that starts as zeros: small blocks from calloc, big ones as
+// fresh pages of their own, so a big surface or screen costs no pass over
+// memory and pages never written are never touched.
+class RKSysDDZeroedBytes {
+public:
+    RKSysDDZeroedBytes() = default;
+    RKSysDDZeroedBytes(const RKSysDDZeroedBytes&) = delete;
+    RKSysDDZeroedBytes& operator=(const RKSysDDZeroedBytes&) = delete;
+    RKSysDDZeroedBytes(RKSysDDZeroedBytes&& o) noexcept { swap(o); }
+    RKSysDDZeroedBytes& operator=(RKSysDDZeroedBytes&& o) noexcept
+    {
+        swap(o);
+        return *this;
+    }
+    ~RKSysDDZeroedBytes() { clear(); }
+    // n bytes of zeros in place of what was held; false when none are left.
+    bool Assign(size_t n);
+    void clear();
+    uint8_t* data() const { return m_size ? m_bytes : nullptr; }
+    size_t size() const { return m_size; }
+    // Every byte back to zero.
+    void Clear();
+    void swap(RKSysDDZeroedBytes& o) noexcept
+    {
+        std::swap(m_bytes, o.m_bytes);
+        std::swap(m_size, o.m_size);
+        std::swap(m_mapped, o.m_mapped);
+    }
+    friend void swap(RKSysDDZeroedBytes& a, RKSysDDZeroedBytes& b) noexcept { a.swap(b); }
+    // Blocks from this size on are mapped pages.
+    static constexpr size_t kMapFrom = size_t(256) * 1024;
+
+private:
+    uint8_t* m_bytes = nullptr;
+    size_t m_size = 0;
+    bool m_mapped = false;
+};
+
 class RKSysDDSurface : public RKSysDDObject {
 public:
     RKSysHRESULT GetSurfaceDesc(RKSysDDSurfaceDesc* desc);
@@ -373,33 +412,7 @@ private:
     int32_t m_pitch = 0;
     int32_t m_rowAlignment = 4;
     RKSysDDPixelFormat m_format{};
-    // Pixels start as zeros from calloc: a big surface then costs no pass
-    // over memory that the system hands over cleared.
-    struct ZeroedBytes {
-        struct Free {
-            void operator()(uint8_t* p) const { std::free(p); }
-        };
-        std::unique_ptr<uint8_t, Free> bytes;
-        size_t size = 0;
-        bool Assign(size_t n)
-        {
-            bytes.reset(static_cast<uint8_t*>(std::calloc(n ? n : 1, 1)));
-            size = bytes ? n : 0;
-            return bytes != nullptr;
-        }
-        void clear()
-        {
-            bytes.reset();
-            size = 0;
-        }
-        uint8_t* data() const { return size ? bytes.get() : nullptr; }
-        void Clear() const
-        {
-            if (size)
-                std::memset(bytes.get(), 0, size);
-        }
-    };
-    ZeroedBytes m_memory;
+    RKSysDDZeroedBytes m_memory;
     // A chain's buffers: where the memory may differ from what the window
     // shows (moves with the memory at each flip).
     std::vector<RKSysRect> m_stale;

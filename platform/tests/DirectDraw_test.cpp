@@ -871,3 +871,32 @@ TEST(DirectDrawRows, KeyedBlendMatchesThePixelRule)
         }
     }
 }
+
+// Pixel memory small and big: zeros when given, zeros again when cleared,
+// and a swap (a flip) moves what was written with the memory.
+TEST(DirectDrawMemory, StartsAndClearsAsZeros)
+{
+    const size_t big = RKSysDDZeroedBytes::kMapFrom;
+    for (size_t n : {size_t(1), size_t(4099), big - 1, big, size_t(1024) * 768 * 4 + 512}) {
+        RKSysDDZeroedBytes a, b;
+        ASSERT_TRUE(a.Assign(n) && b.Assign(n)) << n;
+        auto zeros = [n](const RKSysDDZeroedBytes& m) {
+            return m.size() == n && std::all_of(m.data(), m.data() + n, [](uint8_t v) { return v == 0; });
+        };
+        EXPECT_TRUE(zeros(a)) << n;
+        for (size_t i = 0; i < n; i += 997)
+            a.data()[i] = static_cast<uint8_t>(i | 1);
+        a.data()[n - 1] = 0x5A;
+        swap(a, b);
+        EXPECT_TRUE(zeros(a)) << n;
+        EXPECT_EQ(b.data()[n - 1], 0x5A) << n;
+        EXPECT_EQ(b.data()[0], n > 1 ? 1 : 0x5A) << n;
+        b.Clear();
+        EXPECT_TRUE(zeros(b)) << n;
+        b.data()[n / 2] = 7;
+        ASSERT_TRUE(b.Assign(n));
+        EXPECT_TRUE(zeros(b)) << n;
+        b.clear();
+        EXPECT_EQ(b.data(), nullptr);
+    }
+}
