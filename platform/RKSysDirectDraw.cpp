@@ -977,6 +977,7 @@ bool RKSysDDSurface::Allocate()
     size_t bytes = static_cast<size_t>(m_pitch) * static_cast<size_t>(m_height);
     if (!m_memory.Assign(bytes + kTailBytes))
         return false;
+    m_unwritten = true;
     if (m_caps & RKSYS_DDSCAPS_VIDEOMEMORY) {
         m_videoBytes = bytes;
         m_device->m_videoUsed += bytes;
@@ -989,12 +990,15 @@ void RKSysDDSurface::Free()
     m_device->m_videoUsed -= std::min(m_device->m_videoUsed, m_videoBytes);
     m_videoBytes = 0;
     m_memory.clear();
+    m_unwritten = false;
 }
 
 uint8_t* RKSysDDSurface::Memory()
 {
-    if (!IsPrimaryLike() || (m_caps & RKSYS_DDSCAPS_FLIP))
+    if (!IsPrimaryLike() || (m_caps & RKSYS_DDSCAPS_FLIP)) {
+        m_unwritten = false;
         return m_memory.data();
+    }
     std::shared_ptr<Screen> screen;
     for (auto& e : g_screens)
         if (e.first == m_device)
@@ -1163,6 +1167,7 @@ RKSysHRESULT RKSysDDSurface::Restore()
     auto restore = [](RKSysDDSurface* s) {
         s->m_lost = false;
         s->m_memory.Clear();
+        s->m_unwritten = s->m_memory.data() != nullptr;
         s->m_stale.clear();
     };
     if (m_chain) {
@@ -1320,8 +1325,11 @@ RKSysHRESULT RKSysDDSurface::Blt(const RKSysRect* destRect, RKSysDDSurface* sour
         if (Codec(m_format).fourCC)
             return RKSYS_DDERR_UNSUPPORTED;
         RKSysRect damage{0, 0, 0, 0};
+        // Zeros onto memory still as it was given leave every byte as it is.
+        const bool already = fx->fillColor == 0 && m_unwritten;
         for (const RKSysRect& r : rects) {
-            FillRaw(r, fx->fillColor);
+            if (!already)
+                FillRaw(r, fx->fillColor);
             damage = Union(damage, r);
         }
         Present(damage);
@@ -1400,7 +1408,10 @@ RKSysHRESULT RKSysDDSurface::Flip(RKSysDDSurface* target, uint32_t)
         for (const RKSysRect& r : first)
             m_chain->unshown.push_back(r);
         for (size_t i = 0; i + 1 < b.size(); ++i)
+        {
             std::swap(b[i]->m_memory, b[i + 1]->m_memory);
+            std::swap(b[i]->m_unwritten, b[i + 1]->m_unwritten);
+        }
         // Memory i + 1 moved to buffer i: against the new front it may
         // differ where it differed from the old one or the old one from the new.
         for (size_t i = 1; i + 1 < b.size(); ++i) {

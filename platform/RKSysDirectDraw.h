@@ -413,6 +413,8 @@ private:
     int32_t m_rowAlignment = 4;
     RKSysDDPixelFormat m_format{};
     RKSysDDZeroedBytes m_memory;
+    // The own memory is all zeros as given: nothing has had its address.
+    bool m_unwritten = false;
     // A chain's buffers: where the memory may differ from what the window
     // shows (moves with the memory at each flip).
     std::vector<RKSysRect> m_stale;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -426,6 +427,63 @@ TEST_F(DirectDrawTest, PlainCopiesMatchThePixelPath)
             EXPECT_EQ(got, expect) << sh.bits << " bits " << sh.w << "x" << sh.h << " round " << round;
             EXPECT_EQ(got, rows(dst2.Get(), bytes)) << sh.bits << " bits round " << round;
         }
+    }
+}
+
+// A fill of zeros onto memory as it was given may be left out; after any
+// way of writing the surface it is done whole.
+TEST_F(DirectDrawTest, ZeroFillsAfterEveryWayOfWriting)
+{
+    const RKSysDDSurfaceDesc desc = Plain(300, 260, Rgb(32), RKSYS_DDSCAPS_SYSTEMMEMORY);
+    Ref other = Make(desc);
+    RKSysDDBltFx colour;
+    colour.fillColor = 0x00405060;
+    ASSERT_EQ(other->Blt(nullptr, nullptr, nullptr, RKSYS_DDBLT_COLORFILL, &colour), RKSYS_DD_OK);
+    using Writer = std::function<void(RKSysDDSurface*)>;
+    const std::pair<const char*, Writer> writers[] = {
+        {"nothing", [](RKSysDDSurface*) {}},
+        {"lock", [](RKSysDDSurface* s) { Put32(s, 299, 259, 0x00ABCDEF); }},
+        {"context",
+         [](RKSysDDSurface* s) {
+             RKSysDC* dc = nullptr;
+             ASSERT_EQ(s->GetDC(&dc), RKSYS_DD_OK);
+             dc->SetPixel(7, 9, 0x00FF00FF);
+             s->ReleaseDC(dc);
+         }},
+        {"copy", [&](RKSysDDSurface* s) { ASSERT_EQ(s->Blt(nullptr, other.Get(), nullptr, 0, nullptr), RKSYS_DD_OK); }},
+        {"colour fill",
+         [&](RKSysDDSurface* s) {
+             ASSERT_EQ(s->Blt(nullptr, nullptr, nullptr, RKSYS_DDBLT_COLORFILL, &colour), RKSYS_DD_OK);
+         }},
+        {"new row step",
+         [](RKSysDDSurface* s) {
+             ASSERT_TRUE(s->SetRowAlignment(64));
+             Put32(s, 0, 0, 0x00010101);
+         }},
+        {"lost and restored",
+         [&](RKSysDDSurface* s) {
+             Put32(s, 1, 1, 0x00020202);
+             RKSysDDInject::LoseSurfaces(true);
+             ASSERT_EQ(s->Restore(), RKSYS_DD_OK);
+             Put32(s, 2, 2, 0x00030303);
+         }},
+    };
+    RKSysDDBltFx zero;
+    zero.fillColor = 0;
+    for (const auto& [name, write] : writers) {
+        Ref s = Make(desc);
+        ASSERT_TRUE(s);
+        write(s.Get());
+        ASSERT_EQ(s->Blt(nullptr, nullptr, nullptr, RKSYS_DDBLT_COLORFILL, &zero), RKSYS_DD_OK) << name;
+        RKSysDDSurfaceDesc d;
+        ASSERT_EQ(s->Lock(nullptr, &d, RKSYS_DDLOCK_READONLY, nullptr), RKSYS_DD_OK) << name;
+        const auto* p = static_cast<const uint8_t*>(d.surface);
+        bool zeros = true;
+        for (uint32_t y = 0; y < d.height; ++y)
+            zeros = zeros && std::all_of(p + size_t(y) * d.pitch, p + size_t(y) * d.pitch + d.width * 4,
+                                         [](uint8_t v) { return v == 0; });
+        s->Unlock(d.surface);
+        EXPECT_TRUE(zeros) << name;
     }
 }
 
