@@ -46,6 +46,13 @@ void Grow(RKRect& r, const RKRect& by)
         r.Union(by);
 }
 
+// Left not past right, top not past bottom: unions of such rectangles are
+// plain minima and maxima, never the unset marker.
+bool IsNormal(const RKRect& r)
+{
+    return r.left <= r.right && r.top <= r.bottom;
+}
+
 RKGfxRegion RegionOf(const RKRect& r)
 {
     RKGfxRegion region;
@@ -155,6 +162,10 @@ void RKGfxDrawContextGroup::AddChild(IRKGfxDrawContext* child)
             m_children.RemoveAt(p);
             child->Release();
         }
+    } else {
+        RKGfxDrawContextState* s = StateOf(child);
+        s->countedBounds.SetInvalid();
+        s->countPending = false;
     }
     int32_t depth = child->GetDepth();
     auto p = m_children.GetTailPosition();
@@ -165,7 +176,7 @@ void RKGfxDrawContextGroup::AddChild(IRKGfxDrawContext* child)
     else
         m_children.AddHead(child);
     m_listChanged = true;
-    m_rectsStale = true;
+    NoteBoundsChanged(child);
     SetChangedFlags(RKGfxChangeComposition);
 }
 
@@ -179,9 +190,13 @@ void RKGfxDrawContextGroup::AddChildBehind(IRKGfxDrawContext* child)
             m_children.RemoveAt(p);
             child->Release();
         }
+    } else {
+        RKGfxDrawContextState* s = StateOf(child);
+        s->countedBounds.SetInvalid();
+        s->countPending = false;
     }
     m_listChanged = true;
-    m_rectsStale = true;
+    NoteBoundsChanged(child);
     SetChangedFlags(RKGfxChangeComposition);
     int32_t depth = child->GetDepth();
     auto p = m_children.GetHeadPosition();
@@ -197,6 +212,8 @@ void RKGfxDrawContextGroup::RemoveChild(IRKGfxDrawContext* child)
 {
     if (m_members.erase(child)) {
         if (auto p = m_children.Find(child)) {
+            if (!m_destroying)
+                NoteChildLeaving(child);
             m_children.RemoveAt(p);
             child->Release();
         }
@@ -205,7 +222,7 @@ void RKGfxDrawContextGroup::RemoveChild(IRKGfxDrawContext* child)
         return;
     m_listChanged = true;
     SetChangedFlags(RKGfxChangeAll);
-    RequestRecomposite(nullptr, true);
+    Recomposite(true);
 }
 
 void RKGfxDrawContextGroup::MoveChildAbove(IRKGfxDrawContext* child, IRKGfxDrawContext* other)
@@ -262,6 +279,7 @@ void RKGfxDrawContextGroup::ReplaceChild(IRKGfxDrawContext* oldChild, IRKGfxDraw
     }
     if (auto* context = dynamic_cast<RKGfxDrawContext*>(newChild))
         context->SetParentPointer(this);
+    m_countAll = true;
     m_listChanged = true;
     SetChangedFlags(RKGfxChangeComposition);
 }
@@ -340,9 +358,89 @@ RKPoint RKGfxDrawContextGroup::ComputeOrigin()
     return RKPoint(coordinate(xy[0]), coordinate(xy[1]));
 }
 
-void RKGfxDrawContextGroup::RecomputeRects()
+void RKGfxDrawContextGroup::NoteBoundsChanged(IRKGfxDrawContext* child)
+{
+    m_rectsStale = true;
+    if (m_countAll)
+        return;
+    if (!child || IsClippedMode()) {
+        m_countAll = true;
+        return;
+    }
+    RKGfxDrawContextState* s = StateOf(child);
+    if (s->countPending)
+        return;
+    s->countPending = true;
+    m_recount.push_back(child);
+    // Past a quarter of the children counting them all costs no more.
+    if (m_recount.size() > 16 && m_recount.size() * 4 > size_t(m_children.GetCount()))
+        m_countAll = true;
+}
+
+void RKGfxDrawContextGroup::NoteChildLeaving(IRKGfxDrawContext* child)
+{
+    if (m_countAll)
+        return;
+    RKGfxDrawContextState* s = StateOf(child);
+    const RKRect& o = s->countedBounds;
+    const RKRect& c = m_contentRect;
+    if (s->countPending || IsClippedMode() || !RKGfxGroupDetail::IsNormal(c)) {
+        m_countAll = true;
+        return;
+    }
+    if (o.IsUnset())
+        return;
+    // A child that reached no edge leaves the union as it was.
+    if (!RKGfxGroupDetail::IsNormal(o) || o.left <= c.left || o.top <= c.top || o.right >= c.right || o.bottom >= c.bottom)
+        m_countAll = true;
+}
+
+// Takes each noted child's counted bounds out of the union and its bounds now
+// in; false where that cannot tell what a count of all would give (the child
+// reached an edge it no longer reaches).
+bool RKGfxDrawContextGroup::CountChangedChildren()
+{
+    RKRect c = m_contentRect;
+    if (m_clipRect != c || !RKGfxGroupDetail::IsNormal(c))
+        return false;
+    for (IRKGfxDrawContext* child : m_recount) {
+        RKGfxDrawContextState* s = StateOf(child);
+        RKRect n;
+        child->GetBounds(n);
+        const RKRect o = s->countedBounds;
+        bool counts = RKGfxGroupDetail::IsRectangle(n);
+        if ((counts && !RKGfxGroupDetail::IsNormal(n)) || (!o.IsUnset() && !RKGfxGroupDetail::IsNormal(o)))
+            return false;
+        if (!o.IsUnset()) {
+            bool keeps = (o.left > c.left || (counts && n.left <= o.left)) && (o.top > c.top || (counts && n.top <= o.top)) &&
+                         (o.right < c.right || (counts && n.right >= o.right)) &&
+                         (o.bottom < c.bottom || (counts && n.bottom >= o.bottom));
+            if (!keeps)
+                return false;
+        }
+        if (counts)
+            c.Union(n);
+        s->countedBounds = n;
+        s->countPending = false;
+    }
+    m_contentRect = c;
+    m_clipRect = c;
+    return true;
+}
+
+void RKGfxDrawContextGroup::RecomputeRects(bool changed)
 {
     RKRect oldContent = m_contentRect;
+    bool counted = changed && !m_countAll && !m_originStale && !IsClippedMode() && CountChangedChildren();
+    if (!counted) {
+        CountAllChildren();
+    }
+    m_recount.clear();
+    FinishRects(oldContent);
+}
+
+void RKGfxDrawContextGroup::CountAllChildren()
+{
     if (m_sizeSource) {
         m_objectArea = m_sizeSource->GetObjectRect();
         if (IsTransformedMode()) {
@@ -357,11 +455,16 @@ void RKGfxDrawContextGroup::RecomputeRects()
         m_clipRect.SetInvalid();
     }
     bool clipped = IsClippedMode();
+    bool normal = true;
     for (auto p = m_children.GetHeadPosition(); p; p = p->next) {
         RKRect b;
         p->value->GetBounds(b);
+        RKGfxDrawContextState* s = StateOf(p->value);
+        s->countedBounds = b;
+        s->countPending = false;
         if (!RKGfxGroupDetail::IsRectangle(b))
             continue;
+        normal = normal && RKGfxGroupDetail::IsNormal(b);
         if (!clipped) {
             RKGfxGroupDetail::Grow(m_clipRect, b);
         } else if (!p->value->GetDrawState(RKGfxChangeComposition)->unclipped) {
@@ -369,6 +472,11 @@ void RKGfxDrawContextGroup::RecomputeRects()
         }
         RKGfxGroupDetail::Grow(m_contentRect, b);
     }
+    m_countAll = !normal;
+}
+
+void RKGfxDrawContextGroup::FinishRects(const RKRect& oldContent)
+{
     m_rectsStale = false;
     m_originStale = false;
     m_rebuild = true;
@@ -398,7 +506,7 @@ void RKGfxDrawContextGroup::RecomputeRects()
 void RKGfxDrawContextGroup::EnsureRects()
 {
     if (m_rectsStale) {
-        RecomputeRects();
+        RecomputeRects(true);
         return;
     }
     if (!m_originStale)
@@ -471,7 +579,7 @@ void RKGfxDrawContextGroup::OnChildTransformChanged(IRKGfxDrawContext* child)
         SetChangedFlags(RKGfxChangeCoverage);
         return;
     }
-    m_rectsStale = true;
+    NoteBoundsChanged(m_members.count(child) ? child : nullptr);
     SetChangedFlags(RKGfxChangeBounds | RKGfxChangeCoverage);
     if (m_parent)
         m_parent->OnChildTransformChanged(this);
@@ -481,6 +589,12 @@ void RKGfxDrawContextGroup::RequestRecomposite(IRKGfxDrawContext* requester, boo
 {
     if (requester && IsClippedMode())
         return;
+    NoteBoundsChanged(requester && m_members.count(requester) ? requester : nullptr);
+    Recomposite(propagate);
+}
+
+void RKGfxDrawContextGroup::Recomposite(bool propagate)
+{
     m_rectsStale = true;
     SetChangedFlags(RKGfxChangeBounds | RKGfxChangeCoverage);
     if (propagate && m_parent)
@@ -613,14 +727,21 @@ void RKGfxDrawContextGroup::SetTransform(const RKGfxTransform& transform)
 void RKGfxDrawContextGroup::OnObjectSizeChanged(IRKGfxGetObjectSize* source)
 {
     RKInterfacePtr<IRKGfxDrawContext> keep(static_cast<IRKGfxDrawContext*>(this));
+    // A descendant's change reached this group as a recomposite its child
+    // asked for, which noted the child: only the group's own area needs all.
+    bool own = source == m_sizeSource.Get() || IsClippedMode();
     if (m_parent && RKGfxGroupDetail::IsRectangle(m_state.bounds)) {
         m_parent->InvalidateFromChild(RKGfxGroupDetail::RegionOf(m_state.bounds), this, false);
-        RequestRecomposite(nullptr, true);
+        if (own)
+            NoteBoundsChanged(nullptr);
+        Recomposite(true);
         RKRect now;
         GetBounds(now);
         m_parent->InvalidateFromChild(RKGfxGroupDetail::RegionOf(now), this, false);
     } else {
-        RequestRecomposite(nullptr, true);
+        if (own)
+            NoteBoundsChanged(nullptr);
+        Recomposite(true);
     }
     RKInterfacePtr<IRKGfxObjectSizeNotify> notify;
     if (m_parent.QueryInto(IID_IRKGfxObjectSizeNotify, notify))
@@ -758,7 +879,7 @@ void RKGfxDrawContextGroup::SetSizeSource(IRKGfxGetObjectSize* source)
     m_sizeSource = source;
     if (m_sizeSource)
         m_sizeSource->AddSizeNotify(this);
-    m_rectsStale = true;
+    NoteBoundsChanged(nullptr);
 }
 
 void RKGfxDrawContextGroup::SetOpacity(uint8_t opacity)

@@ -122,8 +122,18 @@ public:
 protected:
     void FillDirtyWhole();
     void OffsetDirty(int32_t dx, int32_t dy);
-    void RecomputeRects();
+    // With changed set, only the children noted since the last count are
+    // counted again, where that gives what a count of all would.
+    void RecomputeRects(bool changed = false);
     void EnsureRects();
+    // A child's bounds may have changed (null: any child's, or the group's own).
+    void NoteBoundsChanged(IRKGfxDrawContext* child);
+    // A counted child leaves the group.
+    void NoteChildLeaving(IRKGfxDrawContext* child);
+    bool CountChangedChildren();
+    void CountAllChildren();
+    void FinishRects(const RKRect& oldContent);
+    void Recomposite(bool propagate);
     RKPoint ComputeOrigin();
     void RebuildLinks();
     static RKGfxDrawContextState* StateOf(IRKGfxDrawContext* child) { return child->AccessDrawState(0); }
@@ -149,6 +159,11 @@ protected:
     int32_t m_mode = RKGfxGroupDirect;
     RKInterfacePtr<IRKGfxGetObjectSize> m_sizeSource;
     bool m_rectsStale = true;
+    // The rectangles must be counted from every child again; otherwise they
+    // are the union of the object area and each child's counted bounds, and
+    // m_recount holds the children to count again.
+    bool m_countAll = true;
+    std::vector<IRKGfxDrawContext*> m_recount;
     bool m_originStale = true;
     bool m_rebuild = true;
     RKPoint m_origin;
