@@ -358,11 +358,14 @@ RKPoint RKGfxDrawContextGroup::ComputeOrigin()
     return RKPoint(coordinate(xy[0]), coordinate(xy[1]));
 }
 
-void RKGfxDrawContextGroup::NoteBoundsChanged(IRKGfxDrawContext* child)
+void RKGfxDrawContextGroup::NoteBoundsChanged(IRKGfxDrawContext* child, bool stale)
 {
-    m_rectsStale = true;
+    if (stale)
+        MarkRectsStale();
     if (m_countAll)
         return;
+    // A clipping group's children count by a flag of their drawing state,
+    // which changes unannounced: such a group counts them all.
     if (!child || IsClippedMode()) {
         m_countAll = true;
         return;
@@ -384,7 +387,7 @@ void RKGfxDrawContextGroup::NoteChildLeaving(IRKGfxDrawContext* child)
     RKGfxDrawContextState* s = StateOf(child);
     const RKRect& o = s->countedBounds;
     const RKRect& c = m_contentRect;
-    if (s->countPending || IsClippedMode() || !RKGfxGroupDetail::IsNormal(c)) {
+    if (s->countPending || !RKGfxGroupDetail::IsNormal(c)) {
         m_countAll = true;
         return;
     }
@@ -401,14 +404,17 @@ void RKGfxDrawContextGroup::NoteChildLeaving(IRKGfxDrawContext* child)
 bool RKGfxDrawContextGroup::CountChangedChildren()
 {
     RKRect c = m_contentRect;
-    if (m_clipRect != c || !RKGfxGroupDetail::IsNormal(c))
+    bool clipped = IsClippedMode();
+    if ((!clipped && m_clipRect != c) || !RKGfxGroupDetail::IsNormal(c))
         return false;
     for (IRKGfxDrawContext* child : m_recount) {
         RKGfxDrawContextState* s = StateOf(child);
         RKRect n;
         child->GetBounds(n);
         const RKRect o = s->countedBounds;
-        bool counts = RKGfxGroupDetail::IsRectangle(n);
+        bool counts = RKGfxGroupDetail::IsRectangle(n) && (!clipped || child->GetDrawState(RKGfxChangeComposition)->unclipped);
+        if (!counts)
+            n.SetInvalid();
         if ((counts && !RKGfxGroupDetail::IsNormal(n)) || (!o.IsUnset() && !RKGfxGroupDetail::IsNormal(o)))
             return false;
         if (!o.IsUnset()) {
@@ -424,14 +430,15 @@ bool RKGfxDrawContextGroup::CountChangedChildren()
         s->countPending = false;
     }
     m_contentRect = c;
-    m_clipRect = c;
+    if (!clipped)
+        m_clipRect = c;
     return true;
 }
 
 void RKGfxDrawContextGroup::RecomputeRects(bool changed)
 {
     RKRect oldContent = m_contentRect;
-    bool counted = changed && !m_countAll && !m_originStale && !IsClippedMode() && CountChangedChildren();
+    bool counted = changed && !m_countAll && !m_originStale && CountChangedChildren();
     if (!counted) {
         CountAllChildren();
     }
@@ -460,16 +467,17 @@ void RKGfxDrawContextGroup::CountAllChildren()
         RKRect b;
         p->value->GetBounds(b);
         RKGfxDrawContextState* s = StateOf(p->value);
-        s->countedBounds = b;
+        s->countedBounds.SetInvalid();
         s->countPending = false;
         if (!RKGfxGroupDetail::IsRectangle(b))
             continue;
-        normal = normal && RKGfxGroupDetail::IsNormal(b);
         if (!clipped) {
             RKGfxGroupDetail::Grow(m_clipRect, b);
         } else if (!p->value->GetDrawState(RKGfxChangeComposition)->unclipped) {
             continue;
         }
+        s->countedBounds = b;
+        normal = normal && RKGfxGroupDetail::IsNormal(b);
         RKGfxGroupDetail::Grow(m_contentRect, b);
     }
     m_countAll = !normal;
@@ -576,6 +584,8 @@ void RKGfxDrawContextGroup::OnChildTransformChanged(IRKGfxDrawContext* child)
     if (!child)
         return;
     if (m_mode != RKGfxGroupDirect && m_mode != RKGfxGroupBuffered) {
+        // Counted again whenever the rectangles next are.
+        NoteBoundsChanged(m_members.count(child) ? child : nullptr, false);
         SetChangedFlags(RKGfxChangeCoverage);
         return;
     }
@@ -587,15 +597,32 @@ void RKGfxDrawContextGroup::OnChildTransformChanged(IRKGfxDrawContext* child)
 
 void RKGfxDrawContextGroup::RequestRecomposite(IRKGfxDrawContext* requester, bool propagate)
 {
-    if (requester && IsClippedMode())
+    bool member = requester && m_members.count(requester);
+    if (requester && IsClippedMode()) {
+        // Counted again whenever the rectangles next are.
+        if (member)
+            NoteBoundsChanged(requester, false);
         return;
-    NoteBoundsChanged(requester && m_members.count(requester) ? requester : nullptr);
+    }
+    NoteBoundsChanged(member ? requester : nullptr);
     Recomposite(propagate);
+}
+
+void RKGfxDrawContextGroup::MarkRectsStale()
+{
+    if (m_rectsStale)
+        return;
+    m_rectsStale = true;
+    // The parent group counts this one again whenever it next counts, as it
+    // would had it counted all its children.
+    if (auto* group = dynamic_cast<RKGfxDrawContextGroup*>(m_parent.Get()))
+        if (group->m_members.count(this))
+            group->NoteBoundsChanged(this, false);
 }
 
 void RKGfxDrawContextGroup::Recomposite(bool propagate)
 {
-    m_rectsStale = true;
+    MarkRectsStale();
     SetChangedFlags(RKGfxChangeBounds | RKGfxChangeCoverage);
     if (propagate && m_parent)
         m_parent->RequestRecomposite(this, true);

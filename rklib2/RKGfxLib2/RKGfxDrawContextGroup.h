@@ -110,6 +110,7 @@ public:
     int32_t GetAnimationCount() const { return m_animationCount; }
     int32_t GetBackgroundCopies() const { return m_backgroundCopies; }
     bool IsRebuildMarked() const { return m_rebuild; }
+    bool AreRectsStale() const { return m_rectsStale; }
     void MarkRebuild() { m_rebuild = true; }
     IRKGfxSurface* GetSurfacePointer() const { return m_surface.Get(); }
     const RKGfxRegion& GetSecondStaleRegion() const { return m_secondStale; }
@@ -126,14 +127,16 @@ protected:
     // counted again, where that gives what a count of all would.
     void RecomputeRects(bool changed = false);
     void EnsureRects();
-    // A child's bounds may have changed (null: any child's, or the group's own).
-    void NoteBoundsChanged(IRKGfxDrawContext* child);
+    // A child's bounds may have changed (null: any child's, or the group's
+    // own); stale says the rectangles must be counted before they are next read.
+    void NoteBoundsChanged(IRKGfxDrawContext* child, bool stale = true);
     // A counted child leaves the group.
     void NoteChildLeaving(IRKGfxDrawContext* child);
     bool CountChangedChildren();
     void CountAllChildren();
     void FinishRects(const RKRect& oldContent);
     void Recomposite(bool propagate);
+    void MarkRectsStale();
     RKPoint ComputeOrigin();
     void RebuildLinks();
     static RKGfxDrawContextState* StateOf(IRKGfxDrawContext* child) { return child->AccessDrawState(0); }

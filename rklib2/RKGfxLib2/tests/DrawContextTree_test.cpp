@@ -584,9 +584,11 @@ TEST_F(DrawContextTreeTest, EachChildDrawsWhatTheOpaqueOnesInFrontLeave)
 }
 
 // Seeded adds, closes, moves, reorders and size changes of leaves and of the
-// groups' own areas in a three-level tree: after every few steps each group's
-// rectangles equal a count from scratch of its area and its children, and the
-// children's above and below links follow the list.
+// groups' own areas in a three-level tree with a clipping group (which counts
+// only its unclipped children into its content): after every few steps each
+// group whose rectangles were due to be counted gets what a count of its area
+// and all its children gives, and the children's above and below links follow
+// the list.
 TEST_F(DrawContextTreeTest, BoundsAndLinksMatchACountFromScratchAfterEveryChange)
 {
     struct Branch {
@@ -608,12 +610,14 @@ TEST_F(DrawContextTreeTest, BoundsAndLinksMatchACountFromScratchAfterEveryChange
         branches[0].area = sources.back();
         for (int b = 1; b < 4; ++b) {
             branches[b].parent = b == 3 ? 1 : 0;
-            branches[b].group = MakeGroup(branches[branches[b].parent].group.Get(), RKGfxGroupDirect);
+            branches[b].group =
+                MakeGroup(branches[branches[b].parent].group.Get(), b == 1 ? RKGfxGroupDirectClipped : RKGfxGroupDirect);
             if (b != 2) {
                 branches[b].area.Attach(new TestSizeSource(randomRect()));
                 branches[b].group->SetSizeSource(branches[b].area.Get());
             }
         }
+        auto clipping = [](int b) { return b == 1; };
         std::function<RKRect(int)> expected = [&](int b) {
             RKRect r;
             r.SetInvalid();
@@ -630,12 +634,20 @@ TEST_F(DrawContextTreeTest, BoundsAndLinksMatchACountFromScratchAfterEveryChange
             for (Leaf& leaf : branches[b].leaves) {
                 RKRect lb;
                 leaf.client->GetBounds(lb);
-                grow(lb);
+                if (!clipping(b) || leaf.client->unclipped)
+                    grow(lb);
             }
             for (int c = 1; c < 4; ++c)
-                if (branches[c].parent == b)
+                if (branches[c].parent == b && !clipping(b))
                     grow(expected(c));
             return r;
+        };
+        // A clipping group counts its children's own changes only when its
+        // rectangles are next counted: a size change coming up from the group
+        // inside it makes them counted.
+        auto settle = [&](int b) {
+            if (clipping(b))
+                branches[3].area->Resize(branches[3].area->area.GetOuterRect());
         };
         auto anyLeaf = [&](int& b, size_t& i) {
             b = pick(0, 3);
@@ -652,8 +664,9 @@ TEST_F(DrawContextTreeTest, BoundsAndLinksMatchACountFromScratchAfterEveryChange
             case 1: {
                 b = pick(0, 3);
                 RKRect r = randomRect();
-                branches[b].leaves.push_back(
-                    MakeLeaf(branches[b].group.Get(), float(r.left), float(r.top), r.Width(), r.Height()));
+                Leaf leaf = MakeLeaf(branches[b].group.Get(), float(r.left), float(r.top), r.Width(), r.Height());
+                leaf.client->unclipped = int32_t(rng() % 2);
+                branches[b].leaves.push_back(leaf);
                 break;
             }
             case 2:
@@ -663,8 +676,10 @@ TEST_F(DrawContextTreeTest, BoundsAndLinksMatchACountFromScratchAfterEveryChange
                 }
                 break;
             case 3:
-                if (anyLeaf(b, i))
+                if (anyLeaf(b, i)) {
                     branches[b].leaves[i].host->SetPosition(RKFloatPoint(float(pick(-20, 90)), float(pick(-20, 90))));
+                    settle(b);
+                }
                 break;
             case 4:
                 if (anyLeaf(b, i)) {
@@ -672,6 +687,7 @@ TEST_F(DrawContextTreeTest, BoundsAndLinksMatchACountFromScratchAfterEveryChange
                     leaf.client->width = pick(1, 40);
                     leaf.client->height = pick(1, 40);
                     branches[b].group->RequestRecomposite(Ctx(leaf.host.Get()), true);
+                    settle(b);
                 }
                 break;
             case 5:
@@ -695,11 +711,18 @@ TEST_F(DrawContextTreeTest, BoundsAndLinksMatchACountFromScratchAfterEveryChange
             }
             if (rng() % 3 != 0)
                 continue;
-            for (int k = 0; k < 4; ++k) {
+            for (int k = 3; k >= 0; --k) {
                 RKGfxDrawContextGroup* g = branches[k].group.Get();
-                const RKRect want = expected(k);
-                ASSERT_EQ(g->GetContentRect(), want) << "seed " << seed << " step " << step << " group " << k;
-                ASSERT_EQ(g->GetClipRectangle(), want) << "seed " << seed << " step " << step << " group " << k;
+                const bool due = g->AreRectsStale();
+                const RKRect content = g->GetContentRect(), clip = g->GetClipRectangle();
+                g->RequestRecomposite(nullptr, false);
+                const RKRect want = g->GetContentRect();
+                if (due) {
+                    ASSERT_EQ(content, want) << "seed " << seed << " step " << step << " group " << k;
+                    ASSERT_EQ(clip, g->GetClipRectangle()) << "seed " << seed << " step " << step << " group " << k;
+                }
+                // Counted from scratch, the rectangles are the model's.
+                ASSERT_EQ(want, expected(k)) << "seed " << seed << " step " << step << " group " << k;
                 g->Update(RKGfxChangeBounds);
                 std::vector<IRKGfxDrawContext*> order = Order(g);
                 ASSERT_EQ(order.size(), branches[k].leaves.size() + size_t(k == 0 ? 2 : k == 1 ? 1 : 0));
