@@ -159,6 +159,7 @@ void RKGfxDrawContextGroup::AddChild(IRKGfxDrawContext* child)
     child->AddRef();
     if (!m_members.insert(child).second) {
         if (auto p = m_children.Find(child)) {
+            UnlinkNode(p);
             m_children.RemoveAt(p);
             child->Release();
         }
@@ -171,11 +172,14 @@ void RKGfxDrawContextGroup::AddChild(IRKGfxDrawContext* child)
     auto p = m_children.GetTailPosition();
     while (p && p->value->GetDepth() < depth)
         p = p->prev;
-    if (p)
+    if (p) {
         m_children.InsertAfter(child, p->value);
-    else
+        p = p->next;
+    } else {
         m_children.AddHead(child);
-    m_listChanged = true;
+        p = m_children.GetHeadPosition();
+    }
+    LinkNode(p);
     NoteBoundsChanged(child);
     SetChangedFlags(RKGfxChangeComposition);
 }
@@ -187,6 +191,7 @@ void RKGfxDrawContextGroup::AddChildBehind(IRKGfxDrawContext* child)
     child->AddRef();
     if (!m_members.insert(child).second) {
         if (auto p = m_children.Find(child)) {
+            UnlinkNode(p);
             m_children.RemoveAt(p);
             child->Release();
         }
@@ -195,17 +200,49 @@ void RKGfxDrawContextGroup::AddChildBehind(IRKGfxDrawContext* child)
         s->countedBounds.SetInvalid();
         s->countPending = false;
     }
-    m_listChanged = true;
     NoteBoundsChanged(child);
     SetChangedFlags(RKGfxChangeComposition);
     int32_t depth = child->GetDepth();
     auto p = m_children.GetHeadPosition();
     while (p && p->value->GetDepth() > depth)
         p = p->next;
-    if (p)
+    if (p) {
         m_children.InsertBefore(child, p->value);
-    else
+        p = p->prev;
+    } else {
         m_children.AddTail(child);
+        p = m_children.GetTailPosition();
+    }
+    LinkNode(p);
+}
+
+// The links of a node just put in the list, and of its neighbours.
+void RKGfxDrawContextGroup::LinkNode(RKList<IRKGfxDrawContext*>::Position p)
+{
+    if (m_listChanged)
+        return;
+    RKGfxDrawContextState* s = StateOf(p->value);
+    RKGfxDrawContextState* below = p->prev ? StateOf(p->prev->value) : nullptr;
+    RKGfxDrawContextState* above = p->next ? StateOf(p->next->value) : nullptr;
+    s->below = below;
+    s->above = above;
+    if (below)
+        below->above = s;
+    if (above)
+        above->below = s;
+}
+
+// Joins the neighbours of a node about to leave the list.
+void RKGfxDrawContextGroup::UnlinkNode(RKList<IRKGfxDrawContext*>::Position p)
+{
+    if (m_listChanged)
+        return;
+    RKGfxDrawContextState* below = p->prev ? StateOf(p->prev->value) : nullptr;
+    RKGfxDrawContextState* above = p->next ? StateOf(p->next->value) : nullptr;
+    if (below)
+        below->above = above;
+    if (above)
+        above->below = below;
 }
 
 void RKGfxDrawContextGroup::RemoveChild(IRKGfxDrawContext* child)
@@ -214,13 +251,13 @@ void RKGfxDrawContextGroup::RemoveChild(IRKGfxDrawContext* child)
         if (auto p = m_children.Find(child)) {
             if (!m_destroying)
                 NoteChildLeaving(child);
+            UnlinkNode(p);
             m_children.RemoveAt(p);
             child->Release();
         }
     }
     if (m_destroying)
         return;
-    m_listChanged = true;
     SetChangedFlags(RKGfxChangeAll);
     Recomposite(true);
 }

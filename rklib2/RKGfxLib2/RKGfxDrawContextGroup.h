@@ -139,6 +139,8 @@ protected:
     void MarkRectsStale();
     RKPoint ComputeOrigin();
     void RebuildLinks();
+    void LinkNode(RKList<IRKGfxDrawContext*>::Position p);
+    void UnlinkNode(RKList<IRKGfxDrawContext*>::Position p);
     static RKGfxDrawContextState* StateOf(IRKGfxDrawContext* child) { return child->AccessDrawState(0); }
     void PrepareDrawList(const RKGfxRegion& update, const RKGfxRegion* layer1, const RKGfxRegion* layer2);
     void AssignRegions(RKGfxDrawContextState* start, const RKGfxRegion& region, bool first, const RKGfxRegion* layer1,
