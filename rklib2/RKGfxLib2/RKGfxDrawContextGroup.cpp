@@ -46,6 +46,13 @@ void Grow(RKRect& r, const RKRect& by)
         r.Union(by);
 }
 
+// Left not past right, top not past bottom: unions of such rectangles are
+// plain minima and maxima, never the unset marker.
+bool IsNormal(const RKRect& r)
+{
+    return r.left <= r.right && r.top <= r.bottom;
+}
+
 RKGfxRegion RegionOf(const RKRect& r)
 {
     RKGfxRegion region;
@@ -152,20 +159,28 @@ void RKGfxDrawContextGroup::AddChild(IRKGfxDrawContext* child)
     child->AddRef();
     if (!m_members.insert(child).second) {
         if (auto p = m_children.Find(child)) {
+            UnlinkNode(p);
             m_children.RemoveAt(p);
             child->Release();
         }
+    } else {
+        RKGfxDrawContextState* s = StateOf(child);
+        s->countedBounds.SetInvalid();
+        s->countPending = false;
     }
     int32_t depth = child->GetDepth();
     auto p = m_children.GetTailPosition();
     while (p && p->value->GetDepth() < depth)
         p = p->prev;
-    if (p)
+    if (p) {
         m_children.InsertAfter(child, p->value);
-    else
+        p = p->next;
+    } else {
         m_children.AddHead(child);
-    m_listChanged = true;
-    m_rectsStale = true;
+        p = m_children.GetHeadPosition();
+    }
+    LinkNode(p);
+    NoteBoundsChanged(child);
     SetChangedFlags(RKGfxChangeComposition);
 }
 
@@ -176,36 +191,75 @@ void RKGfxDrawContextGroup::AddChildBehind(IRKGfxDrawContext* child)
     child->AddRef();
     if (!m_members.insert(child).second) {
         if (auto p = m_children.Find(child)) {
+            UnlinkNode(p);
             m_children.RemoveAt(p);
             child->Release();
         }
+    } else {
+        RKGfxDrawContextState* s = StateOf(child);
+        s->countedBounds.SetInvalid();
+        s->countPending = false;
     }
-    m_listChanged = true;
-    m_rectsStale = true;
+    NoteBoundsChanged(child);
     SetChangedFlags(RKGfxChangeComposition);
     int32_t depth = child->GetDepth();
     auto p = m_children.GetHeadPosition();
     while (p && p->value->GetDepth() > depth)
         p = p->next;
-    if (p)
+    if (p) {
         m_children.InsertBefore(child, p->value);
-    else
+        p = p->prev;
+    } else {
         m_children.AddTail(child);
+        p = m_children.GetTailPosition();
+    }
+    LinkNode(p);
+}
+
+// The links of a node just put in the list, and of its neighbours.
+void RKGfxDrawContextGroup::LinkNode(RKList<IRKGfxDrawContext*>::Position p)
+{
+    if (m_listChanged)
+        return;
+    RKGfxDrawContextState* s = StateOf(p->value);
+    RKGfxDrawContextState* below = p->prev ? StateOf(p->prev->value) : nullptr;
+    RKGfxDrawContextState* above = p->next ? StateOf(p->next->value) : nullptr;
+    s->below = below;
+    s->above = above;
+    if (below)
+        below->above = s;
+    if (above)
+        above->below = s;
+}
+
+// Joins the neighbours of a node about to leave the list.
+void RKGfxDrawContextGroup::UnlinkNode(RKList<IRKGfxDrawContext*>::Position p)
+{
+    if (m_listChanged)
+        return;
+    RKGfxDrawContextState* below = p->prev ? StateOf(p->prev->value) : nullptr;
+    RKGfxDrawContextState* above = p->next ? StateOf(p->next->value) : nullptr;
+    if (below)
+        below->above = above;
+    if (above)
+        above->below = below;
 }
 
 void RKGfxDrawContextGroup::RemoveChild(IRKGfxDrawContext* child)
 {
     if (m_members.erase(child)) {
         if (auto p = m_children.Find(child)) {
+            if (!m_destroying)
+                NoteChildLeaving(child);
+            UnlinkNode(p);
             m_children.RemoveAt(p);
             child->Release();
         }
     }
     if (m_destroying)
         return;
-    m_listChanged = true;
     SetChangedFlags(RKGfxChangeAll);
-    RequestRecomposite(nullptr, true);
+    Recomposite(true);
 }
 
 void RKGfxDrawContextGroup::MoveChildAbove(IRKGfxDrawContext* child, IRKGfxDrawContext* other)
@@ -262,6 +316,7 @@ void RKGfxDrawContextGroup::ReplaceChild(IRKGfxDrawContext* oldChild, IRKGfxDraw
     }
     if (auto* context = dynamic_cast<RKGfxDrawContext*>(newChild))
         context->SetParentPointer(this);
+    m_countAll = true;
     m_listChanged = true;
     SetChangedFlags(RKGfxChangeComposition);
 }
@@ -340,9 +395,96 @@ RKPoint RKGfxDrawContextGroup::ComputeOrigin()
     return RKPoint(coordinate(xy[0]), coordinate(xy[1]));
 }
 
-void RKGfxDrawContextGroup::RecomputeRects()
+void RKGfxDrawContextGroup::NoteBoundsChanged(IRKGfxDrawContext* child, bool stale)
+{
+    if (stale)
+        MarkRectsStale();
+    if (m_countAll)
+        return;
+    // A clipping group's children count by a flag of their drawing state,
+    // which changes unannounced: such a group counts them all.
+    if (!child || IsClippedMode()) {
+        m_countAll = true;
+        return;
+    }
+    RKGfxDrawContextState* s = StateOf(child);
+    if (s->countPending)
+        return;
+    s->countPending = true;
+    m_recount.push_back(child);
+    // Past a quarter of the children counting them all costs no more.
+    if (m_recount.size() > 16 && m_recount.size() * 4 > size_t(m_children.GetCount()))
+        m_countAll = true;
+}
+
+void RKGfxDrawContextGroup::NoteChildLeaving(IRKGfxDrawContext* child)
+{
+    if (m_countAll)
+        return;
+    RKGfxDrawContextState* s = StateOf(child);
+    const RKRect& o = s->countedBounds;
+    const RKRect& c = m_contentRect;
+    if (s->countPending || !RKGfxGroupDetail::IsNormal(c)) {
+        m_countAll = true;
+        return;
+    }
+    if (o.IsUnset())
+        return;
+    // A child that reached no edge leaves the union as it was.
+    if (!RKGfxGroupDetail::IsNormal(o) || o.left <= c.left || o.top <= c.top || o.right >= c.right || o.bottom >= c.bottom)
+        m_countAll = true;
+}
+
+// Takes each noted child's counted bounds out of the union and its bounds now
+// in; false where that cannot tell what a count of all would give (the child
+// reached an edge it no longer reaches).
+bool RKGfxDrawContextGroup::CountChangedChildren()
+{
+    RKRect c = m_contentRect;
+    bool clipped = IsClippedMode();
+    if ((!clipped && m_clipRect != c) || !RKGfxGroupDetail::IsNormal(c))
+        return false;
+    for (IRKGfxDrawContext* child : m_recount) {
+        RKGfxDrawContextState* s = StateOf(child);
+        RKRect n;
+        child->GetBounds(n);
+        const RKRect o = s->countedBounds;
+        bool counts = RKGfxGroupDetail::IsRectangle(n) && (!clipped || child->GetDrawState(RKGfxChangeComposition)->unclipped);
+        if (!counts)
+            n.SetInvalid();
+        if ((counts && !RKGfxGroupDetail::IsNormal(n)) || (!o.IsUnset() && !RKGfxGroupDetail::IsNormal(o)))
+            return false;
+        if (!o.IsUnset()) {
+            bool keeps = (o.left > c.left || (counts && n.left <= o.left)) && (o.top > c.top || (counts && n.top <= o.top)) &&
+                         (o.right < c.right || (counts && n.right >= o.right)) &&
+                         (o.bottom < c.bottom || (counts && n.bottom >= o.bottom));
+            if (!keeps)
+                return false;
+        }
+        if (counts)
+            c.Union(n);
+        s->countedBounds = n;
+        s->countPending = false;
+    }
+    m_contentRect = c;
+    if (!clipped)
+        m_clipRect = c;
+    return true;
+}
+
+void RKGfxDrawContextGroup::RecomputeRects(bool changed)
 {
     RKRect oldContent = m_contentRect;
+    bool counted = changed && !m_countAll && !m_originStale && CountChangedChildren();
+    if (!counted) {
+        CountAllChildren();
+    }
+    m_recount.clear();
+    FinishRects(oldContent);
+}
+
+void RKGfxDrawContextGroup::CountAllChildren()
+{
     if (m_sizeSource) {
         m_objectArea = m_sizeSource->GetObjectRect();
         if (IsTransformedMode()) {
@@ -357,9 +499,13 @@ void RKGfxDrawContextGroup::RecomputeRects()
         m_clipRect.SetInvalid();
     }
     bool clipped = IsClippedMode();
+    bool normal = true;
     for (auto p = m_children.GetHeadPosition(); p; p = p->next) {
         RKRect b;
         p->value->GetBounds(b);
+        RKGfxDrawContextState* s = StateOf(p->value);
+        s->countedBounds.SetInvalid();
+        s->countPending = false;
         if (!RKGfxGroupDetail::IsRectangle(b))
             continue;
         if (!clipped) {
@@ -367,8 +513,15 @@ void RKGfxDrawContextGroup::RecomputeRects()
         } else if (!p->value->GetDrawState(RKGfxChangeComposition)->unclipped) {
             continue;
         }
+        s->countedBounds = b;
+        normal = normal && RKGfxGroupDetail::IsNormal(b);
         RKGfxGroupDetail::Grow(m_contentRect, b);
     }
+    m_countAll = !normal;
+}
+
+void RKGfxDrawContextGroup::FinishRects(const RKRect& oldContent)
+{
     m_rectsStale = false;
     m_originStale = false;
     m_rebuild = true;
@@ -398,7 +551,7 @@ void RKGfxDrawContextGroup::RecomputeRects()
 void RKGfxDrawContextGroup::EnsureRects()
 {
     if (m_rectsStale) {
-        RecomputeRects();
+        RecomputeRects(true);
         return;
     }
     if (!m_originStale)
@@ -468,10 +621,12 @@ void RKGfxDrawContextGroup::OnChildTransformChanged(IRKGfxDrawContext* child)
     if (!child)
         return;
     if (m_mode != RKGfxGroupDirect && m_mode != RKGfxGroupBuffered) {
+        // Counted again whenever the rectangles next are.
+        NoteBoundsChanged(m_members.count(child) ? child : nullptr, false);
         SetChangedFlags(RKGfxChangeCoverage);
         return;
     }
-    m_rectsStale = true;
+    NoteBoundsChanged(m_members.count(child) ? child : nullptr);
     SetChangedFlags(RKGfxChangeBounds | RKGfxChangeCoverage);
     if (m_parent)
         m_parent->OnChildTransformChanged(this);
@@ -479,9 +634,32 @@ void RKGfxDrawContextGroup::OnChildTransformChanged(IRKGfxDrawContext* child)
 
 void RKGfxDrawContextGroup::RequestRecomposite(IRKGfxDrawContext* requester, bool propagate)
 {
-    if (requester && IsClippedMode())
+    bool member = requester && m_members.count(requester);
+    if (requester && IsClippedMode()) {
+        // Counted again whenever the rectangles next are.
+        if (member)
+            NoteBoundsChanged(requester, false);
+        return;
+    }
+    NoteBoundsChanged(member ? requester : nullptr);
+    Recomposite(propagate);
+}
+
+void RKGfxDrawContextGroup::MarkRectsStale()
+{
+    if (m_rectsStale)
         return;
     m_rectsStale = true;
+    // The parent group counts this one again whenever it next counts, as it
+    // would had it counted all its children.
+    if (auto* group = dynamic_cast<RKGfxDrawContextGroup*>(m_parent.Get()))
+        if (group->m_members.count(this))
+            group->NoteBoundsChanged(this, false);
+}
+
+void RKGfxDrawContextGroup::Recomposite(bool propagate)
+{
+    MarkRectsStale();
     SetChangedFlags(RKGfxChangeBounds | RKGfxChangeCoverage);
     if (propagate && m_parent)
         m_parent->RequestRecomposite(this, true);
@@ -613,14 +791,21 @@ void RKGfxDrawContextGroup::SetTransform(const RKGfxTransform& transform)
 void RKGfxDrawContextGroup::OnObjectSizeChanged(IRKGfxGetObjectSize* source)
 {
     RKInterfacePtr<IRKGfxDrawContext> keep(static_cast<IRKGfxDrawContext*>(this));
+    // A descendant's change reached this group as a recomposite its child
+    // asked for, which noted the child: only the group's own area needs all.
+    bool own = source == m_sizeSource.Get() || IsClippedMode();
     if (m_parent && RKGfxGroupDetail::IsRectangle(m_state.bounds)) {
         m_parent->InvalidateFromChild(RKGfxGroupDetail::RegionOf(m_state.bounds), this, false);
-        RequestRecomposite(nullptr, true);
+        if (own)
+            NoteBoundsChanged(nullptr);
+        Recomposite(true);
         RKRect now;
         GetBounds(now);
         m_parent->InvalidateFromChild(RKGfxGroupDetail::RegionOf(now), this, false);
     } else {
-        RequestRecomposite(nullptr, true);
+        if (own)
+            NoteBoundsChanged(nullptr);
+        Recomposite(true);
     }
     RKInterfacePtr<IRKGfxObjectSizeNotify> notify;
     if (m_parent.QueryInto(IID_IRKGfxObjectSizeNotify, notify))
@@ -758,7 +943,7 @@ void RKGfxDrawContextGroup::SetSizeSource(IRKGfxGetObjectSize* source)
     m_sizeSource = source;
     if (m_sizeSource)
         m_sizeSource->AddSizeNotify(this);
-    m_rectsStale = true;
+    NoteBoundsChanged(nullptr);
 }
 
 void RKGfxDrawContextGroup::SetOpacity(uint8_t opacity)

@@ -110,6 +110,7 @@ public:
     int32_t GetAnimationCount() const { return m_animationCount; }
     int32_t GetBackgroundCopies() const { return m_backgroundCopies; }
     bool IsRebuildMarked() const { return m_rebuild; }
+    bool AreRectsStale() const { return m_rectsStale; }
     void MarkRebuild() { m_rebuild = true; }
     IRKGfxSurface* GetSurfacePointer() const { return m_surface.Get(); }
     const RKGfxRegion& GetSecondStaleRegion() const { return m_secondStale; }
@@ -122,10 +123,24 @@ public:
 protected:
     void FillDirtyWhole();
     void OffsetDirty(int32_t dx, int32_t dy);
-    void RecomputeRects();
+    // With changed set, only the children noted since the last count are
+    // counted again, where that gives what a count of all would.
+    void RecomputeRects(bool changed = false);
     void EnsureRects();
+    // A child's bounds may have changed (null: any child's, or the group's
+    // own); stale says the rectangles must be counted before they are next read.
+    void NoteBoundsChanged(IRKGfxDrawContext* child, bool stale = true);
+    // A counted child leaves the group.
+    void NoteChildLeaving(IRKGfxDrawContext* child);
+    bool CountChangedChildren();
+    void CountAllChildren();
+    void FinishRects(const RKRect& oldContent);
+    void Recomposite(bool propagate);
+    void MarkRectsStale();
     RKPoint ComputeOrigin();
     void RebuildLinks();
+    void LinkNode(RKList<IRKGfxDrawContext*>::Position p);
+    void UnlinkNode(RKList<IRKGfxDrawContext*>::Position p);
     static RKGfxDrawContextState* StateOf(IRKGfxDrawContext* child) { return child->AccessDrawState(0); }
     void PrepareDrawList(const RKGfxRegion& update, const RKGfxRegion* layer1, const RKGfxRegion* layer2);
     void AssignRegions(RKGfxDrawContextState* start, const RKGfxRegion& region, bool first, const RKGfxRegion* layer1,
@@ -149,6 +164,11 @@ protected:
     int32_t m_mode = RKGfxGroupDirect;
     RKInterfacePtr<IRKGfxGetObjectSize> m_sizeSource;
     bool m_rectsStale = true;
+    // The rectangles must be counted from every child again; otherwise they
+    // are the union of the object area and each child's counted bounds, and
+    // m_recount holds the children to count again.
+    bool m_countAll = true;
+    std::vector<IRKGfxDrawContext*> m_recount;
     bool m_originStale = true;
     bool m_rebuild = true;
     RKPoint m_origin;

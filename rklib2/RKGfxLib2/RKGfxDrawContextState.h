@@ -58,4 +58,8 @@ public:
     uint32_t boundsPass = 0;
     // The pass whose remaining area had this child's opaque coverage taken out.
     uint32_t coverPass = 0;
+    // The owner's bounds as the parent last counted them into its rectangles
+    // (unset: not counted), and whether it is waiting to be counted again.
+    RKRect countedBounds{0, 0, -1, -1};
+    bool countPending = false;
 };

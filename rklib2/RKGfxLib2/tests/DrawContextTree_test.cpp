@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -579,5 +580,161 @@ TEST_F(DrawContextTreeTest, EachChildDrawsWhatTheOpaqueOnesInFrontLeave)
                                          bounds.right - c.coverageInset, bounds.bottom - c.coverageInset));
         }
         target->Close();
+    }
+}
+
+// Seeded adds, closes, moves, reorders and size changes of leaves and of the
+// groups' own areas in a three-level tree with a clipping group (which counts
+// only its unclipped children into its content): after every few steps each
+// group whose rectangles were due to be counted gets what a count of its area
+// and all its children gives, and the children's above and below links follow
+// the list.
+TEST_F(DrawContextTreeTest, BoundsAndLinksMatchACountFromScratchAfterEveryChange)
+{
+    struct Branch {
+        RKInterfacePtr<RKGfxDrawContextGroup> group;
+        RKInterfacePtr<TestSizeSource> area;
+        int parent = -1;
+        std::vector<Leaf> leaves;
+    };
+    for (uint32_t seed : {7u, 19u, 2026u, 31337u}) {
+        std::mt19937 rng(seed);
+        auto pick = [&rng](int32_t lo, int32_t hi) { return lo + int32_t(rng() % uint32_t(hi - lo + 1)); };
+        auto randomRect = [&] {
+            const int32_t x = pick(-20, 90), y = pick(-20, 90);
+            return RKRect(x, y, x + pick(1, 40), y + pick(1, 40));
+        };
+        const RKRect page(0, 0, 100, 100);
+        std::vector<Branch> branches(4);
+        branches[0].group = MakeRoot(RKGfxGroupDirect, &page);
+        branches[0].area = sources.back();
+        for (int b = 1; b < 4; ++b) {
+            branches[b].parent = b == 3 ? 1 : 0;
+            branches[b].group =
+                MakeGroup(branches[branches[b].parent].group.Get(), b == 1 ? RKGfxGroupDirectClipped : RKGfxGroupDirect);
+            if (b != 2) {
+                branches[b].area.Attach(new TestSizeSource(randomRect()));
+                branches[b].group->SetSizeSource(branches[b].area.Get());
+            }
+        }
+        auto clipping = [](int b) { return b == 1; };
+        std::function<RKRect(int)> expected = [&](int b) {
+            RKRect r;
+            r.SetInvalid();
+            auto grow = [&r](const RKRect& by) {
+                if (by.IsUnset())
+                    return;
+                if (r.IsUnset())
+                    r = by;
+                else
+                    r.Union(by);
+            };
+            if (branches[b].area)
+                grow(branches[b].area->area.GetOuterRect());
+            for (Leaf& leaf : branches[b].leaves) {
+                RKRect lb;
+                leaf.client->GetBounds(lb);
+                if (!clipping(b) || leaf.client->unclipped)
+                    grow(lb);
+            }
+            for (int c = 1; c < 4; ++c)
+                if (branches[c].parent == b && !clipping(b))
+                    grow(expected(c));
+            return r;
+        };
+        // A clipping group counts its children's own changes only when its
+        // rectangles are next counted: a size change coming up from the group
+        // inside it makes them counted.
+        auto settle = [&](int b) {
+            if (clipping(b))
+                branches[3].area->Resize(branches[3].area->area.GetOuterRect());
+        };
+        auto anyLeaf = [&](int& b, size_t& i) {
+            b = pick(0, 3);
+            if (branches[b].leaves.empty())
+                return false;
+            i = size_t(rng() % branches[b].leaves.size());
+            return true;
+        };
+        for (int step = 0; step < 400; ++step) {
+            int b;
+            size_t i;
+            switch (rng() % 7) {
+            case 0:
+            case 1: {
+                b = pick(0, 3);
+                RKRect r = randomRect();
+                Leaf leaf = MakeLeaf(branches[b].group.Get(), float(r.left), float(r.top), r.Width(), r.Height());
+                leaf.client->unclipped = int32_t(rng() % 2);
+                branches[b].leaves.push_back(leaf);
+                break;
+            }
+            case 2:
+                if (anyLeaf(b, i)) {
+                    branches[b].leaves[i].host->Close();
+                    branches[b].leaves.erase(branches[b].leaves.begin() + std::ptrdiff_t(i));
+                }
+                break;
+            case 3:
+                if (anyLeaf(b, i)) {
+                    branches[b].leaves[i].host->SetPosition(RKFloatPoint(float(pick(-20, 90)), float(pick(-20, 90))));
+                    settle(b);
+                }
+                break;
+            case 4:
+                if (anyLeaf(b, i)) {
+                    Leaf& leaf = branches[b].leaves[i];
+                    leaf.client->width = pick(1, 40);
+                    leaf.client->height = pick(1, 40);
+                    branches[b].group->RequestRecomposite(Ctx(leaf.host.Get()), true);
+                    settle(b);
+                }
+                break;
+            case 5:
+                b = pick(0, 3);
+                if (branches[b].area)
+                    branches[b].area->Resize(randomRect());
+                break;
+            case 6: {
+                size_t j;
+                if (anyLeaf(b, i) && !branches[b].leaves.empty()) {
+                    j = size_t(rng() % branches[b].leaves.size());
+                    IRKGfxDrawContext* one = Ctx(branches[b].leaves[i].host.Get());
+                    IRKGfxDrawContext* other = Ctx(branches[b].leaves[j].host.Get());
+                    if (rng() % 2)
+                        branches[b].group->MoveChildAbove(one, other);
+                    else
+                        branches[b].group->MoveChildBelow(one, other);
+                }
+                break;
+            }
+            }
+            if (rng() % 3 != 0)
+                continue;
+            for (int k = 3; k >= 0; --k) {
+                RKGfxDrawContextGroup* g = branches[k].group.Get();
+                const bool due = g->AreRectsStale();
+                const RKRect content = g->GetContentRect(), clip = g->GetClipRectangle();
+                g->RequestRecomposite(nullptr, false);
+                const RKRect want = g->GetContentRect();
+                if (due) {
+                    ASSERT_EQ(content, want) << "seed " << seed << " step " << step << " group " << k;
+                    ASSERT_EQ(clip, g->GetClipRectangle()) << "seed " << seed << " step " << step << " group " << k;
+                }
+                // Counted from scratch, the rectangles are the model's.
+                ASSERT_EQ(want, expected(k)) << "seed " << seed << " step " << step << " group " << k;
+                g->Update(RKGfxChangeBounds);
+                std::vector<IRKGfxDrawContext*> order = Order(g);
+                ASSERT_EQ(order.size(), branches[k].leaves.size() + size_t(k == 0 ? 2 : k == 1 ? 1 : 0));
+                for (size_t n = 0; n < order.size(); ++n) {
+                    RKGfxDrawContextState* s = order[n]->AccessDrawState(0);
+                    ASSERT_EQ(s->below, n ? order[n - 1]->AccessDrawState(0) : nullptr) << "seed " << seed << " step " << step;
+                    ASSERT_EQ(s->above, n + 1 < order.size() ? order[n + 1]->AccessDrawState(0) : nullptr)
+                        << "seed " << seed << " step " << step;
+                }
+            }
+        }
+        for (int b = 3; b > 0; --b)
+            branches[b].group->Close();
     }
 }

@@ -89,6 +89,7 @@ public:
         state.hasMargins = margins;
         state.marginLeft = state.marginTop = state.marginRight = state.marginBottom = margins ? 2 : 0;
         state.layer2PassThrough = passThrough;
+        state.unclipped = unclipped;
     }
     void Detach() override { ++detaches; }
     void ReleaseSurfaces(uint32_t) override {}
@@ -134,6 +135,8 @@ public:
     int32_t coverageInset = 0;
     bool margins = false;
     int32_t passThrough = 0;
+    // Whether a clipping group still counts this child into its content.
+    int32_t unclipped = 0;
     uint32_t flags = RKDrawStateDirect;
     bool throwOnDraw = false;
     bool askHostBack = false;
