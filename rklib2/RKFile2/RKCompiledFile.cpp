@@ -903,6 +903,12 @@ bool RKCompiledFile::IsFolderAvailable(uint32_t number)
     return true;
 }
 
+bool RKCompiledFile::IsFolderMissing(uint32_t number)
+{
+    // As a top-level open decides it: nothing open, and no table entry.
+    return m_open && m_main && !m_openFolder && (number >= m_count || m_offsets[number] == kAbsent);
+}
+
 IRKUnknown* RKCompiledFile::Create(void*)
 {
     auto* file = new (std::nothrow) RKCompiledFile();

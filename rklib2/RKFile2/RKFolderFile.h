@@ -41,6 +41,13 @@ public:
     virtual void AddUse() = 0;
     virtual int32_t GetUseCount() = 0;
     virtual bool IsFolderAvailable(uint32_t number) = 0;
+    // True only where opening top-level folder `number` for reading could do
+    // nothing but fail for want of it; false where unsure (the open decides).
+    virtual bool IsFolderMissing(uint32_t number)
+    {
+        (void)number;
+        return false;
+    }
 
     // As Read, for the short fields of a record: while a stream keeps its
     // innermost record in memory, the copy is made here without a virtual
