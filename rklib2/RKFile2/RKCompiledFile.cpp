@@ -139,10 +139,14 @@ size_t RKCompiledFileTableAllocator::KeptEntries() noexcept
     return t_keptTable.entries;
 }
 
-RKCompiledFile::RKCompiledFile() = default;
+RKCompiledFile::RKCompiledFile()
+{
+    m_rawKeys = true;
+}
 
 RKCompiledFile::RKCompiledFile(IRKFile* file, uint32_t version, uint32_t signature)
 {
+    m_rawKeys = true;
     Init(file, version, signature);
 }
 

@@ -59,6 +59,10 @@ public:
         Read(data, length);
     }
 
+    // True for the compiled container, whose record keys are stored as raw
+    // bytes rather than as hexadecimal text.
+    bool HasRawKeys() const { return m_rawKeys; }
+
     // A stored string: a 32-bit length, then the bytes, no terminator.
     void WriteString(const RKString& text);
     // A missing length counts as 0 and a non-fatal read failure gives the
@@ -70,6 +74,8 @@ protected:
     // stream sets it only while every read it answers would come from there,
     // and clears it before anything that may change which record that is.
     RKFileFolderRead* m_heldLeaf = nullptr;
+    // Set once, by the compiled container's constructors.
+    bool m_rawKeys = false;
 };
 
 // The 32-bit value under which four characters are stored (file order).
