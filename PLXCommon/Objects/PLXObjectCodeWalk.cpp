@@ -2,14 +2,13 @@
 
 #include "rklib2/RKFile2/RKCompiledFile.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
-#include "rklib2/RKUtil2/RKCachedCast.h"
 
 namespace PLXObjectCodeWalk {
 
 bool HasRawKeys(RKFolderFile& file)
 {
-    // Asked at every record: the cast is worked out once per file class.
-    return RKCachedCast<RKCompiledFile>(&file) != nullptr;
+    // Asked at every record: a flag the compiled container sets, not a cast.
+    return file.HasRawKeys();
 }
 
 // Records keyed by kind and class only (4 bytes) give unique number 0.

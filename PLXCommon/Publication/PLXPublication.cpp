@@ -689,14 +689,31 @@ int32_t Integer(const std::string& token)
 void PLXPublication::SetSystemVariables()
 {
     using namespace PLXPublicationClock;
-    Set(this, "SYSTEM_WIN_DIR", Text(PLXSystemVariables::GetWindowsFolder()), false);
-    Set(this, "SYSTEM_WINSYS_DIR", Text(PLXSystemVariables::GetSystemFolder()), false);
-    Set(this, "SYSTEM_DOCUMENTS_DIR", Text(PLXSystemVariables::GetDocumentsFolder()), false);
-    Set(this, "SYSTEM_PROGRAMS_DIR", Text(PLXSystemVariables::GetProgramsFolder()), false);
-    Set(this, "SYSTEM_PROGRAMDATA_DIR", Text(PLXSystemVariables::GetProgramDataFolder()), false);
-    const std::string user = PLXSystemVariables::GetUserName();
-    Set(this, "SYSTEM_USERNAME", Text(user), false);
-    Set(this, "LOGIN_USER_NAME", Text(user), false);
+    // Only variables the publication declares are assigned, so only those
+    // cost a look at the system (folders, the user database).
+    const auto declared = [this](const char* name) { return HasVariable(RKString(name)); };
+    const bool winDir = declared("SYSTEM_WIN_DIR"), winSysDir = declared("SYSTEM_WINSYS_DIR");
+    if (winDir || winSysDir) {
+        const std::string windows = PLXSystemVariables::GetWindowsFolder();
+        if (winDir)
+            Set(this, "SYSTEM_WIN_DIR", Text(windows), false);
+        if (winSysDir)
+            Set(this, "SYSTEM_WINSYS_DIR", Text(PLXSystemVariables::SystemFolderIn(windows)), false);
+    }
+    if (declared("SYSTEM_DOCUMENTS_DIR"))
+        Set(this, "SYSTEM_DOCUMENTS_DIR", Text(PLXSystemVariables::GetDocumentsFolder()), false);
+    if (declared("SYSTEM_PROGRAMS_DIR"))
+        Set(this, "SYSTEM_PROGRAMS_DIR", Text(PLXSystemVariables::GetProgramsFolder()), false);
+    if (declared("SYSTEM_PROGRAMDATA_DIR"))
+        Set(this, "SYSTEM_PROGRAMDATA_DIR", Text(PLXSystemVariables::GetProgramDataFolder()), false);
+    const bool userName = declared("SYSTEM_USERNAME"), loginName = declared("LOGIN_USER_NAME");
+    if (userName || loginName) {
+        const std::string user = PLXSystemVariables::GetUserName();
+        if (userName)
+            Set(this, "SYSTEM_USERNAME", Text(user), false);
+        if (loginName)
+            Set(this, "LOGIN_USER_NAME", Text(user), false);
+    }
     RKString folder = m_location;
     int32_t slash = folder.ReverseFind('/');
     const int32_t back = folder.ReverseFind('\\');

@@ -49,7 +49,11 @@ std::string PLXSystemVariables::GetWindowsFolder()
 
 std::string PLXSystemVariables::GetSystemFolder()
 {
-    std::string windows = GetWindowsFolder();
+    return SystemFolderIn(GetWindowsFolder());
+}
+
+std::string PLXSystemVariables::SystemFolderIn(const std::string& windows)
+{
     return windows.empty() ? windows : windows + "system/";
 }
 

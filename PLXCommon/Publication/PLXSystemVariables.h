@@ -8,6 +8,8 @@ class PLXSystemVariables {
 public:
     static std::string GetWindowsFolder();
     static std::string GetSystemFolder();
+    // The system folder inside a Windows folder already looked up.
+    static std::string SystemFolderIn(const std::string& windows);
     static std::string GetDocumentsFolder();
     static std::string GetProgramsFolder();
     static std::string GetProgramDataFolder();

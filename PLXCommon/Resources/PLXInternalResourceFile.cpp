@@ -29,6 +29,12 @@ bool PLXInternalResourceFile::Open(bool checkAvailability)
         return false;
     RKCriticalSectionLock hold(m_lock);
     Drop();
+    // Publications look for pictures they may not hold (the cover): an
+    // absent folder is answered without the open's throw, traced the same.
+    if (reader->IsFolderMissing(uint32_t(m_identifier.GetResourceNumber()))) {
+        RKFileFolderNotFoundException::TraceAsConstructed();
+        return false;
+    }
     m_handle = std::move(handle);
     m_scope = std::make_unique<PLXFolderScope>(*reader);
     try {

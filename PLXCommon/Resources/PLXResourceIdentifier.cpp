@@ -17,7 +17,7 @@ bool Read32(RKFolderFile& file, int32_t& value)
 {
     uint8_t b[4];
     try {
-        file.Read(b, 4);
+        file.ReadField(b, 4);
     } catch (const RKFileNonFatalException&) {
         return false;
     }
@@ -53,7 +53,7 @@ void PLXResourceIdentifier::Read(RKFolderFile& file)
         m_part = -1;
     uint8_t type = 1;
     try {
-        file.Read(&type, 1);
+        file.ReadField(&type, 1);
     } catch (const RKFileNonFatalException&) {
         type = 1;
     }

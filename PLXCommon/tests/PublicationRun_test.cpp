@@ -196,6 +196,55 @@ TEST(PublicationRun, OnlyDeclaredVariablesAndOneNotificationPerChange)
     EXPECT_EQ(pub.GetStartTime(), 0xFFFFFFFFu);
 }
 
+TEST(PublicationRun, EachStartLooksTheFoldersUpAfresh)
+{
+    RKTestTempDir dir;
+    struct Saved {
+        const char* name;
+        std::string value;
+        bool set;
+    };
+    std::vector<Saved> saved;
+    for (const char* n : {"XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR", "RK_FOLDER_DOCUMENTS", "RK_FOLDER_WINDOWS"}) {
+        const char* v = getenv(n);
+        saved.push_back({n, v ? v : "", v != nullptr});
+        unsetenv(n);
+    }
+    setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
+    PLXTestApp app;
+    RunPublication pub;
+    std::string vars;
+    for (const char* n : {"SYSTEM_DOCUMENTS_DIR", "SYSTEM_WIN_DIR", "SYSTEM_WINSYS_DIR", "LOGIN_USER_NAME"})
+        vars += std::string("        var \"") + n + "\" \"x\"\n";
+    pub.Props().variables = Declared(vars);
+    struct Case {
+        const char* documents;
+        const char* windows;
+    };
+    // The file and the setting change between two starts of one run.
+    for (Case c : {Case{"/srv/first", "/opt/win"}, Case{"/srv/second", "/opt/other/"}}) {
+        dir.Write("user-dirs.dirs", std::string("# made by the test\nXDG_DOCUMENTS_DIR=\"") + c.documents + "\"\n");
+        setenv("RK_FOLDER_WINDOWS", c.windows, 1);
+        pub.Start();
+        EXPECT_EQ(Text(pub, "SYSTEM_DOCUMENTS_DIR"), std::string(c.documents) + "/");
+        EXPECT_EQ(Text(pub, "SYSTEM_DOCUMENTS_DIR"), PLXSystemVariables::GetDocumentsFolder());
+        EXPECT_EQ(Text(pub, "SYSTEM_WIN_DIR"), PLXSystemVariables::GetWindowsFolder());
+        EXPECT_EQ(Text(pub, "SYSTEM_WINSYS_DIR"), PLXSystemVariables::GetSystemFolder());
+        EXPECT_EQ(Text(pub, "SYSTEM_WINSYS_DIR"), PLXSystemVariables::GetWindowsFolder() + "system/");
+        EXPECT_EQ(Text(pub, "LOGIN_USER_NAME"), PLXSystemVariables::GetUserName());
+        // Undeclared ones stay unmade.
+        EXPECT_EQ(Text(pub, "SYSTEM_USERNAME"), "<none>");
+        EXPECT_EQ(Text(pub, "SYSTEM_PROGRAMS_DIR"), "<none>");
+        pub.Stop();
+    }
+    for (const Saved& v : saved) {
+        if (v.set)
+            setenv(v.name, v.value.c_str(), 1);
+        else
+            unsetenv(v.name);
+    }
+}
+
 TEST(PublicationRun, SystemFolderTexts)
 {
     struct Case {

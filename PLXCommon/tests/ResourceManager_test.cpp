@@ -22,6 +22,9 @@
 #include "PLXTestSupport.h"
 #include "platform/RKSysGlobalMemory.h"
 #include "platform/RKSysMemoryStatus.h"
+#include "rklib2/RKFile2/RKFileBytes.h"
+#include "rklib2/RKFile2/RKFileException.h"
+#include "rklib2/RKUtil2/RKTrace.h"
 #include "testsupport/RKTestWritePublication.h"
 
 namespace ResourceManagerTests {
@@ -323,6 +326,53 @@ TEST_F(ResourceManagerTest, PartsAndMissingEntries)
     EXPECT_EQ(manager->OpenResourceFile(ok), 1);
     EXPECT_EQ(manager->CloseResourceFile(ok), 1);
     EXPECT_EQ(app.failures.size(), 3u);
+}
+
+TEST_F(ResourceManagerTest, AMissingFolderIsAnsweredFromTheTableAndTracedAsTheOpenWould)
+{
+    std::vector<std::string> traces;
+    RKSetTraceCapture([&](const std::string& text) { traces.push_back(text); });
+    { RKFileFolderNotFoundException thrown; }
+    const std::vector<std::string> expected = traces;
+    traces.clear();
+    ASSERT_FALSE(expected.empty());
+
+    PLXPublicationFileHandle handle(0);
+    ASSERT_TRUE(handle.Open(true));
+    PLXFile* reader = handle.GetReader();
+    // Resources 7, 8 and a run from 100: 9 lies inside the table, 555 beyond it.
+    struct Case {
+        uint32_t number;
+        bool missing;
+    };
+    for (Case c : {Case{7, false}, Case{8, false}, Case{169, false}, Case{9, true}, Case{99, true},
+                   Case{555, true}, Case{0xFFFFFFFFu, true}})
+        EXPECT_EQ(reader->IsFolderMissing(c.number), c.missing) << c.number;
+    // Inside an open folder the key is looked up there: the open decides.
+    uint8_t key[4];
+    RKFileBytes::Put32(key, 7);
+    reader->OpenFolder(key, 4, false, false, true);
+    EXPECT_FALSE(reader->IsFolderMissing(555));
+    reader->CloseFolder();
+    handle.Close();
+
+    for (int32_t number : {9, 555}) {
+        PLXInternalResourceFile file(Internal(number));
+        EXPECT_FALSE(file.Open(false)) << number;
+        EXPECT_EQ(traces, expected) << number;
+        traces.clear();
+        uint32_t length = 7;
+        file.GetLength(&length);
+        EXPECT_EQ(length, 0u);
+        traces.clear();
+    }
+    PLXInternalResourceFile present(Internal(7));
+    EXPECT_TRUE(present.Open(false));
+    RKSetTraceCapture({});
+    EXPECT_TRUE(traces.empty());
+    uint32_t length = 0;
+    present.GetLength(&length);
+    EXPECT_EQ(length, 11u);
 }
 
 TEST_F(ResourceManagerTest, AllocationsComeFromTheirPoolAndFreeByTheirTag)

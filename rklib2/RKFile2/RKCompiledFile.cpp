@@ -139,10 +139,14 @@ size_t RKCompiledFileTableAllocator::KeptEntries() noexcept
     return t_keptTable.entries;
 }
 
-RKCompiledFile::RKCompiledFile() = default;
+RKCompiledFile::RKCompiledFile()
+{
+    m_rawKeys = true;
+}
 
 RKCompiledFile::RKCompiledFile(IRKFile* file, uint32_t version, uint32_t signature)
 {
+    m_rawKeys = true;
     Init(file, version, signature);
 }
 
@@ -901,6 +905,12 @@ bool RKCompiledFile::IsFolderAvailable(uint32_t number)
         return end != 0 ? streaming->GetAvailable() >= end : streaming->GetState() == RK_DOWNLOAD_FINISHED;
     }
     return true;
+}
+
+bool RKCompiledFile::IsFolderMissing(uint32_t number)
+{
+    // As a top-level open decides it: nothing open, and no table entry.
+    return m_open && m_main && !m_openFolder && (number >= m_count || m_offsets[number] == kAbsent);
 }
 
 IRKUnknown* RKCompiledFile::Create(void*)

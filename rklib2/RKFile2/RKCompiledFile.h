@@ -112,6 +112,7 @@ public:
     void AddUse() override { ++m_useCount; }
     int32_t GetUseCount() override { return m_useCount; }
     bool IsFolderAvailable(uint32_t number) override;
+    bool IsFolderMissing(uint32_t number) override;
 
     // IRKFileRead / IRKFileSeek faces.
     bool ReadExact(void* buffer, uint32_t count) override;

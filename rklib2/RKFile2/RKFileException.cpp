@@ -51,6 +51,12 @@ RKFileFolderNotFoundException::RKFileFolderNotFoundException(const char* detail)
     Trace(108, "RKFileFolderNotFoundException\n");
 }
 
+void RKFileFolderNotFoundException::TraceAsConstructed()
+{
+    Trace(100, "RKFileNonFatalException\n");
+    Trace(108, "RKFileFolderNotFoundException\n");
+}
+
 RKFileIncompleteReadException::RKFileIncompleteReadException(const char* detail)
     : RKFileNonFatalException("RKFileIncompleteReadException", detail)
 {

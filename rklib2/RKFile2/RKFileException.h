@@ -57,6 +57,9 @@ protected:
 class RKFileFolderNotFoundException : public RKFileNonFatalException {
 public:
     explicit RKFileFolderNotFoundException(const char* detail = nullptr);
+    // The trace one construction writes, for callers that answer "not
+    // there" without throwing.
+    static void TraceAsConstructed();
 };
 
 // An exact read got fewer bytes than asked, or there is no data block.

@@ -14,6 +14,25 @@
 
 namespace {
 using RKFileBytes::Get32;
+
+// Folder keys are mostly 4 or 8 bytes: those compare inline, not through
+// a call that works for any length.
+inline bool FolderReadKeysEqual(const void* a, const void* b, uint32_t length)
+{
+    if (length == 4) {
+        uint32_t x, y;
+        std::memcpy(&x, a, 4);
+        std::memcpy(&y, b, 4);
+        return x == y;
+    }
+    if (length == 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        return x == y;
+    }
+    return std::memcmp(a, b, length) == 0;
+}
 } // namespace
 
 RKFileFolderRead::RKFileFolderRead(RKFileStream* stream, uint32_t size)
@@ -171,12 +190,12 @@ void RKFileFolderRead::OpenSpanChild(const void* key, uint32_t shortLength, uint
             } else if (!(word & RK_ENTRY_NO_KEY)) {
                 if (length < shortLength || m_size - at < shortLength)
                     break; // the entry cannot even hold its key
-                match = std::memcmp(m_bytes + at, key, shortLength) == 0;
+                match = FolderReadKeysEqual(m_bytes + at, key, shortLength);
                 // The longer form only where the entry holds all of it.
                 const uint32_t taken = match && length >= keyLength && m_size - at >= keyLength &&
-                                               std::memcmp(m_bytes + at + shortLength,
-                                                           static_cast<const uint8_t*>(key) + shortLength,
-                                                           keyLength - shortLength) == 0
+                                               FolderReadKeysEqual(m_bytes + at + shortLength,
+                                                            static_cast<const uint8_t*>(key) + shortLength,
+                                                            keyLength - shortLength)
                                            ? keyLength
                                            : shortLength;
                 at += taken;
@@ -314,7 +333,7 @@ void RKFileFolderRead::OpenEntry(const void* key, uint32_t shortLength, uint32_t
                     break;
                 length -= shortLength;
                 m_scanPosition += shortLength;
-                match = std::memcmp(found, key, shortLength) == 0;
+                match = FolderReadKeysEqual(found, key, shortLength);
                 // The longer form only where the entry holds all of it; the
                 // bytes looked at are the entry's own, given back unless they
                 // are the rest of the key.
@@ -322,7 +341,7 @@ void RKFileFolderRead::OpenEntry(const void* key, uint32_t shortLength, uint32_t
                 if (match && rest != 0 && length >= rest) {
                     if (!m_cursor->Read(found + shortLength, rest, &n) || n != rest)
                         break;
-                    if (std::memcmp(found + shortLength, static_cast<const uint8_t*>(key) + shortLength, rest) == 0) {
+                    if (FolderReadKeysEqual(found + shortLength, static_cast<const uint8_t*>(key) + shortLength, rest)) {
                         length -= rest;
                         m_scanPosition += rest;
                     } else if (!m_cursor->Seek(-int64_t(rest), 1)) {

@@ -41,6 +41,13 @@ public:
     virtual void AddUse() = 0;
     virtual int32_t GetUseCount() = 0;
     virtual bool IsFolderAvailable(uint32_t number) = 0;
+    // True only where opening top-level folder `number` for reading could do
+    // nothing but fail for want of it; false where unsure (the open decides).
+    virtual bool IsFolderMissing(uint32_t number)
+    {
+        (void)number;
+        return false;
+    }
 
     // As Read, for the short fields of a record: while a stream keeps its
     // innermost record in memory, the copy is made here without a virtual
@@ -51,6 +58,10 @@ public:
             return;
         Read(data, length);
     }
+
+    // True for the compiled container, whose record keys are stored as raw
+    // bytes rather than as hexadecimal text.
+    bool HasRawKeys() const { return m_rawKeys; }
 
     // A stored string: a 32-bit length, then the bytes, no terminator.
     void WriteString(const RKString& text);
@@ -63,6 +74,8 @@ protected:
     // stream sets it only while every read it answers would come from there,
     // and clears it before anything that may change which record that is.
     RKFileFolderRead* m_heldLeaf = nullptr;
+    // Set once, by the compiled container's constructors.
+    bool m_rawKeys = false;
 };
 
 // The 32-bit value under which four characters are stored (file order).

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -406,4 +407,65 @@ TEST(FolderRead, InMemoryCopiesMatchStreamedFolders)
     ReadFixture r(small);
     RKFileStream from(r.file.Get());
     EXPECT_EQ(RKFileFolderRead::CopyWhole(&from, uint32_t(small.size()) + 1), nullptr);
+}
+
+TEST(FolderRead, KeysOfEveryLengthMatchOnlyThemselves)
+{
+    // One entry per key length, holding that length as its data; streamed
+    // and in-memory folders.
+    auto keyOf = [](uint32_t n, uint8_t last) {
+        std::string k(n, char('a' + n));
+        k.back() = char(last);
+        return k;
+    };
+    Bytes bytes;
+    for (uint32_t n = 1; n <= 12; ++n) {
+        const std::string key = keyOf(n, 'z');
+        Put32(bytes, n + 4 + 1);
+        PutText(bytes, key);
+        Put32(bytes, 1 | 0x80000000);
+        bytes.push_back(uint8_t('0' + n));
+    }
+    ReadFixture streamed(bytes);
+    RKFileStream from(streamed.file.Get());
+    std::unique_ptr<RKFileFolderRead> copy = RKFileFolderRead::CopyWhole(&from, uint32_t(bytes.size()));
+    ASSERT_NE(copy, nullptr);
+    for (RKFileFolderRead* folder : {streamed.folder.get(), copy.get()}) {
+        for (uint32_t n = 1; n <= 12; ++n) {
+            // Differing in the last byte or the first: not there.
+            std::string wrong = keyOf(n, 'y');
+            EXPECT_THROW(folder->OpenFolder(wrong.data(), n, false, false, false), RKFileFolderNotFoundException) << n;
+            wrong = keyOf(n, 'z');
+            wrong[0] = 'A';
+            if (n > 1)
+                EXPECT_THROW(folder->OpenFolder(wrong.data(), n, false, false, false), RKFileFolderNotFoundException)
+                    << n;
+            const std::string key = keyOf(n, 'z');
+            folder->OpenFolder(key.data(), n, false, false, true);
+            EXPECT_EQ(ReadData(*folder, 4), std::string(1, char('0' + n))) << n;
+            folder->CloseFolder();
+        }
+    }
+    // The short form of a key answers for an entry stored under it, and the
+    // long form for one stored under all of it.
+    Bytes either;
+    for (const char* key : {"SHRT", "LONGLONG"}) {
+        Put32(either, uint32_t(std::strlen(key)) + 4 + 1);
+        PutText(either, key);
+        Put32(either, 1 | 0x80000000);
+        either.push_back(uint8_t(key[0]));
+    }
+    for (bool inMemory : {false, true}) {
+        ReadFixture r(either);
+        RKFileStream whole(r.file.Get());
+        std::unique_ptr<RKFileFolderRead> held = RKFileFolderRead::CopyWhole(&whole, uint32_t(either.size()));
+        RKFileFolderRead* folder = inMemory ? held.get() : r.folder.get();
+        folder->OpenFolderEitherKey("SHRTxxxx", 4, 8, false, true);
+        EXPECT_EQ(ReadData(*folder, 4), "S");
+        folder->CloseFolder();
+        folder->OpenFolderEitherKey("LONGLONG", 4, 8, false, true);
+        EXPECT_EQ(ReadData(*folder, 4), "L");
+        folder->CloseFolder();
+        EXPECT_THROW(folder->OpenFolderEitherKey("LONXLONG", 4, 8, false, true), RKFileFolderNotFoundException);
+    }
 }
