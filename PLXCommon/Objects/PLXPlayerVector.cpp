@@ -7,6 +7,9 @@
 #include "rklib2/RKVector/IRKPolylineImporter.h"
 #include "rklib2/RKVector/IRKTemplateVector.h"
 
+// Not framed: the template identifier sits where the property set list puts
+// the record; the vector's properties that follow open their own unnamed
+// record.
 void PLXPlayerVectorProperties::Read(RKFolderFile& file)
 {
     templateIdentifier.Read(file);

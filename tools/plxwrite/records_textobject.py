@@ -1,5 +1,7 @@
 """The text object (1/4, and 1/32 for the list variant): the player text's
-record (text image, text properties, fonts) around the active level.
+record (text image, text properties, fonts), written with no record of its
+own around it; the text properties are a record of their own, around the
+active level.
 
 Styles are groups of the text style's fields: `default`, `narration`,
 `link0`, `link2`, `link1`, `link3` (the link states in stored order) and
@@ -170,7 +172,9 @@ def player_text_properties(w):
 
 
 def _write_text_object(w):
-    rc.property_sets(w, player_text_properties)
+    # Unframed: the player text's record starts with the text image identifier where the
+    # set list puts it; the text properties then open their own unnamed record.
+    rc.property_sets(w, player_text_properties, framed=False)
     w.value("name", "str", b"")
     w.records(*ro.CHILD_RECORDS)
 

@@ -3,7 +3,6 @@
 #include "PLXCommon/Appearance/IPLXObjectGraphicsSession.h"
 #include "PLXCommon/Appearance/PLXObjectContext.h"
 #include "PLXCommon/Files/PLXFieldReader.h"
-#include "PLXCommon/Files/PLXFolderScope.h"
 #include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Player/PLXEmbeddedFontManager.h"
 #include "PLXCommon/Player/PLXPlayer.h"
@@ -15,11 +14,11 @@
 #include "rklib2/RKGfxObject/IRKGfxObject.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 
+// Not framed: the text image identifier sits where the property set list
+// puts the record, and the text properties that follow open their own
+// unnamed record, which frames them and the active level inside.
 void PLXPlayerTextRecord::Read(RKFolderFile& file)
 {
-    // The set's own record.
-    PLXFolderScope scope(file);
-    scope.OpenNext();
     textImage = PLXResourceIdentifier();
     textImage.Read(file);
     fontResources.clear();
