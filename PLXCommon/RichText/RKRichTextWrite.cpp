@@ -532,15 +532,19 @@ public:
     void Shown(const RKRichText::Run* r, int32_t from, int32_t to)
     {
         char* shown = m_text.GetRunDisplayText(r);
-        if (shown) {
-            std::u16string wide;
-            const std::string bytes(shown);
-            delete[] shown;
-            for (char ch : bytes)
-                wide += char16_t(uint8_t(ch));
-            Characters(wide.data() + std::min<size_t>(size_t(from), wide.size()),
-                       int32_t(std::max<int64_t>(0, std::min<int64_t>(to, int64_t(wide.size())) - from)), false);
+        // A marked run that shows no expression (a final paragraph mark in
+        // the expression's style) is written as it stands.
+        if (!shown) {
+            Characters(r->text + from, to - from, r->pageBreak != 0);
+            return;
         }
+        std::u16string wide;
+        const std::string bytes(shown);
+        delete[] shown;
+        for (char ch : bytes)
+            wide += char16_t(uint8_t(ch));
+        Characters(wide.data() + std::min<size_t>(size_t(from), wide.size()),
+                   int32_t(std::max<int64_t>(0, std::min<int64_t>(to, int64_t(wide.size())) - from)), false);
     }
 
     std::vector<Font> m_fonts;

@@ -616,6 +616,36 @@ const char* const kTwoParagraphs =
 
 } // namespace TextRunScriptTest
 
+TEST(TextRun, AnExpressionRunThatEndsTheTextShowsItsValueAndCountsInItsLength)
+{
+    // The text's final paragraph mark takes the last run's style, marker
+    // -1 included; it must not stand for a second, empty expression 1.
+    // "Score: " (7) and the value "21" (2): 9 characters as shown.
+    const char* const endings[] = {"Score: {\\id-1 <Score>}}", "Score: \\id-1 <Score>\\par}"};
+    const std::string script = "function t() { wait(0.5); Debug.trace(FindChild('T').GetTextLength() + '\\n'); } fork(t);";
+    for (const char* ending : endings) {
+        SCOPED_TRACE(ending);
+        std::string d = TextRunScriptTest::ScriptedTextPublication(
+            std::string("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 ") + ending, script);
+        d.replace(d.find("    window 0x4E\n"), 16, "    window 0x4E\n    variables\n      var \"Score\" 21\n");
+        RKTestPlayerOptions options;
+        options.input = "1500 quit\n";
+        RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+        ASSERT_FALSE(run.timedOut);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.trace, "9\n");
+        const std::vector<uint32_t> frame = TextRunTest::LastFrame(run, 1000000);
+        ASSERT_FALSE(frame.empty());
+        const TextRunTest::InkBox box = TextRunTest::FindInk(frame, TextRunTest::kWidth, 0, 0, TextRunTest::kWidth,
+                                                             TextRunTest::kHeight);
+        ASSERT_FALSE(box.Empty());
+        int32_t w = 0, h = 0;
+        TextRunTest::OracleBox(run, "Score: 21", w, h);
+        EXPECT_NEAR(box.right - box.left, w, 1);
+        EXPECT_NEAR(box.bottom - box.top, h, 1);
+    }
+}
+
 TEST(TextRun, TheTextScriptMethodsSelectSearchMeasureAndStyle)
 {
     // "Hello World\nSecond ABC line\n": 28 characters, "Second" from 12,

@@ -44,6 +44,15 @@ std::u16string RunText(const RKRichText::Run* run)
     return text;
 }
 
+// Only a run written "<" expression ">" shows an expression. The marker
+// alone is not enough: the text's final paragraph mark takes the style of the
+// run before it, marker and all, and must not stand for a second, empty
+// expression of the same number.
+bool IsExpressionText(const std::u16string& text)
+{
+    return text.size() > 2 && text.front() == u'<' && text.back() == u'>';
+}
+
 char* NewText(const std::string& text)
 {
     char* out = new char[text.size() + 1];
@@ -78,8 +87,9 @@ void PLXText::RegisterExpressions()
         if (k == 0)
             continue;
         const std::u16string text = RunText(r);
-        const std::string inner =
-            RKSysUtf16ToAnsi(text.size() >= 2 ? std::u16string_view(text).substr(1, text.size() - 2) : u"");
+        if (!IsExpressionText(text))
+            continue;
+        const std::string inner = RKSysUtf16ToAnsi(std::u16string_view(text).substr(1, text.size() - 2));
         m_expressionIds[k] = manager->AddExpression(this, inner.c_str());
     }
 }
@@ -100,7 +110,10 @@ char* PLXText::GetRunDisplayText(const Run* run)
     if (!view || (view->GetViewKind() != PLXView::kRunView && view->GetViewKind() != PLXView::kRenderView))
         return nullptr;
     // Runs that show no expression keep their own text.
-    const int32_t k = run ? ExpressionNumber(*this, run) : 0;
+    // The layout's pieces of a shown value (marked with their expression)
+    // no longer hold the "<" expression ">" text.
+    const bool shows = run && (run->expression != 0 || IsExpressionText(RunText(run)));
+    const int32_t k = shows ? ExpressionNumber(*this, run) : 0;
     if (k == 0)
         return nullptr;
     auto found = m_expressionIds.find(k);

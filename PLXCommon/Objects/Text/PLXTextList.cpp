@@ -20,7 +20,13 @@ int32_t PLXText::GetListLineCount()
 bool PLXText::SelectListRange(int32_t line)
 {
     int32_t start = 0, end = 0;
-    if (!GetParagraphRange(line, &start, &end) || end < start)
+    if (!GetParagraphRange(line, &start, &end))
+        return false;
+    // The range counts the stored characters; an expression whose value is
+    // shorter than its own text makes the text as shown shorter, and the
+    // selection may not pass its end.
+    end = std::min(end, 2 * GetTextLength());
+    if (end < start)
         return false;
     SetAnchor(start);
     ExtendSelection(end);
