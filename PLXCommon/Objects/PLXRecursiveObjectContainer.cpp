@@ -1,5 +1,8 @@
 #include "PLXCommon/Objects/PLXRecursiveObjectContainer.h"
 
+#include <cstdio>
+#include <exception>
+
 #include "PLXCommon/Files/PLXFolderScope.h"
 #include "PLXCommon/Files/PLXString.h"
 #include "PLXCommon/Objects/PLXClassRegistry.h"
@@ -18,6 +21,22 @@ struct DepthScope {
     DepthScope() { ++g_depth; }
     ~DepthScope() { --g_depth; }
 };
+
+// The read failure last reported on this thread: an error met deep in the
+// tree passes out through every enclosing object and is named once, by the
+// object whose record it was found in.
+thread_local std::exception_ptr g_reported;
+
+void Report(const PLXObjectCode& code, const RKFileException& e, const char* outcome)
+{
+    std::exception_ptr now = std::current_exception();
+    if (now == g_reported)
+        return;
+    g_reported = now;
+    std::fprintf(stderr, "object %d/%d/%u: its record could not be read (%s%s%s); %s\n", int(code.kind),
+                 int(code.classId), unsigned(code.uniqueNumber), e.GetName(), *e.GetDetail() ? ": " : "",
+                 e.GetDetail(), outcome);
+}
 } // namespace PLXRecursiveObjectContainerRead
 
 // ---- properties level ----
@@ -513,9 +532,13 @@ void PLXRecursiveObjectContainer::ReadChildren(RKFolderFile& file)
                 file.AddUse();
                 continue;
             }
-        } catch (const RKFileNonFatalException&) {
+        } catch (const RKFileNonFatalException& e) {
+            PLXRecursiveObjectContainerRead::Report(code, e, "the object is left out");
             file.AddUse();
             continue;
+        } catch (const RKFileException& e) {
+            PLXRecursiveObjectContainerRead::Report(code, e, "reading stops here");
+            throw;
         }
         auto* child = RKCachedCast<PLXRecursiveObjectContainer>(fileObject);
         if (!child) {
