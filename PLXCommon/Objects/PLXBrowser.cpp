@@ -7,6 +7,7 @@
 #include "PLXCommon/Actions/PLXBrowserAction.h"
 #include "PLXCommon/Files/PLXFieldReader.h"
 #include "PLXCommon/Files/PLXFileManager.h"
+#include "PLXCommon/Files/PLXFolderScope.h"
 #include "PLXCommon/Player/PLXContainerScriptMethods.h"
 #include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Resources/PLXVirtualResourceIdentifier.h"
@@ -49,9 +50,13 @@ std::string SchemeOf(const char* address)
 
 } // namespace PLXBrowserDetail
 
+// Framed: the object's unnamed properties record holds the graphical level's
+// record, then the pane's own fields.
 void PLXBrowser::PLXBrowserProperties::Read(RKFolderFile& file)
 {
     using R = PLXFieldReader;
+    PLXFolderScope scope(file);
+    scope.OpenNext();
     PLXGraphicalObjectProperties::Read(file);
     navigateAtStart = R::Or([&] { return R::U8(file); }, uint8_t(1));
     if (file.GetVersion() <= kPageTextVersion) {

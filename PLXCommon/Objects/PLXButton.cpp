@@ -69,6 +69,8 @@ void VisitInstances(PLXRecursiveObjectContainer* first, F visit)
 
 // ---- properties
 
+// Framed: the unnamed properties record holds the button's own fields
+// first, then the active level's record (older files: the hot-spot level's).
 void PLXButton::PLXButtonProperties::Read(RKFolderFile& file)
 {
     using R = PLXFieldReader;

@@ -43,6 +43,8 @@ int64_t Scaled(int64_t e, int64_t n, int64_t d)
 
 // ---- properties
 
+// Framed: the unnamed properties record holds the base level's record,
+// then the question record.
 void PLXFrame::PLXFrameProperties::Read(RKFolderFile& file)
 {
     PLXFolderScope scope(file);

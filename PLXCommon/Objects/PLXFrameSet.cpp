@@ -46,6 +46,8 @@ PLXFrameSet::PLXFrameSetProperties::PLXFrameSetProperties(const PLXFrameSetPrope
 {
 }
 
+// Framed: the unnamed properties record holds the base level's record,
+// then the frame set's fields.
 void PLXFrameSet::PLXFrameSetProperties::Read(RKFolderFile& file)
 {
     using R = PLXFieldReader;

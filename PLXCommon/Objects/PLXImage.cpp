@@ -25,6 +25,8 @@ int32_t Clamp32(double v)
 
 } // namespace PLXImageDetail
 
+// Framed: the unnamed properties record holds the active level's record
+// alone.
 void PLXImage::PLXImageProperties::Read(RKFolderFile& file)
 {
     PLXFolderScope scope(file);

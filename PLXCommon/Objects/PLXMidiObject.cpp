@@ -11,6 +11,8 @@
 #include "PLXCommon/Sound/PLXSoundManager.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
 
+// Framed as every sound record: the MIDI resource follows the sound fields
+// inside the unnamed properties record.
 void PLXMidiObject::PLXMidiProperties::Read(RKFolderFile& file)
 {
     PLXFolderScope scope(file);

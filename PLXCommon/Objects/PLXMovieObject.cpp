@@ -88,6 +88,8 @@ PLXMovieObject::PLXMovieObjectProperties::PLXMovieObjectProperties(const PLXMovi
 {
 }
 
+// Framed: the unnamed properties record holds the active level's record,
+// then the rate, the timeline and the play flags.
 void PLXMovieObject::PLXMovieObjectProperties::Read(RKFolderFile& file)
 {
     using R = PLXFieldReader;

@@ -14,6 +14,8 @@
 
 using PLXObjectListProperties = PLXObjectListObject::PLXObjectListObjectProperties;
 
+// Framed: the unnamed properties record holds the object level's record,
+// then the listed codes.
 void PLXObjectListProperties::Read(RKFolderFile& file)
 {
     using R = PLXFieldReader;

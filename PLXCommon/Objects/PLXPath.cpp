@@ -97,6 +97,9 @@ const PLXScriptMethodEntry PLXPath::MethodTable[] = {
 
 // ---- properties
 
+// Framed by name: the record "Animation_Path" takes the place of the unnamed
+// properties record and holds the graphical level's record, then the
+// path's own fields.
 void PLXPath::PLXPathProperties::Read(RKFolderFile& file)
 {
     using R = PLXFieldReader;

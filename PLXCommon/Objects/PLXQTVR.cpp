@@ -16,6 +16,8 @@
 #include "script/RKScriptStandardArrayInstance.h"
 #include "script/RKScriptStandardObjectInstance.h"
 
+// Framed: the unnamed properties record holds the flags and the file first,
+// then the graphical level's record.
 void PLXQTVR::PLXQTVRProperties::Read(RKFolderFile& file)
 {
     using R = PLXFieldReader;

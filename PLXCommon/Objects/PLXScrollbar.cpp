@@ -29,6 +29,9 @@ bool Inside(const RKPoint& q, int64_t l, int64_t t, int64_t r, int64_t b)
 
 } // namespace PLXScrollbarDetail
 
+// Not framed, unlike the other kinds: the scroll bar's own fields sit where
+// the property set list puts the record, and the active level's record
+// follows them.
 void PLXScrollbar::PLXScrollbarProperties::Read(RKFolderFile& file)
 {
     using R = PLXFieldReader;

@@ -6,6 +6,7 @@
 #include "PLXCommon/Actions/PLXObjectAction.h"
 #include "PLXCommon/Animation/PLXSequenceTrack.h"
 #include "PLXCommon/Files/PLXFieldReader.h"
+#include "PLXCommon/Files/PLXFolderScope.h"
 #include "PLXCommon/Objects/PLXGraphicalObject.h"
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
 #include "rklib2/RKFile2/RKFileException.h"
@@ -36,9 +37,15 @@ void PLXSequence::PLXSequenceProperties::ReleaseTracks()
         t->Release();
 }
 
+// Framed, as every object's properties are: the unnamed properties record
+// holds the own fields and the tracks first and the object level's record
+// after them. Only the order differs from the kinds that start with their
+// base.
 void PLXSequence::PLXSequenceProperties::Read(RKFolderFile& file)
 {
     using R = PLXFieldReader;
+    PLXFolderScope scope(file);
+    scope.OpenNext();
     ReleaseTracks();
     repeatCount = R::Or([&] { return int16_t(R::U16(file)); }, int16_t(1));
     autoStart = R::Or([&] { return R::U8(file); }, uint8_t(0));

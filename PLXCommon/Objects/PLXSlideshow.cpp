@@ -69,6 +69,8 @@ PLXSlideshow::PLXSlideshowProperties::PLXSlideshowProperties(const PLXSlideshowP
 {
 }
 
+// Framed: the unnamed properties record holds the active level's record,
+// then the slideshow's fields.
 void PLXSlideshow::PLXSlideshowProperties::Read(RKFolderFile& file)
 {
     using R = PLXFieldReader;

@@ -14,6 +14,9 @@
 #include "PLXCommon/Sound/PLXSoundManager.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
 
+// Framed: the object's unnamed properties record holds the object level's
+// record, then the sound fields (the wave and MIDI records add theirs after
+// them in the same record).
 void PLXSoundObject::PLXSoundProperties::Read(RKFolderFile& file)
 {
     PLXFolderScope scope(file);

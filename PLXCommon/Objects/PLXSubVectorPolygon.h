@@ -39,6 +39,8 @@ public:
         RKInterfacePtr<IRKVectorPenProperties> pen;
     };
 
+    // Read as the object level reads itself: its unnamed record is the frame.
+    // The keyframes are not in it; they come from the object's "Frames" record.
     class PLXSubVectorPolygonObjectProperties : public PLXObject::PLXObjectObjectProperties {
     public:
         // One record: frame 0 with a new, empty polygon.

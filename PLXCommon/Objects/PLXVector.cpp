@@ -42,6 +42,8 @@ using namespace PLXVectorDetail;
 
 // ---- properties
 
+// Framed: the unnamed properties record holds the active level's record,
+// then the vector's bounds and flags.
 void PLXVector::PLXVectorProperties::Read(RKFolderFile& file)
 {
     using R = PLXFieldReader;

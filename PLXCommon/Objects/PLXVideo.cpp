@@ -82,6 +82,8 @@ uint32_t Sooner(uint32_t a, uint32_t b)
 
 } // namespace PLXVideoDetail
 
+// Framed: the unnamed properties record holds the video's own fields first,
+// then the active level's record.
 void PLXVideo::PLXVideoProperties::Read(RKFolderFile& file)
 {
     using R = PLXFieldReader;

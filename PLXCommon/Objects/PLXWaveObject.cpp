@@ -9,6 +9,8 @@
 #include "PLXCommon/Sound/PLXSoundManager.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
 
+// Framed as every sound record: the wave's fields follow the sound fields
+// inside the unnamed properties record.
 void PLXWaveObject::PLXWaveProperties::Read(RKFolderFile& file)
 {
     using R = PLXFieldReader;

@@ -132,6 +132,7 @@ void PLXChapter::PLXChapterProperties::CopyFrom(const PLXObjectProperties& other
     PLXRecursiveObjectContainerProperties::CopyFrom(other);
 }
 
+// Framed: the chapter's fields sit in the set's unnamed properties record.
 void PLXChapter::PLXChapterProperties::Read(RKFolderFile& file)
 {
     using F = PLXFieldReader;

@@ -15,6 +15,8 @@
 #include "script/RKScriptFunctionDefinition.h"
 #include "script/RKScriptJITStandardFunctionInstance.h"
 
+// Framed: the unnamed properties record holds the object level's record,
+// then the script text, the file flag and the script file.
 void PLXScriptDefinitionObject::PLXScriptDefinitionObjectProperties::Read(RKFolderFile& file)
 {
     using R = PLXFieldReader;

@@ -591,7 +591,14 @@ def question_options(w):
 def property_sets(w, props_fn, first_flag=-1, framed=True):
     """The property sets of an object: from version 0x5000000 an anonymous folder with the
     count and the names in its data and one properties record per set; before, one record.
-    Unframed properties start in the folder that holds them (the list, or the object's record)."""
+
+    Framed (the norm): each set's properties sit in an unnamed record of their own, the
+    object's unnamed properties record that its reader opens. Unframed properties start in
+    the folder that holds them (the list, or the object's record); only the records whose
+    readers open no such record of their own are written so: the scroll bar (its own fields
+    come first, then the active level's record), the player text and the player vector (an
+    identifier first, then the text's or the vector's own framed record), and the path, whose
+    record "Animation_Path" stands in place of the unnamed one."""
     sets = [(h, n) for h, n in w.kids if h == "properties"]
     w.consumed.add("properties")
     w.check()

@@ -43,7 +43,7 @@ def frame_properties(w):
 
 
 def scrollbar_properties(w):
-    """Own fields first, in the set's own record, then the active level."""
+    """Own fields first, then the active level; unframed (no unnamed record around them)."""
     v = w.ctx.version
     w.value("vertical", "i32", 1)
     for name in ("back", "forward", "thumb"):
@@ -117,7 +117,7 @@ BROWSER_PAGE_TEXT_VERSION = 0x5000034
 
 
 def browser_properties(w):
-    """The browser (1/17), in the set's own record: the graphical level, then `navigate`
+    """The browser (1/17), in the object's unnamed properties record: the graphical level, then `navigate`
     (at page start), the `page` (a text up to 0x5000034, then an identifier), `askfirst`,
     `border`, `status`, `requestflag`, `external` (open in the reader's browser) and a
     `text` nothing reads."""
@@ -187,7 +187,8 @@ KINDS = {
 
 def _kind_object(props_fn):
     def write(w):
-        rc.property_sets(w, props_fn, framed=props_fn not in (scrollbar_properties, browser_properties))
+        # Framed but for the scroll bar, whose own fields sit where the set list puts its record.
+        rc.property_sets(w, props_fn, framed=props_fn is not scrollbar_properties)
         w.value("name", "str", b"")
         w.records(*ro.CHILD_RECORDS)
     return write

@@ -12,7 +12,8 @@ STOP_CODES = (201, 1100, 1101, 1102, 1120, 1121)
 
 
 def sequence_properties(w):
-    """Own fields and the tracks first, in the set's own record, then the object level."""
+    """Own fields and the tracks first, then the object level, all in the object's unnamed
+    properties record (framed like every kind but the scroll bar)."""
     w.value("repeats", "i16", 0)
     w.value("autostart", "u8", 1)
     w.value("objectcode", "code", rc.ZERO)
@@ -111,6 +112,8 @@ def frame_stream_action(w):
 
 
 def _object(props_fn, framed=True):
+    # Every kind of this module is framed: its fields sit in the object's unnamed properties
+    # record, whatever their order against the base level's record.
     def write(w):
         rc.property_sets(w, props_fn, framed=framed)
         w.value("name", "str", b"")
@@ -145,7 +148,7 @@ def sound_action(w):
 
 
 KINDS = {
-    "sequence": (sequence_properties, False),
+    "sequence": (sequence_properties, True),
     "wave": (wave_properties, True),
     "midi": (midi_properties, True),
     "cdaudio": (sound_properties, True),

@@ -246,6 +246,8 @@ def vector_properties(w):
 
 
 def vector_object(w):
+    # Unframed: the template identifier comes first where the set list puts the record; the
+    # vector's own unnamed record follows it.
     rc.property_sets(w, vector_properties, framed=False)
     w.value("name", "str", b"")
     w.records(*ro.CHILD_RECORDS)
@@ -273,6 +275,7 @@ def pold(w):
 
 
 def path_object(w):
+    # The record "Animation_Path" stands in place of the unnamed properties record.
     rc.property_sets(w, path_properties, framed=False)
     w.value("name", "str", b"")
     w.records(*ro.CHILD_RECORDS)

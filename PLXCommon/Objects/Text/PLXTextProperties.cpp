@@ -104,6 +104,8 @@ void PLXText::PLXTextProperties::CopyFrom(const PLXObjectProperties& other)
     PLXActiveGraphicalObjectProperties::CopyFrom(other);
 }
 
+// Framed: the text properties open their own unnamed record, which holds
+// the active level's record and the text part.
 void PLXText::PLXTextProperties::Read(RKFolderFile& file)
 {
     PLXFolderScope scope(file);
