@@ -13,6 +13,7 @@
 #include "PLXCommon/Actions/PLXSCORMAction.h"
 #include "PLXCommon/Actions/PLXSoundObjectAction.h"
 #include "PLXCommon/Animation/PLXSequenceTrack.h"
+#include "PLXCommon/Objects/PLXPlayerBrowser.h"
 #include "PLXCommon/Objects/PLXPlayerCDAudioObject.h"
 #include "PLXCommon/Objects/PLXPlayerMidiObject.h"
 #include "PLXCommon/Objects/PLXPlayerObjectListObject.h"
@@ -386,6 +387,59 @@ TEST(TimedKindRecords, SCORMRecordsAllFieldsRequired)
     PLXSCORMAction c;
     EXPECT_THROW(c.Read(f), RKFileException);
     f.CloseFolder();
+}
+
+
+// Records laid out entry by entry, not by the writer's kind records: each
+// kind's fields sit in the object's unnamed properties record, the sequence's
+// before the object level's record, the sound's and the browser's after the
+// base level's.
+TEST(TimedKindRecords, HandLaidRecordsAreReadFromTheObjectsUnnamedPropertiesRecord)
+{
+    PLXTestApp app;
+    const char* const objectLevel = "        entry keyless\n          entry keyless\n";
+    const std::string records =
+        std::string("  entry 0/12/3\n    entry keyless\n      data i16 1 i32 -1\n      entry keyless\n"
+                    "        data i16 3 u8 1 code 0/0/0 i32 0\n") +
+        objectLevel +
+        "    data str \"Timing\"\n"
+        "  entry 2/0/5\n    entry keyless\n      data i16 1 i32 -1\n      entry keyless\n" +
+        objectLevel +
+        "        data u8 0x22 i16 3 i32 100 i32 -1 i16 50 i32 0 i32 0\n"
+        "        entry keyless\n          data i32 -1 str \"a.wav\" i32 -1 u8 1 i32 -1\n"
+        "        data i16 2 u8 1\n"
+        "    data str \"Narration\"\n"
+        "  entry 1/17/7\n    entry keyless\n      data i16 1 i32 -1\n      entry keyless\n"
+        "        entry keyless\n          entry keyless\n            entry keyless\n"
+        "          data i32 0 i32 0 i32 10 i32 10 u8 1\n"
+        "        data u8 0\n"
+        "        entry keyless\n          data i32 -1 str \"page.html\" i32 -1 u8 1 i32 -1\n"
+        "        data u8 0 u8 0 u8 1 u8 0 u8 1 str \"T\"\n"
+        "    data str \"Pane\"\n";
+    PLXTestWrittenFile made(Container(records));
+    ASSERT_TRUE(made.IsReady());
+    PLXPlayerSequence sequence(PLXObjectCode(0, 12, 3));
+    PLXPlayerWaveObject wave(PLXObjectCode(2, 0, 5));
+    PLXPlayerBrowser browser(PLXObjectCode(1, 17, 7));
+    sequence.Read(made.File());
+    wave.Read(made.File());
+    browser.Read(made.File());
+    auto* s = sequence.GetKindProperties();
+    EXPECT_EQ(s->repeatCount, 3);
+    EXPECT_EQ(s->autoStart, 1);
+    auto* w = wave.GetKindProperties();
+    EXPECT_EQ(w->flags, 0x22u);
+    EXPECT_EQ(w->playCount, 3);
+    EXPECT_EQ(w->start, 100);
+    EXPECT_EQ(w->volume, 50);
+    EXPECT_STREQ(w->wave.GetName().GetText(), "a.wav");
+    EXPECT_EQ(w->channel, 2);
+    EXPECT_EQ(w->preload, 1);
+    auto* b = browser.GetKindProperties();
+    EXPECT_EQ(b->designRect.right, 10);
+    EXPECT_EQ(b->navigateAtStart, 0);
+    EXPECT_EQ(b->border, 0);
+    EXPECT_STREQ(b->text.GetText(), "T");
 }
 
 } // namespace TimedKindRecordsTest
