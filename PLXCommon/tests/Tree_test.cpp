@@ -69,6 +69,12 @@ public:
     using PLXTestNode::PLXTestNode;
     void Read(RKFolderFile&) override { throw RKFileNonFatalException("test"); }
 };
+// Finds its record damaged: the reading of the whole tree stops.
+class DamagedNode : public PLXTestNode {
+public:
+    using PLXTestNode::PLXTestNode;
+    void Read(RKFolderFile&) override { throw RKFileCorruptFileException("test damage"); }
+};
 class PlainFileObject : public PLXFileObject {
 public:
     using PLXFileObject::PLXFileObject;
@@ -81,6 +87,9 @@ PLXClassRegistration regRefused(Node::kKind, 2, [](uint32_t w0, uint32_t w1) -> 
 });
 PLXClassRegistration regThrows(Node::kKind, 3, [](uint32_t w0, uint32_t w1) -> PLXCodedObject* {
     return new ThrowingNode(PLXObjectCode::FromWords(w0, w1));
+});
+PLXClassRegistration regDamaged(Node::kKind, 5, [](uint32_t w0, uint32_t w1) -> PLXCodedObject* {
+    return new DamagedNode(PLXObjectCode::FromWords(w0, w1));
 });
 PLXClassRegistration regPlain(Node::kKind, 4, [](uint32_t w0, uint32_t w1) -> PLXCodedObject* {
     return new PlainFileObject(w0, w1);
@@ -426,7 +435,11 @@ TEST(Tree, ReadChildrenKeepsFileOrderAndSkipsWhatCannotBeRead)
     });
     ASSERT_TRUE(box.IsReady());
     Node root(kRootCode);
+    testing::internal::CaptureStderr();
     root.Read(box.File());
+    // Only the object whose own record failed is named; a refusal is not a failure to read.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "object 100/3/24: its record could not be read (RKFileNonFatalException: test); the object is left out\n");
     EXPECT_STREQ(root.GetName().GetText(), "root");
     ASSERT_EQ(root.GetNumberChildren(), 2);
     EXPECT_STREQ(root.GetChildAt(0)->GetName().GetText(), "first");
@@ -437,6 +450,25 @@ TEST(Tree, ReadChildrenKeepsFileOrderAndSkipsWhatCannotBeRead)
     ASSERT_NE(root.GetPropertySetAt(0, name), nullptr);
     EXPECT_EQ(name, PLXOptionalString("Main"));
     EXPECT_NE(root.GetContainerProperties(), nullptr);
+}
+
+TEST(Tree, ADamagedRecordDeepInTheTreeIsNamedOnceAndStopsTheReading)
+{
+    const PLXObjectCode kRootCode(Node::kKind, 1, 1);
+    PLXTestContainer box(0x5000100, [&](RKCompiledFile& c) {
+        WriteNode(c, kRootCode, "root", [&] {
+            WriteNode(c, PLXObjectCode(Node::kKind, 1, 20), "first",
+                      [&] { WriteNode(c, PLXObjectCode(Node::kKind, 5, 31), "damaged"); });
+            WriteNode(c, PLXObjectCode(Node::kKind, 1, 26), "second");
+        });
+    });
+    ASSERT_TRUE(box.IsReady());
+    Node root(kRootCode);
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(root.Read(box.File()), RKFileCorruptFileException);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "object 100/5/31: its record could not be read (RKFileCorruptFileException: test damage); "
+              "reading stops here\n");
 }
 
 TEST(Tree, OldFilesGiveObjectsNoName)
