@@ -13,8 +13,10 @@
 #include "PLXCommon/Files/PLXTempFileName.h"
 #include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Script/PLXResourceTypeExtension.h"
+#include "platform/RKSysCDDisc.h"
 #include "platform/RKSysDrive.h"
 #include "platform/RKSysFile.h"
+#include "platform/RKSysPath.h"
 #include "rklib2/RKFile2/RKEmbeddedFile.h"
 #include "rklib2/RKFile2/RKFileBytes.h"
 #include "rklib2/RKFile2/RKIEInternetFile.h"
@@ -321,4 +323,13 @@ bool PLXFileManager::NamedTarget(const char* folderPath, const char* name, std::
         folder += '/';
     target = folder + base;
     return true;
+}
+
+void PLXFileManager::SetPublicationFolder(const char* folder)
+{
+    m_publicationFolder = folder ? folder : "";
+    std::string native;
+    if (!folder || !RKSysResolvePath(folder, native))
+        native = folder ? folder : "";
+    RKSysSetCDTracksHome(native);
 }
