@@ -1,6 +1,7 @@
 #include "PLXCommon/Files/PLXFileManager.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 #include <string>
@@ -328,8 +329,11 @@ bool PLXFileManager::NamedTarget(const char* folderPath, const char* name, std::
 void PLXFileManager::SetPublicationFolder(const char* folder)
 {
     m_publicationFolder = folder ? folder : "";
+    // A publication named without a folder is in the current one.
     std::string native;
-    if (!folder || !RKSysResolvePath(folder, native))
-        native = folder ? folder : "";
-    RKSysSetCDTracksHome(native);
+    if (folder && (!*folder || !RKSysResolvePath(folder, native) || native.empty()))
+        native = *folder ? folder : ".";
+    char* absolute = native.empty() ? nullptr : realpath(native.c_str(), nullptr);
+    RKSysSetCDTracksHome(absolute ? absolute : native);
+    std::free(absolute);
 }
