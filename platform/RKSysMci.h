@@ -71,6 +71,8 @@ public:
     // TMSF positions; hasTo false plays to the end of the disc.
     virtual bool Play(uint32_t from, bool hasFrom, uint32_t to, bool hasTo) = 0;
     virtual void Stop() = 0;
+    // The milliseconds the play just started lasts; -1 when not known.
+    virtual int64_t GetPlayLength() const { return -1; }
 };
 
 // Installs the drive (null: none, as on this machine).

@@ -1,6 +1,7 @@
 #include "PLXCommon/Files/PLXFileManager.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 #include <string>
@@ -13,8 +14,10 @@
 #include "PLXCommon/Files/PLXTempFileName.h"
 #include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Script/PLXResourceTypeExtension.h"
+#include "platform/RKSysCDDisc.h"
 #include "platform/RKSysDrive.h"
 #include "platform/RKSysFile.h"
+#include "platform/RKSysPath.h"
 #include "rklib2/RKFile2/RKEmbeddedFile.h"
 #include "rklib2/RKFile2/RKFileBytes.h"
 #include "rklib2/RKFile2/RKIEInternetFile.h"
@@ -321,4 +324,16 @@ bool PLXFileManager::NamedTarget(const char* folderPath, const char* name, std::
         folder += '/';
     target = folder + base;
     return true;
+}
+
+void PLXFileManager::SetPublicationFolder(const char* folder)
+{
+    m_publicationFolder = folder ? folder : "";
+    // A publication named without a folder is in the current one.
+    std::string native;
+    if (folder && (!*folder || !RKSysResolvePath(folder, native) || native.empty()))
+        native = *folder ? folder : ".";
+    char* absolute = native.empty() ? nullptr : realpath(native.c_str(), nullptr);
+    RKSysSetCDTracksHome(absolute ? absolute : native);
+    std::free(absolute);
 }

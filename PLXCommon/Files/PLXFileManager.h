@@ -62,7 +62,8 @@ public:
     bool LookupCachedPath(const PLXResourceIdentifier& identifier, RKString& path) const;
     void CachePath(const PLXResourceIdentifier& identifier, const char* path);
 
-    void SetPublicationFolder(const char* folder) { m_publicationFolder = folder ? folder : ""; }
+    // Also where the CD layer looks for a disc's tracks copied beside it.
+    void SetPublicationFolder(const char* folder);
     const RKString& GetPublicationFolder() const { return m_publicationFolder; }
     // The first CD-ROM drive ("D:"), or empty.
     const RKString& GetCDDrive() const { return m_cdDrive; }
