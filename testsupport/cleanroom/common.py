@@ -306,3 +306,76 @@ def r_property_sets(r, read_props, version, what="property sets"):
         sets.append((name, read_props(rec)))
     rec.finish(what)
     return sets
+
+
+# ------------------------------------------------------ question-owner options
+
+def w_owner_options(w, o, version):
+    """Question-owner options, inline in the record that holds them."""
+    o = o or {}
+    answers = o.get("answers", [])
+    if version <= 0x05000100:
+        w.u8(o.get("owner", 0)).u32(o.get("type", 0)).u32(len(answers))
+        for a in answers:
+            w.i32(int(a.get("value", 0))).u8(a.get("correct", 0))
+        return
+    if version >= 0x05000107:
+        w.u32(o.get("options_version", 2))
+    w.u8(o.get("owner", 0)).u32(o.get("type", 0)).u32(len(answers))
+    for a in answers:
+        w.f64(a.get("value", 0.0)).u8(a.get("correct", 0))
+        w_str(w, a.get("text", ""))
+        if version >= 0x05000104:
+            w_str(w, a.get("match", ""))
+        if version >= 0x05000105:
+            w.u8(0)
+        if version >= 0x05000106:
+            w.u8(a.get("ignore_case", 0))
+    w.u8(o.get("topic_critical", 0)).u8(o.get("test_critical", 0)).u8(o.get("limit", 0))
+    w.u32(o.get("attempts", 10))
+    if version >= 0x05000103:
+        w.u32(o.get("topic", 0))
+    else:
+        w_str(w, "")
+
+
+def r_owner_options(d, version):
+    o = {}
+    if version <= 0x05000100:
+        o["owner"] = opt(d, lambda: d.u8("owner flag"), 0)
+        o["type"] = opt(d, lambda: d.u32("question type"), 0)
+        n = opt(d, lambda: d.u32("answer count"), 5)
+        o["answers"] = []
+        for _ in range(n):
+            if d.at_end():
+                break
+            o["answers"].append({"value": float(d.i32("answer value")), "correct": d.u8("correct")})
+        return o
+    o["options_version"] = opt(d, lambda: d.u32("options version"), 1) if version >= 0x05000107 else 1
+    o["owner"] = opt(d, lambda: d.u8("owner flag"), 0)
+    o["type"] = opt(d, lambda: d.u32("question type"), 0)
+    if o["options_version"] < 2 and o["type"] >= 4:
+        o["type"] += 1
+    n = opt(d, lambda: d.u32("answer count"), 0)
+    if n * 9 > d.remaining():
+        raise FormatError("%s: %d answers do not fit" % (d.where, n))
+    answers = []
+    for _ in range(n):
+        a = {"value": d.f64("answer value"), "correct": d.u8("correct"), "text": r_str(d, "answer text")}
+        if version >= 0x05000104:
+            a["match"] = r_str(d, "match text")
+        if version >= 0x05000105:
+            d.u8("spare byte")
+        if version >= 0x05000106:
+            a["ignore_case"] = d.u8("ignore case")
+        answers.append(a)
+    o["answers"] = answers
+    o["topic_critical"] = opt(d, lambda: d.u8("topic-critical flag"), 0)
+    o["test_critical"] = opt(d, lambda: d.u8("test-critical flag"), 0)
+    o["limit"] = opt(d, lambda: d.u8("limit-attempts flag"), 0)
+    o["attempts"] = opt(d, lambda: d.u32("maximum attempts"), 10)
+    if version >= 0x05000103:
+        o["topic"] = opt(d, lambda: d.u32("topic index"), 0)
+    else:
+        r_str(d, "dropped topic text")
+    return o

@@ -6,7 +6,8 @@ import zlib
 
 def read_png(path):
     """(width, height, rows) where rows[y][x] is an (r, g, b) tuple."""
-    data = open(path, "rb").read()
+    with open(path, "rb") as f:
+        data = f.read()
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         raise ValueError("%s: not a PNG file" % path)
     pos, idat = 8, b""

@@ -156,7 +156,14 @@ def w_publication_properties(set_folder, p, version=c.DEFAULT_VERSION):
     c.w_resource(rec, p["resource_b"], version)
     w.u32(p["background"]).i16(p["option_word"]).u8(1 if p["chapter_passwords"] else 0)
     if p["chapter_passwords"]:
-        raise NotModelled("password lists are not written here")
+        passwords = p.get("passwords", [])
+        w.i16(len(passwords))
+        for text, codes in passwords:
+            w_str(w, text)
+            for code in list(codes) + [ZERO_CODE]:
+                w_code(w, code)
+        w_code(w, p.get("password_fail_page", ZERO_CODE))
+        w.u8(p.get("password_mode", 1))
     if p["behaviour_flags"] & 0x800 and version < V_OLD_BLOCK:
         w.raw(bytes(18))
     c.w_optional_string(w, p["optional_text"])
@@ -216,7 +223,20 @@ def r_publication_properties(set_rec, version):
     p["option_word"] = opt(d, lambda: d.i16("option word"), 0)
     p["chapter_passwords"] = opt(d, lambda: d.u8("chapter passwords"), 0)
     if p["chapter_passwords"]:
-        raise NotModelled("%s: chapter password list" % d.where)
+        n = opt(d, lambda: d.i16("password count"), 0)
+        passwords = []
+        for _ in range(max(n, 0)):
+            text = r_str(d, "password")
+            codes = []
+            while True:
+                code = opt(d, lambda: r_code(d, "password object"), ZERO_CODE)
+                if code == ZERO_CODE:
+                    break
+                codes.append(code)
+            passwords.append((text, codes))
+        p["passwords"] = passwords
+        p["password_fail_page"] = opt(d, lambda: r_code(d, "password-fail page"), ZERO_CODE)
+        p["password_mode"] = opt(d, lambda: d.u8("password prompting mode"), 1)
     if p["behaviour_flags"] & 0x800 and version < V_OLD_BLOCK:
         d.raw(min(18, d.remaining()), "old block")
     p["optional_text"] = c.r_optional_string(d)
@@ -319,7 +339,7 @@ def default_page_properties():
     return {"background": -1, "rect": (0, 0, 640, 480), "name": "", "advance_delay": -1,
             "advance_target": ZERO_CODE, "flags": 0, "master_code": ZERO_CODE,
             "events": [], "element_flags": 0, "variables": None, "master": 0,
-            "master_objects_active": 0, "dvd_tag": 0, "page_value": 0, "named_resources": None}
+            "master_objects_active": 0, "dvd_tag": bytes(4), "page_value": 0, "named_resources": None}
 
 
 def w_page_properties(set_folder, p, version=c.DEFAULT_VERSION, write_event=None):
@@ -347,9 +367,24 @@ def w_page_properties(set_folder, p, version=c.DEFAULT_VERSION, write_event=None
     if flags & 0x10:
         c.w_variables(rec, p["variables"], version)
     w.u8(p["master"]).u8(p["master_objects_active"])
-    if p["dvd_tag"]:
-        raise NotModelled("DVD blocks are not written here")
-    w.u32(0).u32(p["page_value"])
+    dvd = p["dvd_tag"] or bytes(4)
+    w.raw(dvd)
+    if dvd == b"DVDV":
+        c.w_resource(rec, p.get("dvd_resource"), version)
+        w_code(w, p.get("dvd_code", (0, 0, 8)))
+        w.u8(p.get("dvd_flag", 1))
+        lst = p.get("dvd_list", [])
+        w.u32(len(lst))
+        for x in lst:
+            w.u32(x)
+        w.u32(p["page_value"])
+    elif dvd == b"DVDM":
+        m = p.get("dvd_menu", (0xFF00, 3000, 0))
+        w.u32(m[0]).u32(m[1]).u8(m[2])
+        if version > V_DVD_MENU_RESOURCE:
+            c.w_resource(rec, p.get("dvd_resource"), version)
+    elif dvd == bytes(4):
+        w.u32(p["page_value"])
     c.w_addr(rec, p["named_resources"], version)
     return rec
 
@@ -381,9 +416,22 @@ def r_page_properties(set_rec, version):
         raise NotModelled("%s: page texture element" % d.where)
     tagv = opt(d, lambda: d.raw(4, "DVD tag"), bytes(4))
     p["dvd_tag"] = tagv
-    if tagv in (b"DVDV", b"DVDM"):
-        raise NotModelled("%s: DVD block" % d.where)
-    if tagv == bytes(4):
+    if tagv == b"DVDV":
+        p["dvd_resource"] = c.r_resource(rec, version) if rec.has_next() else None
+        p["dvd_code"] = opt(d, lambda: r_code(d, "DVD video code"), (0, 0, 8))
+        p["dvd_flag"] = opt(d, lambda: d.u8("DVD video flag"), 1)
+        n = opt(d, lambda: d.u32("DVD video list count"), 0)
+        if n * 4 > d.remaining():
+            raise FormatError("%s: DVD list of %d values does not fit" % (d.where, n))
+        p["dvd_list"] = [d.u32("DVD video value") for _ in range(n)]
+        p["page_value"] = opt(d, lambda: d.u32("page value"), 0)
+    elif tagv == b"DVDM":
+        p["dvd_menu"] = (opt(d, lambda: d.u32("DVD menu value 1"), 0xFF00),
+                         opt(d, lambda: d.u32("DVD menu value 2"), 3000),
+                         opt(d, lambda: d.u8("DVD menu flag"), 0))
+        if version > V_DVD_MENU_RESOURCE:
+            p["dvd_resource"] = c.r_resource(rec, version) if rec.has_next() else None
+    elif tagv == bytes(4):
         p["page_value"] = opt(d, lambda: d.u32("page value"), 0)
     p["named_resources"] = c.r_addr(rec, version) if rec.has_next() else None
     rec.finish("page properties")
@@ -420,7 +468,7 @@ class Chapter:
 class Publication:
     def __init__(self, props=None, chapters=(), version=c.DEFAULT_VERSION, guid=None,
                  seed=0, resolution=(-1, -1), trailing=0xFF, unique=0, translations=None,
-                 search=b"", browser=0):
+                 search=b"", browser=0, omit=()):
         self.props = dict(default_publication_properties(), **(props or {}))
         self.chapters = list(chapters)
         self.version = version
@@ -432,6 +480,7 @@ class Publication:
         self.translations = translations
         self.search = search
         self.browser = browser
+        self.omit = set(omit)  # tagged records left out, for reading checks
 
 
 def write_publication(pub, write_object=None, compressed=False, level=0):
@@ -442,14 +491,18 @@ def write_publication(pub, write_object=None, compressed=False, level=0):
     top = box.add(0)
     # the publication record is keyed by kind and class only (4 bytes)
     rec = top.add(code_key(pub.code)[:4])
-    srch = rec.add(tag("SRCH"))
-    srch.w.u32(len(pub.search)).raw(pub.search)
-    rec.add(tag("BRWS")).w.u8(pub.browser)
+    if "SRCH" not in pub.omit:
+        srch = rec.add(tag("SRCH"))
+        srch.w.u32(len(pub.search)).raw(pub.search)
+    if "BRWS" not in pub.omit:
+        rec.add(tag("BRWS")).w.u8(pub.browser)
     c.w_property_sets(rec, [(-1, pub.props)], lambda f, p: w_publication_properties(f, p, v), v)
     rec.w.i32(pub.resolution[0]).i32(pub.resolution[1]).u8(pub.trailing)
-    rec.add(tag("GUID")).w.raw(pub.guid)
-    fsrc = rec.add(tag("FSRC"))
-    fsrc.w.u8(1).u8(0).u8(0)
+    if "GUID" not in pub.omit:
+        rec.add(tag("GUID")).w.raw(pub.guid)
+    if "FSRC" not in pub.omit:
+        fsrc = rec.add(tag("FSRC"))
+        fsrc.w.u8(1).u8(0).u8(0)
     if v > V_SEED:
         rec.add(tag("SEED")).w.u32(pub.seed)
     if v > V_KERN:
@@ -481,7 +534,11 @@ def write_publication(pub, write_object=None, compressed=False, level=0):
             for r5 in pg.recorded:
                 for x in r5:
                     w.u32(x)
-            w.u32(0)  # no question frames
+            questions = getattr(pg, "questions", [])
+            w.u32(len(questions))
+            for qcode, options in questions:
+                w_code(w, qcode)
+                c.w_owner_options(w, options, v)
             content = box.add(number)
             sets = [(-1, pg.props)] + list(pg.sets or [])
             c.w_property_sets(content, sets, lambda f, p: w_page_properties(f, p, v), v)
@@ -519,14 +576,12 @@ def read_publication(raw, read_object=None):
         s.finish('"SRCH"')
     else:
         out["notes"].append('no "SRCH" record')
-        rec.pos = 0
     b = rec.find(tag("BRWS"), '"BRWS"')
     if b is not None:
         pub["browser"] = opt(b.d, lambda: b.d.u8("browser flag"), 0)
         b.finish('"BRWS"')
     else:
         out["notes"].append('no "BRWS" record')
-        rec.pos = 1 if s is not None else 0
     sets = c.r_property_sets(rec, lambda r: r_publication_properties(r, v), v)
     pub["sets"] = sets
     pub["props"] = sets[0][1] if sets else None
@@ -637,8 +692,9 @@ def read_page(prec, code, box, v, read_object):
     pg["recorded"] = [tuple(opt(d, lambda: d.u32("recorded input"), dflt) for dflt in (0, 0, 0, 0, 0xFFFFFFFF))
                       for _ in range(nrec)]
     nq = opt(d, lambda: d.u32("question count"), 0)
-    if nq:
-        raise NotModelled("%s: question frame options" % d.where)
+    if nq * 8 > d.remaining():
+        raise FormatError("%s: %d question entries do not fit" % (d.where, nq))
+    pg["questions"] = [(r_code(d, "question frame"), c.r_owner_options(d, v)) for _ in range(nq)]
     prec.finish("page index record")
     if pg["part"] != 0:
         raise NotModelled("page content in part file %d" % pg["part"])
