@@ -553,10 +553,12 @@ def write_publication(pub, write_object=None, compressed=False, level=0):
     return box.to_bytes()
 
 
-def read_publication(raw, read_object=None):
+def read_publication(raw, read_object=None, page_properties=True):
     """A publication read strictly into dicts. read_object(folder_reader,
     code, version) reads one page object; without it objects are listed by
-    code only."""
+    code only. page_properties=False passes over each page's property
+    sets unread, to reach the objects of pages whose appearance records
+    belong to another family's reading."""
     box = read_container(raw)
     v = box.version
     out = {"version": v, "compressed": box.compressed, "notes": list(box.notes)}
@@ -636,7 +638,7 @@ def read_publication(raw, read_object=None):
         crec = rec.next(key, "chapter %s" % (code,))
         if code[:2] != (0, 2):
             raise NotModelled("publication child of class %s" % (code,))
-        chapters.append(read_chapter(crec, code, box, v, read_object))
+        chapters.append(read_chapter(crec, code, box, v, read_object, page_properties))
     pub["chapters"] = chapters
     out["publication"] = pub
     if box.has(5):
@@ -648,7 +650,7 @@ def read_publication(raw, read_object=None):
     return out
 
 
-def read_chapter(crec, code, box, v, read_object):
+def read_chapter(crec, code, box, v, read_object, page_properties=True):
     ch = {"code": code}
     sets = c.r_property_sets(crec, lambda r: r_chapter_properties(r, v), v)
     ch["sets"] = sets
@@ -663,12 +665,12 @@ def read_chapter(crec, code, box, v, read_object):
         prec = crec.next(key, "page %s" % (pcode,))
         if pcode[:2] != (0, 4):
             raise NotModelled("chapter child of class %s" % (pcode,))
-        pages.append(read_page(prec, pcode, box, v, read_object))
+        pages.append(read_page(prec, pcode, box, v, read_object, page_properties))
     ch["pages"] = pages
     return ch
 
 
-def read_page(prec, code, box, v, read_object):
+def read_page(prec, code, box, v, read_object, page_properties=True):
     d = prec.d
     pg = {"code": code, "content_folder": d.u32("content folder"), "part": d.i32("file part"),
           "last_folder": d.u32("last folder"), "master": d.u8("master page flag"),
@@ -699,9 +701,13 @@ def read_page(prec, code, box, v, read_object):
     if pg["part"] != 0:
         raise NotModelled("page content in part file %d" % pg["part"])
     content = box.folder(pg["content_folder"])
-    sets = c.r_property_sets(content, lambda r: r_page_properties(r, v), v)
-    pg["sets"] = sets
-    pg["props"] = sets[0][1] if sets else None
+    if page_properties:
+        sets = c.r_property_sets(content, lambda r: r_page_properties(r, v), v)
+        pg["sets"] = sets
+        pg["props"] = sets[0][1] if sets else None
+    else:
+        content.next(None, "property sets")
+        pg["sets"] = pg["props"] = None
     objects = []
     while content.has_next():
         key = content.peek_key(8)

@@ -32,7 +32,7 @@ class Run:
 
 def run_player(publication, events=("1000 quit",), timeout=120, workdir=None):
     """events: lines of scripted input (TIME_MS what ...)."""
-    work = workdir or tempfile.mkdtemp(prefix="cleanroom-")
+    work = workdir or tempfile.mkdtemp(prefix="cleanroom-", dir=os.environ.get("TEST_TMPDIR"))
     plx = os.path.join(work, "pub.plx")
     with open(plx, "wb") as f:
         f.write(publication)
@@ -48,12 +48,17 @@ def run_player(publication, events=("1000 quit",), timeout=120, workdir=None):
     frames = []
     listing = os.path.join(frames_dir, "frames.txt")
     if os.path.exists(listing):
-        for line in open(listing, encoding="utf-8", errors="replace"):
+        with open(listing, encoding="utf-8", errors="replace") as f:
+            lines = f.read().splitlines()
+        for line in lines:
             parts = line.rstrip("\n").split(" ", 3)
             if len(parts) < 3:
                 continue
             w, h = parts[2].split("x")
             frames.append((int(parts[1]), (int(w), int(h)), parts[3] if len(parts) > 3 else "",
                            os.path.join(frames_dir, parts[0] + ".png")))
-    text = open(trace, encoding="latin-1").read() if os.path.exists(trace) else ""
+    text = ""
+    if os.path.exists(trace):
+        with open(trace, encoding="latin-1") as f:
+            text = f.read()
     return Run(p.returncode, p.stderr.decode("utf-8", "replace"), frames, text)
