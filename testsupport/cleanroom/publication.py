@@ -406,14 +406,20 @@ def r_page_properties(set_rec, version):
     ev.d.end("event list")
     flags = d.u8("element flags")
     p["element_flags"] = flags
-    if flags & 0x0F:
-        raise NotModelled("%s: page appearance elements or transitions (flags 0x%02X)" % (d.where, flags))
+    # each element reads itself from the record keyed by its own code; their
+    # contents belong to the appearance family's reading
+    for bit, code, name in ((0x1, (3, 35, 0), "background"), (0x2, (3, 37, 0), "image"),
+                            (0x4, (3, 36, 0), "border")):
+        if flags & bit:
+            p[name] = c.r_coded(rec, code, name).raw
+    if flags & 0x8:
+        p["transitions"] = c.r_transitions_outline(rec, version)
     if flags & 0x10:
         p["variables"] = c.r_variables(rec, version)
     p["master"] = opt(d, lambda: d.u8("master page"), 0)
     p["master_objects_active"] = opt(d, lambda: d.u8("master objects active"), 0)
     if flags & 0x20:
-        raise NotModelled("%s: page texture element" % d.where)
+        p["texture"] = c.r_coded(rec, (3, 100, 0), "texture").raw
     tagv = opt(d, lambda: d.raw(4, "DVD tag"), bytes(4))
     p["dvd_tag"] = tagv
     if tagv == b"DVDV":

@@ -30,8 +30,10 @@ class Run:
         return self.image(index)[2][y][x]
 
 
-def run_player(publication, events=("1000 quit",), timeout=120, workdir=None):
-    """events: lines of scripted input (TIME_MS what ...)."""
+def run_player(publication, events=("1000 quit",), timeout=120, workdir=None, files=None, audio=False):
+    """events: lines of scripted input (TIME_MS what ...); files: name ->
+    bytes written beside the publication; audio: record what the mixer
+    plays (Run.audio is then the WAVE file's path)."""
     work = workdir or tempfile.mkdtemp(prefix="cleanroom-", dir=os.environ.get("TEST_TMPDIR"))
     plx = os.path.join(work, "pub.plx")
     with open(plx, "wb") as f:
@@ -40,10 +42,15 @@ def run_player(publication, events=("1000 quit",), timeout=120, workdir=None):
     os.makedirs(frames_dir, exist_ok=True)
     with open(os.path.join(work, "input.txt"), "w") as f:
         f.write("\n".join(events) + "\n")
+    for name, data in (files or {}).items():
+        with open(os.path.join(work, name), "wb") as f:
+            f.write(data)
     trace = os.path.join(work, "trace.txt")
     env = dict(os.environ, RK_DISPLAY="headless", RK_FRAMES=frames_dir,
                RK_INPUT=os.path.join(work, "input.txt"), RK_TRACE=trace)
     env.pop("RK_AUDIO", None)
+    if audio:
+        env["RK_AUDIO"] = os.path.join(work, "audio.wav")
     p = subprocess.run([player_path(), plx], env=env, capture_output=True, timeout=timeout, cwd=work)
     frames = []
     listing = os.path.join(frames_dir, "frames.txt")
@@ -61,4 +68,6 @@ def run_player(publication, events=("1000 quit",), timeout=120, workdir=None):
     if os.path.exists(trace):
         with open(trace, encoding="latin-1") as f:
             text = f.read()
-    return Run(p.returncode, p.stderr.decode("utf-8", "replace"), frames, text)
+    run = Run(p.returncode, p.stderr.decode("utf-8", "replace"), frames, text)
+    run.audio = env.get("RK_AUDIO")
+    return run
