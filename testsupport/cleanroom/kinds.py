@@ -157,3 +157,183 @@ for _kc in FRAMES:
 o.register(SEQUENCE, w_sequence, r_sequence)
 for _kc in (WAVE, MIDI, CD_AUDIO):
     o.register(_kc, lambda f, p, v, k=_kc: w_sound(f, p, v, k), lambda r, v, k=_kc: r_sound(r, v, k))
+
+
+# -------------------------------------------------------------- slideshow
+
+SLIDESHOW, OBJECT_LIST, SCROLL_BAR, BROWSER, PANORAMA = (1, 8), (0, 14), (1, 16), (1, 17), (1, 12)
+FRAME_SETS = ((1, 18), (1, 30))
+V_BROWSER_RESOURCE = 0x05000034
+
+
+def w_slideshow(set_folder, p, version):
+    frame = set_folder.add(None)
+    o.w_active_level(frame, p, version)
+    w = frame.w
+    slides = p.get("slides", [])
+    w.u16(p.get("show_flags", 1)).i16(p.get("repeat", 0)).i16(len(slides))
+    for duration, _ in slides:
+        w.i32(duration)
+    for _, res in slides:
+        c.w_resource(frame, res, version)
+    c.w_image_settings(w, p.get("request"), version)
+    w.i32(p.get("request_last", 0))
+
+
+def r_slideshow(set_rec, version):
+    frame = set_rec.next(None, "slideshow properties")
+    p = o.r_active_level(frame, version)
+    d = frame.d
+    p["show_flags"] = d.u16("slideshow flags")
+    p["repeat"] = d.i16("repeat count")
+    n = d.i16("slide count")
+    if n < 0 or n * 4 > d.remaining():
+        raise FormatError("%s: slide count %d does not fit" % (d.where, n))
+    durations = [d.i32("slide duration") for _ in range(n)]
+    p["slides"] = [(dur, c.r_resource(frame, version, "slide image")) for dur in durations]
+    p["request"] = c.r_image_settings(d, version)
+    p["request_last"] = opt(d, lambda: d.i32("request last word"), 0)
+    frame.finish("slideshow properties")
+    return p
+
+
+# ------------------------------------------------------------ object list
+
+def w_object_list(set_folder, p, version):
+    frame = set_folder.add(None)
+    o.w_object_level(frame, p, version)
+    listed = p.get("listed", [])
+    frame.w.i32(len(listed))
+    for code in listed:
+        w_code(frame.w, code)
+
+
+def r_object_list(set_rec, version):
+    frame = set_rec.next(None, "object list properties")
+    p = o.r_object_level(frame, version)
+    d = frame.d
+    n = opt(d, lambda: d.i32("listed count"), 0)
+    if n * 8 > d.remaining():
+        raise FormatError("%s: %d listed codes do not fit" % (d.where, n))
+    p["listed"] = [x for x in (r_code(d, "listed object") for _ in range(max(n, 0))) if x != ZERO_CODE]
+    frame.finish("object list properties")
+    return p
+
+
+# ------------------------------------------------------------- scroll bar
+
+def w_scroll_bar(set_folder, p, version):
+    # the one kind without a reading frame of its own: its fields go to the
+    # property-set record, then the active level's record follows there
+    if version <= 0x05000000 or version < 0x05000013:
+        raise NotModelled("scroll bars of files before 0x5000013 are not written here")
+    w = set_folder.w
+    w.u32(p.get("vertical", 1))
+    for k in ("back", "forward", "thumb"):
+        w_code(w, p.get(k, ZERO_CODE))
+    w.u8(p.get("extra_flag", 0)).u8(p.get("proportional", 1))
+    w_code(w, p.get("extra", ZERO_CODE))
+    o.w_active_level(set_folder, p, version)
+
+
+def r_scroll_bar(set_rec, version):
+    d = set_rec.d
+    f = {"vertical": opt(d, lambda: d.u32("vertical"), 1)}
+    for k in ("back", "forward", "thumb"):
+        f[k] = opt(d, lambda: r_code(d, k), ZERO_CODE)
+    if version <= 0x00100001:
+        d.raw(min(32, d.remaining()), "discarded codes")
+    if version <= 0x05000000:
+        d.raw(min(8, d.remaining()), "discarded code")
+    if version < 0x05000013:
+        d.raw(min(16, d.remaining()), "discarded fractions")
+    f["extra_flag"] = opt(d, lambda: d.u8("extra flag"), 0)
+    f["proportional"] = opt(d, lambda: d.u8("proportional thumb"), 1)
+    f["extra"] = opt(d, lambda: r_code(d, "extra object"), ZERO_CODE)
+    p = o.r_active_level(set_rec, version)
+    p.update(f)
+    return p
+
+
+# -------------------------------------------------------------- frame set
+
+def w_frame_set(set_folder, p, version):
+    frame = set_folder.add(None)
+    o.w_active_level(frame, p, version)
+    frame.w.u8(p.get("auto_play", 0)).i32(p.get("repeat", -1)).i32(p.get("interval", 500)).u8(p.get("loop", 2))
+
+
+def r_frame_set(set_rec, version):
+    frame = set_rec.next(None, "frame set properties")
+    p = o.r_active_level(frame, version)
+    d = frame.d
+    p["auto_play"] = opt(d, lambda: d.u8("auto play"), 0)
+    p["repeat"] = opt(d, lambda: d.i32("repeat count"), -1)
+    p["interval"] = opt(d, lambda: d.i32("interval"), 500)
+    p["loop"] = opt(d, lambda: d.u8("loop mode"), 0)
+    frame.finish("frame set properties")
+    return p
+
+
+# ---------------------------------------------------------------- browser
+
+def w_browser(set_folder, p, version):
+    # silent on a frame of its own; kinds' properties open one as a rule
+    frame = set_folder.add(None)
+    o.w_graphical_level(frame, p, version)
+    w = frame.w
+    w.u8(p.get("navigate", 1))
+    if version <= V_BROWSER_RESOURCE:
+        w_str(w, (p.get("page") or {}).get("name", ""))
+    else:
+        c.w_resource(frame, p.get("page"), version)
+    w.u8(p.get("ask", 0)).u8(p.get("border", 1)).u8(p.get("status", 1)).u8(p.get("request_flag", 0))
+    w.u8(p.get("external", 1))
+    w_str(w, p.get("text", ""))
+
+
+def r_browser(set_rec, version):
+    frame = set_rec.next(None, "browser properties")
+    p = o.r_graphical_level(frame, version)
+    d = frame.d
+    p["navigate"] = opt(d, lambda: d.u8("navigate at start"), 1)
+    if version <= V_BROWSER_RESOURCE:
+        p["page"] = {"name": r_str(d, "page file name")}
+    else:
+        p["page"] = c.r_resource(frame, version, "page") if frame.has_next() else None
+    p["ask"] = opt(d, lambda: d.u8("ask first"), 0)
+    p["border"] = opt(d, lambda: d.u8("border"), 1)
+    p["status"] = opt(d, lambda: d.u8("status bar"), 1)
+    p["request_flag"] = opt(d, lambda: d.u8("request flag"), 0)
+    p["external"] = opt(d, lambda: d.u8("open externally"), 1)
+    p["text"] = r_str(d, "text")
+    frame.finish("browser properties")
+    return p
+
+
+# --------------------------------------------------------------- panorama
+
+def w_panorama(set_folder, p, version):
+    frame = set_folder.add(None)
+    frame.w.u16(p.get("panorama_flags", 0xAC))
+    c.w_resource(frame, p.get("file"), version)
+    o.w_graphical_level(frame, p, version)
+
+
+def r_panorama(set_rec, version):
+    frame = set_rec.next(None, "panorama properties")
+    flags = frame.d.u16("panorama flags")
+    res = c.r_resource(frame, version, "panorama file")
+    p = o.r_graphical_level(frame, version)
+    p.update({"panorama_flags": flags, "file": res})
+    frame.finish("panorama properties")
+    return p
+
+
+o.register(SLIDESHOW, w_slideshow, r_slideshow)
+o.register(OBJECT_LIST, w_object_list, r_object_list)
+o.register(SCROLL_BAR, w_scroll_bar, r_scroll_bar)
+for _kc in FRAME_SETS:
+    o.register(_kc, w_frame_set, r_frame_set)
+o.register(BROWSER, w_browser, r_browser)
+o.register(PANORAMA, w_panorama, r_panorama)

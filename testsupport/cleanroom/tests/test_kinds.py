@@ -8,6 +8,7 @@ from cleanroom import common as c
 from cleanroom import kinds as K
 from cleanroom import objects as O
 from cleanroom import publication as P
+from cleanroom.container import Folder
 from cleanroom.run import run_player, player_path
 from cleanroom.tests.test_text_objects import one_page, objects_of
 
@@ -32,6 +33,14 @@ class RoundTrip(unittest.TestCase):
                                                "resource": {"name": "a.wav", "type": 5}}),
             O.PlacedObject((2, 1, 7), "Midi", {"resource": {"name": "a.mid", "type": 8}}),
             O.PlacedObject((2, 2, 8), "CD", {"start": 2, "end": 3}),
+            O.PlacedObject((1, 8, 9), "Show", {"slides": [(500, {"name": "a.png", "type": 2}),
+                                                          (700, {"number": 4, "type": 20})],
+                                               "request": {"mode": 2, "palette": 7}, "request_last": 9}),
+            O.PlacedObject((0, 14, 10), "List", {"listed": [(1, 3, 2), (1, 2, 3)]}),
+            O.PlacedObject((1, 16, 11), "Bar", {"vertical": 0, "thumb": (1, 2, 3), "extra": (1, 1, 1)}),
+            O.PlacedObject((1, 30, 12), "Set", {"auto_play": 1, "interval": 250, "loop": 1}),
+            O.PlacedObject((1, 17, 13), "Web", {"page": {"name": "index.html", "type": 1}, "text": "t"}),
+            O.PlacedObject((1, 12, 14), "Pano", {"panorama_flags": 0x20, "file": {"name": "p.mov"}}),
         ]
         for version in (0x05000050, 0x05000110):
             with self.subTest(version=hex(version)):
@@ -48,6 +57,15 @@ class RoundTrip(unittest.TestCase):
                 self.assertEqual((got["Wave"]["volume"], got["Wave"]["channel"]), (50, 2))
                 self.assertEqual(got["Midi"]["resource"]["name"], "a.mid")
                 self.assertEqual((got["CD"]["start"], got["CD"]["end"]), (2, 3))
+                self.assertEqual([d for d, _ in got["Show"]["slides"]], [500, 700])
+                self.assertEqual(got["Show"]["slides"][1][1]["number"], 4)
+                self.assertEqual((got["Show"]["request"]["palette"], got["Show"]["request_last"]), (7, 9))
+                self.assertEqual(got["List"]["listed"], [(1, 3, 2), (1, 2, 3)])
+                self.assertEqual((got["Bar"]["vertical"], got["Bar"]["thumb"], got["Bar"]["extra"]),
+                                 (0, (1, 2, 3), (1, 1, 1)))
+                self.assertEqual((got["Set"]["interval"], got["Set"]["loop"]), (250, 1))
+                self.assertEqual((got["Web"]["page"]["name"], got["Web"]["text"]), ("index.html", "t"))
+                self.assertEqual(got["Pano"]["file"]["name"], "p.mov")
 
 
 @unittest.skipUnless(os.path.exists(player_path()), "the player program is not built")
@@ -85,6 +103,64 @@ class PlayedByThePlayer(unittest.TestCase):
         child = O.PlacedObject((1, 3, 21), "Inner", {"rect": (5, 5, 25, 15)})
         box = O.PlacedObject((1, 1, 20), "Box", {"rect": (100, 100, 200, 200)}, children=[child])
         self.assertEqual(self.trace_of([box], 'Inner.GetWidth() + "," + Box.GetWidth()'), "20,100")
+
+    def test_structural_kinds(self):
+        pic = O.PlacedObject((1, 3, 2), "Pic", {"rect": (10, 20, 110, 70)})
+        pic2 = O.PlacedObject((1, 3, 3), "Pic2", {"rect": (10, 20, 110, 70)})
+        lst = O.PlacedObject((0, 14, 4), "List", {"listed": [(1, 3, 3), (1, 3, 2)]})
+        bar = O.PlacedObject((1, 16, 5), "Bar", {"rect": (300, 0, 316, 200)})
+        frames = O.PlacedObject((1, 18, 6), "Set", {"rect": (0, 0, 100, 90)}, children=[
+            O.PlacedObject((1, 1, 7), "F1", {"rect": (0, 0, 100, 90)}),
+            O.PlacedObject((1, 1, 8), "F2", {"rect": (0, 0, 100, 90)})])
+        pano = O.PlacedObject((1, 12, 10), "Pano", {"rect": (0, 0, 50, 40), "visible": 0})
+        show = O.PlacedObject((1, 8, 11), "Show", {"rect": (0, 0, 60, 50)})
+        objs = [pic, pic2, lst, bar, frames, pano, show]
+        # the frame set makes its last child current
+        self.assertEqual(self.trace_of(objs, 'List.FindObjectPosition(Pic) + "," + List.FindObjectPosition(Pic2)'
+                                       ' + "," + Bar.GetWidth() + "," + Set.GetHeight() + "," + F1.IsShowing()'
+                                       ' + "," + F2.IsShowing() + "," + Pano.IsShowing() + "," + Pano.GetWidth()'
+                                       ' + "," + Show.GetWidth()'),
+                         "1,0,16,90,false,true,false,50,60")
+
+    def test_reading_frames_decide_what_is_read(self):
+        # Each kind written with and without the unnamed properties record
+        # around its fields: only the stored layout gives back the width.
+        def unframed(writer):
+            def write(f, p, v):
+                scratch = Folder()
+                writer(scratch, p, v)
+                frame = scratch.entries[0][1]
+                f.w.raw(frame.own_data())
+                f.entries.extend(frame.entries)
+            return write
+
+        def framed(writer):
+            return lambda f, p, v: writer(f.add(None), p, v)
+
+        cases = [("image", (1, 3), unframed(K.w_image)), ("frame", (1, 1), unframed(K.w_frame)),
+                 ("scroll bar", (1, 16), framed(K.w_scroll_bar)),
+                 ("panorama", (1, 12), unframed(K.w_panorama))]
+        for label, kc, other in cases:
+            with self.subTest(label):
+                obj = O.PlacedObject(kc + (5,), "Obj", {"rect": (0, 0, 37, 20)})
+                self.assertEqual(self.trace_of([obj], "Obj.GetWidth()"), "37")
+                saved = O.WRITERS[kc]
+                O.WRITERS[kc] = other
+                try:
+                    run = probe([obj], 'Debug.trace("" + Obj.GetWidth() + "\\n");')
+                finally:
+                    O.WRITERS[kc] = saved
+                self.assertNotEqual(run.trace.strip(), "37")
+
+    # The browser's Part reads "the base properties, then these fields", as
+    # the sound objects' Part does; kinds' properties open the object's
+    # unnamed properties record. The player reads the browser's fields
+    # without that record (and the sound objects' with it): a browser stored
+    # this way shows no width and the wrong visibility.
+    @unittest.expectedFailure
+    def test_browser_fields(self):
+        web = O.PlacedObject((1, 17, 9), "Web", {"rect": (0, 0, 50, 40), "visible": 0})
+        self.assertEqual(self.trace_of([web], 'Web.GetWidth() + "," + Web.IsShowing()'), "50,false")
 
     def test_sequence_is_present(self):
         seq = O.PlacedObject((0, 12, 5), "Seq", {"repeat": 2})
