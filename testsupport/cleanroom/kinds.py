@@ -10,9 +10,11 @@ runs, so "fields before the base" and "base before the fields" store the
 same bytes.
 """
 
+import struct
+
 from cleanroom import common as c
 from cleanroom import objects as o
-from cleanroom.common import FormatError, NotModelled, opt, r_str, w_str, r_code, w_code, ZERO_CODE
+from cleanroom.common import FormatError, NotModelled, opt, r_str, w_str, r_code, w_code, code_key, ZERO_CODE
 
 IMAGE, BUTTON, SEQUENCE, WAVE, MIDI, CD_AUDIO = (1, 3), (1, 2), (0, 12), (2, 0), (2, 1), (2, 2)
 FRAMES = ((1, 1), (1, 13), (1, 14), (1, 15))
@@ -89,15 +91,61 @@ def r_frame(set_rec, version):
 
 # --------------------------------------------------------------- sequence
 
+def w_track(rec, track, version):
+    """A sequence track: a record keyed by (3, 64) alone, holding the entry
+    times and then the entries' actions, each written by its own writer:
+    track = [(time, write_action)], write_action(track_record, version)."""
+    t = rec.add(code_key((3, 64, 0))[:4])
+    t.w.i16(len(track))
+    for time, _ in track:
+        t.w.i32(time)
+    for _, write_action in track:
+        write_action(t, version)
+    return t
+
+
+def w_script_action(text):
+    """A script action (3, 48): its record keyed by kind and class alone."""
+    def write(rec, version):
+        a = rec.add(code_key((3, 48, 0))[:4])
+        w_str(a.w, text)
+    return write
+
+
 def w_sequence(set_folder, p, version, framed=True):
     rec = set_folder.add(None) if framed else set_folder
     w = rec.w
+    tracks = p.get("tracks", [])
     w.i16(p.get("repeat", 0)).u8(p.get("auto_start", 1))
     w_code(w, p.get("code", ZERO_CODE))
-    if p.get("tracks"):
-        raise NotModelled("sequence tracks are not written here")
-    w.i32(0)
+    w.i32(len(tracks))
+    # the tracks are read before the object level, so their records come first
+    for track in tracks:
+        w_track(rec, track, version)
     o.w_object_level(rec, p, version)
+
+
+def r_track(rec, version):
+    t = rec.next(code_key((3, 64, 0))[:4], "sequence track")
+    d = t.d
+    n = d.i16("entry count")
+    times = [d.i32("entry time") for _ in range(max(n, 0))]
+    actions = []
+    while t.has_next():
+        key = t.peek_key(4)
+        if key is None:
+            raise FormatError("%s: keyless entry among the track's actions" % t.where)
+        kind, cls = struct.unpack("<hh", key)
+        a = t.next(key, "action (%d, %d)" % (kind, cls))
+        entry = {"class": (kind, cls)}
+        if (kind, cls) == (3, 48):
+            entry["script"] = r_str(a.d, "script text")
+            a.finish("script action")
+        else:
+            entry["raw"] = a.raw
+        actions.append(entry)
+    d.end("sequence track")
+    return list(zip(times, actions)) if n > 0 else []
 
 
 def r_sequence(set_rec, version):
@@ -107,8 +155,9 @@ def r_sequence(set_rec, version):
               "auto_start": opt(d, lambda: d.u8("auto start"), 0),
               "code": opt(d, lambda: r_code(d, "object code"), ZERO_CODE)}
     n = opt(d, lambda: d.i32("track count"), 0)
-    if n:
-        raise NotModelled("%s: %d sequence tracks" % (d.where, n))
+    if n < 0 or n > len(frame.entries):
+        raise FormatError("%s: %d tracks, fewer records" % (d.where, n))
+    fields["tracks"] = [r_track(frame, version) for _ in range(n)]
     p = o.r_object_level(frame, version)
     p.update(fields)
     frame.finish("sequence properties")
