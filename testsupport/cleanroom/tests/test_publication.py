@@ -102,6 +102,10 @@ class PlayedByThePlayer(unittest.TestCase):
         self.assertEqual(run.pixel(later[-1], 10, 10), (0, 0, 255))
         self.assertTrue(all(f[0] < 300 for f in run.frames[:later[0]]))
 
+    def test_page_without_colour_takes_the_publication_colour(self):
+        run = self.play(small([page(1, -1)], props={"background": GREEN}))
+        self.assertEqual(run.pixel(len(run.frames) - 1, 5, 5), (0, 255, 0))
+
     def test_full_screen_flag_takes_the_screen(self):
         run = self.play(small([page(1, GREEN)], props={"window_flags": 0x1DF}))
         self.assertEqual(run.frames[0][1], (1024, 768))
