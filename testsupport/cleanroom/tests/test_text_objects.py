@@ -115,10 +115,10 @@ class PlayedByThePlayer(unittest.TestCase):
         run = run_player(P.write_publication(one_page([text]), write_object=O.write_any), ["1000 quit"])
         self.assertEqual(run.status, 0, run.stderr)
         before = [i for i, f in enumerate(run.frames) if f[0] < 300]
-        after = [i for i, f in enumerate(run.frames) if f[0] >= 300]
-        self.assertTrue(before and after)
+        self.assertTrue(before, "no frame before the delay")
         self.assertIsNone(yellow_box(run.image(before[-1])))
-        self.assertIsNotNone(yellow_box(run.image(after[-1])))
+        self.assertIsNotNone(yellow_box(run.image(len(run.frames) - 1)), "the text never showed")
+        self.assertGreaterEqual(run.frames[-1][0], 300)
 
 
 def demo():
