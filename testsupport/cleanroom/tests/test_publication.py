@@ -175,14 +175,25 @@ class PlayedByThePlayer(unittest.TestCase):
         self.assertEqual(run.pixel(0, 1, 1), (255, 0, 0))
 
 
-def writer_made():
+def writer_made(damaged=False):
     root = os.environ.get("RK_BINARY_DIR") or os.path.join(os.path.dirname(__file__), "..", "..", "..", "build")
     found = sorted(glob.glob(os.path.join(root, "tools", "demo", "*.plx")) +
                    glob.glob(os.path.join(root, "tools", "demo", "fixtures", "*.plx")))
-    return [f for f in found if "damaged" not in os.path.basename(f)]
+    return [f for f in found if ("damaged" in os.path.basename(f)) == damaged]
 
 
 class WriterMadePublications(unittest.TestCase):
+    def test_damaged_publications_are_refused(self):
+        files = writer_made(damaged=True)
+        if not files:
+            self.skipTest("no damaged publications in the build tree")
+        for path in files:
+            with self.subTest(os.path.basename(path)):
+                with open(path, "rb") as f:
+                    raw = f.read()
+                with self.assertRaises(FormatError):
+                    P.read_publication(raw)
+
     def test_structure_reads_strictly(self):
         files = writer_made()
         if not files:
