@@ -157,6 +157,16 @@ class PlayedByThePlayer(unittest.TestCase):
                 pub.props.update(pubkw.get("props", {}))
                 self.assertEqual(self.trace(pub).strip(), expected)
 
+    def test_title_variables(self):
+        from cleanroom import objects as O
+        # the page's title is its name from the index record, which loading
+        # the content does not change
+        pg = P.Page(1, "Index Name", {"name": "Props Name", "background": RED, "rect": (0, 0, 320, 200)},
+                    objects=[O.script(1, 'Debug.trace(PUBLICATION_TITLE + "|" + PUBLICATION_PAGE_TITLE + "\\n");')])
+        pub = small([pg], props={"title": "Clean Title",
+                                 "variables": [("PUBLICATION_TITLE", ""), ("PUBLICATION_PAGE_TITLE", "")]})
+        self.assertEqual(self.trace(pub), "Clean Title|Index Name\n")
+
     def test_seed_gives_the_same_random_numbers(self):
         from cleanroom import objects as O
         draw = O.script(1, 'Debug.trace("" + Math.floor(Math.random() * 1000000) + "\\n");')
