@@ -157,20 +157,17 @@ class PlayedByThePlayer(unittest.TestCase):
 
     # The browser's Part reads "the base properties, then these fields", as
     # the sound objects' Part does; kinds' properties open the object's
-    # unnamed properties record. The player reads the browser's fields
-    # without that record (and the sound objects' with it): a browser stored
-    # this way shows no width and the wrong visibility.
-    @unittest.expectedFailure
+    # unnamed properties record (a reading without it showed no width and
+    # the wrong visibility).
     def test_browser_fields(self):
         web = O.PlacedObject((1, 17, 9), "Web", {"rect": (0, 0, 50, 40), "visible": 0})
         self.assertEqual(self.trace_of([web], 'Web.GetWidth() + "," + Web.IsShowing()'), "50,false")
 
     # The sequence's Part reads its fields (and tracks) "first ... and only
     # then the object's base properties", saying nothing of a record of its
-    # own; kinds' properties open the object's unnamed properties record.
-    # The player reads the sequence without it, and a sequence stored with
-    # it makes the player exit with status 1 and nothing on standard error.
-    @unittest.expectedFailure
+    # own; kinds' properties open the object's unnamed properties record
+    # (a reading without it made the player exit with status 1 and nothing
+    # on standard error).
     def test_sequence_runs_its_track(self):
         seq = O.PlacedObject((0, 12, 5), "Seq", {"auto_start": 1, "tracks": [
             [(0, K.w_script_action('Debug.trace("track ran\\n");'))]]})

@@ -90,11 +90,9 @@ class PlayedByThePlayer(unittest.TestCase):
         self.assertEqual(run.status, 0, run.stderr)
         self.assertEqual(run.trace, "started\n")
 
-    # The text object's properties as the formats give them (no record of
-    # their own around the text image identifier) are not read by the
-    # player: the object is dropped ("'Caption' is not defined") and nothing
-    # is drawn. The player's reading is being mended.
-    @unittest.expectedFailure
+    # The text object's properties as the formats give them: no record of
+    # their own around the text image identifier (a reading with one dropped
+    # the object: "'Caption' is not defined").
     def test_text_object_is_present_and_drawn_in_its_rectangle(self):
         script = O.script(1, 'Debug.trace("len=" + Caption.GetTextLength() + "\\n");')
         text = T.text_object(2, "Caption", "Hello world", (40, 30, 300, 120))
@@ -109,7 +107,6 @@ class PlayedByThePlayer(unittest.TestCase):
         self.assertLess(box[2], 300)
         self.assertLess(box[3], 120)
 
-    @unittest.expectedFailure
     def test_hidden_text_shows_after_its_delay(self):
         text = T.text_object(2, "Caption", "Later", (40, 30, 300, 120), visible=0, show_delay=300)
         run = run_player(P.write_publication(one_page([text]), write_object=O.write_any), ["1000 quit"])
@@ -140,26 +137,8 @@ class WriterMadeObjects(unittest.TestCase):
             self.assertTrue(s["props"]["script"].strip(), s)
             self.assertFalse(s["props"]["use_file"])
 
-    def test_text_objects_differ_only_by_the_extra_record(self):
-        def unwrapped(set_rec, v):
-            extra = set_rec.next(None, "extra record")
-            p = T.r_player_text_props(extra, v)
-            extra.finish("extra record")
-            return p
-
-        def only_texts(rec, code, v):
-            if code[:2] != (1, 4):
-                return {"code": code}
-            return O.r_object(rec, code, v, unwrapped)
-        texts = [o for o in objects_of(demo(), only_texts, page_properties=False) if o["code"][:2] == (1, 4)]
-        self.assertTrue(texts)
-        for t in texts:
-            self.assertTrue(t["props"]["text"]["content"].startswith("{\\rtf"), t["props"]["text"]["content"][:20])
-
-    # The writer wraps the text object's properties in one more keyless
-    # record than the formats give; its text image identifier is then that
-    # record. The writer's layout is being mended.
-    @unittest.expectedFailure
+    # The writer's text objects carry no keyless record of their own around
+    # the text image identifier.
     def test_text_objects(self):
         def only_texts(rec, code, v):
             if code[:2] != (1, 4):
