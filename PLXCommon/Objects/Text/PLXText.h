@@ -316,6 +316,9 @@ protected:
     int32_t ReceiveInputAction(PLXObjectAction* action);
     // Text coordinates of a page point.
     RKFloatPoint TextPoint(const RKPoint& pagePoint);
+    // A point of the untransformed rectangle, where the object's turn and
+    // scale put it on the page.
+    RKPoint PageFromRectPoint(const RKPoint& point);
     int32_t PositionAt(const RKFloatPoint& point, bool clip, bool* on);
     void BindVariable();
     void UnbindVariable();
