@@ -443,6 +443,8 @@ private:
                 movie->Dispose();
         }
         RKInterfacePtr<IRKVAMovie> movie;
+        // Built from letters the content has since replaced.
+        bool stale = false;
     };
     EffectMovie m_showEffectMovie;
     EffectMovie m_hideEffectMovie;
