@@ -95,3 +95,53 @@ TEST(FrameQuestionRun, TypedAnswersComeBackWithTheirPage)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.trace, "typed: I think Paris.\nvalue 5\nsecond\nback: I think Paris.\nagain: Rome\n");
 }
+
+// A typed answer is judged at every occurrence of the expected word: one
+// that stands alone anywhere in the text scores.
+TEST(FrameQuestionRun, ATypedAnswerScoresWhereverTheWordStandsAlone)
+{
+    const std::string logic = "var q = FindChild('Quiz'); wait(1.0); q.ConfirmQuestion();"
+                              " Debug.trace('value ' + q.GetQuestionValue() + '\\n');";
+    const std::string d = "container plain version 0x05000110\ntranslations\n  text 161 \"Quiz\"\n"
+                          "publication\n  properties\n    title \"Quiz\"\n    size 320 240\n    window 0x4E\n"
+                          "    tests course \"Cities\" administrator \"Ann\" email \"ann@example.org\"\n"
+                          "      topic \"Cities\" 50 0 0\n"
+                          "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
+                          "      minimum 320 240\n      title \"Quiz\"\n"
+                          "    page 0/4/1 name \"First\" content 10\n"
+                          "      properties rect 0 0 320 240 name \"First\" colour 0x00FFFFFF\n"
+                          "      question 1/15/2 type 3 topic 0\n"
+                          "        answer 5 1 \"Capital\" \"paris\"\n"
+                          "      frame 1/15/2\n        properties\n          active\n"
+                          "            hotspot\n              graphical\n                rect 10 10 310 200\n"
+                          "            data u8 1 u32 2 u32 0\n"
+                          "        name \"Quiz\"\n"
+                          "        textobject 1/4/20\n          properties\n            properties\n"
+                          "              active\n                hotspot\n                  graphical rect 20 40 300 80\n"
+                          "              text\n"
+                          "                content \"{\\\\rtf1\\\\ansi\\\\deff0{\\\\fonttbl{\\\\f0 Liberation Sans;}}"
+                          "\\\\f0\\\\fs24 \\\\par}\"\n"
+                          "                inputflags 0x8F\n"
+                          "          name \"Answer\"\n"
+                          "      definition 0/13/20\n        properties\n          text \"" +
+                          RKTestDescriptionText(logic) + "\"\n        name \"Logic\"\n";
+    struct Case {
+        const char* typed;
+        const char* trace;
+    };
+    const Case cases[] = {
+        {"comparison paris", "value 5\n"},
+        {"Comparison Paris.", "value 5\n"},
+        {"comparison parisian", "value 0\n"},
+        {"comparison", "value 0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        RKTestPlayerOptions options;
+        options.input = "200 click left 100 60\n300 char " + std::string(c.typed) + "\n3000 quit\n";
+        RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+        ASSERT_FALSE(run.timedOut);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.trace, c.trace);
+    }
+}
