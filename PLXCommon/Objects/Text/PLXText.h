@@ -270,8 +270,8 @@ public:
     void Copy();
     void Paste();
     bool CopySelectionToClipboard();
-    bool CopyToClipboard(bool whole);
-    using PLXActiveGraphicalObject::CopyToClipboard;
+    // True: the whole text as RTF and plain text; false: the picture.
+    bool CopyToClipboard(bool whole = false) override;
     void StoreToVariable();
     void LoadFromVariable();
     void VariableChanged(const RKString& name, const RKScriptValue& value) override;

@@ -629,7 +629,7 @@ bool PutTexts(RKSysHWND owner, const RKString& rtf, const RKString& plain)
 bool PLXText::CopyToClipboard(bool whole)
 {
     if (!whole)
-        return PLXActiveGraphicalObject::CopyToClipboard();
+        return PLXActiveGraphicalObject::CopyToClipboard(false);
     RKString rtf, plain;
     WriteRTF(rtf, false, false, false);
     GetPlainText(plain);
