@@ -70,11 +70,11 @@ TEST(GradientLooksRun, ALinearGradientLookRampsBetweenItsColoursAlongItsAngle)
                       bottom = c.page ? 240 : kBottom;
         ASSERT_FALSE(run.timedOut);
         ASSERT_EQ(run.status, 0) << run.err;
-        ASSERT_FALSE(run.frames.empty());
+        // The page as it stands when the run ends.
+        const RKTestPlayerFrame* last = RKTestLastFrameBefore(run, 400);
         int32_t w = 0, h = 0;
         std::vector<uint32_t> frame;
-        ASSERT_TRUE(RKTestReadPng(run.frames.back().file, w, h, frame));
-        ASSERT_EQ(w, 320);
+        ASSERT_TRUE(last && RKTestReadPng(last->file, w, h, frame) && w == 320);
         int32_t worst = 0, checked = 0;
         for (int32_t y = top + 1; y < bottom - 1; y += 3)
             for (int32_t x = left + 1; x < right - 1; x += 3) {

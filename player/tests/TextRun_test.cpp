@@ -187,17 +187,27 @@ int32_t CountColour(const std::vector<uint32_t>& rgb, const InkBox& box, uint32_
     return n;
 }
 
-TEST(TextRun, ALinkedWordTakesTheOverColourUnderTheMouseAndRunsItsClickEvent)
+// The word "Linked" carrying link 1, and the link's click event that
+// traces "lclick".
+const char* const kLinkedWord =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 {\\id1 Linked}\\par}";
+
+std::string LinkClickEvent()
 {
-    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 {\\id1 Linked}\\par}";
-    const std::string link = R"(              link 1
+    return R"(              link 1
               linkevents
                 event 3/0/1 name "lclick"
                   scriptaction 3/48/1 text ")" +
-                             RKTestDescriptionText("Debug.trace('lclick\\n');") + R"("
+           RKTestDescriptionText("Debug.trace('lclick\\n');") + R"("
                   trigger 3/14/1
                     data u16 2
 )";
+}
+
+TEST(TextRun, ALinkedWordTakesTheOverColourUnderTheMouseAndRunsItsClickEvent)
+{
+    const std::string rtf = kLinkedWord;
+    const std::string link = LinkClickEvent();
     // Found from the first frame: the word's ink lies at about (24..90, 26..44).
     RKTestPlayerOptions options;
     options.input = "500 move 50 36\n1000 click left 50 36\n1500 quit\n";
@@ -224,15 +234,8 @@ TEST(TextRun, ALinkedWordTakesTheOverColourUnderTheMouseAndRunsItsClickEvent)
 
 TEST(TextRun, AClickOnATurnedOrScaledLinkHitsTheWordWhereItIsDrawn)
 {
-    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 {\\id1 Linked}\\par}";
-    const std::string link = R"(              link 1
-              linkevents
-                event 3/0/1 name "lclick"
-                  scriptaction 3/48/1 text ")" +
-                             RKTestDescriptionText("Debug.trace('lclick\\n');") + R"("
-                  trigger 3/14/1
-                    data u16 2
-)";
+    const std::string rtf = kLinkedWord;
+    const std::string link = LinkClickEvent();
     // Untransformed the word's ink lies at about (24..90, 26..44); the
     // object's centre is (160, 110).
     struct Case {
