@@ -115,11 +115,7 @@ bool PLXPlayerLinks::IsLocalLink(const RKString& link)
     const std::string t = link.GetText();
     if (!PLXPlayerLinksText::HasScheme(t))
         return true;
-    const std::string scheme = t.substr(0, t.find(':'));
-    for (const char* web : {"http", "https", "ftp", "mailto"})
-        if (strcasecmp(scheme.c_str(), web) == 0)
-            return false;
-    return true;
+    return strncasecmp(t.c_str(), "file:", 5) == 0;
 }
 
 int32_t PLXPlayerLinks::OpenScriptLink(PLXPlayer& player, const char* text)

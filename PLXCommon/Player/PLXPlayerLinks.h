@@ -25,8 +25,8 @@ public:
     static constexpr PLXObjectCode kLaunchActionClass = PLXObjectCode(3, 21, 0);
 
     static bool OpenLink(PLXPlayer& player, PLXObjectAction* action);
-    // A link the desktop's opener would take as a file: no scheme, or one
-    // other than http, https, ftp and mailto.
+    // A link the desktop's opener would take as a file: no scheme, or the
+    // file scheme.
     static bool IsLocalLink(const RKString& link);
     static int32_t OpenScriptLink(PLXPlayer& player, const char* text);
     static bool RunProgram(PLXPlayer& player, PLXObjectAction* action);
