@@ -127,7 +127,10 @@ protected:
 
 class IRKDrawShape : public virtual IRKDraw {
 public:
-    // 0: shape data of the original kit has no reader here: always 0.
+    // Draws the shapes data points at (an RKSysFontShapeData) at (x, y) into
+    // the output, antialiased unless value is 0: with the flag as the output
+    // stands, otherwise under the style record, the style in use before put
+    // back afterwards. 0 (-1 without an engine).
     virtual int32_t DrawShapes(const int16_t* record, const void* data, const int32_t* x, const int32_t* y,
                                int32_t value, uint8_t flag) = 0;
     // 1: frees memory the engine handed out (the engine hands out none); 0,

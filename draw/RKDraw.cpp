@@ -273,9 +273,25 @@ IRKUnknown* RKDraw::GetStyleManager()
 
 // ---- IRKDrawShape ----
 
-int32_t RKDraw::DrawShapes(const int16_t*, const void*, const int32_t*, const int32_t*, int32_t, uint8_t)
+int32_t RKDraw::DrawShapes(const int16_t* record, const void* data, const int32_t* x, const int32_t* y,
+                           int32_t value, uint8_t flag)
 {
-    return m_engine ? 0 : -1;
+    if (!m_engine)
+        return -1;
+    if (!data || !x || !y)
+        return 0;
+    const auto& shapes = *static_cast<const RKSysFontShapeData*>(data);
+    if (flag) {
+        m_engine->DrawShapes(shapes, *x, *y, value);
+        return 0;
+    }
+    // Drawn under the record's style, then the style in use before is back.
+    const int16_t before = m_engine->GetAppliedStyleRecord();
+    if (record)
+        m_engine->ApplyStyleRecord(*record);
+    m_engine->DrawShapes(shapes, *x, *y, value);
+    m_engine->RestoreAppliedStyleRecord(before);
+    return 0;
 }
 
 int32_t RKDraw::FreeShapeData(void*)

@@ -65,6 +65,14 @@ public:
         (void)on;
         return false;
     }
+    // Switches a lock key (RK_VK_CAPITAL, RK_VK_NUMLOCK, RK_VK_SCROLL) of
+    // the reader's keyboard on or off; false when the system has no way.
+    virtual bool SetLockKey(int32_t virtualKey, bool on)
+    {
+        (void)virtualKey;
+        (void)on;
+        return false;
+    }
 };
 
 // The backend in use (chosen on first use).

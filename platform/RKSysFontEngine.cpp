@@ -1227,6 +1227,58 @@ const RKSysFontEngine::Shape* RKSysFontEngine::FindShape(Font& font, AttributeSe
     return &kept;
 }
 
+bool RKSysFontEngine::DrawShapes(const RKSysFontShapeData& data, int32_t x, int32_t y, int32_t quality)
+{
+    if (data.count <= 0 || data.count > 32767 || !data.x || !data.y || !data.types || data.types[0] != kMoveTo)
+        return false;
+    // Into the rasteriser's own form: on-curve, conic and cubic tags.
+    constexpr char kOn = 1, kConic = 0, kCubicTag = 2;
+    Shape shape;
+    const size_t n = size_t(data.count);
+    shape.ox.reserve(n);
+    shape.oy.reserve(n);
+    shape.tags.reserve(n);
+    auto add = [&](size_t i, char tag) {
+        if (!std::isfinite(data.x[i]) || !std::isfinite(data.y[i]))
+            return false;
+        shape.ox.push_back(data.x[i]);
+        shape.oy.push_back(data.y[i]);
+        shape.tags.push_back(tag);
+        return true;
+    };
+    for (size_t i = 0; i < n;) {
+        switch (data.types[i]) {
+        case kMoveTo:
+            if (i > 0)
+                shape.ends.push_back(short(shape.ox.size() - 1));
+            if (!add(i, kOn))
+                return false;
+            i += 1;
+            break;
+        case kLineTo:
+            if (!add(i, kOn))
+                return false;
+            i += 1;
+            break;
+        case kCubic:
+            if (i + 2 >= n || !add(i, kCubicTag) || !add(i + 1, kCubicTag) || !add(i + 2, kOn))
+                return false;
+            i += 3;
+            break;
+        case kQuadratic:
+            if (i + 1 >= n || !add(i, kConic) || !add(i + 1, kOn))
+                return false;
+            i += 2;
+            break;
+        default:
+            return false;
+        }
+    }
+    shape.ends.push_back(short(shape.ox.size() - 1));
+    RenderShape(shape, double(x), double(y), quality != 0, 0);
+    return true;
+}
+
 bool RKSysFontEngine::DrawGlyph(float x, float y, uint32_t code, uint8_t quality)
 {
     AttributeSet* set = FindSet(m_currentAttributes);

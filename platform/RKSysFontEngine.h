@@ -81,6 +81,17 @@ struct RKSysFontStyleRecord {
     uint8_t red = 0, green = 0, blue = 0;
 };
 
+// Shapes for the engine's shape output: count points of contours in the
+// engine's outline point types (kMoveTo starts a contour, kLineTo a line to
+// the point, kCubic the two controls and the end, kQuadratic the control
+// and the end), in pixels, y down, about the origin they are drawn at.
+struct RKSysFontShapeData {
+    int32_t count = 0;
+    const double* x = nullptr;
+    const double* y = nullptr;
+    const uint8_t* types = nullptr;
+};
+
 // A font to add, as one record.
 struct RKSysFontSource {
     const char* path = nullptr; // a file, or
@@ -129,6 +140,12 @@ public:
     bool DeleteStyleRecord(int16_t number);
     void ResetStyleRecords();
     int16_t GetAppliedStyleRecord() const { return m_appliedStyle; }
+    // Puts back a record GetAppliedStyleRecord answered (-1: none applied).
+    void RestoreAppliedStyleRecord(int16_t number)
+    {
+        if (number == -1 || ApplyStyleRecord(number) == false)
+            m_appliedStyle = -1;
+    }
     int32_t GetStyleRecordCount() const;
 
     // ---- typesetter ----
@@ -207,6 +224,11 @@ public:
     // One glyph at a fractional origin into the target; quality 0 draws
     // without antialiasing. False when nothing could be drawn.
     bool DrawGlyph(float x, float y, uint32_t code, uint8_t quality);
+    // Fills the shapes (nonzero winding) at the origin into the target,
+    // antialiased unless quality is 0. False for data that is not a whole
+    // outline (a first point that starts no contour, an unknown type, a
+    // curve cut short, more than 32767 points) or values out of reach.
+    bool DrawShapes(const RKSysFontShapeData& data, int32_t x, int32_t y, int32_t quality);
     // The font's box under the attributes at (x, y), in whole pixels.
     bool GetFontRect(int16_t attributes, int32_t x, int32_t y, int32_t out[4]);
 

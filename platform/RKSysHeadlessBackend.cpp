@@ -8,6 +8,7 @@
 #include "platform/RKSysCodePage.h"
 #include "platform/RKSysEnvironment.h"
 #include "platform/RKSysInput.h"
+#include "platform/RKSysKeyState.h"
 #include "platform/RKSysMessage.h"
 #include "platform/RKSysThread.h"
 #include "platform/RKSysWindow.h"
@@ -284,4 +285,12 @@ void RKSysHeadlessBackend::AllowScreenSaver(bool allow)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_screenSaver = allow;
+}
+
+bool RKSysHeadlessBackend::SetLockKey(int32_t virtualKey, bool on)
+{
+    if (virtualKey != RK_VK_CAPITAL && virtualKey != RK_VK_NUMLOCK && virtualKey != RK_VK_SCROLL)
+        return false;
+    RKSysSetKeyToggle(virtualKey, on);
+    return true;
 }

@@ -60,6 +60,8 @@ public:
     bool SetClipboardText(const std::string& utf8) override;
     bool GetClipboardText(std::string& utf8) override;
     void AllowScreenSaver(bool allow) override;
+    // The scripted keyboard's lock keys: switched at once.
+    bool SetLockKey(int32_t virtualKey, bool on) override;
 
 private:
     void Deliver(const RKSysInputEvent& e);

@@ -13,6 +13,7 @@
 #include "platform/RKSysMessage.h"
 #include "platform/RKSysThread.h"
 #include "platform/RKSysWindow.h"
+#include "platform/RKSysX11.h"
 
 namespace RKSysSDLBackendImpl {
 
@@ -454,6 +455,15 @@ bool RKSysSDLBackend::GetClipboardText(std::string& utf8)
         return false;
     utf8 = text;
     SDL_free(text);
+    return true;
+}
+
+bool RKSysSDLBackend::SetLockKey(int32_t virtualKey, bool on)
+{
+    if (!m_video || !RKSysX11SetLockKey(virtualKey, on))
+        return false;
+    // The server's next key event says the same; until then the state is known.
+    RKSysSetKeyToggle(virtualKey, on);
     return true;
 }
 

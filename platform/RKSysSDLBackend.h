@@ -44,6 +44,8 @@ public:
     bool SetClipboardText(const std::string& utf8) override;
     bool GetClipboardText(std::string& utf8) override;
     void AllowScreenSaver(bool allow) override;
+    // Through the X server's keyboard extension.
+    bool SetLockKey(int32_t virtualKey, bool on) override;
 
 private:
     struct Native {

@@ -1,13 +1,16 @@
 #include "platform/RKSysX11.h"
 
 #include <SDL.h>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include <cstring>
 #include <mutex>
 
 #include "platform/RKSysCodePage.h"
 #include "platform/RKSysDisplayBackend.h"
+#include "platform/RKSysWindowDefs.h"
 
 namespace RKSysX11Detail {
 
@@ -440,4 +443,28 @@ void RKSysX11WithdrawClipboard()
 bool RKSysX11ReadClipboardText(std::string& utf8, int32_t timeoutMs)
 {
     return RKSysX11Detail::Owner().Read(utf8, timeoutMs);
+}
+
+bool RKSysX11SetLockKey(int32_t virtualKey, bool on)
+{
+    Display* display = RKSysX11Display();
+    if (!display)
+        return false;
+    static std::mutex lock;
+    std::lock_guard<std::mutex> guard(lock);
+    int opcode = 0, event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    if (!XkbQueryExtension(display, &opcode, &event, &error, &major, &minor))
+        return false;
+    unsigned int mask = 0;
+    switch (virtualKey) {
+    case RK_VK_CAPITAL: mask = LockMask; break;
+    case RK_VK_NUMLOCK: mask = XkbKeysymToModifiers(display, XK_Num_Lock); break;
+    case RK_VK_SCROLL: mask = XkbKeysymToModifiers(display, XK_Scroll_Lock); break;
+    default: return false;
+    }
+    // Scroll Lock is often bound to no modifier at all: nothing to switch.
+    if (mask == 0 || !XkbLockModifiers(display, XkbUseCoreKbd, mask, on ? mask : 0))
+        return false;
+    XFlush(display);
+    return true;
 }

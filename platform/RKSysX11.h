@@ -25,3 +25,8 @@ void RKSysX11WithdrawClipboard();
 // waited for up to the time-out; false without an X11 display, an owner
 // or an answer in text.
 bool RKSysX11ReadClipboardText(std::string& utf8, int32_t timeoutMs);
+
+// Locks or unlocks the modifier of a lock key (RK_VK_CAPITAL, RK_VK_NUMLOCK,
+// RK_VK_SCROLL) through the keyboard extension; false without an X11
+// display, the extension, or a modifier bound to the key.
+bool RKSysX11SetLockKey(int32_t virtualKey, bool on);

@@ -233,8 +233,10 @@ def blur_pass(c, a, n, axis):
         else:
             S[lo:hi] += pre[lo + off:hi + off]
             A[lo:hi] += a[lo + off:hi + off]
-    na = np.minimum((A * recip) >> 16, 255)
-    v = (S * recip) >> 16
+    # A wholly opaque window keeps alpha 255 and the plain average.
+    opaque = A == 255 * n
+    na = np.where(opaque, 255, np.minimum((A * recip) >> 16, 255))
+    v = np.where(opaque[..., None], S // n, (S * recip) >> 16)
     tab = np.array(R, dtype=np.int64)[na]
     nc = np.where(na[..., None] == 255, np.minimum(v, 255), np.minimum((v * tab[..., None]) >> 8, 255))
     nc = np.where(na[..., None] == 0, c, nc)

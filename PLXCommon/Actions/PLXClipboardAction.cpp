@@ -127,7 +127,7 @@ int32_t PLXClipboardAction::Execute(PLXActionNotifyCallback*, int32_t)
     switch (m_operation) {
     case kCopyObject:
         if (auto* object = dynamic_cast<PLXObject*>(instance ? instance->FindChildByCode(m_object, true) : nullptr))
-            object->CopyToClipboard();
+            object->CopyToClipboard(m_objectFlag != 0);
         break;
     case kCopyVariable: {
         RKScriptValue* found = scope ? scope->FindVariable(m_variable) : nullptr;

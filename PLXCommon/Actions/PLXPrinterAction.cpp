@@ -30,7 +30,7 @@ void PLXPrinterAction::Read(RKFolderFile& file)
     PLXFolderScope scope(file);
     scope.OpenObjectChunk(GetObjectCode(), 4);
     ReadActionFields(file);
-    m_object = R::Or([&] { return R::Code(file); }, PLXObjectCode());
+    m_object = R::Or([&] { return R::Code(file); }, PLXObjectCode(0, 0, 0));
     m_flags = R::Or([&] { return R::U32(file); }, kDefaultFlags);
     m_fileName = R::Or(
         [&] {

@@ -5,7 +5,6 @@
 #include "PLXCommon/Actions/PLXActionHost.h"
 #include "PLXCommon/Actions/PLXActionScope.h"
 #include "PLXCommon/Files/PLXFieldReader.h"
-#include "PLXCommon/Files/PLXFileAccess.h"
 #include "PLXCommon/Files/PLXFolderScope.h"
 #include "PLXCommon/Player/PLXPlayer.h"
 #include "PLXCommon/Player/PLXReportFiles.h"
@@ -91,15 +90,10 @@ int32_t PLXReportAction::Execute(PLXActionNotifyCallback*, int32_t)
         RKString name = m_text;
         PLXScriptVariableSubstitution::SubstituteFileName(name, scope);
         const char* format = m_useFormat && m_formatText.GetLength() > 0 ? m_formatText.GetText() : nullptr;
-        std::string native;
-        const RKString built = name.GetLength() > 0 ? PLXReportFiles::BuildName(name.GetText()) : RKString("");
         auto* instance = dynamic_cast<PLXPageInstance*>(m_host->GetPageInstance());
         PLXView* view = instance ? instance->GetInstanceView() : nullptr;
-        // The file is opened at the path the writing check allowed.
-        if (built.GetLength() == 0 || !PLXFileAccess::MayWrite(built.GetText(), view ? view->GetWindow() : 0, &native))
-            reports->Close(m_number);
-        else
-            reports->SetFile(m_number, native.c_str(), m_append != 0, format);
+        // The report files make the writing check themselves.
+        reports->SetFile(m_number, name.GetText(), m_append != 0, format, view ? view->GetWindow() : 0);
         break;
     }
     case kWrite: {

@@ -104,7 +104,8 @@ bool PLXSetVariableAction::MakeValue(PLXScriptGlobalObject* scope, RKScriptValue
         return true;
     }
     if (m_source == kExpression) {
-        // A failed parse is tried again at the next run.
+        // A failed parse is tried again at the next run; this run assigns
+        // undefined.
         if (!m_parser)
             m_parser = PLXActionScope::Parse("Set Variable Action", m_text, true, scope);
         if (!m_parser)
@@ -124,8 +125,9 @@ int32_t PLXSetVariableAction::Execute(PLXActionNotifyCallback*, int32_t)
     if (!scope)
         return 1;
     RKScriptValue value;
+    // Without a value (an expression that does not parse) V stays undefined.
     if (!MakeValue(scope, value))
-        return 1;
+        value = RKScriptValue();
     if (m_index == kWholeVariable) {
         if (m_append && scope->FindVariable(m_name)) {
             RKScriptValue current;

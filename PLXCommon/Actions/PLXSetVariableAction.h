@@ -49,7 +49,7 @@ public:
 
 private:
     // False when no value could be made (an expression that does not
-    // parse): the variable is then left as it is.
+    // parse): the variable is then assigned undefined.
     bool MakeValue(PLXScriptGlobalObject* scope, RKScriptValue& value);
 
     PLXStringField m_name;

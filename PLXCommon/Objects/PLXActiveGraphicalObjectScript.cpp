@@ -578,12 +578,14 @@ RKScriptStatus& Mouse(RKScriptStatus& status, RKScriptExecutionContext*, RKScrip
     return status;
 }
 
-RKScriptStatus& CopyToClipboard(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue*, int32_t,
-                                const RKScriptValue& thisValue)
+RKScriptStatus& CopyToClipboard(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args,
+                                int32_t count, const RKScriptValue& thisValue)
 {
     status.Set(RKScriptStatusNormal);
+    // The flag only from exactly one argument.
+    const bool flag = count == 1 && args && args[0].ToBoolean();
     if (auto* o = dynamic_cast<PLXObject*>(thisValue.GetObjectChecked()))
-        o->CopyToClipboard();
+        o->CopyToClipboard(flag);
     return status;
 }
 

@@ -521,8 +521,9 @@ bool ToDib(IRKGfxBitmapImage* image, RKPackedDIB& dib)
 
 } // namespace PLXGraphicalObjectClipboard
 
-bool PLXGraphicalObject::CopyToClipboard()
+bool PLXGraphicalObject::CopyToClipboard(bool flag)
 {
+    (void)flag; // a picture whatever the flag
     PLXView* view = GetView();
     if (!IsAttachedToRunView() || !view)
         return false;

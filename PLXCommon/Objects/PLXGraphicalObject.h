@@ -55,7 +55,7 @@ public:
     void Start() override;
     void Show(int32_t depth) override;
     void Hide(int32_t depth) override;
-    bool CopyToClipboard() override;
+    bool CopyToClipboard(bool flag = false) override;
 
     virtual void SetRect(const RKRect& rect, bool redraw);
     void SetRect(const RKRect& rect) { SetRect(rect, true); }

@@ -52,7 +52,12 @@ public:
     virtual void Start();
     virtual void Show(int32_t depth);
     virtual void Hide(int32_t depth);
-    virtual bool CopyToClipboard() { return true; }
+    // The flag: for a text object, its text rather than its picture.
+    virtual bool CopyToClipboard(bool flag = false)
+    {
+        (void)flag;
+        return true;
+    }
     virtual PLXObject* Clone() const = 0;
     virtual int32_t GetActionDuration(PLXObjectAction* action, int32_t& value)
     {

@@ -528,6 +528,16 @@ bool PLXPlayer::NavigateToPage(PLXObjectAction* action, bool start) { return PLX
 bool PLXPlayer::ExitPublication(PLXObjectAction* action) { return PLXPlayerNavigation::ExitPublication(*this, action); }
 int32_t PLXPlayer::Quit() { return 0; }
 bool PLXPlayer::OpenLink(PLXObjectAction* action) { return PLXPlayerLinks::OpenLink(*this, action); }
+
+uint32_t PLXPlayer::GetReaderWindow() const
+{
+    if (m_runViews)
+        for (int32_t i = 0; i < m_runViews->GetViewCount(); ++i)
+            if (PLXView* view = m_runViews->GetViewAt(i))
+                if (view->GetWindow())
+                    return view->GetWindow();
+    return 0;
+}
 bool PLXPlayer::RunProgram(PLXObjectAction* action) { return PLXPlayerLinks::RunProgram(*this, action); }
 bool PLXPlayer::SetCursorVisible(PLXObjectAction* action) { return PLXPlayerLinks::SetCursorVisible(*this, action); }
 int32_t PLXPlayer::OpenScriptLink(const char* text) { return PLXPlayerLinks::OpenScriptLink(*this, text); }

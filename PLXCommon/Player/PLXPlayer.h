@@ -156,6 +156,9 @@ public:
     void SetSoundManager(PLXSoundManager* manager) { m_soundManager = manager; }
     void SetRunViewManager(IPLXRunViewManager* manager) { m_runViews = manager; }
     IPLXRunViewManager* GetRunViewManager() const { return m_runViews; }
+    // The window a question to the reader belongs to: the first run view's
+    // (0 when none shows).
+    uint32_t GetReaderWindow() const;
     // An interface the application hands over; released first at destruction.
     void SetApplicationInterface(IRKUnknown* object) { m_appInterface = object; }
     // The root of the open publication (not owned), or null.

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <string>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include "PLXCommon/Actions/PLXObjectAction.h"
@@ -97,7 +98,24 @@ bool PLXPlayerLinks::OpenLink(PLXPlayer& player, PLXObjectAction* action)
     PLXFileManager* files = player.GetFileManager();
     bool mail = false;
     const RKString parameter = MakeLinkParameter(target, files ? files->GetPublicationFolder() : RKString(""), mail);
+    // A local file may be a program or a script the desktop would run: the
+    // reader is asked first, as for a launched program. Web and mail
+    // addresses open at once.
+    if (!mail && IsLocalLink(parameter)) {
+        const std::string question =
+            std::string("This publication wants to open\n\n") + parameter.GetText() + "\n\nOpen it?";
+        if (!Ask(player, question, kOpenCaption))
+            return false;
+    }
     return RKSysShellOpen(parameter.GetText());
+}
+
+bool PLXPlayerLinks::IsLocalLink(const RKString& link)
+{
+    const std::string t = link.GetText();
+    if (!PLXPlayerLinksText::HasScheme(t))
+        return true;
+    return strncasecmp(t.c_str(), "file:", 5) == 0;
 }
 
 int32_t PLXPlayerLinks::OpenScriptLink(PLXPlayer& player, const char* text)
@@ -200,11 +218,7 @@ bool PLXPlayerLinks::Ask(PLXPlayer& player, const std::string& question, const c
 {
     // No is the default, so a stray Return does nothing.
     const uint32_t flags = RK_MB_YESNO | RK_MB_ICONQUESTION | RKSysMessageBoxWindow::MB_DEFBUTTON2;
-    RKSysHWND owner = 0;
-    if (IPLXRunViewManager* views = player.GetRunViewManager())
-        for (int32_t i = 0; i < views->GetViewCount() && !owner; ++i)
-            if (PLXView* view = views->GetViewAt(i))
-                owner = view->GetWindow();
+    const RKSysHWND owner = player.GetReaderWindow();
     // Over the publication's window the box is the layer's own, which
     // scripted keys answer in headless runs.
     const int answer = owner && RKSysIsWindow(owner)

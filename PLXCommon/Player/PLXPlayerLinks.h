@@ -25,10 +25,14 @@ public:
     static constexpr PLXObjectCode kLaunchActionClass = PLXObjectCode(3, 21, 0);
 
     static bool OpenLink(PLXPlayer& player, PLXObjectAction* action);
+    // A link the desktop's opener would take as a file: no scheme, or the
+    // file scheme.
+    static bool IsLocalLink(const RKString& link);
     static int32_t OpenScriptLink(PLXPlayer& player, const char* text);
     static bool RunProgram(PLXPlayer& player, PLXObjectAction* action);
     // The box that names the program and its parameters; true for Yes.
     static constexpr const char* kAskCaption = "Start a program";
+    static constexpr const char* kOpenCaption = "Open a file";
     static bool ReaderAgrees(PLXPlayer& player, const RKString& path, const RKString& parameters);
     // A Yes/No box over the publication's window (No the default); true for Yes.
     static bool Ask(PLXPlayer& player, const std::string& question, const char* caption);

@@ -1,7 +1,11 @@
 #include "PLXCommon/Player/PLXReportFiles.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
 
+#include "PLXCommon/Files/PLXFileAccess.h"
 #include "rklib2/RKUtil2/RKSplitPath.h"
 
 RKString PLXReportFiles::BuildName(const char* name)
@@ -21,7 +25,7 @@ RKString PLXReportFiles::BuildName(const char* name)
     return built;
 }
 
-bool PLXReportFiles::SetFile(int32_t number, const char* name, bool append, const char* key)
+bool PLXReportFiles::SetFile(int32_t number, const char* name, bool append, const char* key, RKSysHWND owner)
 {
     Close(number);
     if (!name || !*name)
@@ -29,19 +33,29 @@ bool PLXReportFiles::SetFile(int32_t number, const char* name, bool append, cons
     const RKString built = BuildName(name);
     if (built.GetLength() == 0)
         return false;
+    // The name comes from the publication: the file is opened only where it
+    // may write, at the checked path, and never through a link.
+    std::string native;
+    if (!PLXFileAccess::MayWrite(built.GetText(), owner, &native))
+        return false;
     for (const auto& [other, entry] : m_files)
-        if (entry.name.EqualsNoCase(built.GetText()))
+        if (entry.name.EqualsNoCase(native.c_str()))
             return false;
     Entry entry;
-    entry.name = built;
+    entry.name = native.c_str();
     entry.key = key ? key : "";
     entry.text = !(key && *key);
     entry.append = append;
     entry.file = std::make_unique<RKSysFile>();
     const uint32_t access = RK_GENERIC_WRITE | (append && !entry.text ? RK_GENERIC_READ : 0);
-    if (!entry.file->Create(built.GetText(), access, RK_FILE_SHARE_READ | RK_FILE_SHARE_WRITE,
-                            append ? RK_OPEN_ALWAYS : RK_CREATE_ALWAYS))
+    const int flags = ((access & RK_GENERIC_READ) ? O_RDWR : O_WRONLY) | O_CREAT | (append ? 0 : O_TRUNC);
+    const int fd = PLXFileAccess::OpenNoFollow(native, flags);
+    if (fd < 0)
         return false;
+    if (!entry.file->Attach(fd, access, RK_FILE_SHARE_READ | RK_FILE_SHARE_WRITE, native)) {
+        ::close(fd);
+        return false;
+    }
     m_files.emplace(number, std::move(entry));
     return true;
 }

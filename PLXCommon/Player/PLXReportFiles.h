@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/RKSysFile.h"
+#include "platform/RKSysWindowDefs.h"
 #include "rklib2/RKUtil2/RKString.h"
 
 class PLXReportFiles {
@@ -20,10 +21,12 @@ public:
     PLXReportFiles& operator=(const PLXReportFiles&) = delete;
 
     // Closes the number's file, then opens name (its extension replaced by
-    // ".log"; a name without a folder lies in the current folder). False for
-    // no name, a name already open under another number (compared without
-    // regard to case), or a file that cannot be opened.
-    bool SetFile(int32_t number, const char* name, bool append, const char* key);
+    // ".log"; a name without a folder lies in the current folder) where the
+    // writing check allows it (owner: the window its question belongs to).
+    // False for no name, a refused path, a name already open under another
+    // number (compared without regard to case), or a file that cannot be
+    // opened.
+    bool SetFile(int32_t number, const char* name, bool append, const char* key, RKSysHWND owner = 0);
     // The name the number's file was opened under; "" when none.
     void GetFilename(int32_t number, RKString& name) const;
     void WriteString(int32_t number, const char* text);

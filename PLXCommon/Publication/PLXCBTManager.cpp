@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "PLXCommon/Actions/PLXActionHost.h"
 #include "PLXCommon/Actions/PLXCBTTrigger.h"
@@ -806,14 +807,14 @@ bool PLXCBTManager::MatchAnswerExpression(const RKString& text, const RKString& 
         term = Part(term, 1, term.GetLength() - 2);
     if (term.IsEmpty())
         return false;
-    const int32_t at = text.Find(term.GetText());
-    if (at < 0)
-        return false;
-    const char* t = text.GetText();
-    if (at > 0 && IsWordCharacter(t[at - 1]))
-        return false;
-    const int32_t after = at + term.GetLength();
-    if (after < text.GetLength() && IsWordCharacter(t[after]))
-        return false;
-    return true;
+    // Any occurrence that stands as a whole word answers: "comparison paris"
+    // holds "paris" after the one inside "comparison".
+    const std::string_view t(text.GetText(), size_t(text.GetLength()));
+    const std::string_view word(term.GetText(), size_t(term.GetLength()));
+    for (size_t at = t.find(word); at != std::string_view::npos; at = t.find(word, at + 1)) {
+        const size_t after = at + word.size();
+        if ((at == 0 || !IsWordCharacter(t[at - 1])) && (after >= t.size() || !IsWordCharacter(t[after])))
+            return true;
+    }
+    return false;
 }

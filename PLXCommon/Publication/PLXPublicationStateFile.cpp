@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "PLXCommon/Actions/PLXPlayerGotoPageAction.h"
+#include "PLXCommon/Files/PLXFileAccess.h"
 #include "PLXCommon/Files/PLXTempFileName.h"
 #include "PLXCommon/Player/PLXPlayer.h"
 #include "PLXCommon/Publication/PLXPage.h"
@@ -83,6 +84,13 @@ bool PLXPublicationStateFile::Open(const char* path, bool writing)
     if (m_path.GetLength() == 0)
         return false;
     if (writing) {
+        // A script names the file: it is written only where the publication
+        // may write, at the checked path.
+        std::string native;
+        PLXPlayer* player = PLXPlayer::GetCurrentPlayer();
+        if (!PLXFileAccess::MayWrite(m_path.GetText(), player ? player->GetReaderWindow() : 0, &native))
+            return false;
+        m_path = native.c_str();
         m_working = std::make_unique<PLXTempFileName>("PSF");
         if (!m_working->IsValid()) {
             m_working.reset();

@@ -181,7 +181,9 @@ PLX_DATA_FUNCTION(FileExists)
 // checked native path.
 bool MayWrite(const std::string& path, std::string& native)
 {
-    return PLXFileAccess::MayWrite(path.c_str(), 0, &native);
+    // The question goes over the publication's window, where the reader sees it.
+    PLXPlayer* player = PLXPlayer::GetCurrentPlayer();
+    return PLXFileAccess::MayWrite(path.c_str(), player ? player->GetReaderWindow() : 0, &native);
 }
 
 PLX_DATA_FUNCTION(SetINIFileData)
@@ -320,14 +322,11 @@ PLX_DATA_FUNCTION(ReportSetFilename)
     PLXReportFiles* reports = name.empty() ? nullptr : Reports(true);
     if (!reports)
         return Answer(status, context, RKScriptValue::MakeBoolean(false));
-    // The file is opened at the path the writing check allowed.
-    const RKString built = PLXReportFiles::BuildName(name.c_str());
-    std::string native;
-    if (built.GetLength() == 0 || !MayWrite(built.GetText(), native)) {
-        reports->Close(number);
-        return Answer(status, context, RKScriptValue::MakeBoolean(false));
-    }
-    return Answer(status, context, RKScriptValue::MakeBoolean(reports->SetFile(number, native.c_str(), append, nullptr)));
+    // The report files make the writing check themselves.
+    PLXPlayer* player = PLXPlayer::GetCurrentPlayer();
+    return Answer(status, context,
+                  RKScriptValue::MakeBoolean(
+                      reports->SetFile(number, name.c_str(), append, nullptr, player ? player->GetReaderWindow() : 0)));
 }
 
 PLX_DATA_FUNCTION(ReportGetFilename)

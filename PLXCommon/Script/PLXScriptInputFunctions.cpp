@@ -5,8 +5,12 @@
 #include <map>
 
 #include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
+#include "PLXCommon/Publication/PLXPageInstance.h"
+#include "PLXCommon/Script/PLXGlobalFunctions.h"
 #include "PLXCommon/Script/PLXScriptMethodReply.h"
+#include "PLXCommon/View/PLXView.h"
 #include "platform/RKSysClipboard.h"
+#include "platform/RKSysDisplayBackend.h"
 #include "platform/RKSysGlobalMemory.h"
 #include "platform/RKSysKeyState.h"
 #include "platform/RKSysWindow.h"
@@ -53,7 +57,7 @@ bool Down(int32_t key)
 
 #define PLX_INPUT_FUNCTION(name)                                                                                     \
     RKScriptStatus& name(RKScriptStatus& status, RKScriptExecutionContext* context, RKScriptValue* args,           \
-                         int32_t count, const RKScriptValue&)
+                         int32_t count, [[maybe_unused]] const RKScriptValue& thisValue)
 
 PLX_INPUT_FUNCTION(IsKeyPressed)
 {
@@ -118,11 +122,18 @@ PLX_INPUT_FUNCTION(GetKeyState)
 
 PLX_INPUT_FUNCTION(SetKeyState)
 {
-    // The lock keys cannot be switched for the reader here (there is no
-    // way to send keys to the system): the answer is that nothing changed.
-    (void)args;
-    (void)count;
-    return Answer(status, context, RKScriptValue::MakeBoolean(false));
+    if (count < 2 || !args)
+        return Answer(status, context, RKScriptValue::MakeBoolean(false));
+    const int32_t key = PLXScriptInputFunctions::LockKey(Text(args[0]));
+    const bool wanted = args[1].ToBoolean();
+    if (!key || (RKSysGetKeyState(key) & 1) == (wanted ? 1 : 0))
+        return Answer(status, context, RKScriptValue::MakeBoolean(false));
+    // The display layer switches the reader's keyboard; the calling thread
+    // sees the new state at once.
+    const bool switched = RKSysGetDisplayBackend().SetLockKey(key, wanted);
+    if (switched)
+        RKSysAdoptKeySnapshot(RKSysTakeKeySnapshot());
+    return Answer(status, context, RKScriptValue::MakeBoolean(switched));
 }
 
 PLX_INPUT_FUNCTION(GetJoystickState)
@@ -159,8 +170,9 @@ PLX_INPUT_FUNCTION(ToClipboard)
         return Answer(status, context, RKScriptValue());
     if (args[0].IsObject()) {
         // A dead object raises the run-time error here.
+        // The flag only from exactly two arguments.
         if (auto* object = dynamic_cast<PLXActiveGraphicalObject*>(args[0].GetObjectChecked()))
-            object->CopyToClipboard();
+            object->CopyToClipboard(count == 2 && args[1].ToBoolean());
         return Answer(status, context, RKScriptValue());
     }
     if (!args[0].IsString())
@@ -177,7 +189,10 @@ PLX_INPUT_FUNCTION(ToClipboard)
     }
     std::memcpy(p, text.c_str(), text.size() + 1);
     RKSysGlobalUnlock(block);
-    if (!RKSysOpenClipboard(0)) {
+    // For the calling page's window, as a copy from the page itself.
+    PLXPageInstance* instance = PLXGlobalFunctions::CallingInstance(thisValue);
+    PLXView* view = instance ? instance->GetView() : nullptr;
+    if (!RKSysOpenClipboard(view ? view->GetWindow() : 0)) {
         RKSysGlobalFree(block);
         return Answer(status, context, RKScriptValue());
     }

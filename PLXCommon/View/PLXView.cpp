@@ -1,8 +1,11 @@
 #include "PLXCommon/View/PLXView.h"
 
+#include <algorithm>
+
 #include "PLXCommon/Publication/PLXPageInstance.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/View/IPLXPageGraphicsSession.h"
+
 #include "rklib2/RKGfxLib2/IRKGfxCaret.h"
 #include "rklib2/RKGfxLib2/IRKGfxSession.h"
 
@@ -41,16 +44,21 @@ void PLXView::HideCaret()
         caret->Hide(true);
 }
 
-void PLXView::SetCaretPosition(const RKPoint& position, const RKPoint& size)
+void PLXView::SetCaretLine(const RKPoint& top, const RKPoint& bottom)
 {
     RKInterfacePtr<IRKGfxCaret> caret = PLXViewCaret::Find(m_session);
     if (!caret)
         return;
-    RKPoint oldPosition, oldSize;
-    caret->GetLine(oldPosition, oldSize);
-    if (oldPosition == position && oldSize == size)
+    RKPoint oldTop, oldBottom;
+    caret->GetLine(oldTop, oldBottom);
+    if (oldTop == top && oldBottom == bottom)
         return;
-    caret->SetLine(position, size);
+    caret->SetLine(top, bottom);
+}
+
+void PLXView::SetCaretPosition(const RKPoint& position, const RKPoint& size)
+{
+    SetCaretLine(position, RKPoint(position.x, position.y + std::max(size.y, 1) - 1));
 }
 
 PLXScriptGlobalObject* PLXView::GetScope()

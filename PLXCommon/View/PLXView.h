@@ -56,6 +56,10 @@ public:
     // session without a caret, these do nothing.
     virtual void ShowCaret();
     virtual void HideCaret();
+    // The caret line's two ends, window units.
+    virtual void SetCaretLine(const RKPoint& top, const RKPoint& bottom);
+    // A caret of the given size with its top-left at the position: the line
+    // down its left edge.
     virtual void SetCaretPosition(const RKPoint& position, const RKPoint& size);
     virtual void TransformPointsToPage(float* xs, float* ys, int32_t count)
     {

@@ -325,10 +325,10 @@ TEST(SetVariableAction, AssignsAppendsAndAddressesElements)
     s.SetExpression("a * 10 + src");
     s.Execute(nullptr, 0);
     EXPECT_EQ(Text(page, "v"), "24");
-    // An expression that does not parse leaves the variable as it was.
+    // An expression that does not parse makes the variable undefined.
     s.SetExpression("a *");
     s.Execute(nullptr, 0);
-    EXPECT_EQ(Text(page, "v"), "24");
+    EXPECT_EQ(page.FindVariable("v")->GetKind(), RKScriptKindUndefined);
     // Element 3 of the object the variable holds; absent reads undefined.
     // The object table the values of objects go through.
     auto objects = std::make_unique<RKScriptStandardObjects>();

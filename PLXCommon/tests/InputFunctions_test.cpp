@@ -61,7 +61,7 @@ TEST(InputFunctions, KeysByCodeLetterAndName)
     RKSysClearKeyState();
 }
 
-TEST(InputFunctions, LockKeysAreReadNeverSwitched)
+TEST(InputFunctions, LockKeysAreReadAndSwitchedThroughTheDisplayLayer)
 {
     using InputFunctionsTest::Call;
     RKSysClearKeyState();
@@ -74,7 +74,22 @@ TEST(InputFunctions, LockKeysAreReadNeverSwitched)
     RKSysSetKeyState(RK_VK_CAPITAL, true);
     RKSysSetKeyToggle(RK_VK_CAPITAL, true);
     EXPECT_FALSE(Call("GetKeyState", {RKScriptValue("Caps")}).ToBoolean());
-    EXPECT_FALSE(Call("SetKeyState", {RKScriptValue("scroll"), RKScriptValue::MakeBoolean(true)}).ToBoolean());
+    RKSysClearKeyState();
+    setenv("RK_DISPLAY", "headless", 0);
+    // Switched only when the state differs; the caller sees the new state.
+    struct Step {
+        const char* key;
+        bool on, switched, after;
+    } steps[] = {
+        {"scroll", true, true, true}, {"scroll", true, false, true}, {"Scroll", false, true, false},
+        {"caps", true, true, true},   {"num", false, false, false}, {"x", true, false, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.key) + (s.on ? " on" : " off"));
+        EXPECT_EQ(Call("SetKeyState", {RKScriptValue(s.key), RKScriptValue::MakeBoolean(s.on)}).ToBoolean(), s.switched);
+        EXPECT_EQ(Call("GetKeyState", {RKScriptValue(s.key)}).ToBoolean(), s.after);
+    }
+    EXPECT_FALSE(Call("SetKeyState", {RKScriptValue("caps")}).ToBoolean());
     RKSysClearKeyState();
 }
 

@@ -125,9 +125,24 @@ TEST(Links, TargetsBecomeOpenerParameters)
     }
 }
 
+// Questions to the reader, answered as the test sets; removed at the end.
+struct ReaderAnswers {
+    explicit ReaderAnswers(int answer) : answer(answer)
+    {
+        RKSysSetMessageBoxHandler([this](const char* text, const char*, uint32_t) {
+            questions.push_back(text);
+            return this->answer;
+        });
+    }
+    ~ReaderAnswers() { RKSysSetMessageBoxHandler(nullptr); }
+    int answer;
+    std::vector<std::string> questions;
+};
+
 TEST(Links, OpenLinkHandsTheTargetAsOneArgument)
 {
     Opener opener;
+    ReaderAnswers reader(RK_IDYES);
     PLXServicesPlayer player;
     player.files.SetPublicationFolder((opener.dir.Path() + "/").c_str());
     Launch web;
@@ -143,6 +158,13 @@ TEST(Links, OpenLinkHandsTheTargetAsOneArgument)
     EXPECT_EQ(opener.Calls(), (std::vector<std::string>{"1", "https://example.com/a b;$(touch x)|y", "1",
                                                          "mailto:someone@example.com", "1",
                                                          opener.dir.Path() + "/docs/Manual.pdf"}));
+    // The local file alone was asked about, naming it.
+    ASSERT_EQ(reader.questions.size(), 1u);
+    EXPECT_NE(reader.questions[0].find("docs\\Manual.pdf"), std::string::npos) << reader.questions[0];
+    // Refused, it does not reach the opener.
+    reader.answer = RK_IDNO;
+    EXPECT_FALSE(player.OpenLink(&doc));
+    EXPECT_EQ(opener.Calls().size(), 6u);
     Launch failing;
     failing.link = "fail";
     EXPECT_FALSE(RKSysShellOpen("fail"));
@@ -154,6 +176,7 @@ TEST(Links, OpenLinkHandsTheTargetAsOneArgument)
 TEST(Links, OnlyWebMailAndFileLinksReachTheOpener)
 {
     Opener opener;
+    ReaderAnswers reader(RK_IDYES);
     PLXServicesPlayer player;
     player.files.SetPublicationFolder((opener.dir.Path() + "/").c_str());
     const struct {
@@ -178,6 +201,8 @@ TEST(Links, OnlyWebMailAndFileLinksReachTheOpener)
         }
     }
     EXPECT_EQ(opener.Calls(), expected);
+    // Only the file link was asked about first.
+    EXPECT_EQ(reader.questions.size(), 1u);
 }
 
 TEST(Links, CommandLineSplitting)

@@ -72,11 +72,17 @@ TEST(ViewBase, CaretThroughTheGraphicsSessionAndTheScope)
     gfx->EnableCaret(true);
     auto* caret = dynamic_cast<RKGfxCaret*>(gfx->GetCaret().Get());
     ASSERT_NE(caret, nullptr);
-    view.SetCaretPosition(RKPoint(10, 20), RKPoint(10, 32));
+    view.SetCaretLine(RKPoint(10, 20), RKPoint(10, 32));
     RKPoint from, to;
     static_cast<IRKGfxCaret*>(caret)->GetLine(from, to);
     EXPECT_EQ(from, RKPoint(10, 20));
     EXPECT_EQ(to, RKPoint(10, 32));
+    // A position and a size: the line down the left edge, not to the size as a point.
+    view.SetCaretPosition(RKPoint(30, 40), RKPoint(1, 12));
+    static_cast<IRKGfxCaret*>(caret)->GetLine(from, to);
+    EXPECT_EQ(from, RKPoint(30, 40));
+    EXPECT_EQ(to, RKPoint(30, 51));
+    view.SetCaretLine(RKPoint(10, 20), RKPoint(10, 32));
     view.ShowCaret();
     EXPECT_TRUE(caret->IsVisible());
     EXPECT_TRUE(caret->GetBlinkPhase());

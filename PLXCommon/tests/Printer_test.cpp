@@ -350,7 +350,9 @@ TEST_F(Printer, CancelOrNoPrinterPrintsNothingAndEndsTheJob)
 TEST(PrinterAction, StoredFieldsDefaultsAndCopies)
 {
     using namespace PLXTestBytes;
-    auto record = [](RKCompiledFile& c, bool whole) {
+    // Whole, ending after the flags, ending before the printed object.
+    enum Length { kWhole, kToFlags, kToObject };
+    auto record = [](RKCompiledFile& c, Length length) {
         uint8_t key[8];
         PLXObjectCode(3, 20, 0).ToBytes(key);
         c.OpenFolder(key, 4, true, false, false);
@@ -359,9 +361,13 @@ TEST(PrinterAction, StoredFieldsDefaultsAndCopies)
         PLXObjectCode(0, 3, 1).Write(c);
         PLXObjectCode(0, 4, 2).Write(c);
         W32(c, 0);
+        if (length == kToObject) {
+            c.CloseFolder();
+            return;
+        }
         PLXObjectCode(1, 3, 7).Write(c);
         W32(c, 0x42000000u);
-        if (whole) {
+        if (length == kWhole) {
             W32(c, 9);
             c.Write("notes.rtf", 9);
             W8(c, 1);
@@ -377,13 +383,18 @@ TEST(PrinterAction, StoredFieldsDefaultsAndCopies)
         c.CloseFolder();
     };
     PLXTestContainer box(0x5000100, [&](RKCompiledFile& c) {
-        record(c, true);
-        record(c, false);
+        record(c, kWhole);
+        record(c, kToFlags);
+        record(c, kToObject);
     });
     ASSERT_TRUE(box.IsReady());
-    PLXPrinterAction a, b;
+    PLXPrinterAction a, b, cut;
     a.Read(box.File());
     b.Read(box.File());
+    cut.Read(box.File());
+    // Without its object code the action prints object (0, 0, 0).
+    EXPECT_EQ(cut.GetPrintedObject(), PLXObjectCode(0, 0, 0));
+    EXPECT_EQ(cut.GetFlags(), 0x01000000u);
     EXPECT_EQ(a.GetTarget(), PLXObjectCode(0, 0, 12));
     EXPECT_EQ(a.GetActionCode(), 901);
     EXPECT_EQ(a.GetPrintedObject(), PLXObjectCode(1, 3, 7));

@@ -364,7 +364,10 @@ TEST(AnswerExpression, WordsPhrasesAndOperators)
         {"paris", "i think paris.", true},
         {"paris", "paris, france", true},
         {"paris", "parisian", false},
-        {"paris", "comparison paris", false}, // only the first occurrence is tried
+        // Every occurrence is tried: the whole word after "comparison" counts.
+        {"paris", "comparison paris", true},
+        {"paris", "comparison parisian", false},
+        {"paris", "parisparis paris.", true},
         {"cat and dog", "dog cat", true},
         {"cat and dog", "cat", false},
         {"cat dog", "cat", true},

@@ -549,6 +549,68 @@ TEST_F(DrawTest, GlyphCoverageIntoTheTarget)
     (void)box;
 }
 
+TEST_F(DrawTest, ShapesFillTheTargetUnderTheirStyleRecord)
+{
+    // A square and, apart from it, a triangle with one quadratic side; the
+    // engine's point types, pixels y down about the origin.
+    const double xs[] = {0, 20, 20, 0, 30, 40, 50, 30};
+    const double ys[] = {0, 0, 20, 20, 20, 0, 20, 20};
+    const uint8_t types[] = {16, 20, 20, 20, 16, 25, 20, 20};
+    RKSysFontShapeData shapes;
+    shapes.count = 8;
+    shapes.x = xs;
+    shapes.y = ys;
+    shapes.types = types;
+    std::vector<uint8_t> mask(64 * 64, 255);
+    RKDrawBitmapDescriptor bitmap{64, -64, mask.data()};
+    const int16_t x0 = 0, y0 = 0, w = 64, h = 64, bpp = 8, inverted = 1;
+    ASSERT_EQ(draw->SetTargetBitmap(&bitmap, &x0, &y0, &w, &h, &bpp, &inverted), 0);
+    const int16_t kind = 1, value = 2, extra = 3;
+    const uint8_t r = 4, g = 5, b = 6;
+    const int16_t first = draw->AddStyleRecord(&kind, &value, &extra, &r, &g, &b);
+    const int16_t second = draw->AddStyleRecord(&kind, &value, &extra, &r, &g, &b);
+    ASSERT_GE(second, 0);
+    ASSERT_EQ(draw->ApplyStyleRecord(&first), 0);
+    const int32_t ox = 5, oy = 10;
+    auto* shape = dynamic_cast<IRKDrawShape*>(draw.Get());
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->DrawShapes(&second, &shapes, &ox, &oy, 1, 0), 0);
+    auto ink = [&](int col, int row) { return 255 - mask[size_t(row * 64 + col)]; };
+    // The square covers (5, 10)-(25, 30) whole; its edges are on pixel bounds.
+    int square = 0;
+    for (int row = 0; row < 64; ++row)
+        for (int col = 0; col < 30; ++col)
+            if (ink(col, row)) {
+                ++square;
+                EXPECT_TRUE(col >= 5 && col < 25 && row >= 10 && row < 30) << col << "," << row;
+            }
+    EXPECT_EQ(square, 400);
+    EXPECT_EQ(ink(15, 20), 255);
+    // The triangle's curved side bulges up to half its control's height
+    // (rows 20 to 30 at its middle), not to the control (row 10), and near
+    // its ends it stays close to the chord.
+    EXPECT_GT(ink(45, 25), 200);
+    EXPECT_EQ(ink(45, 17), 0);
+    EXPECT_EQ(ink(36, 22), 0);
+    EXPECT_GT(ink(37, 29), 200);
+    // The style in use before the call is back.
+    auto* own = dynamic_cast<RKDraw*>(draw.Get());
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetEngine()->GetAppliedStyleRecord(), first);
+    // Data that is not a whole outline draws nothing.
+    std::fill(mask.begin(), mask.end(), 255);
+    const uint8_t cut[] = {16, 20, 20, 24, 24, 20, 20, 20};
+    const uint8_t late[] = {20, 20, 20, 20, 16, 20, 20, 20};
+    for (const uint8_t* bad : {cut, late}) {
+        RKSysFontShapeData broken = shapes;
+        broken.types = bad;
+        broken.count = bad == cut ? 5 : 8;
+        EXPECT_EQ(shape->DrawShapes(&second, &broken, &ox, &oy, 1, 1), 0);
+    }
+    EXPECT_EQ(std::count(mask.begin(), mask.end(), 255), 64 * 64);
+    EXPECT_EQ(shape->DrawShapes(&second, nullptr, &ox, &oy, 1, 1), 0);
+}
+
 TEST_F(DrawTest, StyleManagerAndStyles)
 {
     EXPECT_EQ(draw->GetStyleManager(), nullptr);

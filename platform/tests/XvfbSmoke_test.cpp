@@ -380,3 +380,36 @@ TEST(XvfbSmoke, ClipboardTextAndPictureReachOtherProgramsTogether)
     EXPECT_TRUE(C::TargetsUntil(false, "image/png"));
     EXPECT_EQ(RKTestCommandOutput("timeout 5 xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null"), "");
 }
+
+// The lock keys the layer switches are the server's own: xset, another
+// client, reads them back.
+TEST(XvfbSmoke, LockKeysSwitchOnTheServersKeyboard)
+{
+    if (!std::getenv("RK_XVFB_FBDIR"))
+        GTEST_SKIP() << "runs only on the smoke-test Xvfb";
+    RKSysWndClass wc;
+    wc.className = "RKSmokeLocks";
+    wc.proc = SmokeProc;
+    RKSysRegisterClass(wc);
+    RKSysHWND top = RKSysCreateWindowEx(0, "RKSmokeLocks", "Locks", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, 80, 60, 0, 0);
+    ASSERT_NE(top, 0u);
+    auto state = [](const char* name) {
+        const std::string q = RKTestCommandOutput("timeout 5 xset q");
+        const size_t at = q.find(name);
+        return at == std::string::npos ? std::string("?") : q.substr(at + std::strlen(name), 8);
+    };
+    struct Step {
+        int32_t key;
+        const char* name;
+        bool on;
+    } steps[] = {{RK_VK_CAPITAL, "Caps Lock:", true},
+                 {RK_VK_CAPITAL, "Caps Lock:", false},
+                 {RK_VK_NUMLOCK, "Num Lock:", true},
+                 {RK_VK_NUMLOCK, "Num Lock:", false}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.name) + (s.on ? " on" : " off"));
+        ASSERT_TRUE(RKSysGetDisplayBackend().SetLockKey(s.key, s.on));
+        EXPECT_NE(state(s.name).find(s.on ? "on" : "off"), std::string::npos) << state(s.name);
+    }
+    RKSysDestroyWindow(top);
+}

@@ -71,3 +71,40 @@ TEST(FlowActionsRun, AStartingListLoopsOverItsDelayAppendsAndGoesOn)
     }
     EXPECT_TRUE(greenSeen);
 }
+
+TEST(FlowActionsRun, ASetVariableExpressionThatDoesNotParseMakesTheVariableUndefined)
+{
+    struct Case {
+        const char* expression;
+        const char* trace;
+    };
+    const Case cases[] = {
+        {"2 + 3", "number 5\n"},
+        // The parser reports the error; the variable's 7 is gone.
+        {"2 +", "Errors: Set Variable Action : Errors parsing script\n\nundefined undefined\n"},
+        {")(", "Errors: Set Variable Action : Errors parsing script\n\nundefined undefined\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        const std::string d =
+            std::string(RKTestOneChapterHead()) +
+            "    page 0/4/1 name \"First\" content 10\n"
+            "      properties rect 0 0 320 240 name \"First\" colour 0x00FFFFFF\n"
+            "        events\n          event 3/0/1 name \"set\"\n"
+            "            setvar 3/86/1 name \"v\" value 7\n"
+            "            setvar 3/86/2 name \"v\" source 3 expression \"" +
+            RKTestDescriptionText(c.expression) + "\"\n"
+            "            scriptaction 3/48/1 text \"" +
+            RKTestDescriptionText("Debug.trace(typeof v + ' ' + v + '\\n');") + "\"\n"
+            "            trigger 3/22/1\n";
+        std::string withVariable = d;
+        withVariable.replace(withVariable.find("    window 0x4E\n"), 16,
+                             "    window 0x4E\n    variables\n      var \"v\" 1\n");
+        RKTestPlayerOptions options;
+        options.input = "500 quit\n";
+        RKTestPlayerResult run = RKTestRunPlayerOnDescription(withVariable, options);
+        ASSERT_FALSE(run.timedOut);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.trace, c.trace);
+    }
+}

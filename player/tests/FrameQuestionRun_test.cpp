@@ -46,6 +46,38 @@ TEST(FrameQuestionRun, AQuestionFrameDrivesItsQuestion)
                          "wrong: -2 of 8 false true\nplain undefined\n");
 }
 
+// A page with a text-input question ("paris" scores 5) in a frame whose
+// field is "Answer", its script, the publication's variables and any pages
+// after it.
+static std::string TypedAnswerPublication(const std::string& script, const std::string& variables = "",
+                                   const std::string& morePages = "")
+{
+    return "container plain version 0x05000110\ntranslations\n  text 161 \"Quiz\"\n"
+           "publication\n  properties\n    title \"Quiz\"\n    size 320 240\n    window 0x4E\n"
+           "    tests course \"Cities\" administrator \"Ann\" email \"ann@example.org\"\n"
+           "      topic \"Cities\" 50 0 0\n" +
+           variables +
+           "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
+           "      minimum 320 240\n      title \"Quiz\"\n"
+           "    page 0/4/1 name \"First\" content 10\n"
+           "      properties rect 0 0 320 240 name \"First\" colour 0x00FFFFFF\n"
+           "      question 1/15/2 type 3 topic 0\n"
+           "        answer 5 1 \"Capital\" \"paris\"\n"
+           "      frame 1/15/2\n        properties\n          active\n"
+           "            hotspot\n              graphical\n                rect 10 10 310 200\n"
+           "            data u8 1 u32 2 u32 0\n"
+           "        name \"Quiz\"\n"
+           "        textobject 1/4/20\n          properties\n            properties\n"
+           "              active\n                hotspot\n                  graphical rect 20 40 300 80\n"
+           "              text\n"
+           "                content \"{\\\\rtf1\\\\ansi\\\\deff0{\\\\fonttbl{\\\\f0 Liberation Sans;}}"
+           "\\\\f0\\\\fs24 \\\\par}\"\n"
+           "                inputflags 0x8F\n"
+           "          name \"Answer\"\n"
+           "      definition 0/13/20\n        properties\n          text \"" +
+           RKTestDescriptionText(script) + "\"\n        name \"Logic\"\n" + morePages;
+}
+
 // A text-input question: what the reader types into the frame's field is
 // judged when the question is confirmed, and is back in the field when the
 // page is shown again; a reset gives the field the keys with its text
@@ -60,38 +92,43 @@ TEST(FrameQuestionRun, TypedAnswersComeBackWithTheirPage)
         "else { t.SetSelection(0, -1); Debug.trace('back: ' + t.GetSelectionText() + '\\n');"
         " q.ResetQuestion(); wait(2.0); t.SetSelection(0, -1); Debug.trace('again: ' + t.GetSelectionText() + '\\n'); }";
     const std::string second = "Debug.trace('second\\n'); GotoPage('First');";
-    std::string d = "container plain version 0x05000110\ntranslations\n  text 161 \"Quiz\"\n"
-                    "publication\n  properties\n    title \"Quiz\"\n    size 320 240\n    window 0x4E\n"
-                    "    tests course \"Cities\" administrator \"Ann\" email \"ann@example.org\"\n"
-                    "      topic \"Cities\" 50 0 0\n"
-                    "    variables\n      var \"visits\" 0\n"
-                    "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
-                    "      minimum 320 240\n      title \"Quiz\"\n"
-                    "    page 0/4/1 name \"First\" content 10\n"
-                    "      properties rect 0 0 320 240 name \"First\" colour 0x00FFFFFF\n"
-                    "      question 1/15/2 type 3 topic 0\n"
-                    "        answer 5 1 \"Capital\" \"paris\"\n"
-                    "      frame 1/15/2\n        properties\n          active\n"
-                    "            hotspot\n              graphical\n                rect 10 10 310 200\n"
-                    "            data u8 1 u32 2 u32 0\n"
-                    "        name \"Quiz\"\n"
-                    "        textobject 1/4/20\n          properties\n            properties\n"
-                    "              active\n                hotspot\n                  graphical rect 20 40 300 80\n"
-                    "              text\n"
-                    "                content \"{\\\\rtf1\\\\ansi\\\\deff0{\\\\fonttbl{\\\\f0 Liberation Sans;}}"
-                    "\\\\f0\\\\fs24 \\\\par}\"\n"
-                    "                inputflags 0x8F\n"
-                    "          name \"Answer\"\n"
-                    "      definition 0/13/20\n        properties\n          text \"" +
-                    RKTestDescriptionText(first) + "\"\n        name \"Logic\"\n"
-                    "    page 0/4/2 name \"Second\" content 11\n"
-                    "      properties rect 0 0 320 240 name \"Second\" colour 0x00FFFFFF\n"
-                    "      definition 0/13/21\n        properties\n          text \"" +
-                    RKTestDescriptionText(second) + "\"\n        name \"Logic\"\n";
+    const std::string d = TypedAnswerPublication(first, "    variables\n      var \"visits\" 0\n",
+                                                 "    page 0/4/2 name \"Second\" content 11\n"
+                                                 "      properties rect 0 0 320 240 name \"Second\" colour 0x00FFFFFF\n"
+                                                 "      definition 0/13/21\n        properties\n          text \"" +
+                                                     RKTestDescriptionText(second) + "\"\n        name \"Logic\"\n");
     RKTestPlayerOptions options;
     options.input = "200 click left 100 60\n300 char I think Paris.\n2500 char Rome\n5000 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.trace, "typed: I think Paris.\nvalue 5\nsecond\nback: I think Paris.\nagain: Rome\n");
+}
+
+// A typed answer is judged at every occurrence of the expected word: one
+// that stands alone anywhere in the text scores.
+TEST(FrameQuestionRun, ATypedAnswerScoresWhereverTheWordStandsAlone)
+{
+    const std::string logic = "var q = FindChild('Quiz'); wait(1.0); q.ConfirmQuestion();"
+                              " Debug.trace('value ' + q.GetQuestionValue() + '\\n');";
+    const std::string d = TypedAnswerPublication(logic);
+    struct Case {
+        const char* typed;
+        const char* trace;
+    };
+    const Case cases[] = {
+        {"comparison paris", "value 5\n"},
+        {"Comparison Paris.", "value 5\n"},
+        {"comparison parisian", "value 0\n"},
+        {"comparison", "value 0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        RKTestPlayerOptions options;
+        options.input = "200 click left 100 60\n300 char " + std::string(c.typed) + "\n3000 quit\n";
+        RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+        ASSERT_FALSE(run.timedOut);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.trace, c.trace);
+    }
 }

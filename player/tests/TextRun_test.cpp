@@ -187,17 +187,27 @@ int32_t CountColour(const std::vector<uint32_t>& rgb, const InkBox& box, uint32_
     return n;
 }
 
-TEST(TextRun, ALinkedWordTakesTheOverColourUnderTheMouseAndRunsItsClickEvent)
+// The word "Linked" carrying link 1, and the link's click event that
+// traces "lclick".
+const char* const kLinkedWord =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 {\\id1 Linked}\\par}";
+
+std::string LinkClickEvent()
 {
-    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 {\\id1 Linked}\\par}";
-    const std::string link = R"(              link 1
+    return R"(              link 1
               linkevents
                 event 3/0/1 name "lclick"
                   scriptaction 3/48/1 text ")" +
-                             RKTestDescriptionText("Debug.trace('lclick\\n');") + R"("
+           RKTestDescriptionText("Debug.trace('lclick\\n');") + R"("
                   trigger 3/14/1
                     data u16 2
 )";
+}
+
+TEST(TextRun, ALinkedWordTakesTheOverColourUnderTheMouseAndRunsItsClickEvent)
+{
+    const std::string rtf = kLinkedWord;
+    const std::string link = LinkClickEvent();
     // Found from the first frame: the word's ink lies at about (24..90, 26..44).
     RKTestPlayerOptions options;
     options.input = "500 move 50 36\n1000 click left 50 36\n1500 quit\n";
@@ -220,6 +230,48 @@ TEST(TextRun, ALinkedWordTakesTheOverColourUnderTheMouseAndRunsItsClickEvent)
     EXPECT_GT(CountColour(over, box, kOver), 20);
     EXPECT_EQ(CountColour(over, box, kNormal), 0);
     EXPECT_EQ(run.trace, "lclick\n");
+}
+
+TEST(TextRun, AClickOnATurnedOrScaledLinkHitsTheWordWhereItIsDrawn)
+{
+    const std::string rtf = kLinkedWord;
+    const std::string link = LinkClickEvent();
+    // Untransformed the word's ink lies at about (24..90, 26..44); the
+    // object's centre is (160, 110).
+    struct Case {
+        const char* name;
+        const char* transform;
+        int32_t x, y;      // where the word is drawn
+        int32_t mx, my;    // where it is not
+    };
+    const Case cases[] = {
+        {"as laid out", "", 50, 36, 160, 150},
+        {"turned half round", "o.SetRotation(180);", 270, 184, 50, 36},
+        {"scaled to half", "o.SetScale(0.5, 0.5);", 105, 73, 50, 36},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string script = "var o = FindChild('T'); " + std::string(c.transform);
+        const std::string d = TextRunPublication(rtf, "20 20 300 200", "", link) + "        name \"T\"\n" +
+                              "      definition 0/13/20\n        properties\n          text \"" +
+                              RKTestDescriptionText(script) + "\"\n        name \"Logic\"\n";
+        RKTestPlayerOptions options;
+        const std::string at = std::to_string(c.x) + " " + std::to_string(c.y);
+        const std::string off = std::to_string(c.mx) + " " + std::to_string(c.my);
+        options.input = "500 click left " + off + "\n800 click left " + at + "\n1500 quit\n";
+        RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+        ASSERT_FALSE(run.timedOut);
+        ASSERT_EQ(run.status, 0) << run.err;
+        // The word is drawn where the click lands.
+        const std::vector<uint32_t> frame = LastFrame(run, 500);
+        ASSERT_FALSE(frame.empty());
+        const InkBox box = FindInk(frame, kWidth, 0, 0, kWidth, kHeight, 200);
+        ASSERT_FALSE(box.Empty());
+        EXPECT_TRUE(box.left < c.x && c.x < box.right && box.top < c.y && c.y < box.bottom)
+            << box.left << "," << box.top << " " << box.right << "," << box.bottom;
+        // One click event, from the click on the word alone.
+        EXPECT_EQ(run.trace, "lclick\n");
+    }
 }
 
 // A page whose click beside the text runs the events, the publication
@@ -1094,6 +1146,48 @@ TEST(TextRun, ALetterHideEffectMovesEachLetterAwayAsTheMovieModelSaysThenHidesTh
     ASSERT_GT(cells.size(), 25u);
     EXPECT_GT(CompareEffectFrames(run, places, cells, 400, text, [](float p) { return 100.0 * p; }), 20);
     // Once the effect is over the text is hidden.
+    const std::vector<uint32_t> after = LastFrame(run, 1000000);
+    ASSERT_FALSE(after.empty());
+    EXPECT_TRUE(FindInk(after, kWidth, 0, 0, kWidth, kHeight).Empty());
+}
+
+TEST(TextRun, AHideEffectAfterTheTextChangedMovesTheNewLetters)
+{
+    // Hidden once with its letter effect, the text is changed by script to
+    // "Goodbye", shown, and hidden again: the second effect starts from the
+    // new letters where the text stood, not from the old ones.
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 Hello\\par}";
+    const std::string effects = "              effects\n" + std::string(kNoEffect) + LetterEffect("0.0", "100.0");
+    // The hide returns once its effect is over, at about 1.3 s.
+    const std::string script = "function t() { var o = FindChild('T'); wait(0.3); o.Hide(); wait(0.2); "
+                               "o.SetSelection(0, -1); o.ReplaceSelection('Goodbye'); o.Show(); wait(0.5); o.Hide(); } "
+                               "fork(t);";
+    const std::string d = TextRunPublication(rtf, "20 20 300 200", "", effects) + "        name \"T\"\n" +
+                          "      definition 0/13/20\n        properties\n          text \"" +
+                          RKTestDescriptionText(script) + "\"\n        name \"Logic\"\n";
+    RKTestPlayerOptions options;
+    options.input = "4000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The second hide starts with the first frame after the new text's.
+    uint64_t second = 0;
+    for (const RKTestPlayerFrame& f : run.frames)
+        if (f.timeMs >= 2000) {
+            second = f.timeMs;
+            break;
+        }
+    ASSERT_GT(second, 0u);
+    const std::vector<uint32_t> hello = LastFrame(run, 300), goodbye = LastFrame(run, second);
+    ASSERT_FALSE(hello.empty() || goodbye.empty());
+    const InkBox old = FindInk(hello, kWidth, 0, 0, kWidth, kHeight), now = FindInk(goodbye, kWidth, 0, 0, kWidth, kHeight);
+    ASSERT_FALSE(old.Empty() || now.Empty());
+    ASSERT_GT(now.right, old.right + 20);
+    const auto places = InkRuns(goodbye, kWidth, now.top, now.bottom);
+    ASSERT_EQ(places.size(), 7u);
+    const std::vector<std::vector<float>> cells = EffectCells(run, 7);
+    ASSERT_GT(cells.size(), 25u);
+    EXPECT_GT(CompareEffectFrames(run, places, cells, uint32_t(second), now, [](float p) { return 100.0 * p; }), 20);
     const std::vector<uint32_t> after = LastFrame(run, 1000000);
     ASSERT_FALSE(after.empty());
     EXPECT_TRUE(FindInk(after, kWidth, 0, 0, kWidth, kHeight).Empty());

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "rklib2/RKUtil2/IRKUnknown.h"
+#include "rklib2/RKUtil2/RKRect.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 
 class IRKVideoStream;
@@ -24,6 +25,8 @@ public:
     // True while the stream shows itself through a hardware overlay.
     virtual void SetDirectOutput(bool direct) = 0;
     virtual void UpdateAxisAlignment() = 0;
+    // The rectangle the stream shows its frames in after a mode change.
+    virtual void OnVideoRectChanged(const RKRect& rect) = 0;
 
 protected:
     ~IRKGfxVideoStreamImage() = default;

@@ -95,7 +95,10 @@ void BlurLine(const RKGfxPixelBuffer* sp, const RKGfxPixelBuffer* sa, RKGfxPixel
         }
         int32_t x, y;
         at(u, x, y);
-        uint32_t out = uint32_t((uint64_t(a) * c) >> 16);
+        // A window of opaque pixels stays opaque with their exact average:
+        // the reciprocal alone would give 254 and drift further each pass.
+        const bool opaque = a == 255u * uint32_t(n);
+        uint32_t out = opaque ? 255u : uint32_t((uint64_t(a) * c) >> 16);
         if (out == 0) {
             if (da)
                 *da->GetPixelAddress(x, y) = 0;
@@ -104,7 +107,7 @@ void BlurLine(const RKGfxPixelBuffer* sp, const RKGfxPixelBuffer* sa, RKGfxPixel
         out = std::min<uint32_t>(out, 255);
         uint32_t ch[3];
         for (int i = 0; i < 3; ++i) {
-            const uint32_t v = uint32_t((uint64_t(s[i]) * c) >> 16);
+            const uint32_t v = opaque ? s[i] / uint32_t(n) : uint32_t((uint64_t(s[i]) * c) >> 16);
             ch[i] = out == 255 ? std::min<uint32_t>(v, 255)
                                : std::min<uint32_t>(uint32_t((uint64_t(v) * kTable.v[out]) >> 8), 255);
         }

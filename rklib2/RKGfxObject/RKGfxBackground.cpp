@@ -9,13 +9,17 @@
 #include "rklib2/RKGfxLib2/IRKGfxDrawContextHost.h"
 #include "rklib2/RKGfxLib2/IRKGfxDrawTarget.h"
 #include "rklib2/RKGfxLib2/IRKGfxFill.h"
+#include "rklib2/RKGfxLib2/IRKGfxBrush.h"
 #include "rklib2/RKGfxLib2/IRKGfxFillColour.h"
+#include "rklib2/RKGfxLib2/IRKGfxFillGraduated.h"
+#include "rklib2/RKGfxLib2/RKGfxBrushMapBase.h"
 #include "rklib2/RKGfxLib2/RKGfxDC.h"
 #include "rklib2/RKGfxLib2/RKGfxDrawContextState.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelFormat.h"
 #include "rklib2/RKGfxUtil/RKGfxRegion.h"
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
+#include "rklib2/RKVector/RKPolygon.h"
 
 #include <vector>
 
@@ -107,8 +111,27 @@ void RKGfxBackground::DrawRequest(IRKGfxDrawTarget* target, const RKGfxTransform
         RKGfxObject::DrawRequest(target, chain, request);
         return;
     }
-    // Gradient fills are painted through the graduated brush, which the
-    // fills library does not offer yet; any other kind draws nothing.
+    RKInterfacePtr<IRKGfxFillGraduated> graduated;
+    if (!m_fill->QueryInterface(IID_IRKGfxFillGraduated, graduated.GetVoidAddressOf()) || !graduated)
+        return; // no other fill kind paints a background
+    // The gradient runs over the untransformed area; the brush maps it
+    // through the chain with the polygon.
+    const RKRect box = GetArea().GetOuterRect();
+    graduated->Prepare(box);
+    RKInterfacePtr<IRKGfxBrush> brush;
+    m_fill->CreateBrush(brush);
+    RKApp* app = RKApp::GetCurrent();
+    RKInterfacePtr<IRKPolygon> polygon;
+    if (!brush || !app || !app->CreateInstance(CLSID_RKPolygon, IID_IRKPolygon, polygon) || !polygon)
+        return;
+    RKInterfacePtr<IRKGfxBrushMapBase> map;
+    if (brush->QueryInterface(IID_IRKGfxBrushMapBase, map.GetVoidAddressOf()) && map) {
+        map->SetPolygonPreTransformed(0);
+        map->SetSourceRect(box);
+    }
+    const RKFloatRect area(float(box.left), float(box.top), float(box.right), float(box.bottom));
+    polygon->AddRectangle(&area, true);
+    brush->FillTransformed(target, polygon.Get(), 0, &chain, &request, nullptr, nullptr);
 }
 
 void RKGfxBackground::DrawRect(IRKGfxDrawTarget* target, const RKGfxTransformChain& chain, const RKRect& rect,

@@ -100,13 +100,22 @@ void RKGfxVideoStreamImage::SetDirectOutput(bool direct)
     }
 }
 
+void RKGfxVideoStreamImage::OnVideoRectChanged(const RKRect& rect)
+{
+    m_videoRect = rect;
+    // The drawables showing the frame draw it again in its new place.
+    NotifyFrame(0);
+}
+
 void RKGfxVideoStreamImage::UpdateAxisAlignment()
 {
     bool aligned = false;
     RKInterfacePtr<IRKDXVideoStream> dx;
     if (m_stream && m_stream->QueryInterface(IID_IRKDXVideoStream, dx.GetVoidAddressOf()) && dx) {
+        // An overlay, the hardware's (0) or the session's (1), shows the frame
+        // upright, and so does the copy into the page (2).
         const int32_t mode = dx->GetMode();
-        aligned = mode == 1 || mode == 2;
+        aligned = mode == 0 || mode == 1 || mode == 2;
     }
     RKGfxVideoStreamImageDetail::HeldListeners held(GetListeners());
     for (IRKGfxImageObject* l : held.Get())

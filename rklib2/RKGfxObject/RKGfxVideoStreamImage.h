@@ -25,6 +25,9 @@ public:
     void OnNewFrame(int32_t value) override;
     void SetDirectOutput(bool direct) override;
     void UpdateAxisAlignment() override;
+    void OnVideoRectChanged(const RKRect& rect) override;
+    // Where the stream last said it shows its frames.
+    const RKRect& GetVideoRect() const { return m_videoRect; }
 
     void Draw(IRKGfxDrawTarget* target, const RKRect& source, const RKGfxTransformChain& chain,
               const RKGfxDrawRequest& request) override;
@@ -46,6 +49,7 @@ public:
 private:
     RKInterfacePtr<IRKVideoStream> m_stream;
     RKRect m_frameRect{0, 0, 0, 0};
+    RKRect m_videoRect{0, 0, -1, -1};
     bool m_isCopy = false;
     bool m_directOutput = false;
 };

@@ -41,6 +41,40 @@ int32_t LineTruncToInt(float v)
     return int32_t(std::clamp(double(std::trunc(v)), -2147483648.0, 2147483647.0));
 }
 
+// Inverts the selection's quadrilateral. On a target with its own alpha
+// plane the reader sees that layer over what lies behind it: a transparent
+// pixel counts as the white ground (so it inverts to black) and the whole
+// box stays opaque, else the inverted plane would blank the letters.
+void InvertSelection(RKGfxDC* dc, RKPoint* points, const RKRect& clip)
+{
+    RKSysDC* colour = dc->GetHDC();
+    RKSysDC* alpha = dc->GetMaskHDC();
+    RKPoint origin;
+    dc->GetOrigin(origin);
+    RKRect box(points[0].x, points[0].y, points[0].x, points[0].y);
+    for (int i = 1; i < 4; ++i) {
+        box.left = std::min(box.left, points[i].x), box.top = std::min(box.top, points[i].y);
+        box.right = std::max(box.right, points[i].x), box.bottom = std::max(box.bottom, points[i].y);
+    }
+    box.right += 1, box.bottom += 1;
+    if (!clip.IsUnset())
+        box.Intersect(box, clip);
+    if (colour && alpha && !box.IsEmpty())
+        colour->BitBlt(box.left - origin.x, box.top - origin.y, box.Width(), box.Height(), alpha,
+                       box.left - origin.x, box.top - origin.y, RKSYS_MERGEPAINT);
+    dc->SetROP2(6);
+    dc->Polygon(points, 4);
+    dc->RestoreROP2();
+    if (!colour || !alpha)
+        return;
+    RKSysPoint device[4];
+    for (int i = 0; i < 4; ++i)
+        device[i] = RKSysPoint{points[i].x - origin.x, points[i].y - origin.y};
+    const int previous = alpha->SetROP2(RKSYS_R2_WHITE);
+    alpha->Polygon(device, 4);
+    alpha->SetROP2(previous);
+}
+
 } // namespace
 
 RKLineItem2::~RKLineItem2()
@@ -1072,9 +1106,7 @@ bool RKLineItem2::DrawSelection(IRKGfxDrawTarget* target, const RKGfxTransformCh
                 dc->SetClipRect(*clip);
                 dc->SetBrushRGB(255, 255, 255);
                 dc->SetNullPen();
-                dc->SetROP2(6);
-                dc->Polygon(points, 4);
-                dc->RestoreROP2();
+                InvertSelection(dc, points, *clip);
             }
         }
     } else {

@@ -271,18 +271,25 @@ void RKPolygon::FindContour(RKInterfacePtr<IRKContour>& out, const int32_t* cont
 void RKPolygon::GetBounds(RKFloatRect& out)
 {
     RKPolygonPosition p = GetHeadPosition();
-    bool first = true;
+    bool first = true, any = false;
     while (p) {
         RKInterfacePtr<IRKContour> c;
         GetNext(c, &p);
+        // An empty contour has no place: its zero box would pull the
+        // bounds to the origin.
+        const bool empty = c->GetPointCount() == 0;
         if (first) {
             c->GetBounds(out);
             first = false;
+            any = !empty;
             continue;
         }
+        if (empty)
+            continue;
         RKFloatRect r(0.0f, 0.0f, 0.0f, 0.0f);
         c->GetBounds(r);
-        out = RKFloatRect::Union(out, r);
+        out = any ? RKFloatRect::Union(out, r) : r;
+        any = true;
     }
 }
 

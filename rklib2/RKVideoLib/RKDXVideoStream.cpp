@@ -73,7 +73,7 @@ void RKDXVideoStream::SetMode(int32_t mode, bool force)
             m_mode = kNone;
     }
     if (m_owner)
-        m_owner->OnNewFrame(0);
+        m_owner->OnVideoRectChanged(m_displayRect);
 }
 
 void RKDXVideoStream::FreeOverlay()

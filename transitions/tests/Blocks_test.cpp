@@ -194,7 +194,7 @@ TEST_F(Blocks, MaskedRevealInvertsByPassAndKind)
     s->End();
 }
 
-TEST(BlurKernels, OpaqueAreasKeepTheirColourWithAlpha254AndEdgesFade)
+TEST(BlurKernels, OpaqueAreasStayOpaqueWithTheirColourAndEdgesFade)
 {
     for (int32_t bpp : {16, 24, 32}) {
         Buffer src(20, 6, bpp), dst(20, 6, bpp);
@@ -208,8 +208,8 @@ TEST(BlurKernels, OpaqueAreasKeepTheirColourWithAlpha254AndEdgesFade)
         }
         const RKRect r(0, 0, 20, 6);
         RKBlurInStrips(&src.px, &src.al, &dst.px, &dst.al, r, 5, RKBlurKernelFor(bpp, false), false);
-        EXPECT_EQ(dst.alpha[2 * 20 + 10], 254) << bpp;
-        EXPECT_LT(dst.alpha[2 * 20 + 0], 254) << bpp; // pixels outside count as clear
+        EXPECT_EQ(dst.alpha[2 * 20 + 10], 255) << bpp;
+        EXPECT_LT(dst.alpha[2 * 20 + 0], 255) << bpp; // pixels outside count as clear
         const uint8_t* mid = dst.pixels.data() + (2 * 20 + 10) * (bpp / 8);
         const uint8_t* edge = dst.pixels.data() + (2 * 20 + 0) * (bpp / 8);
         if (bpp == 16) {
@@ -219,8 +219,8 @@ TEST(BlurKernels, OpaqueAreasKeepTheirColourWithAlpha254AndEdgesFade)
             EXPECT_NEAR(int32_t((v >> 5) & 0x3F), 0x1F, 1);
             EXPECT_NEAR(int32_t(v >> 11), 0x0F, 1);
         } else {
-            EXPECT_NEAR(mid[0], 0x40, 1);
-            EXPECT_NEAR(mid[2], 0xC0, 1);
+            EXPECT_EQ(mid[0], 0x40);
+            EXPECT_EQ(mid[2], 0xC0);
             EXPECT_NEAR(edge[2], 0xC0, 2); // the hue survives the fading alpha
         }
     }

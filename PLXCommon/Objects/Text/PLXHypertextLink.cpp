@@ -2,8 +2,10 @@
 // the link's triggers fired into its own event list, its state shown by the
 // style of that state.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
+
 
 #include "PLXCommon/Actions/PLXActionList.h"
 #include "PLXCommon/Actions/PLXGraphicalObjectAction.h"
@@ -188,8 +190,22 @@ bool PLXText::HasLinks()
 
 RKFloatPoint PLXText::TextPoint(const RKPoint& pagePoint)
 {
+    // Through the object's own turn and scale first: the text is laid out
+    // untransformed in its rectangle.
+    RKFloatPoint q(float(pagePoint.x), float(pagePoint.y));
+    PointFromPage(q);
+    const RKFloatPoint c = GetCentre();
     const RKRect& r = Rect();
-    return RKFloatPoint{float(pagePoint.x - r.left - m_inset.x), float(pagePoint.y - r.top - m_inset.y)};
+    const int32_t x = int32_t(q.x + c.x), y = int32_t(q.y + c.y);
+    return RKFloatPoint{float(x - r.left - m_inset.x), float(y - r.top - m_inset.y)};
+}
+
+RKPoint PLXText::PageFromRectPoint(const RKPoint& point)
+{
+    const RKFloatPoint c = GetCentre();
+    RKFloatPoint q(float(point.x) - c.x, float(point.y) - c.y);
+    PointToPage(q);
+    return RKPoint(int32_t(std::lround(q.x)), int32_t(std::lround(q.y)));
 }
 
 int32_t PLXText::PositionAt(const RKFloatPoint& point, bool clip, bool* on)

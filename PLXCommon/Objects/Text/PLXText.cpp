@@ -925,7 +925,13 @@ bool PLXText::GetExtraLayoutOption()
     return p ? p->layoutOption2 != 0 : false;
 }
 
-void PLXText::OnContentChanged() {}
+void PLXText::OnContentChanged()
+{
+    // The effect movies hold the old letters: built again at their next use.
+    m_showEffectMovie.stale = m_showEffectMovie.movie.Get() != nullptr;
+    m_hideEffectMovie.stale = m_hideEffectMovie.movie.Get() != nullptr;
+    ReleaseEffectMovies();
+}
 
 void PLXText::GetGraphicsSession(RKInterfacePtr<IRKUnknown>& out)
 {

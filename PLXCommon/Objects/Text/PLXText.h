@@ -270,8 +270,8 @@ public:
     void Copy();
     void Paste();
     bool CopySelectionToClipboard();
-    bool CopyToClipboard(bool whole);
-    using PLXActiveGraphicalObject::CopyToClipboard;
+    // True: the whole text as RTF and plain text; false: the picture.
+    bool CopyToClipboard(bool whole = false) override;
     void StoreToVariable();
     void LoadFromVariable();
     void VariableChanged(const RKString& name, const RKScriptValue& value) override;
@@ -316,6 +316,9 @@ protected:
     int32_t ReceiveInputAction(PLXObjectAction* action);
     // Text coordinates of a page point.
     RKFloatPoint TextPoint(const RKPoint& pagePoint);
+    // A point of the untransformed rectangle, where the object's turn and
+    // scale put it on the page.
+    RKPoint PageFromRectPoint(const RKPoint& point);
     int32_t PositionAt(const RKFloatPoint& point, bool clip, bool* on);
     void BindVariable();
     void UnbindVariable();
@@ -440,6 +443,8 @@ private:
                 movie->Dispose();
         }
         RKInterfacePtr<IRKVAMovie> movie;
+        // Built from letters the content has since replaced.
+        bool stale = false;
     };
     EffectMovie m_showEffectMovie;
     EffectMovie m_hideEffectMovie;

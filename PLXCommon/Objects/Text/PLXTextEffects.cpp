@@ -59,7 +59,14 @@ bool PLXText::StartContentEffect(bool showing)
     bool started = false;
     if (p && session && !IsInMovie()) {
         IRKVAVectorAnimationInstance* effect = showing ? p->showEffect.Get() : p->hideEffect.Get();
-        RKInterfacePtr<IRKVAMovie>& movie = showing ? m_showEffectMovie.movie : m_hideEffectMovie.movie;
+        EffectMovie& kept = showing ? m_showEffectMovie : m_hideEffectMovie;
+        RKInterfacePtr<IRKVAMovie>& movie = kept.movie;
+        // Its own movie is not playing while it starts again: safe to drop.
+        if (kept.stale && movie) {
+            movie->Dispose();
+            movie = nullptr;
+        }
+        kept.stale = false;
         if (effect && !movie)
             movie = PLXTextAnimationBuilder::BuildTextAnimationMovie(this, effect, kEffectFrameRate,
                                                                      kWithBackgrounds);
@@ -87,6 +94,7 @@ void PLXText::ReleaseEffectMovies()
         if (kept->movie) {
             kept->movie->Dispose();
             kept->movie = nullptr;
+            kept->stale = false;
         }
 }
 

@@ -195,13 +195,13 @@ void PLXText::UpdateCaret(bool scroll)
         HideCaret();
         return;
     }
-    RKPoint a{int32_t(left), int32_t(top)};
-    RKPoint b{int32_t(left), int32_t(bottom) - 1};
+    RKPoint a = PageFromRectPoint(RKPoint{int32_t(left), int32_t(top)});
+    RKPoint b = PageFromRectPoint(RKPoint{int32_t(left), int32_t(bottom) - 1});
     view->ScalePointToWindow(a);
     view->OffsetPointToWindow(a);
     view->ScalePointToWindow(b);
     view->OffsetPointToWindow(b);
-    view->SetCaretPosition(a, RKPoint{1, std::max(b.y - a.y + 1, 1)});
+    view->SetCaretLine(a, b);
     view->ShowCaret();
     m_caretShown = true;
 }
@@ -570,7 +570,7 @@ bool PLXText::OnCharacter(int32_t c)
         return true;
     int32_t start = 0, end = 0;
     const bool range = GetSelection(&start, &end) && start != end;
-    if (p && p->maxLength > 0 && GetTextLength() - 1 >= p->maxLength && !range)
+    if (p && p->maxLength > 0 && GetTextLength() >= p->maxLength && !range)
         return true;
     c = Fold(flags, c);
     if (c == '\n' && (GetEditMode() == kSingleLine || GetEditMode() == kPassword))
@@ -629,7 +629,7 @@ bool PutTexts(RKSysHWND owner, const RKString& rtf, const RKString& plain)
 bool PLXText::CopyToClipboard(bool whole)
 {
     if (!whole)
-        return PLXActiveGraphicalObject::CopyToClipboard();
+        return PLXActiveGraphicalObject::CopyToClipboard(false);
     RKString rtf, plain;
     WriteRTF(rtf, false, false, false);
     GetPlainText(plain);
@@ -690,7 +690,7 @@ void PLXText::Paste()
         if (!text.empty() && p && p->maxLength > 0) {
             int32_t start = 0, end = 0;
             const int32_t selected = GetSelection(&start, &end) ? (end - start + 1) / 2 : 0;
-            const int32_t room = std::max(0, p->maxLength - (GetTextLength() - 1 - selected));
+            const int32_t room = std::max(0, p->maxLength - (GetTextLength() - selected));
             if (int32_t(text.size()) > room)
                 text.resize(size_t(room));
         }

@@ -40,13 +40,15 @@ Plane Pass(const Plane& in, int32_t size, bool columns)
                     s[ch] += m == 255 ? in.c[i][ch] : (in.c[i][ch] * m) >> 8;
             }
             const size_t o = columns ? size_t(u * in.w + line) : size_t(line * in.w + u);
-            uint32_t a = uint32_t((uint64_t(A) * table[n]) >> 16);
+            // A window wholly opaque keeps alpha 255 and the plain average.
+            const bool opaque = A == 255u * uint32_t(n);
+            uint32_t a = opaque ? 255u : uint32_t((uint64_t(A) * table[n]) >> 16);
             out.a[o] = std::min<uint32_t>(a, 255);
             if (a == 0)
                 continue;
             a = std::min<uint32_t>(a, 255);
             for (int ch = 0; ch < 3; ++ch) {
-                const uint32_t v = uint32_t((uint64_t(s[ch]) * table[n]) >> 16);
+                const uint32_t v = opaque ? s[ch] / uint32_t(n) : uint32_t((uint64_t(s[ch]) * table[n]) >> 16);
                 out.c[o][ch] = a == 255 ? std::min<uint32_t>(v, 255) : std::min<uint32_t>((v * table[a]) >> 8, 255);
             }
         }
@@ -173,16 +175,19 @@ TEST_F(BlurTest, WindowSizesAndTheOpaqueInterior)
         RKGfxBlur::Filter(&p, &a, RKRect(0, 0, 16, 1), size, 0, 1);
         EXPECT_EQ(std::count_if(al.begin(), al.end(), [](uint8_t v) { return v != 0; }), window) << size;
     }
-    // A fully opaque interior ends at 254; the second direction starts from it.
-    for (auto [vertical, interior] : {std::pair{0, 254}, {5, 253}}) {
+    // A fully opaque interior stays opaque, with its colour, in one
+    // direction or two and over several passes; the edges fall off.
+    for (auto [vertical, passes] : {std::pair{0, 1}, {5, 1}, {5, 4}, {0, 3}}) {
+        SCOPED_TRACE(vertical * 10 + passes);
         std::vector<uint8_t> px(20 * 20 * 4, 0x80), al(400, 255);
         RKGfxPixelFormat f32, f8;
         f32.SetDepth(32, false);
         f8.SetDepth(8, false);
         RKGfxPixelBuffer p(f32, RKRect(0, 0, 20, 20), 80, px.data()), a(f8, RKRect(0, 0, 20, 20), 20, al.data());
-        RKGfxBlur::Filter(&p, &a, RKRect(0, 0, 20, 20), 5, vertical, 1);
-        EXPECT_EQ(al[10 * 20 + 10], interior);
-        EXPECT_LT(al[10 * 20], interior); // the edges fall off
+        RKGfxBlur::Filter(&p, &a, RKRect(0, 0, 20, 20), 5, vertical, passes);
+        EXPECT_EQ(al[10 * 20 + 10], 255);
+        EXPECT_EQ(px[(10 * 20 + 10) * 4 + 1], 0x80);
+        EXPECT_LT(al[10 * 20], 255);
     }
     RKGfxPixelFormat f8;
     f8.SetDepth(8, false);

@@ -246,7 +246,7 @@ TEST_F(VideoStreamImageTest, NewFramesDirectOutputAndAxisAlignmentReachEveryDraw
     image->SetDirectOutput(false);
     EXPECT_TRUE(image->IsCompositable());
 
-    // Only a display-surface stream in mode 1 or 2 forbids transforms.
+    // Only a display-surface stream in mode 0, 1 or 2 forbids transforms.
     image->UpdateAxisAlignment();
     stream->dx = true;
     for (int32_t mode = 0; mode <= 4; ++mode) {
@@ -254,7 +254,12 @@ TEST_F(VideoStreamImageTest, NewFramesDirectOutputAndAxisAlignmentReachEveryDraw
         image->UpdateAxisAlignment();
     }
     for (auto& l : listeners)
-        EXPECT_EQ(l->aligned, (std::vector<bool>{false, false, true, true, false, false}));
+        EXPECT_EQ(l->aligned, (std::vector<bool>{false, true, true, true, false, false}));
+    // A mode change's display rectangle is kept and every drawable draws again.
+    image->OnVideoRectChanged(RKRect(5, 6, 70, 54));
+    EXPECT_EQ(image->GetVideoRect(), RKRect(5, 6, 70, 54));
+    for (auto& l : listeners)
+        EXPECT_EQ(l->frames, (std::vector<int32_t>{7, 0}));
 }
 
 TEST_F(VideoStreamImageTest, DrawsThroughTheStreamAndACopyBlitsItsSurface)

@@ -59,16 +59,29 @@ TEST(Polygon, RectangleBoundsAndCentring)
     EXPECT_EQ(centre, RKFloatPoint(0, 0));
 }
 
-TEST(Polygon, AnEmptyContourPullsTheBoundsToTheOrigin)
+TEST(Polygon, AnEmptyContourLeavesTheBoundsWhereThePointsAre)
 {
-    auto p = NewPolygon();
-    RKFloatRect rect(10, 10, 20, 20);
-    p->AddRectangle(&rect, false);
-    RKInterfacePtr<IRKContour> empty;
-    p->AddNewContour(empty, false);
-    RKFloatRect b;
-    p->GetBounds(b);
-    EXPECT_EQ(b, RKFloatRect(0, 0, 20, 20));
+    // Before, between and after the drawn contours.
+    for (int at = 0; at < 3; ++at) {
+        SCOPED_TRACE(at);
+        auto p = NewPolygon();
+        RKInterfacePtr<IRKContour> empty;
+        RKFloatRect first(10, 10, 20, 20), second(30, 5, 40, 15);
+        if (at == 0)
+            p->AddNewContour(empty, false);
+        p->AddRectangle(&first, false);
+        if (at == 1)
+            p->AddNewContour(empty, false);
+        p->AddRectangle(&second, false);
+        if (at == 2)
+            p->AddNewContour(empty, false);
+        RKFloatRect b;
+        p->GetBounds(b);
+        EXPECT_EQ(b, RKFloatRect(10, 5, 40, 20));
+        RKFloatPoint centre;
+        p->CentreOnOrigin(centre);
+        EXPECT_EQ(centre, RKFloatPoint(25, 12.5f));
+    }
 }
 
 TEST(Polygon, CountCellsTruncatesAndRefusesEmptyCells)

@@ -121,7 +121,12 @@ public:
         calls.push_back("overlay image");
         out.Attach(new RecordingCopy(calls));
     }
-    void OnNewFrame(int32_t) override { calls.push_back("rect"); }
+    void OnNewFrame(int32_t) override { calls.push_back("frame"); }
+    void OnVideoRectChanged(const RKRect& r) override
+    {
+        calls.push_back("rect " + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+                        std::to_string(r.right) + "," + std::to_string(r.bottom));
+    }
     void SetDirectOutput(bool on) override { calls.push_back(on ? "overlay on" : "overlay off"); }
     void UpdateAxisAlignment() override { calls.push_back("mode"); }
     std::vector<std::string> calls;
@@ -247,7 +252,7 @@ TEST_F(DXVideoStreamTest, OwnerHearsTheModeSetUp)
     TakeTheOverlay();
     stream->SetPreferredMode(0);
     ASSERT_TRUE(stream->Open("v", gfx.Get(), RKRect(0, 0, 64, 48), -1, 0));
-    const std::vector<std::string> want = {"overlay on", "overlay on", "overlay on", "overlay image", "mode", "rect"};
+    const std::vector<std::string> want = {"overlay on", "overlay on", "overlay on", "overlay image", "mode", "rect 0,0,64,48"};
     EXPECT_EQ(owner->calls, want);
     EXPECT_EQ(stream->GetMode(), 1);
     EXPECT_TRUE(gfx->IsColorKeyed()) << "the session is in its overlay mode";
