@@ -134,7 +134,7 @@ private:
 };
 
 PLXPlayerApp::PLXPlayerApp(RKSysInstance instance, PLXPlayerHost* host)
-    : m_instance(instance), m_host(host), m_idleTimer(*this)
+    : m_instance(instance), m_idleTimer(*this), m_host(host)
 {
     // The registrations live in this library: make sure they ran.
     PLXPlayerClassRegistrations::RegisterAll();

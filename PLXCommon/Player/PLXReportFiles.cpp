@@ -38,7 +38,7 @@ bool PLXReportFiles::SetFile(int32_t number, const char* name, bool append, cons
     entry.text = !(key && *key);
     entry.append = append;
     entry.file = std::make_unique<RKSysFile>();
-    const uint32_t access = RK_GENERIC_WRITE | (append && !entry.text ? RK_GENERIC_READ : 0);
+    const uint32_t access = RK_GENERIC_WRITE | (append && !entry.text ? uint32_t(RK_GENERIC_READ) : 0u);
     if (!entry.file->Create(built.GetText(), access, RK_FILE_SHARE_READ | RK_FILE_SHARE_WRITE,
                             append ? RK_OPEN_ALWAYS : RK_CREATE_ALWAYS))
         return false;
