@@ -271,6 +271,8 @@ void PLXPlayerApp::Run(const std::vector<std::string>* arguments, RKSysHWND pare
         startedUp = true;
     } catch (RKNewFailException& e) {
         e.Report();
+        PLXPlayerLoadReport::Write(m_location.GetText(), "the run ended: an allocation of " +
+                                                             std::to_string(e.GetSize()) + " bytes failed");
         m_exitStatus = 1;
     } catch (RKUserExitException&) {
     } catch (RKUserExitException* e) {
