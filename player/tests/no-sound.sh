@@ -31,6 +31,8 @@ kill -0 "$pid" 2>/dev/null || running=no
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 [ "$running" = yes ] || { echo "the player ended without sound" >&2; cat "$work/err.txt" >&2; exit 1; }
-[ "$(grep -c . "$work/err.txt")" -eq 1 ] || { echo "more than one line:" >&2; cat "$work/err.txt" >&2; exit 1; }
-grep -q "^player: no sound output: the mix runs silent$" "$work/err.txt" || { cat "$work/err.txt" >&2; exit 1; }
-echo "without a sound device: $(cat "$work/err.txt")"
+# Debug builds write their trace ("file(line): text") to standard error too.
+grep -v '^[A-Za-z0-9_./]*([0-9]*): ' "$work/err.txt" > "$work/said.txt" || true
+[ "$(grep -c . "$work/said.txt")" -eq 1 ] || { echo "more than one line:" >&2; cat "$work/said.txt" >&2; exit 1; }
+grep -q "^player: no sound output: the mix runs silent$" "$work/said.txt" || { cat "$work/said.txt" >&2; exit 1; }
+echo "without a sound device: $(cat "$work/said.txt")"
