@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "platform/RKSysDisplayBackend.h"
 #include "platform/RKSysEnvironment.h"
 #include "platform/RKSysEvent.h"
+#include "platform/RKSysSoundProbe.h"
 #include "platform/RKSysThread.h"
 
 namespace RKSysAudioMixerImpl {
@@ -98,8 +100,10 @@ bool RKSysAudioMixer::Start()
             return false;
         if (backend != RKSysAudioBackend::SDL)
             return StartHeadless();
-        if (!(m_started = StartSDL()))
+        if (!(m_started = StartSDL())) {
+            std::fprintf(stderr, "%s: no sound output: the mix runs silent\n", program_invocation_short_name);
             return false;
+        }
         opened = m_device;
     }
     // The device's thread takes this lock inside SDL's own device lock, so
@@ -131,6 +135,7 @@ bool RKSysAudioMixer::StartHeadless()
 
 bool RKSysAudioMixer::StartSDL()
 {
+    RKSysQuietAudioLibrary();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     SDL_AudioSpec want{};

@@ -2376,7 +2376,7 @@ bool RKSysDC::BlitCore(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const RKS
                         return raw & keep;
                     };
                     if (a == colFrom && e == colTo && !columns.runs.empty()) {
-                        for (const std::pair<int32_t, int32_t> run : columns.runs) {
+                        for (std::pair<int32_t, int32_t> run : columns.runs) {
                             // Copies: the rows written could otherwise be the run's own memory.
                             const int32_t count = run.second;
                             const uint32_t raw = pixel(run.first);

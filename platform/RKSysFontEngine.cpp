@@ -990,7 +990,9 @@ bool RKSysFontEngine::LoadOutline(Font& font, uint32_t code, const AttributeSet&
     out->ends.clear();
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points > 0) {
         FT_Outline& outline = slot->outline;
-        if (outline.n_points > kMaxOutlinePoints)
+        // The count's type is FreeType's: wider in later versions.
+        const int64_t points = outline.n_points;
+        if (points > kMaxOutlinePoints)
             return false;
         const double scale = m_scaleFactor;
         out->ox.reserve(size_t(outline.n_points));

@@ -101,7 +101,7 @@ void RKSysSetBuiltinLibraryCondition(const char* module, bool (*available)())
             m.available = available;
             return;
         }
-    Module m{key, {}};
+    Module m{key, {}, {}};
     m.available = available;
     g_modules.push_back(std::move(m));
 }

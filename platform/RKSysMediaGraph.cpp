@@ -412,7 +412,7 @@ int32_t RKSysMediaGraph::SetWindowStyle(uint32_t style)
     if (m_owner)
         style = (style & ~uint32_t(RK_WS_POPUP)) | RK_WS_CHILD;
     const bool visible = RKSysIsWindowVisible(m_window);
-    RKSysSetWindowLong(m_window, RK_GWL_STYLE, int32_t(style | (visible ? RK_WS_VISIBLE : 0)));
+    RKSysSetWindowLong(m_window, RK_GWL_STYLE, int32_t(style | (visible ? uint32_t(RK_WS_VISIBLE) : 0u)));
     return kOk;
 }
 

@@ -15,10 +15,12 @@
 #include "player/PLXShellImageSource.h"
 #include "player/RKDownloadProgressDialog.h"
 #include "player/PLXPlayerDialogs.h"
+#include "player/PLXPlayerLoadReport.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <strings.h>
 
 #include "PLXCommon/Actions/PLXPlayerGotoPageAction.h"
@@ -132,7 +134,7 @@ private:
 };
 
 PLXPlayerApp::PLXPlayerApp(RKSysInstance instance, PLXPlayerHost* host)
-    : m_instance(instance), m_host(host), m_idleTimer(*this)
+    : m_instance(instance), m_idleTimer(*this), m_host(host)
 {
     // The registrations live in this library: make sure they ran.
     PLXPlayerClassRegistrations::RegisterAll();
@@ -165,6 +167,7 @@ PLXPlayerApp::PLXPlayerApp(RKSysInstance instance, PLXPlayerHost* host)
     SetRunViewManager(m_runViewManager.get());
     // The views tell the inactivity timer whether the reader did anything.
     m_idleTimer.SetRunViewManager(m_runViewManager.get());
+    m_pageManager.SetFailureReporter([this](PLXPage& page, const char* what) { ReportUnreadPage(page, what); });
 }
 
 PLXPlayerApp::~PLXPlayerApp()
@@ -268,6 +271,8 @@ void PLXPlayerApp::Run(const std::vector<std::string>* arguments, RKSysHWND pare
         startedUp = true;
     } catch (RKNewFailException& e) {
         e.Report();
+        PLXPlayerLoadReport::Write(m_location.GetText(), "the run ended: an allocation of " +
+                                                             std::to_string(e.GetSize()) + " bytes failed");
         m_exitStatus = 1;
     } catch (RKUserExitException&) {
     } catch (RKUserExitException* e) {
@@ -279,7 +284,17 @@ void PLXPlayerApp::Run(const std::vector<std::string>* arguments, RKSysHWND pare
     } catch (RKException& e) {
         e.Report();
         m_exitStatus = 1;
+    } catch (const RKFileException& e) {
+        // The file layer's failures have no box of their own: the line says
+        // what was being read.
+        PLXPlayerLoadReport::Write(m_location.GetText(), std::string("the run ended: the publication cannot be read (") +
+                                                             (*e.GetDetail() ? e.GetDetail() : e.GetName()) + ")");
+        m_exitStatus = 1;
+    } catch (const std::exception& e) {
+        PLXPlayerLoadReport::Write(m_location.GetText(), std::string("the run ended: ") + e.what());
+        m_exitStatus = 1;
     } catch (...) {
+        PLXPlayerLoadReport::Write(m_location.GetText(), "the run ended on an unexpected failure");
         m_exitStatus = 1;
     }
     (void)startedUp;
@@ -345,13 +360,22 @@ void PLXPlayerApp::StartUp(const std::vector<std::string>* arguments)
     RKString location;
     TakeCommandLine(arguments, location);
     int32_t loaded = LoadPublication(location);
+    const std::string asOption = m_firstArgumentAsOption.empty()
+                                     ? std::string()
+                                     : "; the first argument, " + m_firstArgumentAsOption +
+                                           ", names no publication file and was read as an option";
     if (loaded == kCannotFind) {
+        PLXPlayerLoadReport::Write(location.GetText(),
+                                   PLXPlayerLoadReport::DescribeUnopened(location.GetText()) + asOption);
         ShowWarning("Cannot find publication file!!", "PLX");
         m_pool.reset();
         m_exitStatus = 1;
         return;
     }
     if (loaded == kCannotLoad) {
+        // A cut file says where it ends; else what the reading met.
+        std::string cause = PLXPlayerLoadReport::DescribeCut(location.GetText());
+        PLXPlayerLoadReport::Write(location.GetText(), (cause.empty() ? m_loadFailure : cause) + asOption);
         // The location is shown as text, never used as a format.
         std::string message = std::string("Cannot load: ") + location.GetText();
         ShowWarning(message.c_str(), "PLX");
@@ -400,6 +424,21 @@ void PLXPlayerApp::StartUp(const std::vector<std::string>* arguments)
         if (PLXRunView* main = m_runViewManager->GetMainView())
             RKSysGrabKeyboard(RKSysGetTopLevel(main->GetWindow()), true);
     RunUntilQuit();
+}
+
+void PLXPlayerApp::ReportUnreadPage(PLXPage& page, const char* what)
+{
+    // Once a page: a reader may turn to it again and again.
+    const PLXObjectCode code = page.GetObjectCode();
+    if (std::find(m_unreadPages.begin(), m_unreadPages.end(), code.uniqueNumber) != m_unreadPages.end())
+        return;
+    m_unreadPages.push_back(code.uniqueNumber);
+    char where[64];
+    std::snprintf(where, sizeof where, " (%d/%d/%u)", int(code.kind), int(code.classId), unsigned(code.uniqueNumber));
+    PLXPlayerLoadReport::Write(m_location.GetText(), std::string("page \"") + page.GetName().GetText() + "\"" + where +
+                                                         " cannot be read and is not shown: " + what);
+    // The publication did not play as made.
+    m_exitStatus = 1;
 }
 
 bool PLXPlayerApp::IsAnyPageShown()
@@ -461,6 +500,10 @@ void PLXPlayerApp::TakeCommandLine(const std::vector<std::string>* arguments, RK
             m_options.AddTail(RKString(o.c_str(), int32_t(o.size())));
     }
     if (path.empty()) {
+        // A first argument that names no file was read as an option: said
+        // beside a failure to load the program's own file instead.
+        if (arguments && !arguments->empty() && (*arguments)[0].starts_with('/'))
+            m_firstArgumentAsOption = (*arguments)[0];
         FindDefaultPublication(location);
         return;
     }
@@ -649,6 +692,7 @@ bool PLXPlayerApp::OpenPublication()
     } giveBack{*m_pool, handle};
     PLXFile& file = handle->GetFile();
     std::unique_ptr<PLXPublication> publication;
+    m_loadFailure = "its first folder holds no publication";
     try {
         try {
             m_translations->Fill(file);
@@ -656,7 +700,9 @@ bool PLXPlayerApp::OpenPublication()
             m_translations->Clear();
         }
         publication = PLXReadRootPublication(file);
-    } catch (const RKFileException&) {
+    } catch (const RKFileException& e) {
+        m_loadFailure = std::string("the publication's record cannot be read (") +
+                        (*e.GetDetail() ? e.GetDetail() : e.GetName()) + ")";
         publication.reset();
     }
     if (!publication)

@@ -242,6 +242,8 @@ private:
     // theme manager.
     void SetUpRenderingServices();
     void ShowWarning(const char* text, const char* caption);
+    // One line on standard error for a page whose content could not be read.
+    void ReportUnreadPage(PLXPage& page, const char* what);
     // Whether the first pages put any page in a view.
     bool IsAnyPageShown();
     void DeleteCover();
@@ -285,6 +287,10 @@ private:
     std::unique_ptr<PLXEmbeddedFontManager> m_embeddedFonts;
     PLXImageManager* m_imageManager = nullptr; // one reference held
     RKString m_location;
+    // Why the publication's record did not read, for the line beside "Cannot load".
+    std::string m_loadFailure;
+    std::vector<uint32_t> m_unreadPages; // reported already
+    std::string m_firstArgumentAsOption;
     RKList<RKString> m_options;
     bool m_trueColour = false;
     bool m_modulesRegistered = false;

@@ -28,7 +28,7 @@ const char* RKScriptJITInstructionPrinter::GetMnemonic(int32_t opcode)
 
 int32_t RKScriptJITInstructionPrinter::GetOperandKind(int32_t opcode)
 {
-    return opcode >= 0 && opcode < RKJIT_OpcodeCount ? kOperandKinds[opcode] : OperandNone;
+    return opcode >= 0 && opcode < RKJIT_OpcodeCount ? int32_t(kOperandKinds[opcode]) : int32_t(OperandNone);
 }
 
 RKString RKScriptJITInstructionPrinter::InstructionText(const RKScriptJITInstruction& instruction,

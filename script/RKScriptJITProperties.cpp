@@ -174,7 +174,7 @@ void RKScriptJITExecutionContext::GetMember(const Step& step)
     RKString member;
     if (!name) {
         uint32_t index;
-        if (RKScriptStandardArrayInstance* array = ArrayElement(Below(), Top(), index)) {
+        if (ArrayElement(Below(), Top(), index)) {
             if (RKScriptValue* element = ElementPlace(Below(), index)) {
                 Pop();
                 // The slot holds the array: copy through a temporary, since

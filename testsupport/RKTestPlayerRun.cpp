@@ -98,7 +98,9 @@ RKTestPlayerResult RKTestRunPlayer(const RKTestPlayerOptions& options)
             continue;
         env.push_back(v);
     }
-    env.push_back("RK_DISPLAY=headless");
+    // A test of the display's own setting gives it.
+    if (!given("RK_DISPLAY="))
+        env.push_back("RK_DISPLAY=headless");
     env.push_back("RK_FRAMES=" + frames);
     env.push_back("RK_TRACE=" + trace);
     const std::string end = result.folder + "/end.txt";

@@ -243,7 +243,9 @@ void PLXFileHandlingAction::FileDialog(PLXScriptGlobalObject* scope, PLXView* vi
     RKSplitPath split;
     if (!start.empty() && split.Split(start.c_str())) {
         folder = split.GetFolder().GetText();
-        std::snprintf(file, sizeof file, "%s%s", split.fileName, split.extension);
+        // A name longer than the dialog's buffer is cut there.
+        if (std::snprintf(file, sizeof file, "%s%s", split.fileName, split.extension) >= int(sizeof file))
+            file[sizeof file - 1] = '\0';
     }
     RKSysOpenFileNameA ofn;
     ofn.hwndOwner = view ? view->GetWindow() : 0;

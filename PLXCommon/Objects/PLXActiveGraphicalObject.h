@@ -372,7 +372,12 @@ public:
     IPLXObjectGraphicsSession* GetNextSiblingSession() override;
     bool IsViewPlaying() override { return IsAttachedToRunView(); }
     PLXScriptGlobalObject* GetResourceVariableScope() override { return GetScriptScope(); }
+    // The stored class id, meant to hide the script object's type of the
+    // same name (reached through the script base where wanted).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
     int16_t GetObjectType() const { return PLXCodedObject::GetObjectType(); }
+#pragma GCC diagnostic pop
 
 protected:
     // The enabled flag alone, for kinds with looks of their own.

@@ -188,7 +188,7 @@ void PLXButton::ReleaseButton()
         return;
     m_state = 0;
     SetAppearanceState(kNormalLook);
-    ApplyAppearance(GetMouseState() == kOutside ? kNormalLook : kOverLook);
+    ApplyAppearance(GetMouseState() == kOutside ? int32_t(kNormalLook) : int32_t(kOverLook));
     ApplyPressedOffset();
     if (GetButtonKind() != kRadio)
         SetLinkedVariable(false);
@@ -296,7 +296,7 @@ void PLXButton::Attach(PLXRecursiveObjectContainer* pageInstance, int32_t flag)
     PLXView* view = pageInstance ? pageInstance->GetInstanceView() : nullptr;
     const bool running = view && view->IsRunView();
     if (running)
-        SetAppearanceState(m_state ? kDownLook : kNormalLook);
+        SetAppearanceState(m_state ? int32_t(kDownLook) : int32_t(kNormalLook));
     PLXActiveGraphicalObject::Attach(pageInstance, flag);
     if (GetButtonKind() == kRadio)
         ComputeRadioIndex(pageInstance);
@@ -331,7 +331,7 @@ void PLXButton::Show(int32_t depth)
     PLXActiveGraphicalObject::Show(depth);
     PLXButtonProperties* p = GetButtonProperties();
     m_state = p && p->initiallyDown ? kDown : 0;
-    SetAppearanceState(m_state ? kDownLook : kNormalLook);
+    SetAppearanceState(m_state ? int32_t(kDownLook) : int32_t(kNormalLook));
 }
 
 void PLXButton::CreateGraphicsSession(IPLXPageGraphicsSession* page)
@@ -416,7 +416,7 @@ void PLXButton::FireMouseLeaveTrigger(int32_t modifiers)
         SetAppearanceState(kNormalLook);
         SetLinkedVariable(false);
     }
-    ApplyAppearance(m_state == kDown ? kDownLook : kNormalLook);
+    ApplyAppearance(m_state == kDown ? int32_t(kDownLook) : int32_t(kNormalLook));
     ApplyPressedOffset();
     PLXHotSpot::FireMouseLeaveTrigger(modifiers);
 }
@@ -449,7 +449,7 @@ void PLXButton::Enable()
     if (IsEnabled())
         return;
     SetEnabledFlag(true);
-    SetAppearanceState((m_state & kDown) ? kDownLook : kNormalLook);
+    SetAppearanceState((m_state & kDown) ? int32_t(kDownLook) : int32_t(kNormalLook));
 }
 
 void PLXButton::Disable()
@@ -457,7 +457,7 @@ void PLXButton::Disable()
     if (!IsEnabled())
         return;
     SetEnabledFlag(false);
-    SetAppearanceState((m_state & kDown) ? kDownDisabledLook : kDisabledLook);
+    SetAppearanceState((m_state & kDown) ? int32_t(kDownDisabledLook) : int32_t(kDisabledLook));
 }
 
 bool PLXButton::ContainsPoint(const RKPoint& pagePoint)

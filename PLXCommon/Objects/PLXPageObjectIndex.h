@@ -55,7 +55,7 @@ public:
     static uint32_t Hash(const PLXObjectCode& code);
 
 private:
-    PLXRecursiveObjectContainer* m_page;
+    [[maybe_unused]] PLXRecursiveObjectContainer* m_page;
     RKCriticalSection* m_pageLock;
     std::vector<std::list<Entry>> m_buckets; // none until the first entry
     int32_t m_count = 0;

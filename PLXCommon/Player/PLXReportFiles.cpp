@@ -47,7 +47,7 @@ bool PLXReportFiles::SetFile(int32_t number, const char* name, bool append, cons
     entry.text = !(key && *key);
     entry.append = append;
     entry.file = std::make_unique<RKSysFile>();
-    const uint32_t access = RK_GENERIC_WRITE | (append && !entry.text ? RK_GENERIC_READ : 0);
+    const uint32_t access = RK_GENERIC_WRITE | (append && !entry.text ? uint32_t(RK_GENERIC_READ) : 0u);
     const int flags = ((access & RK_GENERIC_READ) ? O_RDWR : O_WRONLY) | O_CREAT | (append ? 0 : O_TRUNC);
     const int fd = PLXFileAccess::OpenNoFollow(native, flags);
     if (fd < 0)

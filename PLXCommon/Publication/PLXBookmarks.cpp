@@ -443,7 +443,7 @@ void PLXBookmarks::WriteRegistry()
     if (RKSysRegCreateKey(RK_HKEY_CURRENT_USER, path.GetText(), &key) != RK_ERROR_SUCCESS)
         return;
     for (size_t n = 0; n < list.size(); ++n) {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof name, "%zu", n);
         const std::string value = EncodeValue(list[n]);
         RKSysRegSetValueEx(key, name, RK_REG_SZ, value.data(), uint32_t(value.size()));

@@ -20,10 +20,17 @@ bool PLXPlayerPageManager::Load(PLXPage* page)
     if (!playerPage)
         return false;
     // Loading may wait for the download: the list's lock is not held.
+    // A damaged content folder is a page that cannot be had, like a missing
+    // one: the page is not shown, and the run goes on.
     try {
-        if (!playerPage->LoadContent())
+        if (!playerPage->LoadContent()) {
+            if (m_reporter)
+                m_reporter(*page, "its part of the publication cannot be opened");
             return false;
-    } catch (const RKFileNonFatalException&) {
+        }
+    } catch (const RKFileException& e) {
+        if (m_reporter)
+            m_reporter(*page, *e.GetDetail() ? e.GetDetail() : e.GetName());
         return false;
     }
     RKCriticalSectionLock lock(m_lock);

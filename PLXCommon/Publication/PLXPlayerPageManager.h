@@ -3,6 +3,7 @@
 // time each was loaded. When the player is idle it unloads the earliest
 // loaded page that nobody references, while more than one page is loaded.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "PLXCommon/Publication/PLXPageManager.h"
@@ -21,6 +22,11 @@ public:
     PLXPlayerPageManager() = default;
     ~PLXPlayerPageManager() override = default;
 
+    // Told of each page whose content could not be read (the page is then
+    // not shown), with a few words on what was wrong.
+    using FailureReporter = std::function<void(PLXPage& page, const char* what)>;
+    void SetFailureReporter(FailureReporter reporter) { m_reporter = std::move(reporter); }
+
     bool Load(PLXPage* page) override;
     void Release(PLXPage* page) override { (void)page; }
     void Forget(PLXPage* page) override;
@@ -36,4 +42,5 @@ private:
     RKCriticalSection m_lock;
     std::vector<Entry> m_entries;
     uint64_t m_nextOrder = 0;
+    FailureReporter m_reporter;
 };

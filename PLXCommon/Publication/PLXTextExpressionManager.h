@@ -32,7 +32,7 @@ class PLXTextExpressionManager {
 public:
     static constexpr int32_t kFirstId = 2;
 
-    class Entry : public PLXVariableChangedCallback {
+    class Entry final : public PLXVariableChangedCallback {
     public:
         Entry() = default;
         ~Entry();

@@ -544,7 +544,7 @@ bool PLXRunView::MouseButton(int32_t code, uint32_t flags, uint32_t position, bo
     return DispatchMouseEvent(code);
 }
 
-bool PLXRunView::OnLeftButtonDown(uint32_t flags, uint32_t position)
+bool PLXRunView::OnLeftButtonDown([[maybe_unused]] uint32_t flags, uint32_t position)
 {
     m_leftDown = true;
     m_inputIdle = false;

@@ -66,8 +66,8 @@ struct ButtonSetup {
     int32_t kind = 0;
     int32_t group = 1;
     bool down = false;
-    std::string variable; // linked when not empty
-    std::string name;
+    std::string variable{}; // linked when not empty
+    std::string name{};
     int32_t key = 0; // a key-down trigger on this key
 };
 

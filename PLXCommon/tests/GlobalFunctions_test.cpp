@@ -369,7 +369,7 @@ public:
     RKScriptObject* GetPrototype() override { return &m_prototype; }
 
 private:
-    PLXScriptPrototypeObject m_prototype{{PLXGlobalFunctions::GetMethodTable()}};
+    PLXScriptPrototypeObject m_prototype{PLXGlobalFunctions::GetMethodTable()};
 };
 
 void PumpMessages()

@@ -54,7 +54,7 @@ RKSysLRESULT ObjectSessionProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPAR
 }
 
 // The object side, as the tests set it.
-class TestOwner : public PLXObjectGraphicsOwner {
+class TestOwner final : public PLXObjectGraphicsOwner {
 public:
     explicit TestOwner(RKFloatRect r, int32_t t = 1) : rect(r), type(t) {}
     void GetGraphicsRect(RKFloatRect& r, RKFloatPoint& c) override

@@ -13,5 +13,5 @@ public:
     RKScriptObject* GetPrototype() override { return &m_prototype; }
 
 private:
-    PLXScriptPrototypeObject m_prototype{{PLXGlobalFunctions::GetMethodTable()}};
+    PLXScriptPrototypeObject m_prototype{PLXGlobalFunctions::GetMethodTable()};
 };

@@ -11,7 +11,7 @@
 #include "PLXCommon/Sound/PLXSoundManager.h"
 #include "rklib2/RKSndLib2/RKSoundNotifyCallback.h"
 
-class PLXTestCompletion : public PLXActionNotifyCallback {
+class PLXTestCompletion final : public PLXActionNotifyCallback {
 public:
     void Notify(int32_t result) override { results.push_back(result); }
     RKReferenceClass* AddRef() override { return nullptr; }

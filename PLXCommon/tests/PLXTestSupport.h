@@ -153,7 +153,7 @@ private:
     }
 
     RKTestTempDir m_dir;
-    uint32_t m_version;
+    [[maybe_unused]] uint32_t m_version;
     std::vector<RKInterfacePtr<IRKFile>> m_keep;
     RKInterfacePtr<RKCompiledFile> m_file;
     bool m_committed = false;

@@ -122,6 +122,7 @@ TEST_F(RenderViewTest, RenderedObjectsEqualPixmanAndKeepAlphaWithoutBackground)
     PLXTestActive* glass = Add(6, RKRect(30, 20, 90, 70), 0x00FF0000, 60); // blue at 40 %
     Show(view);
     (void)solid;
+    (void)glass;
 
     struct Case {
         uint32_t unique;

@@ -154,7 +154,7 @@ TEST_F(MessageBoxes, ScriptedKeysAnswerTheModalBox)
         {RK_MB_OK, RK_VK_ESCAPE, RK_IDOK},
         {RK_MB_OKCANCEL, RK_VK_ESCAPE, RK_IDCANCEL},
         {RK_MB_YESNO, 'N', RK_IDNO},
-        {RK_MB_YESNO | RKSysMessageBoxWindow::MB_DEFBUTTON2, RK_VK_RETURN, RK_IDNO},
+        {RK_MB_YESNO | uint32_t(RKSysMessageBoxWindow::MB_DEFBUTTON2), RK_VK_RETURN, RK_IDNO},
         {RK_MB_YESNO, RK_VK_TAB, RK_IDNO}, // Tab moves to No, then Return
     };
     for (const auto& c : cases) {

@@ -116,11 +116,6 @@ TEST_F(Messages, TimersRunOnTheVirtualClockAcrossTheWrap)
     EXPECT_EQ(RKSysGetTickCount64(), start + 610);
 }
 
-void CountTicks(RKSysHWND, uint32_t, uintptr_t, uint32_t)
-{
-    ++*static_cast<int*>(RKSysHandleTable::Global().Get(1));
-}
-
 TEST_F(Messages, TimerProcedureCalledByDispatch)
 {
     static int ticks = 0;

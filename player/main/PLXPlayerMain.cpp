@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/RKSysDisplayBackend.h"
+#include "platform/RKSysEnvironment.h"
 #include "platform/RKSysMessageBoxWindow.h"
 #include "platform/RKSysMonitor.h"
 #include "platform/RKSysStringTable.h"
@@ -20,6 +21,19 @@ int main(int argc, char** argv)
     // SDL would turn SIGINT and SIGTERM into a quit event that no window
     // asks for: they end the program as they end any other.
     setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
+    // A display the layer does not know would quietly be taken for the
+    // default one.
+    std::string display;
+    if (RKSysGetEnvironmentVariable("RK_DISPLAY", display) && !display.empty() && display != "headless" &&
+        display != "sdl") {
+        std::fprintf(stderr, "player: RK_DISPLAY=%s is not a known display; the known ones are headless and sdl\n",
+                     display.c_str());
+        return 1;
+    }
+    std::string input;
+    if (display == "headless" && !(RKSysGetEnvironmentVariable("RK_INPUT", input) && !input.empty()))
+        std::fprintf(stderr, "player: a headless run without RK_INPUT runs until the publication ends; "
+                             "RK_INPUT=FILE with a line such as \"5000 quit\" ends it at that virtual time\n");
     const std::string noDisplay = RKSysGetDisplayOpenError();
     if (!noDisplay.empty()) {
         std::fprintf(stderr, "player: cannot open the display (%s); RK_DISPLAY=headless runs without one\n",

@@ -6,7 +6,7 @@
 
 RKGfxBrushMapBase::RKGfxBrushMapBase()
 {
-    std::memset(&m_context, 0, sizeof m_context);
+    m_context = RKGfxSpanContext{};
     m_context.points = &m_points;
     m_context.clamp = RKRect(0, 0, 0, 0);
 }

@@ -22,6 +22,8 @@ public:
     void Draw(IRKGfxDrawTarget* target, const RKGfxDrawRequest& request) override;
     void ReleaseSurfaces(uint32_t) override {}
     void Update(uint32_t flags) override;
+    // The scheduled update keeps its own name.
+    using RKUpdateTarget::Update;
 
     bool UpdateScheduled(uint32_t time, uint32_t& next) override;
 

@@ -23,6 +23,8 @@ public:
     void Close() override;
     void ReleaseSurfaces(uint32_t) override {}
     void Update(uint32_t flags) override;
+    // The scheduled update keeps its own name.
+    using RKUpdateTarget::Update;
 
     bool UpdateScheduled(uint32_t time, uint32_t& next) override;
 

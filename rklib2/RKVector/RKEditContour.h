@@ -17,6 +17,7 @@ public:
     int32_t AddPoints(const float* x, const float* y, const uint8_t* types, const uint32_t* values, int32_t count,
                       const uint32_t* ids) override;
     int32_t Reserved4(int32_t, int32_t, int32_t, int32_t, int32_t) override { return 0; }
+    using RKContour::Reserved4;
     int32_t Reserved5(int32_t, int32_t, int32_t, int32_t, int32_t) override { return 0; }
     int32_t InsertPoints(int32_t beforeId, const float* x, const float* y, const uint8_t* types,
                          const uint32_t* values, int32_t count) override;

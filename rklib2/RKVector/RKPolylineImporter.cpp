@@ -168,7 +168,7 @@ bool RKPolylineImporter::ReadPens(uint32_t count, RKPolylinePens& pens, const ui
             pen->SetFill(f);
             pen->SetWidth(static_cast<float>(e[0]));
             pen->SetMitreExtra(static_cast<float>(e[5]));
-            const int32_t join = e[4] > 3 ? kRKJoinRound : e[4];
+            const int32_t join = e[4] > 3 ? int32_t(kRKJoinRound) : e[4];
             pen->SetJoinKind(join);
             pens[i] = pen;
             continue;

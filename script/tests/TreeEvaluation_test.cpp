@@ -443,8 +443,8 @@ TEST_F(TreeEvaluationTest, LongBuiltInLoopsStopWhenAsked)
     const char* scripts[] = {
         "var a = new Array(); for (var i = 0; i < 9000; i++) a[i] = i;\narmed = true;\nvar s = a.join();\ndone = 1;\n",
         "var a = new Array(); for (var i = 0; i < 9000; i++) a[i] = i;\narmed = true;\na.reverse();\ndone = 1;\n",
-        "var a = new Array(); for (var i = 0; i < 9000; i++) a[i] = \"k\" + i;\narmed = true;\na.sort();\n"
-        "done = 1;\n",
+        ("var a = new Array(); for (var i = 0; i < 9000; i++) a[i] = \"k\" + i;\narmed = true;\na.sort();\n"
+         "done = 1;\n"),
     };
     for (const char* script : scripts) {
         TreeRun tree(script);
