@@ -33,24 +33,6 @@ bool RKSysSyncFolderOf(const std::string& nativePath)
     return ok;
 }
 
-bool RKSysGiveReplacementMode(const std::string& replacementNative, const std::string& targetNative)
-{
-    struct stat st;
-    mode_t mode;
-    if (stat(targetNative.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        mode = st.st_mode & 07777;
-    } else {
-        // The mask is read once: setting it back at once leaves it as it was.
-        static const mode_t mask = [] {
-            const mode_t m = umask(022);
-            umask(m);
-            return m;
-        }();
-        mode = 0666 & ~mask;
-    }
-    return chmod(replacementNative.c_str(), mode) == 0;
-}
-
 bool RKSysWriteFileAtomic(const char* path, const void* data, size_t size)
 {
     std::string target;
@@ -67,7 +49,6 @@ bool RKSysWriteFileAtomic(const char* path, const void* data, size_t size)
     uint32_t written = 0;
     bool ok = out.Write(data, uint32_t(size), &written) && written == size && out.Flush();
     out.Close();
-    ok = ok && RKSysGiveReplacementMode(native, target);
     ok = ok && rename(native.c_str(), target.c_str()) == 0;
     if (!ok) {
         unlink(native.c_str());

@@ -1,7 +1,7 @@
 #pragma once
 // Files replaced whole or not at all: the new content goes to a new file
-// beside the target (0600, a fresh name), is synced to the disk, given the
-// target's mode (a new target: the mask's), renamed over the target, and the folder is synced so the rename itself survives a crash.
+// beside the target (0600, a fresh name), is synced to the disk, renamed over
+// the target, and the folder is synced so the rename itself survives a crash.
 // A crash or kill at any moment leaves either the old file or the new one.
 #include <cstddef>
 #include <cstdint>
@@ -15,11 +15,6 @@ bool RKSysWriteFileAtomic(const char* path, const void* data, size_t size);
 // Reads a whole regular file, not through a symbolic link, of at most
 // maxSize bytes; false when there is none or it is larger.
 bool RKSysReadFileNoFollow(const char* path, std::string& data, size_t maxSize);
-
-// Gives a new file written beside a native target (private until then) the
-// mode the target will keep: the mode of the file it replaces, or for a new
-// file what the process's mask gives a created one; true when done.
-bool RKSysGiveReplacementMode(const std::string& replacementNative, const std::string& targetNative);
 
 // Syncs the folder holding a native path, so a rename or a new name in it is
 // on the disk; true when done.

@@ -784,13 +784,8 @@ bool RKCompiledFile::Commit(const char* targetPath, const char* workingPath, RKF
         ok = ok && out.Flush();
         out.Close();
     }
-    if (ok) {
-        std::string native;
-        if (!RKSysResolvePath(temporary.c_str(), native))
-            native = temporary;
-        ok = RKSysGiveReplacementMode(native, target) &&
-             RKSysMoveFile(temporary.c_str(), target.c_str(), RK_MOVEFILE_REPLACE_EXISTING);
-    }
+    if (ok)
+        ok = RKSysMoveFile(temporary.c_str(), target.c_str(), RK_MOVEFILE_REPLACE_EXISTING);
     if (!ok)
         RKSysDeleteFile(temporary.c_str());
     else
