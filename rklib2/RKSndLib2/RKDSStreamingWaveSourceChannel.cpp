@@ -65,8 +65,8 @@ bool RKDSStreamingWaveSourceChannel::Open()
     m_sourceLength = m_source->GetLength();
     m_outputLength = m_sourceLength;
     m_outputFormat.Assign(sourceFormat);
-    if (sourceFormat->wFormatTag != RKSYS_WAVE_FORMAT_PCM) {
-        m_outputFormat.AssignPcm16(sourceFormat->nChannels, sourceFormat->nSamplesPerSec);
+    if (!RKWaveConverter::IsPlayable(sourceFormat)) {
+        RKWaveConverter::AssignPlayable(sourceFormat, m_outputFormat);
         m_converter = std::make_unique<RKWaveConverter>(sourceFormat, m_outputFormat.Get());
         if (m_converter->Open() == 0) {
             m_converter.reset();
@@ -133,7 +133,7 @@ bool RKDSStreamingWaveSourceChannel::Open()
 
 bool RKDSStreamingWaveSourceChannel::RangeUsedUp() const
 {
-    return m_sourcePosition >= m_sourceEnd && m_conversionRead >= m_conversionEnd;
+    return m_sourcePosition >= m_sourceEnd && m_conversionRead >= m_conversionEnd && (!m_converter || m_drained);
 }
 
 uint32_t RKDSStreamingWaveSourceChannel::FillQuarter(uint32_t q)
@@ -158,6 +158,14 @@ uint32_t RKDSStreamingWaveSourceChannel::FillQuarter(uint32_t q)
             // A range of nothing cannot repeat into something.
             if (m_sourceStart >= m_sourceEnd)
                 break;
+            // A drained converter has ended its stream: the repeat starts
+            // a fresh one.
+            if (m_converter && m_drained) {
+                m_converter->Close();
+                if (m_converter->Open() == 0)
+                    break;
+                m_drained = false;
+            }
         }
         const uint32_t missing = quarter - written;
         if (!m_converter) {
@@ -190,13 +198,32 @@ uint32_t RKDSStreamingWaveSourceChannel::FillQuarter(uint32_t q)
             m_outputPosition += n;
             continue;
         }
+        if (m_sourcePosition >= m_sourceEnd) {
+            // The range's blocks are all in: what the converter still holds
+            // (a parsed frame, a resampler's tail) ends the sound.
+            if (m_conversion.size() < 65536)
+                m_conversion.resize(65536);
+            uint32_t made = 0;
+            m_converter->Convert(nullptr, 0, m_conversion.data(), uint32_t(m_conversion.size()), nullptr, &made, true);
+            m_conversionRead = 0;
+            m_conversionEnd = made;
+            m_drained = made == 0;
+            continue;
+        }
         // Find a source block that converts to something: double until the
         // converter names a size.
         uint32_t want = missing;
         uint32_t sourceBytes = 0;
         for (int32_t i = 0; i < 24 && want && !(sourceBytes = m_converter->GetSourceSize(want)); ++i)
             want = want > 0x7FFFFFFFu ? 0 : want * 2;
-        sourceBytes = std::min(sourceBytes, m_sourceEnd - m_sourcePosition);
+        const uint32_t left = m_sourceEnd - m_sourcePosition;
+        sourceBytes = std::min(sourceBytes, left);
+        // Whole source blocks, one at least: the source cuts the last one
+        // at the end of its data.
+        const uint32_t sourceBlock = m_source->GetFormat()->nBlockAlign;
+        if (sourceBytes && sourceBytes % sourceBlock)
+            sourceBytes = uint32_t(std::min<uint64_t>((uint64_t(sourceBytes) / sourceBlock + 1) * sourceBlock,
+                                                      0xFFFFFFFFu / sourceBlock * sourceBlock));
         const uint8_t* block = nullptr;
         uint32_t size = sourceBytes;
         const int32_t id = sourceBytes ? m_source->GetData(m_sourcePosition, block, size) : -1;
@@ -206,6 +233,7 @@ uint32_t RKDSStreamingWaveSourceChannel::FillQuarter(uint32_t q)
             m_sourcePosition = m_sourceEnd;
             continue;
         }
+        size = std::min(size, left);
         const uint32_t room = m_converter->GetOutputSize(size) + 65536;
         if (m_conversion.size() < room)
             m_conversion.resize(room);
@@ -413,6 +441,7 @@ void RKDSStreamingWaveSourceChannel::CloseResources(bool wasOpen)
         m_source->Close();
     std::vector<uint8_t>().swap(m_conversion);
     m_conversionRead = m_conversionEnd = 0;
+    m_drained = false;
     m_converter.reset();
     m_outputFormat.Clear();
     if (wasOpen && m_device)
