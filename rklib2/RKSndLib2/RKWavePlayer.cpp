@@ -6,6 +6,7 @@
 #include "rklib2/RKSndLib2/RKSoundManager.h"
 #include "rklib2/RKSndLib2/RKSoundMath.h"
 #include "rklib2/RKSndLib2/RKWaveSource.h"
+#include "rklib2/RKUtil2/RKTrace.h"
 
 namespace RKWavePlayerImpl {
 
@@ -59,8 +60,12 @@ bool RKWavePlayer::Open(RKWaveSource* source, int32_t repeat, int32_t fromMs, in
         source->Close();
         return false;
     }
-    if (RKSysWaveOutOpen(&m_device, RKSYS_WAVE_MAPPER, format, &m_event, uintptr_t(this), RKSYS_CALLBACK_EVENT) !=
-        RKSYS_MMSYSERR_NOERROR) {
+    const uint32_t opened =
+        RKSysWaveOutOpen(&m_device, RKSYS_WAVE_MAPPER, format, &m_event, uintptr_t(this), RKSYS_CALLBACK_EVENT);
+    if (opened != RKSYS_MMSYSERR_NOERROR) {
+        if (opened == RKSYS_WAVERR_BADFORMAT)
+            RKTRACE("RKWavePlayer : the wave device plays no format tag 0x%04X (%u bits)\n",
+                    unsigned(format->wFormatTag), unsigned(format->wBitsPerSample));
         m_device = nullptr;
         source->Close();
         return false;
