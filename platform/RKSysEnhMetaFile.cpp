@@ -34,9 +34,11 @@ enum : uint32_t {
     SETTEXTALIGN = 22, SETTEXTCOLOR = 24, SETBKCOLOR = 25, MOVETOEX = 27, EXCLUDECLIPRECT = 29,
     INTERSECTCLIPRECT = 30, SAVEDC = 33, RESTOREDC = 34, SELECTOBJECT = 37, CREATEPEN = 38, CREATEBRUSHINDIRECT = 39,
     DELETEOBJECT = 40, ELLIPSE = 42, RECTANGLE = 43, ROUNDRECT = 44, ARC = 45, CHORD = 46, PIE = 47, LINETO = 54,
-    ARCTO = 55, EXTSELECTCLIPRGN = 75, BITBLT = 76, STRETCHBLT = 77, SETDIBITSTODEVICE = 80, STRETCHDIBITS = 81,
-    EXTCREATEFONTINDIRECTW = 82, EXTTEXTOUTW = 84, POLYBEZIER16 = 85, POLYGON16 = 86, POLYLINE16 = 87,
-    POLYBEZIERTO16 = 88, POLYLINETO16 = 89, POLYPOLYLINE16 = 90, POLYPOLYGON16 = 91, EXTCREATEPEN = 95
+    ARCTO = 55, POLYDRAW = 56, BEGINPATH = 59, ENDPATH = 60, CLOSEFIGURE = 61, FILLPATH = 62, STROKEANDFILLPATH = 63,
+    STROKEPATH = 64, FLATTENPATH = 65, WIDENPATH = 66, SELECTCLIPPATH = 67, ABORTPATH = 68, EXTSELECTCLIPRGN = 75, BITBLT = 76, STRETCHBLT = 77, SETDIBITSTODEVICE = 80, STRETCHDIBITS = 81,
+    EXTCREATEFONTINDIRECTW = 82, EXTTEXTOUTA = 83, EXTTEXTOUTW = 84, POLYBEZIER16 = 85, POLYGON16 = 86, POLYLINE16 = 87,
+    POLYBEZIERTO16 = 88, POLYLINETO16 = 89, POLYPOLYLINE16 = 90, POLYPOLYGON16 = 91, POLYDRAW16 = 92, EXTCREATEPEN = 95,
+    SCALEVIEWPORTEXTEX = 31, SCALEWINDOWEXTEX = 32
 };
 
 // Points of a poly record (32 or 16 bits each), mapped; false when the
@@ -382,6 +384,62 @@ bool RKSysEnhMetaFile::PlayRecord(RKSysDC* dc, RKSysMetaHandleTable* table, cons
         default: return dc->ArcTo(r.left, r.top, r.right, r.bottom, s.x, s.y, e.x, e.y);
         }
     }
+    // Paths: the drawing records between the two add figures instead.
+    case BEGINPATH: return dc->BeginPath();
+    case ENDPATH: return dc->EndPath();
+    case CLOSEFIGURE: return dc->CloseFigure();
+    case ABORTPATH: return dc->AbortPath();
+    case FILLPATH: return dc->FillPath();
+    case STROKEPATH: return dc->StrokePath();
+    case STROKEANDFILLPATH: return dc->StrokeAndFillPath();
+    case FLATTENPATH: return dc->FlattenPath();
+    case WIDENPATH: return dc->WidenPath();
+    case SELECTCLIPPATH: return need(12) && dc->SelectClipPath(I32(rec + 8));
+    case POLYDRAW: case POLYDRAW16: {
+        // Points, then a type byte for each: move, line, Bezier (in threes),
+        // with a flag that closes the figure.
+        if (!need(28))
+            return false;
+        const bool small = type == POLYDRAW16;
+        const uint32_t count = U32(rec + 24);
+        if (!ReadPoints(rec, size, 28, count, small, t, &pts))
+            return false;
+        const size_t typesAt = 28 + size_t(count) * (small ? 4 : 8);
+        if (count > size - std::min(size, typesAt))
+            return false;
+        const uint8_t* kinds = rec + typesAt;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint8_t kind = uint8_t(kinds[i] & 0xFE);
+            bool close = (kinds[i] & 1) != 0;
+            if (kind == 6) {
+                dc->MoveToEx(pts[i].x, pts[i].y, nullptr);
+            } else if (kind == 2) {
+                dc->LineTo(pts[i].x, pts[i].y);
+            } else if (kind == 4 && i + 2 < count && (kinds[i + 1] & 0xFE) == 4 && (kinds[i + 2] & 0xFE) == 4) {
+                dc->PolyBezierTo(&pts[i], 3);
+                close = (kinds[i + 2] & 1) != 0;
+                i += 2;
+            } else {
+                return false;
+            }
+            if (close)
+                dc->CloseFigure();
+        }
+        return true;
+    }
+    case SCALEVIEWPORTEXTEX: case SCALEWINDOWEXTEX: {
+        if (!need(24))
+            return false;
+        const int32_t xNum = I32(rec + 8), xDen = I32(rec + 12), yNum = I32(rec + 16), yDen = I32(rec + 20);
+        auto& m = t.mapping;
+        if (m.mapMode == RKSYS_MM_TEXT || !xDen || !yDen)
+            return true;
+        RKSysSize& ext = type == SCALEVIEWPORTEXTEX ? m.viewportExt : m.windowExt;
+        const int64_t x = int64_t(ext.cx) * xNum / xDen, y = int64_t(ext.cy) * yNum / yDen;
+        if (x && y && x == int32_t(x) && y == int32_t(y))
+            ext = {int32_t(x), int32_t(y)};
+        return true;
+    }
     case EXTSELECTCLIPRGN: {
         if (!need(16))
             return false;
@@ -449,19 +507,25 @@ bool RKSysEnhMetaFile::PlayRecord(RKSysDC* dc, RKSysMetaHandleTable* table, cons
                                      U32(rec + 72), bits, reinterpret_cast<const RKSysBitmapInfo*>(info.data()),
                                      U32(rec + 64) & 1, U32(rec + 60)) != 0;
     }
-    case EXTTEXTOUTW: {
+    case EXTTEXTOUTW: case EXTTEXTOUTA: {
         if (!need(76))
             return false;
         const uint8_t* e = rec + 36;
         uint32_t chars = U32(e + 8), offString = U32(e + 12), options = U32(e + 16), offDx = U32(e + 36);
-        if (chars > (1u << 16) || offString > size || chars * 2ull > size - offString)
+        const uint32_t unit = type == EXTTEXTOUTW ? 2 : 1;
+        if (chars > (1u << 16) || offString > size || uint64_t(chars) * unit > size - offString)
             return false;
         if (offDx && (offDx > size || chars * 4ull > size - offDx))
             return false;
-        std::u16string text;
-        for (uint32_t i = 0; i < chars; ++i)
-            text.push_back(static_cast<char16_t>(rec[offString + 2 * i] | (rec[offString + 2 * i + 1] << 8)));
-        std::string ansi = RKSysUtf16ToAnsi(text);
+        std::string ansi;
+        if (type == EXTTEXTOUTA) {
+            ansi.assign(reinterpret_cast<const char*>(rec + offString), chars);
+        } else {
+            std::u16string text;
+            for (uint32_t i = 0; i < chars; ++i)
+                text.push_back(static_cast<char16_t>(rec[offString + 2 * i] | (rec[offString + 2 * i + 1] << 8)));
+            ansi = RKSysUtf16ToAnsi(text);
+        }
         std::vector<int32_t> dx;
         if (offDx && ansi.size() == chars)
             for (uint32_t i = 0; i < chars; ++i)

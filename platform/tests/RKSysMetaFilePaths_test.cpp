@@ -1,0 +1,338 @@
+// Path records of enhanced metafiles. Files written by libuemf, one for each
+// way a path ends (filled, stroked, both, widened, made the clip, dropped),
+// played and compared with cairo's drawing of the same path; and the
+// metafiles LibreOffice Draw writes for a drawing of filled shapes (its
+// ellipses and rings are paths), compared region by region with
+// LibreOffice's own rendering of the same files
+// (tools/metafiles/make-libreoffice-samples.sh made both).
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/RKSysDC.h"
+#include "platform/RKSysEnhMetaFile.h"
+#include "platform/RKSysMetaFile.h"
+#include "platform/tests/MetafileWriter.h"
+#include "testsupport/RKTestPlayerRun.h"
+#include "testsupport/RKTestTempDir.h"
+
+namespace RKSysMetaFilePathsTest {
+
+constexpr int kSize = 100;
+
+struct Canvas {
+    int w, h;
+    std::vector<uint32_t> px;
+    RKSysDC* dc;
+    Canvas(int width, int height, uint32_t fill) : w(width), h(height), px(size_t(width) * height, fill)
+    {
+        dc = RKSysDC::CreateOverStore(reinterpret_cast<uint8_t*>(px.data()), w, h, w * 4);
+    }
+    ~Canvas() { RKSysDC::DeleteDC(dc); }
+    // 0x00RRGGBB of the BGRX store.
+    uint32_t At(int x, int y) const { return px[size_t(y) * w + x] & 0xFFFFFF; }
+};
+
+U_COLORREF Colour(uint32_t rgb)
+{
+    return U_RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+// The path of every case: a square with a curved right side, and inside it a
+// circle-like figure of four curves running the other way round (a ring
+// under either fill rule), the last figure left open for the stroke.
+void EmfPath(EMFTRACK* et)
+{
+    auto point = [](int x, int y) { return U_POINTL{x, y}; };
+    emf_append((PU_ENHMETARECORD)U_EMRMOVETOEX_set(point(10, 10)), et, 1);
+    emf_append((PU_ENHMETARECORD)U_EMRLINETO_set(point(70, 10)), et, 1);
+    const U_POINT16 side[3] = {{95, 30}, {95, 60}, {70, 85}};
+    emf_append((PU_ENHMETARECORD)U_EMRPOLYBEZIERTO16_set(U_RECTL{0, 0, 99, 99}, 3, side), et, 1);
+    const U_POINTL back[2] = {{10, 85}, {10, 10}};
+    emf_append((PU_ENHMETARECORD)U_EMRPOLYLINETO_set(U_RECTL{0, 0, 99, 99}, 2, back), et, 1);
+    emf_append((PU_ENHMETARECORD)U_EMRCLOSEFIGURE_set(), et, 1);
+    emf_append((PU_ENHMETARECORD)U_EMRMOVETOEX_set(point(60, 47)), et, 1);
+    const U_POINT16 circle[12] = {{60, 34}, {51, 27}, {40, 27}, {29, 27}, {20, 34}, {20, 47},
+                                  {20, 60}, {29, 67}, {40, 67}, {51, 67}, {60, 60}, {60, 47}};
+    emf_append((PU_ENHMETARECORD)U_EMRPOLYBEZIERTO16_set(U_RECTL{0, 0, 99, 99}, 12, circle), et, 1);
+}
+
+void CairoPath(cairo_t* cr)
+{
+    // GDI paints the pixel whose top-left corner lies inside, cairo the one
+    // whose centre does.
+    cairo_move_to(cr, 10, 10);
+    cairo_line_to(cr, 70, 10);
+    cairo_curve_to(cr, 95, 30, 95, 60, 70, 85);
+    cairo_line_to(cr, 10, 85);
+    cairo_line_to(cr, 10, 10);
+    cairo_close_path(cr);
+    cairo_move_to(cr, 60, 47);
+    cairo_curve_to(cr, 60, 34, 51, 27, 40, 27);
+    cairo_curve_to(cr, 29, 27, 20, 34, 20, 47);
+    cairo_curve_to(cr, 20, 60, 29, 67, 40, 67);
+    cairo_curve_to(cr, 51, 67, 60, 60, 60, 47);
+}
+
+enum class End { Fill, Stroke, StrokeAndFill, Flatten, Widen, Clip, Abort, Unclosed };
+
+// The metafile: a 5-unit black pen (or none), a red brush, the fill rule,
+// the path and its end; the clip case then fills the whole picture green.
+std::vector<uint8_t> PathEmf(const std::string& path, End end, bool pen, uint32_t fillMode)
+{
+    EMFTRACK* et = nullptr;
+    EMFHANDLES* eht = nullptr;
+    emf_start(path.c_str(), 100000, 25000, &et);
+    emf_htable_create(128, 128, &eht);
+    U_RECTL bounds{0, 0, kSize - 1, kSize - 1};
+    U_RECTL frame{0, 0, 2646, 2646};
+    U_SIZEL device{1024, 768}, mm{271, 203};
+    emf_append((PU_ENHMETARECORD)U_EMRHEADER_set(bounds, frame, nullptr, 0, nullptr, device, mm, 0), et, 1);
+    uint32_t penIndex = 0, brush = 0, green = 0;
+    if (pen) {
+        emf_append((PU_ENHMETARECORD)createpen_set(&penIndex, eht, logpen_set(U_PS_SOLID, U_POINT{5, 5}, Colour(0))), et,
+                   1);
+        emf_append((PU_ENHMETARECORD)selectobject_set(penIndex, eht), et, 1);
+    } else {
+        emf_append((PU_ENHMETARECORD)selectobject_set(U_NULL_PEN, eht), et, 1);
+    }
+    emf_append((PU_ENHMETARECORD)createbrushindirect_set(&brush, eht, logbrush_set(U_BS_SOLID, Colour(0xFF0000), 0)),
+               et, 1);
+    emf_append((PU_ENHMETARECORD)selectobject_set(brush, eht), et, 1);
+    emf_append((PU_ENHMETARECORD)U_EMRSETPOLYFILLMODE_set(fillMode), et, 1);
+    emf_append((PU_ENHMETARECORD)U_EMRBEGINPATH_set(), et, 1);
+    EmfPath(et);
+    if (end != End::Unclosed) {
+        emf_append((PU_ENHMETARECORD)U_EMRENDPATH_set(), et, 1);
+    }
+    switch (end) {
+    case End::Fill: emf_append((PU_ENHMETARECORD)U_EMRFILLPATH_set(bounds), et, 1); break;
+    case End::Stroke: emf_append((PU_ENHMETARECORD)U_EMRSTROKEPATH_set(bounds), et, 1); break;
+    case End::StrokeAndFill: emf_append((PU_ENHMETARECORD)U_EMRSTROKEANDFILLPATH_set(bounds), et, 1); break;
+    case End::Flatten:
+        emf_append((PU_ENHMETARECORD)U_EMRFLATTENPATH_set(), et, 1);
+        emf_append((PU_ENHMETARECORD)U_EMRFILLPATH_set(bounds), et, 1);
+        break;
+    case End::Widen:
+        emf_append((PU_ENHMETARECORD)U_EMRWIDENPATH_set(), et, 1);
+        emf_append((PU_ENHMETARECORD)U_EMRFILLPATH_set(bounds), et, 1);
+        break;
+    case End::Clip:
+        emf_append((PU_ENHMETARECORD)U_EMRSELECTCLIPPATH_set(U_RGN_COPY), et, 1);
+        emf_append((PU_ENHMETARECORD)createbrushindirect_set(&green, eht, logbrush_set(U_BS_SOLID, Colour(0x00FF00), 0)),
+                   et, 1);
+        emf_append((PU_ENHMETARECORD)selectobject_set(green, eht), et, 1);
+        emf_append((PU_ENHMETARECORD)selectobject_set(U_NULL_PEN, eht), et, 1);
+        emf_append((PU_ENHMETARECORD)U_EMRRECTANGLE_set(U_RECTL{0, 0, kSize + 1, kSize + 1}), et, 1);
+        break;
+    case End::Abort:
+        emf_append((PU_ENHMETARECORD)U_EMRABORTPATH_set(), et, 1);
+        emf_append((PU_ENHMETARECORD)U_EMRFILLPATH_set(bounds), et, 1);
+        break;
+    case End::Unclosed:
+        // Never ended: the fill has no closed path to paint.
+        emf_append((PU_ENHMETARECORD)U_EMRFILLPATH_set(bounds), et, 1);
+        break;
+    }
+    emf_append((PU_ENHMETARECORD)U_EMREOF_set(0, nullptr, et), et, 1);
+    emf_finish(et, eht);
+    emf_free(&et);
+    emf_htable_free(&eht);
+    return RKTestMetafile::ReadBack(path);
+}
+
+// Cairo's picture of a case, 0x00RRGGBB over grey.
+std::vector<uint32_t> CairoPicture(End end, bool pen, uint32_t fillMode)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSize, kSize);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
+    cairo_paint(cr);
+    cairo_translate(cr, 0.5, 0.5);
+    cairo_set_fill_rule(cr, fillMode == U_WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_set_line_width(cr, 5);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    CairoPath(cr);
+    switch (end) {
+    case End::Fill:
+    case End::Flatten:
+        cairo_set_source_rgb(cr, 1, 0, 0);
+        cairo_fill(cr);
+        break;
+    case End::Stroke:
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_stroke(cr);
+        break;
+    case End::StrokeAndFill:
+        cairo_set_source_rgb(cr, 1, 0, 0);
+        cairo_fill_preserve(cr);
+        // Filling closes the open figure, and the stroke follows it round.
+        cairo_close_path(cr);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_stroke(cr);
+        break;
+    case End::Widen:
+        // What the pen would paint, filled with the brush.
+        cairo_set_source_rgb(cr, 1, 0, 0);
+        cairo_stroke(cr);
+        break;
+    case End::Clip:
+        cairo_clip(cr);
+        cairo_set_source_rgb(cr, 0, 1, 0);
+        cairo_paint(cr);
+        break;
+    case End::Abort:
+    case End::Unclosed:
+        cairo_new_path(cr);
+        break;
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const uint8_t* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::vector<uint32_t> out(size_t(kSize) * kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            out[size_t(y) * kSize + x] = reinterpret_cast<const uint32_t*>(data + y * stride)[x] & 0xFFFFFF;
+    cairo_surface_destroy(surface);
+    return out;
+}
+
+// Cells of cell x cell pixels whose mean colours differ by more than 48 in
+// a channel.
+int DifferingCells(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int w, int h, int cell,
+                   int* cells = nullptr)
+{
+    int differ = 0, count = 0;
+    for (int cy = 0; cy + cell <= h; cy += cell)
+        for (int cx = 0; cx + cell <= w; cx += cell) {
+            double sa[3] = {}, sb[3] = {};
+            for (int y = cy; y < cy + cell; ++y)
+                for (int x = cx; x < cx + cell; ++x)
+                    for (int k = 0; k < 3; ++k) {
+                        sa[k] += (a[size_t(y) * w + x] >> (16 - 8 * k)) & 0xFF;
+                        sb[k] += (b[size_t(y) * w + x] >> (16 - 8 * k)) & 0xFF;
+                    }
+            bool same = true;
+            for (int k = 0; k < 3; ++k)
+                same = same && std::abs(sa[k] - sb[k]) / (cell * cell) <= 48;
+            differ += !same;
+            ++count;
+        }
+    if (cells)
+        *cells = count;
+    return differ;
+}
+
+} // namespace RKSysMetaFilePathsTest
+
+TEST(RKSysMetaFile, PathRecordsPaintAsCairoPaintsTheSamePath)
+{
+    using namespace RKSysMetaFilePathsTest;
+    struct Case {
+        const char* name;
+        End end;
+        bool pen;
+        uint32_t fillMode;
+    };
+    const Case cases[] = {
+        {"fill, alternate", End::Fill, false, U_ALTERNATE},
+        {"fill, winding", End::Fill, false, U_WINDING},
+        {"stroke", End::Stroke, true, U_ALTERNATE},
+        {"stroke and fill", End::StrokeAndFill, true, U_ALTERNATE},
+        {"flatten, then fill", End::Flatten, false, U_WINDING},
+        {"widen, then fill", End::Widen, true, U_ALTERNATE},
+        {"clip", End::Clip, false, U_ALTERNATE},
+        {"abort", End::Abort, true, U_ALTERNATE},
+        {"never ended", End::Unclosed, true, U_ALTERNATE},
+    };
+    RKTestTempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto bytes = PathEmf(dir / "path.emf", c.end, c.pen, c.fillMode);
+        std::string error;
+        auto emf = RKSysEnhMetaFile::Load(bytes.data(), bytes.size(), &error);
+        ASSERT_TRUE(emf) << error;
+        Canvas canvas(kSize, kSize, 0x808080);
+        ASSERT_TRUE(emf->Play(canvas.dc, nullptr));
+        std::vector<uint32_t> ours(canvas.px.size());
+        for (size_t i = 0; i < ours.size(); ++i)
+            ours[i] = canvas.px[i] & 0xFFFFFF;
+        const std::vector<uint32_t> want = CairoPicture(c.end, c.pen, c.fillMode);
+        size_t inked = 0, differ = 0;
+        for (size_t i = 0; i < want.size(); ++i) {
+            inked += want[i] != 0x808080;
+            differ += want[i] != ours[i];
+        }
+        // Pixels on the boundaries may differ (flattening, ties, the
+        // widened joins), regions do not.
+        // (A widened path has twice the edges of its stroke.)
+        EXPECT_LE(differ, std::max<size_t>(inked / (c.end == End::Widen ? 6 : 12), 40)) << differ << " of " << inked;
+        EXPECT_EQ(DifferingCells(ours, want, kSize, kSize, 5), 0);
+        // The figures run opposite ways: a hole under either rule, inside
+        // the filled square.
+        if (c.end == End::Fill || c.end == End::Flatten) {
+            EXPECT_EQ(canvas.At(40, 47), 0x808080u);
+            EXPECT_EQ(canvas.At(15, 80), 0xFF0000u);
+        }
+    }
+}
+
+TEST(RKSysMetaFile, LibreOfficeDrawingsMatchItsOwnRendering)
+{
+    using namespace RKSysMetaFilePathsTest;
+    const std::string data = RKTestSourceDir() + "/platform/tests/data/";
+    for (const char* kind : {"emf", "wmf"}) {
+        SCOPED_TRACE(kind);
+        int32_t w = 0, h = 0;
+        std::vector<uint32_t> want;
+        ASSERT_TRUE(RKTestReadPng(data + "libreoffice-shapes." + kind + ".png", w, h, want));
+        Canvas canvas(w, h, 0xFFFFFF);
+        const std::string file = data + "libreoffice-shapes." + kind;
+        std::string error;
+        if (std::string(kind) == "emf") {
+            auto emf = RKSysEnhMetaFile::LoadFile(file, &error);
+            ASSERT_TRUE(emf) << error;
+            const RKSysRect rect{0, 0, w, h};
+            ASSERT_TRUE(emf->Play(canvas.dc, &rect));
+        } else {
+            auto wmf = RKSysMetaFile::LoadFile(file, &error);
+            ASSERT_TRUE(wmf) << error;
+            ASSERT_TRUE(wmf->HasPlaceable());
+            const RKSysRect& b = wmf->GetPlaceableBounds();
+            canvas.dc->SetMapMode(RKSYS_MM_ANISOTROPIC);
+            canvas.dc->SetWindowOrgEx(b.left, b.top, nullptr);
+            canvas.dc->SetWindowExtEx(b.right - b.left, b.bottom - b.top, nullptr);
+            canvas.dc->SetViewportExtEx(w, h, nullptr);
+            ASSERT_TRUE(wmf->Play(canvas.dc));
+        }
+        std::vector<uint32_t> ours(canvas.px.size());
+        for (size_t i = 0; i < ours.size(); ++i)
+            ours[i] = canvas.px[i] & 0xFFFFFF;
+        // LibreOffice smooths its edges: cells along them may differ, no
+        // more than a tenth of them.
+        int cells = 0;
+        const int differ = DifferingCells(ours, want, w, h, 6, &cells);
+        EXPECT_LE(differ, cells / 10) << differ << " of " << cells << " cells";
+        // Each shape's middle: the ellipse, the ring and its hole, the curved
+        // shape, the wide line's corner; the grey frame.
+        struct Spot {
+            int x, y;
+        };
+        // (Points of the 200 x 150 drawing.)
+        for (const Spot d : {Spot{50, 45}, Spot{150, 20}, Spot{150, 45}, Spot{60, 125}, Spot{135, 120}, Spot{100, 75}}) {
+            const Spot s{d.x * w / 200, d.y * h / 150};
+            const uint32_t a = canvas.At(s.x, s.y), b = want[size_t(s.y) * w + s.x];
+            for (int k = 0; k < 24; k += 8)
+                EXPECT_NEAR(int((a >> k) & 0xFF), int((b >> k) & 0xFF), 48)
+                    << "at " << s.x << "," << s.y << std::hex << " " << a << " against " << b;
+        }
+    }
+}
