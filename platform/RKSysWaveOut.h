@@ -2,6 +2,9 @@
 // Wave output on the wave mapper: a queue of prepared headers played in
 // order through the process's mixer, each marked done (and the callback
 // event signalled) once played; the position counts the bytes consumed.
+// The device plays PCM of 8 or 16 bits, mono or stereo; the mapper plays any
+// other format the conversion streams (RKSysAcm.h) turn into 16-bit PCM, and
+// then counts the converted bytes.
 #include <cstdint>
 
 #include "platform/RKSysAcm.h"

@@ -148,11 +148,19 @@ bool RKWavePlayer::FillOne(size_t i)
 {
     if (m_currentByte >= m_endByte && m_repeat != 0 && m_startByte < m_endByte)
         RestartRange();
-    uint32_t n = std::min(m_bufferSize, m_endByte > m_currentByte ? m_endByte - m_currentByte : 0u);
+    const uint32_t left = m_endByte > m_currentByte ? m_endByte - m_currentByte : 0u;
+    uint32_t n = std::min(m_bufferSize, left);
     if (n == 0)
         return false;
+    // Whole blocks, one at least: the source cuts the last one at the end of
+    // its data (a compressed format's last block is seldom whole).
+    const RKSysWaveFormatEx* format = m_source->GetFormat();
+    const uint32_t block = format && format->nBlockAlign ? format->nBlockAlign : 1;
+    if (n % block)
+        n = uint32_t(std::min<uint64_t>((uint64_t(n) / block + 1) * block, 0xFFFFFFFFu / block * block));
     const uint8_t* data = nullptr;
     const int32_t id = m_source->GetData(m_currentByte, data, n);
+    n = std::min(n, left);
     m_ids[i] = id;
     if (data && id != -1 && n > 0) {
         RKSysWaveHdr& h = m_headers[i];
