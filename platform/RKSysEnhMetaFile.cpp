@@ -1,5 +1,7 @@
 #include "platform/RKSysEnhMetaFile.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -18,6 +20,27 @@ namespace RKSysEnhMetaFileImpl {
 uint32_t U32(const uint8_t* p) { uint32_t v; std::memcpy(&v, p, 4); return v; }
 int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
 int16_t I16(const uint8_t* p) { int16_t v; std::memcpy(&v, p, 2); return v; }
+float F32(const uint8_t* p) { float v; std::memcpy(&v, p, 4); return v; }
+
+// An XFORM record field (six floats); false when one is not finite.
+bool ReadTransform(const uint8_t* p, double* out)
+{
+    for (int i = 0; i < 6; ++i) {
+        out[i] = F32(p + 4 * i);
+        if (!std::isfinite(out[i]) || std::fabs(out[i]) > 1e9)
+            return false;
+    }
+    return true;
+}
+
+// a then b, both as applied to row vectors.
+void Compose(const double* a, const double* b, double* out)
+{
+    const double r[6] = {a[0] * b[0] + a[1] * b[2], a[0] * b[1] + a[1] * b[3],
+                         a[2] * b[0] + a[3] * b[2], a[2] * b[1] + a[3] * b[3],
+                         a[4] * b[0] + a[5] * b[2] + b[4], a[4] * b[1] + a[5] * b[3] + b[5]};
+    std::memcpy(out, r, sizeof r);
+}
 
 bool Fail(std::string* error, const char* why)
 {
@@ -38,7 +61,8 @@ enum : uint32_t {
     STROKEPATH = 64, FLATTENPATH = 65, WIDENPATH = 66, SELECTCLIPPATH = 67, ABORTPATH = 68, EXTSELECTCLIPRGN = 75, BITBLT = 76, STRETCHBLT = 77, SETDIBITSTODEVICE = 80, STRETCHDIBITS = 81,
     EXTCREATEFONTINDIRECTW = 82, EXTTEXTOUTA = 83, EXTTEXTOUTW = 84, POLYBEZIER16 = 85, POLYGON16 = 86, POLYLINE16 = 87,
     POLYBEZIERTO16 = 88, POLYLINETO16 = 89, POLYPOLYLINE16 = 90, POLYPOLYGON16 = 91, POLYDRAW16 = 92, EXTCREATEPEN = 95,
-    SCALEVIEWPORTEXTEX = 31, SCALEWINDOWEXTEX = 32
+    SCALEVIEWPORTEXTEX = 31, SCALEWINDOWEXTEX = 32, SETWORLDTRANSFORM = 35, MODIFYWORLDTRANSFORM = 36, FILLRGN = 71,
+    PAINTRGN = 74
 };
 
 // Points of a poly record (32 or 16 bits each), mapped; false when the
@@ -440,6 +464,52 @@ bool RKSysEnhMetaFile::PlayRecord(RKSysDC* dc, RKSysMetaHandleTable* table, cons
             ext = {int32_t(x), int32_t(y)};
         return true;
     }
+    case SETWORLDTRANSFORM: case MODIFYWORLDTRANSFORM: {
+        if (!need(type == SETWORLDTRANSFORM ? 32 : 36))
+            return false;
+        double x[6];
+        if (!ReadTransform(rec + 8, x))
+            return false;
+        double* world = t.mapping.world;
+        const uint32_t mode = type == SETWORLDTRANSFORM ? 4 : U32(rec + 32);
+        switch (mode) {
+        case 1: { // identity
+            const double identity[6] = {1, 0, 0, 1, 0, 0};
+            std::memcpy(world, identity, sizeof identity);
+            return true;
+        }
+        case 2: Compose(x, world, world); return true;  // the new one first
+        case 3: Compose(world, x, world); return true;  // the new one after
+        case 4: std::memcpy(world, x, sizeof x); return true;
+        default: return false;
+        }
+    }
+    case FILLRGN: case PAINTRGN: {
+        const size_t at = type == FILLRGN ? 32 : 28;
+        if (!need(at))
+            return false;
+        const uint32_t bytes = U32(rec + 24);
+        if (bytes > size - at)
+            return false;
+        std::vector<uint8_t> copy(rec + at, rec + at + bytes);
+        auto region = RKSysRegion::ExtCreateRegion(copy.data(), copy.size());
+        if (!region)
+            return false;
+        std::vector<RKSysRect> mapped;
+        for (const RKSysRect& r : region->GetRects()) {
+            const RKSysRect d = MapRect(t, r.left, r.top, r.right, r.bottom);
+            mapped.push_back({std::min(d.left, d.right), std::min(d.top, d.bottom), std::max(d.left, d.right),
+                              std::max(d.top, d.bottom)});
+        }
+        auto m = RKSysRegion::CreateFromRects(mapped);
+        if (type == PAINTRGN)
+            return m && dc->PaintRgn(m.get());
+        const uint32_t index = U32(rec + 28);
+        RKSysGdiObject* o = (index & 0x80000000u) ? RKSysGdiObject::GetStockObject(static_cast<int>(index & 0x7FFFFFFF))
+                                                  : t.Get(index);
+        auto* brush = dynamic_cast<RKSysBrush*>(o);
+        return m && brush && dc->FillRgn(m.get(), brush);
+    }
     case EXTSELECTCLIPRGN: {
         if (!need(16))
             return false;
@@ -453,9 +523,14 @@ bool RKSysEnhMetaFile::PlayRecord(RKSysDC* dc, RKSysMetaHandleTable* table, cons
         auto region = RKSysRegion::ExtCreateRegion(copy.data(), copy.size());
         if (!region)
             return false;
+        // A clip region is in device units: the world transform is not its.
+        RKSysMetaHandleTable::Mapping kept = t.mapping;
+        const double identity[6] = {1, 0, 0, 1, 0, 0};
+        std::memcpy(t.mapping.world, identity, sizeof identity);
         std::vector<RKSysRect> mapped;
         for (const RKSysRect& r : region->GetRects())
             mapped.push_back(MapRect(t, r.left, r.top, r.right, r.bottom));
+        t.mapping = kept;
         auto m = RKSysRegion::CreateFromRects(mapped);
         return dc->ExtSelectClipRgn(m.get(), mode) != 0;
     }

@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -334,5 +336,172 @@ TEST(RKSysMetaFile, LibreOfficeDrawingsMatchItsOwnRendering)
                 EXPECT_NEAR(int((a >> k) & 0xFF), int((b >> k) & 0xFF), 48)
                     << "at " << s.x << "," << s.y << std::hex << " " << a << " against " << b;
         }
+    }
+}
+
+namespace RKSysMetaFilePathsTest {
+
+// A metafile of the records `body` writes, with a null pen and a red brush
+// selected first (brush index in `brush`).
+template <typename Body>
+std::vector<uint8_t> RecordsEmf(const std::string& path, Body body)
+{
+    EMFTRACK* et = nullptr;
+    EMFHANDLES* eht = nullptr;
+    emf_start(path.c_str(), 100000, 25000, &et);
+    emf_htable_create(128, 128, &eht);
+    U_RECTL bounds{0, 0, kSize - 1, kSize - 1};
+    U_RECTL frame{0, 0, 2646, 2646};
+    U_SIZEL device{1024, 768}, mm{271, 203};
+    emf_append((PU_ENHMETARECORD)U_EMRHEADER_set(bounds, frame, nullptr, 0, nullptr, device, mm, 0), et, 1);
+    uint32_t brush = 0;
+    emf_append((PU_ENHMETARECORD)selectobject_set(U_NULL_PEN, eht), et, 1);
+    emf_append((PU_ENHMETARECORD)createbrushindirect_set(&brush, eht, logbrush_set(U_BS_SOLID, Colour(0xFF0000), 0)),
+               et, 1);
+    emf_append((PU_ENHMETARECORD)selectobject_set(brush, eht), et, 1);
+    body(et, brush);
+    emf_append((PU_ENHMETARECORD)U_EMREOF_set(0, nullptr, et), et, 1);
+    emf_finish(et, eht);
+    emf_free(&et);
+    emf_htable_free(&eht);
+    return RKTestMetafile::ReadBack(path);
+}
+
+void Append(EMFTRACK* et, char* record)
+{
+    emf_append((PU_ENHMETARECORD)record, et, 1);
+}
+
+// libuemf leaves this record's size unpadded (not a multiple of 4, which a
+// metafile's records are): written here as the format has it.
+char* PolyDraw16(U_RECTL bounds, uint32_t count, const U_POINT16* points, const uint8_t* kinds)
+{
+    const uint32_t size = (28 + count * 5 + 3) / 4 * 4;
+    auto* record = static_cast<char*>(calloc(1, size));
+    const uint32_t head[2] = {U_EMR_POLYDRAW16, size};
+    std::memcpy(record, head, 8);
+    std::memcpy(record + 8, &bounds, 16);
+    std::memcpy(record + 24, &count, 4);
+    std::memcpy(record + 28, points, count * 4);
+    std::memcpy(record + 28 + count * 4, kinds, count);
+    return record;
+}
+
+PU_RGNDATA Region(std::vector<U_RECTL> rects)
+{
+    U_RECTL box{1000, 1000, -1000, -1000};
+    for (const U_RECTL& r : rects) {
+        box.left = std::min(box.left, r.left);
+        box.top = std::min(box.top, r.top);
+        box.right = std::max(box.right, r.right);
+        box.bottom = std::max(box.bottom, r.bottom);
+    }
+    return rgndata_set(rgndataheader_set(uint32_t(rects.size()), box), rects.data());
+}
+
+} // namespace RKSysMetaFilePathsTest
+
+TEST(RKSysMetaFile, TransformRegionAndPointRecordsPlaceWhatTheyDraw)
+{
+    using namespace RKSysMetaFilePathsTest;
+    using Body = std::function<void(EMFTRACK*, uint32_t)>;
+    struct Case {
+        const char* name;
+        Body body;
+        std::vector<RKSysRect> red; // device pixels [left, right) x [top, bottom)
+    };
+    auto rectangle = [](EMFTRACK* et, U_RECTL r) { Append(et, U_EMRRECTANGLE_set(r)); };
+    const Case cases[] = {
+        {"world transform: scale and offset",
+         [&](EMFTRACK* et, uint32_t) {
+             Append(et, U_EMRSETWORLDTRANSFORM_set(xform_set(2, 0, 0, 2, 10, 5)));
+             rectangle(et, {5, 5, 25, 20});
+         },
+         {{20, 15, 60, 45}}},
+        {"modified on the left: the new transform first",
+         [&](EMFTRACK* et, uint32_t) {
+             Append(et, U_EMRSETWORLDTRANSFORM_set(xform_set(1, 0, 0, 1, 10, 10)));
+             Append(et, U_EMRMODIFYWORLDTRANSFORM_set(xform_set(2, 0, 0, 2, 0, 0), U_MWT_LEFTMULTIPLY));
+             rectangle(et, {5, 5, 20, 20});
+         },
+         {{20, 20, 50, 50}}},
+        {"modified on the right: the new transform after",
+         [&](EMFTRACK* et, uint32_t) {
+             Append(et, U_EMRSETWORLDTRANSFORM_set(xform_set(1, 0, 0, 1, 10, 10)));
+             Append(et, U_EMRMODIFYWORLDTRANSFORM_set(xform_set(2, 0, 0, 2, 0, 0), U_MWT_RIGHTMULTIPLY));
+             rectangle(et, {5, 5, 20, 20});
+         },
+         {{30, 30, 60, 60}}},
+        {"reset to identity",
+         [&](EMFTRACK* et, uint32_t) {
+             Append(et, U_EMRSETWORLDTRANSFORM_set(xform_set(3, 0, 0, 3, 0, 0)));
+             Append(et, U_EMRMODIFYWORLDTRANSFORM_set(xform_set(1, 0, 0, 1, 0, 0), U_MWT_IDENTITY));
+             rectangle(et, {10, 10, 30, 30});
+         },
+         {{10, 10, 30, 30}}},
+        {"a transform of no number is ignored",
+         [&](EMFTRACK* et, uint32_t) {
+             Append(et, U_EMRSETWORLDTRANSFORM_set(xform_set(std::nanf(""), 0, 0, 1, 0, 0)));
+             rectangle(et, {10, 10, 30, 30});
+         },
+         {{10, 10, 30, 30}}},
+        {"window extent halved",
+         [&](EMFTRACK* et, uint32_t) {
+             Append(et, U_EMRSETMAPMODE_set(U_MM_ANISOTROPIC));
+             Append(et, U_EMRSETWINDOWEXTEX_set(U_SIZEL{100, 100}));
+             Append(et, U_EMRSETVIEWPORTEXTEX_set(U_SIZEL{100, 100}));
+             Append(et, U_EMRSCALEWINDOWEXTEX_set(1, 2, 1, 2));
+             rectangle(et, {10, 10, 30, 30});
+         },
+         {{20, 20, 60, 60}}},
+        {"region filled with a brush",
+         [&](EMFTRACK* et, uint32_t brush) {
+             PU_RGNDATA rgn = Region({{10, 10, 30, 30}, {40, 40, 60, 60}});
+             Append(et, U_EMRFILLRGN_set(U_RECTL{10, 10, 60, 60}, brush, rgn));
+             free(rgn);
+         },
+         {{10, 10, 30, 30}, {40, 40, 60, 60}}},
+        {"region painted with the selected brush",
+         [&](EMFTRACK* et, uint32_t) {
+             PU_RGNDATA rgn = Region({{20, 20, 50, 40}});
+             Append(et, U_EMRPAINTRGN_set(rgn));
+             free(rgn);
+         },
+         {{20, 20, 50, 40}}},
+        {"points with their kinds, as a filled path",
+         [&](EMFTRACK* et, uint32_t) {
+             const U_POINT16 points[4] = {{10, 10}, {60, 10}, {60, 50}, {10, 50}};
+             const uint8_t kinds[4] = {U_PT_MOVETO, U_PT_LINETO, U_PT_LINETO, U_PT_LINETO | U_PT_CLOSEFIGURE};
+             Append(et, U_EMRBEGINPATH_set());
+             Append(et, PolyDraw16(U_RECTL{10, 10, 60, 50}, 4, points, kinds));
+             Append(et, U_EMRENDPATH_set());
+             Append(et, U_EMRFILLPATH_set(U_RECTL{10, 10, 60, 50}));
+         },
+         {{10, 10, 60, 50}}},
+    };
+    RKTestTempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto bytes = RecordsEmf(dir / "records.emf", c.body);
+        std::string error;
+        auto emf = RKSysEnhMetaFile::Load(bytes.data(), bytes.size(), &error);
+        ASSERT_TRUE(emf) << error;
+        Canvas canvas(kSize, kSize, 0x808080);
+        ASSERT_TRUE(emf->Play(canvas.dc, nullptr));
+        int wrong = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                // Inside a rectangle by a pixel, or outside every one by a pixel.
+                bool inside = false, near = false;
+                for (const RKSysRect& r : c.red) {
+                    inside = inside || (x > r.left && x < r.right - 1 && y > r.top && y < r.bottom - 1);
+                    near = near || (x >= r.left - 1 && x <= r.right && y >= r.top - 1 && y <= r.bottom);
+                }
+                if (inside)
+                    wrong += canvas.At(x, y) != 0xFF0000u;
+                else if (!near)
+                    wrong += canvas.At(x, y) != 0x808080u;
+            }
+        EXPECT_EQ(wrong, 0);
     }
 }
