@@ -65,7 +65,7 @@ TEST(WaveFormatsRun, EveryFormatPlaysAsFfmpegDecodesItStreamedAndWhole)
         {"s24x_quad22k", true}, {"gsm_m8k", true},       {"mp3_s44k", true},      {"mp3_m22k", true},
         {"mp2_s32k", true},     {"msadpcm_s22k", true},  {"msadpcm_m11k", true},  {"imaadpcm_m16k", true},
         {"imaadpcm_s44k", true}, {"yamaha_s22k", true},  {"alaw_s8k", true},      {"mulaw_m16k", true},
-        {"g726_m8k", true},     {"g723_m8k", true},      {"unknown_s44k", false},
+        {"g726_m8k", true},     {"g723_m8k", true},      {"mp3rate_s44k", true},  {"unknown_s44k", false},
     };
     const std::string& corpus = WaveFormatsRunTest::Corpus();
     ASSERT_FALSE(corpus.empty()) << "the corpus could not be made";

@@ -72,6 +72,13 @@ pcm_guid = struct.pack("<IHH", 1, 0, 0x10) + bytes([0x80, 0, 0, 0xAA, 0, 0x38, 0
 wave("s16x_s44k.wav", struct.pack("<HHIIHHHHI", 0xFFFE, 2, 44100, 176400, 4, 16, 22, 16, 3) + pcm_guid)
 # A tag no decoder knows.
 wave("unknown_s44k.wav", struct.pack("<HHIIHHH", 0x4A7B, 2, 44100, 176400, 4, 16, 0))
+# MPEG audio whose header claims twice its byte rate: only the decode tells
+# how long it plays.
+mp3 = bytearray(open("mp3_s44k.wav", "rb").read())
+fmt = mp3.index(b"fmt ") + 8
+rate = struct.unpack("<I", mp3[fmt + 8:fmt + 12])[0]
+mp3[fmt + 8:fmt + 12] = struct.pack("<I", rate * 2)
+open("mp3rate_s44k.wav", "wb").write(mp3)
 PY
 
 for f in *.wav; do

@@ -113,6 +113,7 @@ bool RKDSStreamingWaveSourceChannel::Open()
         return false;
     }
     m_open = true;
+    m_dataWritten = 0;
     uint32_t written = 0;
     for (uint32_t q = 0; q < 4; ++q)
         written += FillQuarter(q);
@@ -246,6 +247,7 @@ uint32_t RKDSStreamingWaveSourceChannel::FillQuarter(uint32_t q)
     }
     if (written < quarter && m_open)
         m_buffer->FillSilence(base + written, quarter - written);
+    m_dataWritten += data;
     return data;
 }
 
@@ -320,8 +322,11 @@ void RKDSStreamingWaveSourceChannel::CheckEnd()
         if (cursor < 0 || quarter == 0)
             return;
         const uint64_t played = uint64_t(uint32_t(cursor) % quarter) + uint64_t(quarter) * m_quartersPlayed;
-        if (m_total >= 0 && played < uint64_t(m_total)) {
-            const uint64_t left = uint64_t(m_total) - played;
+        // A converted sound is as long as its decode, which its format's
+        // byte rate only estimates: the bytes written say.
+        const int64_t total = m_converter && m_total >= 0 ? int64_t(m_dataWritten) : m_total;
+        if (total >= 0 && played < uint64_t(total)) {
+            const uint64_t left = uint64_t(total) - played;
             const uint32_t rate = m_outputFormat.Get()->nAvgBytesPerSec;
             m_waitTime = std::max<uint32_t>(1, uint32_t(left * 1000 / rate / 4));
             return;
