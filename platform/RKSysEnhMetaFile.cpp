@@ -62,7 +62,7 @@ enum : uint32_t {
     EXTCREATEFONTINDIRECTW = 82, EXTTEXTOUTA = 83, EXTTEXTOUTW = 84, POLYBEZIER16 = 85, POLYGON16 = 86, POLYLINE16 = 87,
     POLYBEZIERTO16 = 88, POLYLINETO16 = 89, POLYPOLYLINE16 = 90, POLYPOLYGON16 = 91, POLYDRAW16 = 92, EXTCREATEPEN = 95,
     SCALEVIEWPORTEXTEX = 31, SCALEWINDOWEXTEX = 32, SETWORLDTRANSFORM = 35, MODIFYWORLDTRANSFORM = 36, FILLRGN = 71,
-    PAINTRGN = 74
+    PAINTRGN = 74, CREATEMONOBRUSH = 93, CREATEDIBPATTERNBRUSHPT = 94
 };
 
 // Points of a poly record (32 or 16 bits each), mapped; false when the
@@ -463,6 +463,19 @@ bool RKSysEnhMetaFile::PlayRecord(RKSysDC* dc, RKSysMetaHandleTable* table, cons
         if (x && y && x == int32_t(x) && y == int32_t(y))
             ext = {int32_t(x), int32_t(y)};
         return true;
+    }
+    case CREATEMONOBRUSH: case CREATEDIBPATTERNBRUSHPT: {
+        if (!need(32))
+            return false;
+        const uint32_t offBmi = U32(rec + 16), cbBmi = U32(rec + 20), offBits = U32(rec + 24), cbBits = U32(rec + 28);
+        if (offBmi > size || cbBmi > size - offBmi || offBits > size || cbBits > size - offBits)
+            return false;
+        // The header and the bits, packed one after the other.
+        std::vector<uint8_t> packed(rec + offBmi, rec + offBmi + cbBmi);
+        packed.insert(packed.end(), rec + offBits, rec + offBits + cbBits);
+        RKSysBrush* brush = RKSysBrush::CreateDIBPatternBrushPt(packed.data(), packed.size(), U32(rec + 12) & 1,
+                                                                type == CREATEMONOBRUSH);
+        return brush && t.Set(U32(rec + 8), brush);
     }
     case SETWORLDTRANSFORM: case MODIFYWORLDTRANSFORM: {
         if (!need(type == SETWORLDTRANSFORM ? 32 : 36))

@@ -359,7 +359,7 @@ std::vector<uint8_t> RecordsEmf(const std::string& path, Body body)
     emf_append((PU_ENHMETARECORD)createbrushindirect_set(&brush, eht, logbrush_set(U_BS_SOLID, Colour(0xFF0000), 0)),
                et, 1);
     emf_append((PU_ENHMETARECORD)selectobject_set(brush, eht), et, 1);
-    body(et, brush);
+    body(et, eht, brush);
     emf_append((PU_ENHMETARECORD)U_EMREOF_set(0, nullptr, et), et, 1);
     emf_finish(et, eht);
     emf_free(&et);
@@ -404,7 +404,7 @@ PU_RGNDATA Region(std::vector<U_RECTL> rects)
 TEST(RKSysMetaFile, TransformRegionAndPointRecordsPlaceWhatTheyDraw)
 {
     using namespace RKSysMetaFilePathsTest;
-    using Body = std::function<void(EMFTRACK*, uint32_t)>;
+    using Body = std::function<void(EMFTRACK*, EMFHANDLES*, uint32_t)>;
     struct Case {
         const char* name;
         Body body;
@@ -413,40 +413,40 @@ TEST(RKSysMetaFile, TransformRegionAndPointRecordsPlaceWhatTheyDraw)
     auto rectangle = [](EMFTRACK* et, U_RECTL r) { Append(et, U_EMRRECTANGLE_set(r)); };
     const Case cases[] = {
         {"world transform: scale and offset",
-         [&](EMFTRACK* et, uint32_t) {
+         [&](EMFTRACK* et, EMFHANDLES*, uint32_t) {
              Append(et, U_EMRSETWORLDTRANSFORM_set(xform_set(2, 0, 0, 2, 10, 5)));
              rectangle(et, {5, 5, 25, 20});
          },
          {{20, 15, 60, 45}}},
         {"modified on the left: the new transform first",
-         [&](EMFTRACK* et, uint32_t) {
+         [&](EMFTRACK* et, EMFHANDLES*, uint32_t) {
              Append(et, U_EMRSETWORLDTRANSFORM_set(xform_set(1, 0, 0, 1, 10, 10)));
              Append(et, U_EMRMODIFYWORLDTRANSFORM_set(xform_set(2, 0, 0, 2, 0, 0), U_MWT_LEFTMULTIPLY));
              rectangle(et, {5, 5, 20, 20});
          },
          {{20, 20, 50, 50}}},
         {"modified on the right: the new transform after",
-         [&](EMFTRACK* et, uint32_t) {
+         [&](EMFTRACK* et, EMFHANDLES*, uint32_t) {
              Append(et, U_EMRSETWORLDTRANSFORM_set(xform_set(1, 0, 0, 1, 10, 10)));
              Append(et, U_EMRMODIFYWORLDTRANSFORM_set(xform_set(2, 0, 0, 2, 0, 0), U_MWT_RIGHTMULTIPLY));
              rectangle(et, {5, 5, 20, 20});
          },
          {{30, 30, 60, 60}}},
         {"reset to identity",
-         [&](EMFTRACK* et, uint32_t) {
+         [&](EMFTRACK* et, EMFHANDLES*, uint32_t) {
              Append(et, U_EMRSETWORLDTRANSFORM_set(xform_set(3, 0, 0, 3, 0, 0)));
              Append(et, U_EMRMODIFYWORLDTRANSFORM_set(xform_set(1, 0, 0, 1, 0, 0), U_MWT_IDENTITY));
              rectangle(et, {10, 10, 30, 30});
          },
          {{10, 10, 30, 30}}},
         {"a transform of no number is ignored",
-         [&](EMFTRACK* et, uint32_t) {
+         [&](EMFTRACK* et, EMFHANDLES*, uint32_t) {
              Append(et, U_EMRSETWORLDTRANSFORM_set(xform_set(std::nanf(""), 0, 0, 1, 0, 0)));
              rectangle(et, {10, 10, 30, 30});
          },
          {{10, 10, 30, 30}}},
         {"window extent halved",
-         [&](EMFTRACK* et, uint32_t) {
+         [&](EMFTRACK* et, EMFHANDLES*, uint32_t) {
              Append(et, U_EMRSETMAPMODE_set(U_MM_ANISOTROPIC));
              Append(et, U_EMRSETWINDOWEXTEX_set(U_SIZEL{100, 100}));
              Append(et, U_EMRSETVIEWPORTEXTEX_set(U_SIZEL{100, 100}));
@@ -455,21 +455,37 @@ TEST(RKSysMetaFile, TransformRegionAndPointRecordsPlaceWhatTheyDraw)
          },
          {{20, 20, 60, 60}}},
         {"region filled with a brush",
-         [&](EMFTRACK* et, uint32_t brush) {
+         [&](EMFTRACK* et, EMFHANDLES*, uint32_t brush) {
              PU_RGNDATA rgn = Region({{10, 10, 30, 30}, {40, 40, 60, 60}});
              Append(et, U_EMRFILLRGN_set(U_RECTL{10, 10, 60, 60}, brush, rgn));
              free(rgn);
          },
          {{10, 10, 30, 30}, {40, 40, 60, 60}}},
         {"region painted with the selected brush",
-         [&](EMFTRACK* et, uint32_t) {
+         [&](EMFTRACK* et, EMFHANDLES*, uint32_t) {
              PU_RGNDATA rgn = Region({{20, 20, 50, 40}});
              Append(et, U_EMRPAINTRGN_set(rgn));
              free(rgn);
          },
          {{20, 20, 50, 40}}},
+        {"a brush of a DIB pattern",
+         [&](EMFTRACK* et, EMFHANDLES* eht, uint32_t) {
+             // 8 x 8 pixels of 24 bits, red.
+             std::string pixels;
+             for (int i = 0; i < 64; ++i)
+                 pixels += std::string("\x00\x00\xFF", 3);
+             PU_BITMAPINFO info = bitmapinfo_set(bitmapinfoheader_set(8, 8, 1, 24, U_BI_RGB, 0, 0, 0, 0, 0), nullptr);
+             uint32_t pattern = 0;
+             Append(et, selectobject_set(U_NULL_BRUSH, eht));
+             Append(et, createdibpatternbrushpt_set(&pattern, eht, U_DIB_RGB_COLORS, info, uint32_t(pixels.size()),
+                                                    pixels.data()));
+             Append(et, selectobject_set(pattern, eht));
+             rectangle(et, {15, 25, 45, 55});
+             free(info);
+         },
+         {{15, 25, 45, 55}}},
         {"points with their kinds, as a filled path",
-         [&](EMFTRACK* et, uint32_t) {
+         [&](EMFTRACK* et, EMFHANDLES*, uint32_t) {
              const U_POINT16 points[4] = {{10, 10}, {60, 10}, {60, 50}, {10, 50}};
              const uint8_t kinds[4] = {U_PT_MOVETO, U_PT_LINETO, U_PT_LINETO, U_PT_LINETO | U_PT_CLOSEFIGURE};
              Append(et, U_EMRBEGINPATH_set());
@@ -504,4 +520,47 @@ TEST(RKSysMetaFile, TransformRegionAndPointRecordsPlaceWhatTheyDraw)
             }
         EXPECT_EQ(wrong, 0);
     }
+}
+
+TEST(RKSysMetaFile, WindowsMetafileDibPatternBrushPaints)
+{
+    using namespace RKSysMetaFilePathsTest;
+    RKTestTempDir dir;
+    const std::string path = dir / "pattern.wmf";
+    WMFTRACK* wt = nullptr;
+    WMFHANDLES* wht = nullptr;
+    wmf_start(path.c_str(), 100000, 25000, &wt);
+    wmf_htable_create(128, 128, &wht);
+    wmf_header_append((U_METARECORD*)U_WMRHEADER_set(nullptr, 0), wt, 1);
+    // 8 x 8 pixels of 24 bits: blue columns 0-3, then green (blue, green, red bytes).
+    std::string pixels;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            pixels += x < 4 ? std::string("\xFF\x00\x00", 3) : std::string("\x00\xFF\x00", 3);
+    PU_BITMAPINFO info = bitmapinfo_set(bitmapinfoheader_set(8, 8, 1, 24, U_BI_RGB, 0, 0, 0, 0, 0), nullptr);
+    uint32_t brush = 0, pen = 0;
+    U_PEN nothing{U_PS_NULL, {1, 0}, 0};
+    wmf_append((U_METARECORD*)wcreatepenindirect_set(&pen, wht, nothing), wt, 1);
+    wmf_append((U_METARECORD*)wselectobject_set(pen, wht), wt, 1);
+    wmf_append((U_METARECORD*)wcreatedibpatternbrush_srcdib_set(&brush, wht, U_DIB_RGB_COLORS, info,
+                                                                uint32_t(pixels.size()), pixels.data()),
+               wt, 1);
+    wmf_append((U_METARECORD*)wselectobject_set(brush, wht), wt, 1);
+    wmf_append((U_METARECORD*)U_WMRRECTANGLE_set(U_RECT16{8, 8, 40, 40}), wt, 1);
+    wmf_append((U_METARECORD*)U_WMREOF_set(), wt, 1);
+    wmf_finish(wt);
+    wmf_free(&wt);
+    wmf_htable_free(&wht);
+    free(info);
+    const auto bytes = RKTestMetafile::ReadBack(path);
+    std::string error;
+    auto wmf = RKSysMetaFile::Load(bytes.data(), bytes.size(), &error);
+    ASSERT_TRUE(wmf) << error;
+    Canvas canvas(kSize, kSize, 0x808080);
+    ASSERT_TRUE(wmf->Play(canvas.dc));
+    // The pattern repeats every 8 pixels from the surface's origin.
+    for (int y = 10; y < 38; y += 3)
+        for (int x = 10; x < 38; ++x)
+            EXPECT_EQ(canvas.At(x, y), (x & 7) < 4 ? 0x0000FFu : 0x00FF00u) << x << "," << y;
+    EXPECT_EQ(canvas.At(50, 50), 0x808080u);
 }
