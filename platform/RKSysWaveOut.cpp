@@ -82,18 +82,29 @@ void RKSysWaveOutDevice::Convert(RKSysWaveHdr* h)
         // A block too small to give anything yet is held by the stream.
         if (RKSysAcmStreamSize(acm, h->dwBufferLength, &size, RKSYS_ACM_STREAMSIZEF_SOURCE) != RKSYS_MMSYSERR_NOERROR)
             size = 0;
-        // Room for what the stream still held from the headers before.
-        out.resize(size_t(size) + 65536);
-        RKSysAcmStreamHeader a;
-        a.pbSrc = h->lpData;
-        a.cbSrcLength = h->dwBufferLength;
-        a.pbDst = out.data();
-        a.cbDstLength = uint32_t(out.size());
-        RKSysAcmStreamPrepareHeader(acm, &a);
-        if (RKSysAcmStreamConvert(acm, &a, 0) != RKSYS_MMSYSERR_NOERROR)
-            a.cbDstLengthUsed = 0;
-        RKSysAcmStreamUnprepareHeader(acm, &a);
-        out.resize(a.cbDstLengthUsed);
+        // The size is the format's estimate: what does not fit comes out
+        // in further rounds without more input.
+        const uint8_t* input = h->lpData;
+        uint32_t inputLength = h->dwBufferLength;
+        for (int round = 0; round < 4096; ++round) {
+            const size_t at = out.size();
+            const uint32_t room = size + 65536;
+            out.resize(at + room);
+            RKSysAcmStreamHeader a;
+            a.pbSrc = input;
+            a.cbSrcLength = inputLength;
+            a.pbDst = out.data() + at;
+            a.cbDstLength = room;
+            RKSysAcmStreamPrepareHeader(acm, &a);
+            if (RKSysAcmStreamConvert(acm, &a, 0) != RKSYS_MMSYSERR_NOERROR)
+                a.cbDstLengthUsed = 0;
+            RKSysAcmStreamUnprepareHeader(acm, &a);
+            out.resize(at + a.cbDstLengthUsed);
+            input = nullptr;
+            inputLength = 0;
+            if (a.cbDstLengthUsed < room)
+                break;
+        }
     }
     converted.push_back(std::move(out));
 }

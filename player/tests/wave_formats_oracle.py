@@ -1,9 +1,10 @@
 """A headless run's mix against ffmpeg's decode of the files it played.
-  wave_formats_oracle.py MIX REF FROM_MS TO_MS [REF FROM_MS TO_MS ...]
+  wave_formats_oracle.py MIX REF FROM_MS TO_MS GAIN [REF FROM_MS TO_MS GAIN ...]
 Each REF (raw 16-bit stereo at 44.1 kHz) must sound once between FROM_MS
 and TO_MS of the mix: the best normalised correlation of the sound with the
 decode, over lags of up to 60 ms, is at least 0.99, the sound lasts as long
-as the decode to within 25 ms, and its level is the decode's to within 5 %.
+as the decode to within 25 ms, and its level is GAIN times the decode's to
+within 5 %.
 A REF of "-" means silence there: a file that does not play.
 """
 import sys
@@ -49,7 +50,7 @@ def best_correlation(a, b, most):
     return best
 
 
-def check(part, ref):
+def check(part, ref, gain):
     errors = []
     got, want = extent(part), extent(ref)
     if want is None:
@@ -65,7 +66,7 @@ def check(part, ref):
     if best < 0.99:
         errors.append("correlation %.4f" % best)
     level = np.sqrt((sound * sound).mean()) / np.sqrt((expected * expected).mean())
-    if abs(level - 1) > 0.05:
+    if abs(level / gain - 1) > 0.05:
         errors.append("level %.3f of the decode's" % level)
     return errors
 
@@ -74,15 +75,15 @@ def main():
     mix = mix_of(sys.argv[1])
     args = sys.argv[2:]
     failures = []
-    for i in range(0, len(args), 3):
-        ref_path, start, end = args[i], int(args[i + 1]), int(args[i + 2])
+    for i in range(0, len(args), 4):
+        ref_path, start, end, gain = args[i], int(args[i + 1]), int(args[i + 2]), float(args[i + 3])
         part = mix[start * RATE // 1000:end * RATE // 1000]
         if ref_path == "-":
             if extent(part) is not None:
                 failures.append("%d-%d ms: sound where none should be" % (start, end))
             continue
         ref = np.frombuffer(open(ref_path, "rb").read(), dtype="<i2").reshape(-1, 2).astype(np.float64)
-        for e in check(part, ref):
+        for e in check(part, ref, gain):
             failures.append("%d-%d ms: %s" % (start, end, e))
     for f in failures:
         print(f)
