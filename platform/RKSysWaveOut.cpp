@@ -86,6 +86,7 @@ void RKSysWaveOutDevice::Convert(RKSysWaveHdr* h)
         // in further rounds without more input.
         const uint8_t* input = h->lpData;
         uint32_t inputLength = h->dwBufferLength;
+        const bool last = (h->dwFlags & RKSYS_WHDR_ENDOFDATA) != 0;
         for (int round = 0; round < 4096; ++round) {
             const size_t at = out.size();
             const uint32_t room = size + 65536;
@@ -96,7 +97,7 @@ void RKSysWaveOutDevice::Convert(RKSysWaveHdr* h)
             a.pbDst = out.data() + at;
             a.cbDstLength = room;
             RKSysAcmStreamPrepareHeader(acm, &a);
-            if (RKSysAcmStreamConvert(acm, &a, 0) != RKSYS_MMSYSERR_NOERROR)
+            if (RKSysAcmStreamConvert(acm, &a, last ? RKSYS_ACM_STREAMCONVERTF_END : 0) != RKSYS_MMSYSERR_NOERROR)
                 a.cbDstLengthUsed = 0;
             RKSysAcmStreamUnprepareHeader(acm, &a);
             out.resize(at + a.cbDstLengthUsed);
@@ -105,6 +106,9 @@ void RKSysWaveOutDevice::Convert(RKSysWaveHdr* h)
             if (a.cbDstLengthUsed < room)
                 break;
         }
+        // An ended stream decodes nothing more: data after it starts anew.
+        if (last)
+            OpenConversion();
     }
     converted.push_back(std::move(out));
 }

@@ -28,6 +28,10 @@ constexpr uint32_t RKSYS_WAVERR_UNPREPARED = 34;
 constexpr uint32_t RKSYS_WHDR_DONE = 0x00000001;
 constexpr uint32_t RKSYS_WHDR_PREPARED = 0x00000002;
 constexpr uint32_t RKSYS_WHDR_INQUEUE = 0x00000010;
+// The layer's own: the header ends the data written so far, so a mapper's
+// conversion gives all it still holds (a codec's last frame) with it and
+// starts afresh for data written after.
+constexpr uint32_t RKSYS_WHDR_ENDOFDATA = 0x80000000;
 
 constexpr uint32_t RKSYS_TIME_MS = 0x0001;
 constexpr uint32_t RKSYS_TIME_SAMPLES = 0x0002;

@@ -3,7 +3,7 @@
 // decoded whole from the publication's own copy; and once more both through
 // the wave player. Both plays are compared
 // with ffmpeg's decode of the file by correlation, length and level; a
-// format no codec decodes stays silent.
+// format no codec decodes, and data its codec cannot decode, stay silent.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -73,7 +73,9 @@ TEST(WaveFormatsRun, EveryFormatPlaysAsFfmpegDecodesItStreamedWholeAndThroughThe
         {"msadpcm_m11k", true, true}, {"imaadpcm_m16k", true, true}, {"imaadpcm_s44k", true, false},
         {"yamaha_s22k", true, false}, {"alaw_s8k", true, false}, {"mulaw_m16k", true, true},
         {"g726_m8k", true, true}, {"g723_m8k", true, true}, {"mp3rate_s44k", true, false},
-        {"unknown_s44k", false, false},
+        {"g726x24_m8k", true, true}, {"g726x40_m8k", true, true}, {"g722_m16k", true, true},
+        {"ac3_s48k", true, false}, {"flac_s44k", true, false}, {"wmav2_s44k", true, false},
+        {"unknown_s44k", false, false}, {"aacraw_s44k", false, false},
     };
     const std::string& corpus = WaveFormatsRunTest::Corpus();
     ASSERT_FALSE(corpus.empty()) << "the corpus could not be made";

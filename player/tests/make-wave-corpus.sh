@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # make-wave-corpus.sh DIR: one-second RIFF WAVE files of every format sox
-# and ffmpeg write (and two headers no tool writes: 16-bit samples behind the
-# extensible record, and a tag no codec has), with ffmpeg's own decode of
-# each beside it as NAME.ref (16-bit stereo at 44.1 kHz, what the player's
-# mix holds).
+# and ffmpeg write (and headers no tool writes: 16-bit samples behind the
+# extensible record, a tag no codec has, a wrong byte rate), with ffmpeg's
+# own decode of each that decodes beside it as NAME.ref (16-bit stereo at
+# 44.1 kHz, what the player's mix holds).
 set -euo pipefail
 out=${1:?}
 mkdir -p "$out"
@@ -56,6 +56,16 @@ tone alaw_s8k.wav 8000 2 -e a-law
 tone mulaw_m16k.wav 16000 1 -e u-law
 ff g726_m8k.wav 8000 1 -c:a g726 -b:a 32k
 ff g723_m8k.wav 8000 1 -c:a g723_1 -b:a 6300
+# G.726 at its other code sizes: 3 bits (G.723's 24 kbit/s) and 5 bits.
+ff g726x24_m8k.wav 8000 1 -c:a g726 -b:a 24k
+ff g726x40_m8k.wav 8000 1 -c:a g726 -b:a 40k
+ff g722_m16k.wav 16000 1 -c:a g722
+ff ac3_s48k.wav 48000 2 -c:a ac3 -b:a 192k
+ff flac_s44k.wav 44100 2 -c:a flac
+ff wmav2_s44k.wav 44100 2 -c:a wmav2 -b:a 128k
+# AAC stored raw, without the configuration its decoder needs: ffmpeg cannot
+# decode it back either.
+ff aacraw_s44k.wav 44100 2 -c:a aac -b:a 128k
 
 # Headers no tool here writes, made from the 16-bit stereo file's samples.
 /usr/bin/python3 - <<'PY'
@@ -82,7 +92,7 @@ open("mp3rate_s44k.wav", "wb").write(mp3)
 PY
 
 for f in *.wav; do
-  [[ $f == unknown_* ]] && continue
+  [[ $f == unknown_* || $f == aacraw_* ]] && continue
   # (GSM's last, partial block makes ffmpeg complain, not fail.)
   ffmpeg -nostdin -loglevel fatal -y -i "$f" -ac 2 -ar 44100 -f s16le -acodec pcm_s16le "${f%.wav}.ref"
 done

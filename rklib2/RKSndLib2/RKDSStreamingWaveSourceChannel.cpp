@@ -9,6 +9,7 @@
 #include "rklib2/RKSndLib2/RKSoundManager.h"
 #include "rklib2/RKSndLib2/RKSoundMath.h"
 #include "rklib2/RKSndLib2/RKWaveSource.h"
+#include "rklib2/RKUtil2/RKTrace.h"
 
 namespace RKDSStreamingWaveSourceChannelImpl {
 
@@ -119,6 +120,9 @@ bool RKDSStreamingWaveSourceChannel::Open()
         written += FillQuarter(q);
     // A range that gives nothing would open silent and never end: refuse it.
     if (written == 0) {
+        if (m_converter)
+            RKTRACE("RKDSStreamingWaveSourceChannel : nothing decoded from format tag 0x%04X\n",
+                    unsigned(sourceFormat->wFormatTag));
         m_open = false;
         CloseResources(true);
         return false;

@@ -9,6 +9,7 @@
 #include "rklib2/RKSndLib2/RKSoundManager.h"
 #include "rklib2/RKSndLib2/RKSoundMath.h"
 #include "rklib2/RKSndLib2/RKWaveSource.h"
+#include "rklib2/RKUtil2/RKTrace.h"
 
 namespace RKDSWaveSourceChannelImpl {
 
@@ -130,7 +131,6 @@ bool RKDSWaveSourceChannel::FillConverted(uint32_t srcStart, uint32_t srcEnd)
     // The whole range is decoded first: a compressed format's length is
     // only known once its data has been read, and the buffer holds it all.
     const uint32_t block = m_source->GetFormat()->nBlockAlign;
-    const uint32_t estimate = m_converter->GetOutputSize(m_sourceLength);
     std::vector<uint8_t> decoded;
     std::vector<uint8_t> scratch;
     uint32_t position = srcStart;
@@ -170,7 +170,14 @@ bool RKDSWaveSourceChannel::FillConverted(uint32_t srcStart, uint32_t srcEnd)
     // What the converter still holds comes out at the end.
     while (ok && decoded.size() < kMaxDecodedBytes && convert(nullptr, 0, true, made) && made) {
     }
-    m_outputLength = decoded.empty() ? estimate : uint32_t(decoded.size());
+    // Data that decodes to nothing at all is no sound to play.
+    if (decoded.empty()) {
+        RKTRACE("RKDSWaveSourceChannel : nothing decoded from format tag 0x%04X\n",
+                unsigned(m_source->GetFormat()->wFormatTag));
+        m_source->Close();
+        return false;
+    }
+    m_outputLength = uint32_t(decoded.size());
     const RKSysWaveFormatEx* out = m_outputFormat.Get();
     const uint32_t frame = out->nBlockAlign;
     m_outputLength -= m_outputLength % frame;

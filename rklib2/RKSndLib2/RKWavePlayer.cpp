@@ -166,7 +166,8 @@ bool RKWavePlayer::FillOne(size_t i)
         RKSysWaveHdr& h = m_headers[i];
         h.lpData = data;
         h.dwBufferLength = n;
-        h.dwFlags = 0;
+        // The range's last block: a converting device gives its tail too.
+        h.dwFlags = m_currentByte + n >= m_endByte ? RKSYS_WHDR_ENDOFDATA : 0;
         if (RKSysWaveOutPrepareHeader(m_device, &h) != RKSYS_MMSYSERR_NOERROR)
             Report(2);
         m_currentByte += n;

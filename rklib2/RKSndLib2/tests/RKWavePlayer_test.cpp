@@ -101,9 +101,9 @@ TEST_F(RKWavePlayerTest, TheMapperPlaysACompressedFormatAsFfmpegDecodesIt)
     const auto oracle = RKSoundRawFixture("mp3.raw");
     ASSERT_GT(oracle.size(), 44100u * 2);
     const auto mixed = RKSoundCaptured(start, 44100 * 3);
-    // Float decoding rounds to within one step of ffmpeg's; all of it but
-    // the last frame, which the stream holds until an end that never comes.
-    const size_t count = oracle.size() - 1152 * 2 * 2;
+    // Float decoding rounds to within one step of ffmpeg's, to the last
+    // frame, which the range's last block brings out.
+    const size_t count = oracle.size();
     ptrdiff_t found = -1;
     for (size_t at = 0; at <= 44100 && found < 0 && at + count <= mixed.size(); at += 2) {
         std::vector<int16_t> part(mixed.begin() + ptrdiff_t(at), mixed.begin() + ptrdiff_t(at + count));
