@@ -76,6 +76,8 @@ int32_t RKWaveConverter::Open()
         ok = RKSysAcmStreamOpen(&m_first, m_source.Get(), m_destination.Get(), flags) == RKSYS_MMSYSERR_NOERROR;
     }
     if (!ok) {
+        RKTRACE("RKWaveConverter : the conversion from format tag 0x%04X did not open\n",
+                unsigned(m_source.Get()->wFormatTag));
         CloseStreams();
         return m_openCount;
     }
