@@ -62,7 +62,7 @@ enum : uint32_t {
     EXTCREATEFONTINDIRECTW = 82, EXTTEXTOUTA = 83, EXTTEXTOUTW = 84, POLYBEZIER16 = 85, POLYGON16 = 86, POLYLINE16 = 87,
     POLYBEZIERTO16 = 88, POLYLINETO16 = 89, POLYPOLYLINE16 = 90, POLYPOLYGON16 = 91, POLYDRAW16 = 92, EXTCREATEPEN = 95,
     SCALEVIEWPORTEXTEX = 31, SCALEWINDOWEXTEX = 32, SETWORLDTRANSFORM = 35, MODIFYWORLDTRANSFORM = 36, FILLRGN = 71,
-    PAINTRGN = 74, CREATEMONOBRUSH = 93, CREATEDIBPATTERNBRUSHPT = 94
+    FRAMERGN = 72, INVERTRGN = 73, PAINTRGN = 74, OFFSETCLIPRGN = 26, CREATEMONOBRUSH = 93, CREATEDIBPATTERNBRUSHPT = 94
 };
 
 // Points of a poly record (32 or 16 bits each), mapped; false when the
@@ -497,8 +497,10 @@ bool RKSysEnhMetaFile::PlayRecord(RKSysDC* dc, RKSysMetaHandleTable* table, cons
         default: return false;
         }
     }
-    case FILLRGN: case PAINTRGN: {
-        const size_t at = type == FILLRGN ? 32 : 28;
+    case FILLRGN: case PAINTRGN: case INVERTRGN: case FRAMERGN: {
+        // The region data follows the bounds, its size, and for filling and
+        // framing a brush index (and for framing the frame's width and height).
+        const size_t at = type == FRAMERGN ? 40 : type == FILLRGN ? 32 : 28;
         if (!need(at))
             return false;
         const uint32_t bytes = U32(rec + 24);
@@ -515,13 +517,42 @@ bool RKSysEnhMetaFile::PlayRecord(RKSysDC* dc, RKSysMetaHandleTable* table, cons
                               std::max(d.top, d.bottom)});
         }
         auto m = RKSysRegion::CreateFromRects(mapped);
+        if (!m)
+            return false;
         if (type == PAINTRGN)
-            return m && dc->PaintRgn(m.get());
+            return dc->PaintRgn(m.get());
+        if (type == INVERTRGN) {
+            for (const RKSysRect& r : m->GetRects())
+                dc->PatBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, 0x00550009); // DSTINVERT
+            return true;
+        }
         const uint32_t index = U32(rec + 28);
         RKSysGdiObject* o = (index & 0x80000000u) ? RKSysGdiObject::GetStockObject(static_cast<int>(index & 0x7FFFFFFF))
                                                   : t.Get(index);
         auto* brush = dynamic_cast<RKSysBrush*>(o);
-        return m && brush && dc->FillRgn(m.get(), brush);
+        if (!brush)
+            return false;
+        if (type == FILLRGN)
+            return dc->FillRgn(m.get(), brush);
+        // The frame: the region less what stays inside it when moved by the
+        // frame's width and height either way.
+        const int32_t w = std::max(t.MapWidth(I32(rec + 32)), 1), h = std::max(t.MapHeight(I32(rec + 36)), 1);
+        RKSysRegion inner, moved;
+        inner.CopyFrom(*m);
+        for (const auto& [dx, dy] : {std::pair{w, 0}, std::pair{-w, 0}, std::pair{0, h}, std::pair{0, -h}}) {
+            moved.CopyFrom(*m);
+            moved.Offset(dx, dy);
+            inner.Combine(inner, moved, RKSysRegion::RGN_AND);
+        }
+        RKSysRegion frame;
+        frame.Combine(*m, inner, RKSysRegion::RGN_DIFF);
+        return dc->FillRgn(&frame, brush);
+    }
+    case OFFSETCLIPRGN: {
+        if (!need(16))
+            return false;
+        const RKSysPoint o = t.Map(0, 0), p = t.Map(I32(rec + 8), I32(rec + 12));
+        return dc->OffsetClipRgn(p.x - o.x, p.y - o.y) != RKSysRegion::ERROR_REGION;
     }
     case EXTSELECTCLIPRGN: {
         if (!need(16))

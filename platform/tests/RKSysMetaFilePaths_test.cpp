@@ -564,3 +564,48 @@ TEST(RKSysMetaFile, WindowsMetafileDibPatternBrushPaints)
             EXPECT_EQ(canvas.At(x, y), (x & 7) < 4 ? 0x0000FFu : 0x00FF00u) << x << "," << y;
     EXPECT_EQ(canvas.At(50, 50), 0x808080u);
 }
+
+TEST(RKSysMetaFile, RegionsInvertAndFrameAndTheClipMoves)
+{
+    using namespace RKSysMetaFilePathsTest;
+    RKTestTempDir dir;
+    const auto bytes = RecordsEmf(dir / "regions.emf", [&](EMFTRACK* et, EMFHANDLES*, uint32_t brush) {
+        // Inverted: grey 0x808080 becomes 0x7F7F7F.
+        PU_RGNDATA invert = Region({{5, 5, 25, 25}});
+        Append(et, U_EMRINVERTRGN_set(invert));
+        free(invert);
+        // A frame 3 pixels wide round two rectangles that touch.
+        PU_RGNDATA frame = Region({{40, 10, 70, 30}, {40, 30, 90, 50}});
+        Append(et, U_EMRFRAMERGN_set(U_RECTL{40, 10, 90, 50}, brush, U_SIZEL{3, 3}, frame));
+        free(frame);
+        // The clip (10, 60)-(30, 80) moved by (20, 5) before a fill of everything.
+        Append(et, U_EMRINTERSECTCLIPRECT_set(U_RECTL{10, 60, 30, 80}));
+        Append(et, U_EMROFFSETCLIPRGN_set(U_POINTL{20, 5}));
+        PU_RGNDATA all = Region({{0, 0, kSize, kSize}});
+        Append(et, U_EMRPAINTRGN_set(all));
+        free(all);
+    });
+    std::string error;
+    auto emf = RKSysEnhMetaFile::Load(bytes.data(), bytes.size(), &error);
+    ASSERT_TRUE(emf) << error;
+    Canvas canvas(kSize, kSize, 0x808080);
+    ASSERT_TRUE(emf->Play(canvas.dc, nullptr));
+    EXPECT_EQ(canvas.At(6, 6), 0x7F7F7Fu);
+    EXPECT_EQ(canvas.At(24, 24), 0x7F7F7Fu);
+    EXPECT_EQ(canvas.At(26, 26), 0x808080u);
+    // The frame: the outline of the two together, not the edge between them.
+    EXPECT_EQ(canvas.At(41, 11), 0xFF0000u);
+    EXPECT_EQ(canvas.At(42, 20), 0xFF0000u);
+    EXPECT_EQ(canvas.At(88, 40), 0xFF0000u);
+    EXPECT_EQ(canvas.At(60, 48), 0xFF0000u);
+    EXPECT_EQ(canvas.At(75, 31), 0xFF0000u); // the upper edge of the wider part
+    EXPECT_EQ(canvas.At(55, 20), 0x808080u);
+    EXPECT_EQ(canvas.At(55, 30), 0x808080u);
+    EXPECT_EQ(canvas.At(70, 40), 0x808080u);
+    // The moved clip: only (30, 65)-(50, 85) painted.
+    EXPECT_EQ(canvas.At(31, 66), 0xFF0000u);
+    EXPECT_EQ(canvas.At(49, 84), 0xFF0000u);
+    EXPECT_EQ(canvas.At(15, 70), 0x808080u);
+    EXPECT_EQ(canvas.At(51, 70), 0x808080u);
+    EXPECT_EQ(canvas.At(95, 95), 0x808080u);
+}
