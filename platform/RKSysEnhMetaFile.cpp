@@ -62,7 +62,8 @@ enum : uint32_t {
     EXTCREATEFONTINDIRECTW = 82, EXTTEXTOUTA = 83, EXTTEXTOUTW = 84, POLYBEZIER16 = 85, POLYGON16 = 86, POLYLINE16 = 87,
     POLYBEZIERTO16 = 88, POLYLINETO16 = 89, POLYPOLYLINE16 = 90, POLYPOLYGON16 = 91, POLYDRAW16 = 92, EXTCREATEPEN = 95,
     SCALEVIEWPORTEXTEX = 31, SCALEWINDOWEXTEX = 32, SETWORLDTRANSFORM = 35, MODIFYWORLDTRANSFORM = 36, FILLRGN = 71,
-    FRAMERGN = 72, INVERTRGN = 73, PAINTRGN = 74, OFFSETCLIPRGN = 26, CREATEMONOBRUSH = 93, CREATEDIBPATTERNBRUSHPT = 94
+    FRAMERGN = 72, INVERTRGN = 73, PAINTRGN = 74, OFFSETCLIPRGN = 26, POLYTEXTOUTA = 96, POLYTEXTOUTW = 97,
+    SMALLTEXTOUT = 108, CREATEMONOBRUSH = 93, CREATEDIBPATTERNBRUSHPT = 94
 };
 
 // Points of a poly record (32 or 16 bits each), mapped; false when the
@@ -102,6 +103,38 @@ RKSysRect MapRect(const RKSysMetaHandleTable& t, int32_t l, int32_t tp, int32_t 
 {
     RKSysPoint a = t.Map(l, tp), c = t.Map(r, b);
     return {a.x, a.y, c.x, c.y};
+}
+
+// One EMRTEXT item at offset at of a text record (its string and spacing
+// offsets count from the record's start), drawn with ExtTextOut.
+bool EmrText(RKSysDC* dc, const RKSysMetaHandleTable& t, const uint8_t* rec, size_t size, size_t at, bool wide)
+{
+    if (at > size || size - at < 40)
+        return false;
+    const uint8_t* e = rec + at;
+    uint32_t chars = U32(e + 8), offString = U32(e + 12), options = U32(e + 16), offDx = U32(e + 36);
+    const uint32_t unit = wide ? 2 : 1;
+    if (chars > (1u << 16) || offString > size || uint64_t(chars) * unit > size - offString)
+        return false;
+    if (offDx && (offDx > size || chars * 4ull > size - offDx))
+        return false;
+    std::string ansi;
+    if (!wide) {
+        ansi.assign(reinterpret_cast<const char*>(rec + offString), chars);
+    } else {
+        std::u16string text;
+        for (uint32_t i = 0; i < chars; ++i)
+            text.push_back(static_cast<char16_t>(rec[offString + 2 * i] | (rec[offString + 2 * i + 1] << 8)));
+        ansi = RKSysUtf16ToAnsi(text);
+    }
+    std::vector<int32_t> dx;
+    if (offDx && ansi.size() == chars)
+        for (uint32_t i = 0; i < chars; ++i)
+            dx.push_back(t.MapWidth(I32(rec + offDx + 4 * i)));
+    RKSysPoint p = t.Map(I32(e), I32(e + 4));
+    RKSysRect r = MapRect(t, I32(e + 20), I32(e + 24), I32(e + 28), I32(e + 32));
+    return dc->ExtTextOut(p.x, p.y, options, &r, ansi.data(), static_cast<uint32_t>(ansi.size()),
+                          dx.empty() ? nullptr : dx.data());
 }
 
 } // namespace RKSysEnhMetaFileImpl
@@ -626,33 +659,46 @@ bool RKSysEnhMetaFile::PlayRecord(RKSysDC* dc, RKSysMetaHandleTable* table, cons
                                      U32(rec + 72), bits, reinterpret_cast<const RKSysBitmapInfo*>(info.data()),
                                      U32(rec + 64) & 1, U32(rec + 60)) != 0;
     }
-    case EXTTEXTOUTW: case EXTTEXTOUTA: {
-        if (!need(76))
+    case EXTTEXTOUTW: case EXTTEXTOUTA:
+        return need(76) && EmrText(dc, t, rec, size, 36, type == EXTTEXTOUTW);
+    case POLYTEXTOUTW: case POLYTEXTOUTA: {
+        // Bounds, graphics mode, scales, then that many text items.
+        if (!need(40))
             return false;
-        const uint8_t* e = rec + 36;
-        uint32_t chars = U32(e + 8), offString = U32(e + 12), options = U32(e + 16), offDx = U32(e + 36);
-        const uint32_t unit = type == EXTTEXTOUTW ? 2 : 1;
-        if (chars > (1u << 16) || offString > size || uint64_t(chars) * unit > size - offString)
+        const uint32_t count = U32(rec + 36);
+        if (count > (size - 40) / 40)
             return false;
-        if (offDx && (offDx > size || chars * 4ull > size - offDx))
+        bool ok = true;
+        for (uint32_t i = 0; i < count; ++i)
+            ok = EmrText(dc, t, rec, size, 40 + 40 * size_t(i), type == POLYTEXTOUTW) && ok;
+        return ok;
+    }
+    case SMALLTEXTOUT: {
+        // The reference point, the count, the options, the graphics mode and
+        // scales, a clip unless told there is none, then 8-bit characters
+        // (ETO_SMALL_CHARS) or 16-bit ones.
+        if (!need(36))
+            return false;
+        const uint32_t chars = U32(rec + 16), options = U32(rec + 20);
+        const bool noRect = (options & 0x100) != 0, small = (options & 0x200) != 0;
+        const size_t at = noRect ? 36 : 52;
+        if (!need(at) || chars > (1u << 16) || uint64_t(chars) * (small ? 1 : 2) > size - at)
             return false;
         std::string ansi;
-        if (type == EXTTEXTOUTA) {
-            ansi.assign(reinterpret_cast<const char*>(rec + offString), chars);
+        if (small) {
+            ansi.assign(reinterpret_cast<const char*>(rec + at), chars);
         } else {
             std::u16string text;
             for (uint32_t i = 0; i < chars; ++i)
-                text.push_back(static_cast<char16_t>(rec[offString + 2 * i] | (rec[offString + 2 * i + 1] << 8)));
+                text.push_back(static_cast<char16_t>(rec[at + 2 * i] | (rec[at + 2 * i + 1] << 8)));
             ansi = RKSysUtf16ToAnsi(text);
         }
-        std::vector<int32_t> dx;
-        if (offDx && ansi.size() == chars)
-            for (uint32_t i = 0; i < chars; ++i)
-                dx.push_back(t.MapWidth(I32(rec + offDx + 4 * i)));
-        RKSysPoint p = t.Map(I32(e), I32(e + 4));
-        RKSysRect r = MapRect(t, I32(e + 20), I32(e + 24), I32(e + 28), I32(e + 32));
-        return dc->ExtTextOut(p.x, p.y, options, &r, ansi.data(), static_cast<uint32_t>(ansi.size()),
-                              dx.empty() ? nullptr : dx.data());
+        const RKSysPoint p = t.Map(I32(rec + 8), I32(rec + 12));
+        RKSysRect r{};
+        if (!noRect)
+            r = MapRect(t, I32(rec + 36), I32(rec + 40), I32(rec + 44), I32(rec + 48));
+        return dc->ExtTextOut(p.x, p.y, options & ~0x300u, noRect ? nullptr : &r, ansi.data(),
+                              static_cast<uint32_t>(ansi.size()), nullptr);
     }
     default:
         return true; // records without drawing here are skipped

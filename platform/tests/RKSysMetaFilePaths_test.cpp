@@ -609,3 +609,74 @@ TEST(RKSysMetaFile, RegionsInvertAndFrameAndTheClipMoves)
     EXPECT_EQ(canvas.At(51, 70), 0x808080u);
     EXPECT_EQ(canvas.At(95, 95), 0x808080u);
 }
+
+TEST(RKSysMetaFile, TextRecordsOfEveryKindDrawTheSameLetters)
+{
+    using namespace RKSysMetaFilePathsTest;
+    RKTestTempDir dir;
+    // "Hello" at (10, 30) in the context's font and black.
+    const char16_t wide[] = u"Hello";
+    uint32_t dx[5] = {9, 9, 9, 9, 9};
+    auto ext = [&](bool spaced) {
+        char* text = emrtext_set(U_POINTL{10, 30}, 5, 2, (void*)wide, U_ETO_NONE, U_RECTL{0, 0, 0, 0}, dx);
+        char* record = U_EMREXTTEXTOUTW_set(U_RECTL{0, 0, -1, -1}, U_GM_COMPATIBLE, 1, 1, (PU_EMRTEXT)text);
+        free(text);
+        // libuemf always writes the spacing: without it the offset is 0.
+        if (!spaced)
+            std::memset(record + 36 + 36, 0, 4);
+        return record;
+    };
+    // The same item as the one text of a POLYTEXTOUTW record (which libuemf
+    // does not write): the count goes in before it, the offsets move by 4.
+    auto poly = [&]() {
+        char* one = ext(true);
+        uint32_t size;
+        std::memcpy(&size, one + 4, 4);
+        auto* record = static_cast<char*>(calloc(1, size + 4));
+        std::memcpy(record, one, 36);
+        const uint32_t type = 97, count = 1;
+        std::memcpy(record, &type, 4);
+        const uint32_t grown = size + 4;
+        std::memcpy(record + 4, &grown, 4);
+        std::memcpy(record + 36, &count, 4);
+        std::memcpy(record + 40, one + 36, size - 36);
+        for (size_t field : {40 + 12, 40 + 36}) {
+            uint32_t offset;
+            std::memcpy(&offset, record + field, 4);
+            if (offset)
+                offset += 4;
+            std::memcpy(record + field, &offset, 4);
+        }
+        free(one);
+        return record;
+    };
+    auto draw = [&](const std::function<char*()>& record) {
+        const auto bytes = RecordsEmf(dir / "text.emf", [&](EMFTRACK* et, EMFHANDLES*, uint32_t) {
+            Append(et, U_EMRSETBKMODE_set(U_TRANSPARENT));
+            Append(et, U_EMRSETTEXTCOLOR_set(Colour(0x000000)));
+            Append(et, record());
+        });
+        std::string error;
+        auto emf = RKSysEnhMetaFile::Load(bytes.data(), bytes.size(), &error);
+        EXPECT_TRUE(emf) << error;
+        Canvas canvas(kSize, kSize, 0x808080);
+        if (emf)
+            emf->Play(canvas.dc, nullptr);
+        return canvas.px;
+    };
+    const auto spaced = draw([&] { return ext(true); });
+    const auto plain = draw([&] { return ext(false); });
+    size_t ink = 0;
+    for (uint32_t p : plain)
+        ink += (p & 0xFFFFFF) == 0;
+    EXPECT_GT(ink, 20u);
+    EXPECT_TRUE(draw(poly) == spaced);
+    EXPECT_TRUE(draw([&] {
+        return U_EMRSMALLTEXTOUT_set(U_POINTL{10, 30}, 5, U_ETO_SMALL_CHARS | U_ETO_NO_RECT, U_GM_COMPATIBLE, 1, 1,
+                                     U_RECTL{0, 0, 0, 0}, "Hello");
+    }) == plain);
+    EXPECT_TRUE(draw([&] {
+        return U_EMRSMALLTEXTOUT_set(U_POINTL{10, 30}, 5, U_ETO_NO_RECT, U_GM_COMPATIBLE, 1, 1, U_RECTL{0, 0, 0, 0},
+                                     reinterpret_cast<const char*>(wide));
+    }) == plain);
+}
