@@ -74,8 +74,28 @@ void ConvertRow(const PcxPage& page, uint16_t bitCount, const uint8_t* line, uin
         }
         return;
     }
-    if (page.planes == 1) {
+    if (page.planes == 1 && page.bitsPerPlane == bitCount) {
         std::memcpy(out, line, stride);
+        return;
+    }
+    if (page.bitsPerPlane == 2 || (page.bitsPerPlane == 4 && page.planes > 1)) {
+        // Packed pixels narrower than the bitmap's (2 bits in a 4-bit
+        // bitmap), one plane or several: each pixel's bits of plane p, from
+        // the byte's top, become bits p x depth and up of its value.
+        const uint32_t depth = page.bitsPerPlane;
+        const uint32_t mask = (1u << depth) - 1;
+        for (uint32_t x = 0; x < width; ++x) {
+            uint32_t value = 0;
+            for (uint32_t p = 0; p < page.planes; ++p) {
+                const uint32_t bit = x * depth;
+                const uint8_t byte = line[p * bpl + bit / 8];
+                value |= ((byte >> (8 - depth - bit % 8)) & mask) << (p * depth);
+            }
+            if (bitCount == 4)
+                out[x / 2] = static_cast<uint8_t>(out[x / 2] | ((x & 1) ? value : value << 4));
+            else
+                out[x] = static_cast<uint8_t>(value);
+        }
         return;
     }
     uint32_t bytes = (width + 7) / 8;

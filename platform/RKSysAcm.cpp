@@ -8,6 +8,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
@@ -19,6 +20,8 @@ struct RKSysAcmStream {
     std::vector<uint8_t> sourceExtra;
     bool decode = false;
     AVCodecID codec = AV_CODEC_ID_NONE;
+    bool linear = false;   // fixed bytes per frame: PCM, float, A-law, µ-law
+    uint64_t channelMask = 0;
     uint32_t samplesPerBlock = 0;
     SwrContext* swr = nullptr;
     AVSampleFormat swrInput = AV_SAMPLE_FMT_NONE;
@@ -47,29 +50,113 @@ bool ValidPcm(const RKSysWaveFormatEx& f)
            f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8;
 }
 
-AVCodecID DecoderOf(uint16_t tag)
+// What a format decodes as: the codec, the real tag behind an extended
+// record, its channel mask and the codec's own extra bytes.
+struct Resolved {
+    uint16_t tag = 0;
+    AVCodecID codec = AV_CODEC_ID_NONE;
+    bool linear = false;
+    uint64_t mask = 0;
+    const uint8_t* extra = nullptr;
+    uint32_t extraSize = 0;
+};
+
+// Channels of one frame beyond these are no wave file's.
+constexpr uint32_t kMaxChannels = 32;
+
+uint16_t U16(const uint8_t* p)
 {
-    switch (tag) {
-    case RKSYS_WAVE_FORMAT_ADPCM: return AV_CODEC_ID_ADPCM_MS;
-    case RKSYS_WAVE_FORMAT_IMA_ADPCM: return AV_CODEC_ID_ADPCM_IMA_WAV;
-    case RKSYS_WAVE_FORMAT_ALAW: return AV_CODEC_ID_PCM_ALAW;
-    case RKSYS_WAVE_FORMAT_MULAW: return AV_CODEC_ID_PCM_MULAW;
-    case RKSYS_WAVE_FORMAT_MPEGLAYER3: return AV_CODEC_ID_MP3;
-    default: return AV_CODEC_ID_NONE;
-    }
+    return uint16_t(p[0] | (p[1] << 8));
 }
 
-uint32_t SamplesPerBlock(const RKSysWaveFormatEx& f, const uint8_t* extra)
+uint32_t U32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+AVCodecID LinearCodec(uint16_t tag, uint32_t bits, uint32_t channels, uint32_t blockAlign)
+{
+    const uint32_t bytes = (bits + 7) / 8;
+    if (bits == 0 || blockAlign != channels * bytes)
+        return AV_CODEC_ID_NONE;
+    if (tag == RKSYS_WAVE_FORMAT_PCM) {
+        switch (bytes) {
+        case 1: return AV_CODEC_ID_PCM_U8;
+        case 2: return AV_CODEC_ID_PCM_S16LE;
+        case 3: return AV_CODEC_ID_PCM_S24LE;
+        case 4: return AV_CODEC_ID_PCM_S32LE;
+        case 8: return AV_CODEC_ID_PCM_S64LE;
+        default: return AV_CODEC_ID_NONE;
+        }
+    }
+    if (tag == RKSYS_WAVE_FORMAT_IEEE_FLOAT)
+        return bytes == 4 ? AV_CODEC_ID_PCM_F32LE : bytes == 8 ? AV_CODEC_ID_PCM_F64LE : AV_CODEC_ID_NONE;
+    if (tag == RKSYS_WAVE_FORMAT_ALAW || tag == RKSYS_WAVE_FORMAT_MULAW)
+        return bytes == 1 ? (tag == RKSYS_WAVE_FORMAT_ALAW ? AV_CODEC_ID_PCM_ALAW : AV_CODEC_ID_PCM_MULAW)
+                          : AV_CODEC_ID_NONE;
+    return AV_CODEC_ID_NONE;
+}
+
+// The codec FFmpeg's table of wave format tags names for tag.
+AVCodecID TaggedCodec(uint16_t tag)
+{
+    const AVCodecTag* const tables[] = {avformat_get_riff_audio_tags(), nullptr};
+    return av_codec_get_id(tables, tag);
+}
+
+bool Resolve(const RKSysWaveFormatEx* f, Resolved& r)
+{
+    if (f->nChannels < 1 || f->nChannels > kMaxChannels || f->nSamplesPerSec < kMinRate ||
+        f->nSamplesPerSec > kMaxRate || f->nBlockAlign == 0)
+        return false;
+    r.tag = f->wFormatTag;
+    r.extra = f->cbSize ? RKSysWaveFormatExtra(f) : nullptr;
+    r.extraSize = f->cbSize;
+    if (r.tag == RKSYS_WAVE_FORMAT_EXTENSIBLE) {
+        // Valid bits, the speakers' mask, then a GUID whose first two bytes
+        // are the tag and whose rest is the fixed tail of such GUIDs.
+        static const uint8_t kTail[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+        if (f->cbSize < 22)
+            return false;
+        const uint8_t* guid = r.extra + 6;
+        if (guid[2] || guid[3] || std::memcmp(guid + 4, kTail, sizeof kTail) != 0)
+            return false;
+        r.mask = U32(r.extra + 2);
+        r.tag = U16(guid);
+        r.extra = f->cbSize > 22 ? r.extra + 22 : nullptr;
+        r.extraSize = f->cbSize - 22u;
+        if (r.tag == RKSYS_WAVE_FORMAT_EXTENSIBLE)
+            return false;
+    }
+    switch (r.tag) {
+    case RKSYS_WAVE_FORMAT_PCM:
+    case RKSYS_WAVE_FORMAT_IEEE_FLOAT:
+    case RKSYS_WAVE_FORMAT_ALAW:
+    case RKSYS_WAVE_FORMAT_MULAW:
+        r.codec = LinearCodec(r.tag,
+                              r.tag == RKSYS_WAVE_FORMAT_ALAW || r.tag == RKSYS_WAVE_FORMAT_MULAW ? 8u
+                                                                                                  : f->wBitsPerSample,
+                              f->nChannels, f->nBlockAlign);
+        r.linear = true;
+        break;
+    default:
+        r.codec = TaggedCodec(r.tag);
+        break;
+    }
+    return r.codec != AV_CODEC_ID_NONE && avcodec_find_decoder(r.codec) != nullptr;
+}
+
+uint32_t SamplesPerBlock(const RKSysWaveFormatEx& f, const Resolved& r)
 {
     const uint32_t ch = f.nChannels;
-    if (f.cbSize >= 2 && (f.wFormatTag == RKSYS_WAVE_FORMAT_ADPCM || f.wFormatTag == RKSYS_WAVE_FORMAT_IMA_ADPCM)) {
-        const uint32_t stored = uint32_t(extra[0] | (extra[1] << 8));
+    if (r.extraSize >= 2 && (r.codec == AV_CODEC_ID_ADPCM_MS || r.codec == AV_CODEC_ID_ADPCM_IMA_WAV)) {
+        const uint32_t stored = U16(r.extra);
         if (stored)
             return stored;
     }
-    if (f.wFormatTag == RKSYS_WAVE_FORMAT_ADPCM)
+    if (r.codec == AV_CODEC_ID_ADPCM_MS)
         return f.nBlockAlign > 7 * ch ? (f.nBlockAlign - 7 * ch) * 8 / (4 * ch) + 2 : 0;
-    if (f.wFormatTag == RKSYS_WAVE_FORMAT_IMA_ADPCM)
+    if (r.codec == AV_CODEC_ID_ADPCM_IMA_WAV)
         return f.nBlockAlign > 4 * ch ? (f.nBlockAlign - 4 * ch) * 8 / (4 * ch) + 1 : 0;
     return 0;
 }
@@ -79,37 +166,35 @@ bool Describe(const RKSysWaveFormatEx* src, const RKSysWaveFormatEx* dst, RKSysA
 {
     if (!src || !dst || !ValidPcm(*dst))
         return false;
-    if (src->wFormatTag == RKSYS_WAVE_FORMAT_PCM) {
-        if (!ValidPcm(*src))
-            return false;
+    if (ValidPcm(*src)) {
         if (s)
             s->decode = false;
         return true;
     }
-    const AVCodecID id = DecoderOf(src->wFormatTag);
-    if (id == AV_CODEC_ID_NONE || !avcodec_find_decoder(id))
+    Resolved r;
+    if (!Resolve(src, r))
         return false;
-    // A codec gives 16-bit PCM of its own channels and rate.
-    if (dst->wBitsPerSample != 16 || dst->nChannels != src->nChannels || dst->nSamplesPerSec != src->nSamplesPerSec)
-        return false;
-    if (src->nChannels < 1 || src->nChannels > 2 || src->nSamplesPerSec < kMinRate || src->nSamplesPerSec > kMaxRate ||
-        src->nBlockAlign == 0)
+    // A decoder gives 16-bit PCM of the source's rate and channels; more
+    // than two channels fold to the stereo or mono asked for.
+    if (dst->wBitsPerSample != 16 || dst->nSamplesPerSec != src->nSamplesPerSec ||
+        (dst->nChannels != src->nChannels && src->nChannels <= 2))
         return false;
     uint32_t spb = 0;
-    if (id == AV_CODEC_ID_ADPCM_MS || id == AV_CODEC_ID_ADPCM_IMA_WAV) {
-        spb = SamplesPerBlock(*src, RKSysWaveFormatExtra(src));
+    if (r.codec == AV_CODEC_ID_ADPCM_MS || r.codec == AV_CODEC_ID_ADPCM_IMA_WAV) {
+        spb = SamplesPerBlock(*src, r);
         if (spb == 0)
             return false;
-    } else if (id == AV_CODEC_ID_MP3) {
-        if (src->nAvgBytesPerSec == 0)
-            return false;
-    } else if (src->nBlockAlign != src->nChannels) {
-        return false;
+    } else if (!r.linear && src->nAvgBytesPerSec == 0) {
+        return false; // nothing tells how long the data plays
     }
     if (s) {
         s->decode = true;
-        s->codec = id;
+        s->codec = r.codec;
+        s->linear = r.linear;
+        s->channelMask = r.mask;
         s->samplesPerBlock = spb;
+        if (r.extraSize)
+            s->sourceExtra.assign(r.extra, r.extra + r.extraSize);
     }
     return true;
 }
@@ -131,10 +216,24 @@ AVSampleFormat PcmFormat(const RKSysWaveFormatEx& f)
     return f.wBitsPerSample == 8 ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16;
 }
 
-bool MakeResampler(RKSysAcmStream* s, AVSampleFormat inFormat, int inRate, int inChannels)
+// The layout of input channels: the frame's own when it names its speakers,
+// else the mask the format gave, else the usual one for that count.
+void InputLayout(const RKSysAcmStream* s, const AVChannelLayout* given, int channels, AVChannelLayout* out)
+{
+    if (given && given->order == AV_CHANNEL_ORDER_NATIVE && given->nb_channels == channels &&
+        av_channel_layout_copy(out, given) == 0)
+        return;
+    if (s->channelMask && __builtin_popcountll(s->channelMask) == channels &&
+        av_channel_layout_from_mask(out, s->channelMask) == 0)
+        return;
+    av_channel_layout_default(out, channels);
+}
+
+bool MakeResampler(RKSysAcmStream* s, AVSampleFormat inFormat, int inRate, int inChannels,
+                   const AVChannelLayout* given = nullptr)
 {
     AVChannelLayout inLayout{}, outLayout{};
-    av_channel_layout_default(&inLayout, inChannels);
+    InputLayout(s, given, inChannels, &inLayout);
     av_channel_layout_default(&outLayout, s->destination.nChannels);
     const int rc = swr_alloc_set_opts2(&s->swr, &outLayout, PcmFormat(s->destination), int(s->destination.nSamplesPerSec),
                                        &inLayout, inFormat, inRate, 0, nullptr);
@@ -181,14 +280,14 @@ bool TakeFrames(RKSysAcmStream* s)
             return false;
         const AVSampleFormat fmt = AVSampleFormat(s->frame->format);
         // A stream whose frames change shape (a damaged MP3) ends here.
-        if (s->frame->ch_layout.nb_channels != s->destination.nChannels ||
-            s->frame->sample_rate != int(s->destination.nSamplesPerSec)) {
+        if (s->frame->ch_layout.nb_channels != s->source.nChannels ||
+            s->frame->sample_rate != int(s->source.nSamplesPerSec)) {
             av_frame_unref(s->frame);
             return false;
         }
         if (!s->swr || s->swrInput != fmt) {
             swr_free(&s->swr);
-            if (!MakeResampler(s, fmt, s->frame->sample_rate, s->frame->ch_layout.nb_channels)) {
+            if (!MakeResampler(s, fmt, s->frame->sample_rate, s->frame->ch_layout.nb_channels, &s->frame->ch_layout)) {
                 av_frame_unref(s->frame);
                 return false;
             }
@@ -218,7 +317,7 @@ bool DecodePacket(RKSysAcmStream* s, const uint8_t* data, int size)
 bool DecodeInput(RKSysAcmStream* s, bool end)
 {
     std::vector<uint8_t>& in = s->pendingIn;
-    if (s->codec == AV_CODEC_ID_MP3) {
+    if (s->parser) {
         // The parser reads a little past the bytes it is given; zeros there
         // keep it inside the buffer.
         const size_t size = in.size();
@@ -241,21 +340,24 @@ bool DecodeInput(RKSysAcmStream* s, bool end)
         }
         in.clear();
     } else {
-        const size_t block = s->codec == AV_CODEC_ID_ADPCM_MS || s->codec == AV_CODEC_ID_ADPCM_IMA_WAV
-                                 ? s->source.nBlockAlign
-                                 : size_t(s->source.nChannels) * 4096;
+        // Whole blocks: one a packet for the ADPCM kinds, else as many as
+        // make about 4 KB, as a wave file's packets are cut.
+        const size_t block = s->source.nBlockAlign;
+        const bool single = s->codec == AV_CODEC_ID_ADPCM_MS || s->codec == AV_CODEC_ID_ADPCM_IMA_WAV;
+        const size_t most = single ? block : std::max<size_t>(1, 4096 / block) * block;
         size_t at = 0;
         while (in.size() - at >= block) {
-            if (!DecodePacket(s, in.data() + at, int(block)))
+            const size_t n = std::min(most, (in.size() - at) / block * block);
+            if (!DecodePacket(s, in.data() + at, int(n)))
                 return false;
-            at += block;
+            at += n;
         }
-        // µ-law and A-law take any whole frames; ADPCM keeps a partial block.
-        if (s->codec == AV_CODEC_ID_PCM_ALAW || s->codec == AV_CODEC_ID_PCM_MULAW) {
-            const size_t frames = (in.size() - at) / s->source.nChannels * s->source.nChannels;
-            if (frames && !DecodePacket(s, in.data() + at, int(frames)))
+        // The last, partial block of a codec still holds sound; a partial
+        // frame of linear samples does not.
+        if (end && at < in.size() && !s->linear) {
+            if (!DecodePacket(s, in.data() + at, int(in.size() - at)))
                 return false;
-            at += frames;
+            at = in.size();
         }
         in.erase(in.begin(), in.begin() + ptrdiff_t(at));
     }
@@ -276,15 +378,30 @@ bool OpenDecoder(RKSysAcmStream* s)
     s->frame = av_frame_alloc();
     if (!s->decoder || !s->packet || !s->frame)
         return false;
-    s->decoder->sample_rate = int(s->source.nSamplesPerSec);
-    av_channel_layout_default(&s->decoder->ch_layout, s->source.nChannels);
-    s->decoder->block_align = s->source.nBlockAlign;
-    s->decoder->bits_per_coded_sample = s->source.wBitsPerSample;
-    if (s->codec == AV_CODEC_ID_MP3) {
-        s->parser = av_parser_init(AV_CODEC_ID_MP3);
-        if (!s->parser)
+    const RKSysWaveFormatEx& f = s->source;
+    s->decoder->sample_rate = int(f.nSamplesPerSec);
+    AVChannelLayout layout{};
+    InputLayout(s, nullptr, f.nChannels, &layout);
+    av_channel_layout_uninit(&s->decoder->ch_layout);
+    s->decoder->ch_layout = layout;
+    s->decoder->block_align = f.nBlockAlign;
+    s->decoder->bits_per_coded_sample = f.wBitsPerSample;
+    s->decoder->bit_rate = int64_t(f.nAvgBytesPerSec) * 8;
+    // G.726 files give the bits of a code only through their rate.
+    if (s->codec == AV_CODEC_ID_ADPCM_G726 && f.nSamplesPerSec)
+        s->decoder->bits_per_coded_sample = int(uint64_t(f.nAvgBytesPerSec) * 8 / f.nSamplesPerSec);
+    if (!s->sourceExtra.empty()) {
+        const size_t n = s->sourceExtra.size();
+        s->decoder->extradata = static_cast<uint8_t*>(av_mallocz(n + AV_INPUT_BUFFER_PADDING_SIZE));
+        if (!s->decoder->extradata)
             return false;
+        std::memcpy(s->decoder->extradata, s->sourceExtra.data(), n);
+        s->decoder->extradata_size = int(n);
     }
+    // Codecs whose packets are frames of their own length are cut by
+    // FFmpeg's parser for them; the rest by blocks.
+    if (!s->linear)
+        s->parser = av_parser_init(s->codec);
     return avcodec_open2(s->decoder, codec, nullptr) >= 0;
 }
 
@@ -314,8 +431,6 @@ uint32_t RKSysAcmStreamOpen(RKSysHACMSTREAM* out, const RKSysWaveFormatEx* sourc
     }
     s->source = *source;
     s->destination = *destination;
-    if (source->wFormatTag != RKSYS_WAVE_FORMAT_PCM && source->cbSize)
-        s->sourceExtra.assign(RKSysWaveFormatExtra(source), RKSysWaveFormatExtra(source) + source->cbSize);
     const bool ok = s->decode ? OpenDecoder(s)
                               : MakeResampler(s, PcmFormat(*source), int(source->nSamplesPerSec), source->nChannels);
     if (!ok) {
@@ -352,12 +467,13 @@ uint32_t RKSysAcmStreamSize(RKSysHACMSTREAM s, uint32_t input, uint32_t* output,
     } else if (s->codec == AV_CODEC_ID_ADPCM_MS || s->codec == AV_CODEC_ID_ADPCM_IMA_WAV) {
         const uint64_t blockOut = uint64_t(s->samplesPerBlock) * dstBlock;
         answer = fromSource ? input / srcBlock * blockOut : input / blockOut * srcBlock;
-    } else if (s->codec == AV_CODEC_ID_MP3) {
+    } else if (s->linear) {
+        answer = fromSource ? input / srcBlock * dstBlock : input / dstBlock * srcBlock;
+    } else {
+        // Frames of their own length: the average byte rate tells.
         const uint64_t pcmRate = dstRate * dstBlock;
         answer = fromSource ? CeilDiv(uint64_t(input) * pcmRate, s->source.nAvgBytesPerSec * dstBlock) * dstBlock
                             : uint64_t(input) * s->source.nAvgBytesPerSec / pcmRate;
-    } else {
-        answer = fromSource ? input / srcBlock * dstBlock : input / dstBlock * srcBlock;
     }
     if (answer == 0 || answer > 0xFFFFFFFFu)
         return RKSYS_ACMERR_NOTPOSSIBLE;

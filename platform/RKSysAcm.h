@@ -1,10 +1,13 @@
 #pragma once
 // The audio compression manager: conversion streams between wave formats.
-// PCM converts to PCM of any channel count (1 or 2), sample size (8 or 16
-// bits) and rate; Microsoft and IMA ADPCM, A-law, µ-law and MPEG layer 3
-// decode to 16-bit PCM of their own channels and rate. Other pairs are not
-// possible, as with a system that has no codec for them; callers chain two
-// streams through 16-bit PCM where one does not do.
+// PCM of 8 or 16 bits converts to PCM of any channel count (1 or 2), sample
+// size (8 or 16 bits) and rate. Every other format FFmpeg decodes (PCM of
+// 24-64 bits, float, A-law, µ-law, the ADPCM kinds, GSM, MPEG audio, G.726
+// ..., also behind the extensible record with its channel mask) converts to
+// 16-bit PCM of its own rate and channels; more than two channels fold to
+// stereo or mono. Other pairs are not possible, as with a system that has
+// no codec for them; callers chain two streams through 16-bit PCM where one
+// does not do.
 //
 // Formats are passed as a pointer to the 18-byte record followed by its
 // cbSize extra bytes (tag 1 needs none).

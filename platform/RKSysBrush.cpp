@@ -2,6 +2,9 @@
 
 #include "platform/RKSysBitmap.h"
 
+#include <cstring>
+#include <vector>
+
 RKSysBrush* RKSysBrush::CreateSolidBrush(RKSysColorRef colour)
 {
     return new RKSysBrush(RKSYS_BS_SOLID, colour, 0);
@@ -38,6 +41,30 @@ RKSysBrush* RKSysBrush::CreatePatternBrush(const RKSysBitmap* bitmap)
             brush->m_pattern[y * 8 + x] = bitmap->RawToColour(raw);
         }
     }
+    return brush;
+}
+
+RKSysBrush* RKSysBrush::CreateDIBPatternBrushPt(const void* packed, size_t bytes, uint32_t usage, bool monoColours)
+{
+    RKSysDibFormat f;
+    if (!packed || !RKSysBitmap::ParseBitmapInfo(packed, bytes, usage, &f) || f.headerBytes > bytes ||
+        f.imageBytes > bytes - f.headerBytes)
+        return nullptr;
+    // An aligned copy of the header for the section.
+    std::vector<uint8_t> info(static_cast<const uint8_t*>(packed), static_cast<const uint8_t*>(packed) + f.headerBytes);
+    info.resize(f.headerBytes + 4, 0);
+    void* bits = nullptr;
+    RKSysBitmap* bitmap =
+        RKSysBitmap::CreateDIBSection(reinterpret_cast<const RKSysBitmapInfo*>(info.data()), usage, &bits);
+    if (!bitmap || !bits) {
+        RKSysGdiObject::DeleteObject(bitmap);
+        return nullptr;
+    }
+    std::memcpy(bits, static_cast<const uint8_t*>(packed) + f.headerBytes, f.imageBytes);
+    RKSysBrush* brush = CreatePatternBrush(bitmap);
+    RKSysGdiObject::DeleteObject(bitmap);
+    if (brush && monoColours && f.bitCount == 1)
+        brush->m_monoPattern = true;
     return brush;
 }
 

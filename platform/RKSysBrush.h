@@ -16,6 +16,12 @@ public:
     // The pattern is the top-left 8x8 of the bitmap; a one-bit bitmap takes
     // the text and background colours of the context it paints.
     static RKSysBrush* CreatePatternBrush(const RKSysBitmap* bitmap);
+    // CreateDIBPatternBrushPt: the pattern from a packed DIB (BITMAPINFO, then
+    // its bits) of at most `bytes` bytes; null when it is malformed or short.
+    // With monoColours a one-bit DIB paints in the context's text and
+    // background colours, as a brush of a monochrome bitmap does.
+    static RKSysBrush* CreateDIBPatternBrushPt(const void* packed, size_t bytes, uint32_t usage,
+                                               bool monoColours = false);
     static RKSysBrush* MakeStock(uint32_t style, RKSysColorRef colour);
 
     uint32_t GetStyle() const { return m_style; }

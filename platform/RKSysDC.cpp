@@ -1167,6 +1167,15 @@ void RKSysDC::FillSpans(const std::vector<std::pair<int32_t, std::pair<int32_t, 
 void RKSysDC::FillPolygonDevice(std::span<const std::vector<std::pair<double, double>>> contours, int fillMode,
                                 const Paint& paint)
 {
+    if (!m_bitmap)
+        return;
+    PolygonSpans(contours, fillMode, 0, m_bitmap->GetHeight(),
+                 [&](int32_t y, int32_t a, int32_t b) { PaintSpan(y, a, b, paint); });
+}
+
+void RKSysDC::PolygonSpans(std::span<const std::vector<std::pair<double, double>>> contours, int fillMode,
+                           int32_t rowFrom, int32_t rowTo, const std::function<void(int32_t, int32_t, int32_t)>& span)
+{
     struct Edge {
         double x0, y0, x1, y1;
         int dir;
@@ -1189,10 +1198,10 @@ void RKSysDC::FillPolygonDevice(std::span<const std::vector<std::pair<double, do
             maxY = std::max(maxY, b.second);
         }
     }
-    if (edges.empty() || !m_bitmap)
+    if (edges.empty())
         return;
-    int32_t y0 = static_cast<int32_t>(std::max(std::ceil(minY), 0.0));
-    int32_t y1 = static_cast<int32_t>(std::min(std::ceil(maxY), static_cast<double>(m_bitmap->GetHeight())));
+    int32_t y0 = static_cast<int32_t>(std::max(std::ceil(minY), static_cast<double>(rowFrom)));
+    int32_t y1 = static_cast<int32_t>(std::min(std::ceil(maxY), static_cast<double>(rowTo)));
     // Edges by their top; the active ones are those the row crosses.
     std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
     std::vector<const Edge*> active;
@@ -1217,7 +1226,7 @@ void RKSysDC::FillPolygonDevice(std::span<const std::vector<std::pair<double, do
             if (!inside)
                 continue;
             double a = std::max(xs[i].first, -1e9), b = std::min(xs[i + 1].first, 1e9);
-            PaintSpan(y, static_cast<int32_t>(std::ceil(a)), static_cast<int32_t>(std::ceil(b)), paint);
+            span(y, static_cast<int32_t>(std::ceil(a)), static_cast<int32_t>(std::ceil(b)));
         }
     }
 }
@@ -1417,8 +1426,23 @@ void RKSysDC::PathPoint(RKSysPoint device, bool startFigure)
     m_path.back().points.push_back(p);
 }
 
+void RKSysDC::AddPathFigure(const std::vector<RKSysPoint>& device, bool closed)
+{
+    if (device.empty())
+        return;
+    // A lone start left by a move gives way to the new figure.
+    if (!m_path.empty() && !m_path.back().closed && m_path.back().points.size() == 1)
+        m_path.pop_back();
+    PathFigure f;
+    for (const RKSysPoint& p : device)
+        f.points.push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
+    f.closed = closed;
+    m_path.push_back(std::move(f));
+}
+
 bool RKSysDC::BeginPath()
 {
+    m_pathWidened = false;
     m_path.clear();
     m_pathState = PathState::Open;
     // A figure begins at the current position until a move says otherwise.
@@ -1437,6 +1461,7 @@ bool RKSysDC::EndPath()
 
 bool RKSysDC::AbortPath()
 {
+    m_pathWidened = false;
     m_path.clear();
     m_pathState = PathState::None;
     return true;
@@ -1458,13 +1483,15 @@ bool RKSysDC::PaintPath(bool fill, bool stroke)
     std::vector<PathFigure> figures = std::move(m_path);
     m_path.clear();
     m_pathState = PathState::None;
+    const int fillMode = m_pathWidened ? RKSYS_WINDING : m_state.polyFillMode;
+    m_pathWidened = false;
     if (fill) {
         std::vector<std::vector<std::pair<double, double>>> contours;
         for (const PathFigure& f : figures)
             contours.push_back(f.points);
         Paint brush;
         if (!contours.empty() && MakeBrushPaint(&brush, m_state.brush, false))
-            FillPolygonDevice(contours, m_state.polyFillMode, brush);
+            FillPolygonDevice(contours, fillMode, brush);
     }
     if (stroke)
         for (const PathFigure& f : figures) {
@@ -1492,6 +1519,69 @@ bool RKSysDC::StrokePath()
     return PaintPath(false, true);
 }
 
+bool RKSysDC::FlattenPath()
+{
+    return m_pathState == PathState::Closed;
+}
+
+bool RKSysDC::WidenPath()
+{
+    if (m_pathState != PathState::Closed)
+        return false;
+    const double half = std::max(PenWidth(), 1) / 2.0;
+    std::vector<PathFigure> outline;
+    auto round = [&](double cx, double cy) {
+        PathFigure f;
+        for (int i = 0; i < 16; ++i) {
+            const double a = i * 3.14159265358979323846 / 8;
+            f.points.push_back({cx + half * std::cos(a), cy + half * std::sin(a)});
+        }
+        f.closed = true;
+        outline.push_back(std::move(f));
+    };
+    for (const PathFigure& f : m_path) {
+        const size_t n = f.points.size();
+        const size_t segments = f.closed ? n : n - 1;
+        for (size_t i = 0; i < segments; ++i) {
+            const auto [x0, y0] = f.points[i];
+            const auto [x1, y1] = f.points[(i + 1) % n];
+            const double length = std::hypot(x1 - x0, y1 - y0);
+            if (length > 0) {
+                // The segment's band, every one the same way round.
+                const double nx = -(y1 - y0) / length * half, ny = (x1 - x0) / length * half;
+                outline.push_back({{{x0 + nx, y0 + ny}, {x1 + nx, y1 + ny}, {x1 - nx, y1 - ny}, {x0 - nx, y0 - ny}}, true});
+            }
+        }
+        for (const auto& [x, y] : f.points)
+            round(x, y);
+    }
+    m_path = std::move(outline);
+    m_pathWidened = true;
+    return true;
+}
+
+bool RKSysDC::SelectClipPath(int mode)
+{
+    if (m_pathState != PathState::Closed)
+        return false;
+    std::vector<std::vector<std::pair<double, double>>> contours;
+    for (const PathFigure& f : m_path)
+        contours.push_back(f.points);
+    const int fillMode = m_pathWidened ? RKSYS_WINDING : m_state.polyFillMode;
+    m_path.clear();
+    m_pathState = PathState::None;
+    m_pathWidened = false;
+    // Rows beyond the surface cannot be drawn on: the region stops there.
+    const int32_t rows = m_bitmap ? m_bitmap->GetHeight() : 0;
+    std::vector<RKSysRect> rects;
+    PolygonSpans(contours, fillMode, 0, rows, [&](int32_t y, int32_t a, int32_t b) {
+        if (b > a)
+            rects.push_back({a - m_deviceOrigin.x, y - m_deviceOrigin.y, b - m_deviceOrigin.x, y + 1 - m_deviceOrigin.y});
+    });
+    auto region = RKSysRegion::CreateFromRects(rects);
+    return region && ExtSelectClipRgn(region.get(), mode) != RKSysRegion::ERROR_REGION;
+}
+
 bool RKSysDC::GetCurrentPositionEx(RKSysPoint* point) const
 {
     return RKSysDCImpl::ReadInto(m_state.position, point);
@@ -1517,6 +1607,13 @@ bool RKSysDC::Polyline(const RKSysPoint* points, int count)
         return RKSysDCImpl::RecordPoints(*m_recorder, 0x0325, points, count);
     if (!points || count < 2)
         return false;
+    if (m_pathState == PathState::Open) {
+        std::vector<RKSysPoint> d(points, points + count);
+        for (auto& p : d)
+            p = ToDevice(p);
+        AddPathFigure(d, false);
+        return true;
+    }
     ChangeScope scope(this);
     std::vector<RKSysPoint> d(points, points + count);
     for (auto& p : d)
@@ -1564,6 +1661,19 @@ bool RKSysDC::PolyPolygon(const RKSysPoint* points, const int* counts, int polyg
         return RKSysDCImpl::RecordPolyPolygon(*m_recorder, points, counts, polygons);
     if (!points || !counts || polygons < 1)
         return false;
+    if (m_pathState == PathState::Open) {
+        size_t at = 0;
+        for (int i = 0; i < polygons; ++i) {
+            if (counts[i] < 2)
+                return false;
+            std::vector<RKSysPoint> d(points + at, points + at + counts[i]);
+            for (auto& p : d)
+                p = ToDevice(p);
+            AddPathFigure(d, true);
+            at += static_cast<size_t>(counts[i]);
+        }
+        return true;
+    }
     ChangeScope scope(this);
     std::vector<std::vector<std::pair<double, double>>> contours;
     std::vector<std::vector<RKSysPoint>> outlines;
@@ -1615,11 +1725,15 @@ bool RKSysDC::PolyBezier(const RKSysPoint* points, int count)
 {
     if (!points || count < 1 || (count - 1) % 3 != 0)
         return false;
-    ChangeScope scope(this);
     std::vector<RKSysPoint> d;
     d.push_back(ToDevice(points[0]));
     for (int i = 1; i + 2 < count; i += 3)
         BezierPoints(ToDevice(points[i - 1]), ToDevice(points[i]), ToDevice(points[i + 1]), ToDevice(points[i + 2]), &d);
+    if (m_pathState == PathState::Open) {
+        AddPathFigure(d, false);
+        return true;
+    }
+    ChangeScope scope(this);
     // A Bezier includes its end point.
     StrokeDevicePolyline(d, false, false);
     return true;
@@ -1768,6 +1882,13 @@ bool RKSysDC::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom
         m_recorder->Record(0x041B, {bottom, right, top, left});
         return true;
     }
+    if (m_pathState == PathState::Open) {
+        // A path's rectangle ends a pixel inside, as the shape's own edge does.
+        const RKSysRect r = ToDevice(RKSysRect{std::min(left, right), std::min(top, bottom), std::max(left, right),
+                                               std::max(top, bottom)});
+        AddPathFigure({{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}}, true);
+        return true;
+    }
     ChangeScope scope(this);
     ShapeByRows(left, top, right, bottom, 0, 0);
     return true;
@@ -1784,6 +1905,23 @@ bool RKSysDC::Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
     if (m_recorder) {
         m_recorder->Record(0x0418, {bottom, right, top, left});
+        return true;
+    }
+    if (m_pathState == PathState::Open) {
+        const RKSysRect r = ToDevice(RKSysRect{std::min(left, right), std::min(top, bottom), std::max(left, right),
+                                               std::max(top, bottom)});
+        const double cx = (r.left + r.right - 1) / 2.0, cy = (r.top + r.bottom - 1) / 2.0;
+        const double rx = (r.right - 1 - r.left) / 2.0, ry = (r.bottom - 1 - r.top) / 2.0;
+        const int steps = std::clamp(static_cast<int>((rx + ry) * 1.6), 8, 4096);
+        PathFigure f;
+        for (int i = 0; i < steps; ++i) {
+            const double a = i * 2 * 3.14159265358979323846 / steps;
+            f.points.push_back({cx + rx * std::cos(a), cy + ry * std::sin(a)});
+        }
+        f.closed = true;
+        if (!m_path.empty() && !m_path.back().closed && m_path.back().points.size() == 1)
+            m_path.pop_back();
+        m_path.push_back(std::move(f));
         return true;
     }
     ChangeScope scope(this);

@@ -140,10 +140,11 @@ public:
     bool PolyPolyline(const RKSysPoint* points, const uint32_t* counts, int lines);
     bool PolyBezier(const RKSysPoint* points, int count);
     bool PolyBezierTo(const RKSysPoint* points, int count);
-    // Paths: between BeginPath and EndPath, MoveToEx, LineTo, PolylineTo and
-    // PolyBezierTo add figures to the path instead of drawing; the path is
-    // then filled under the fill mode, stroked with the pen, or both, and
-    // discarded. Each of those answers false without a closed path.
+    // Paths: between BeginPath and EndPath, MoveToEx, LineTo, PolylineTo,
+    // PolyBezierTo, Polyline, PolyBezier, Polygon, PolyPolygon, Rectangle and
+    // Ellipse add figures to the path instead of drawing; the path is then
+    // filled under the fill mode, stroked with the pen, or both, or made the
+    // clip, and discarded. Each of those answers false without a closed path.
     bool BeginPath();
     bool EndPath();
     bool AbortPath();
@@ -151,6 +152,13 @@ public:
     bool StrokeAndFillPath();
     bool FillPath();
     bool StrokePath();
+    // Curves are flattened as they are added: the closed path stays as it is.
+    bool FlattenPath();
+    // The closed path becomes the outline of what the pen would paint along
+    // it (round joins and ends), filled by the nonzero rule.
+    bool WidenPath();
+    // The closed path's inside (under the fill mode) combined with the clip.
+    bool SelectClipPath(int mode);
     // The figures of the closed path in device units (curves flattened).
     struct PathFigure {
         std::vector<std::pair<double, double>> points;
@@ -277,6 +285,9 @@ private:
     void FillSpans(const std::vector<std::pair<int32_t, std::pair<int32_t, int32_t>>>& spans, const Paint& paint);
     void FillPolygonDevice(std::span<const std::vector<std::pair<double, double>>> contours, int fillMode,
                            const Paint& paint);
+    // The spans [a, b) of rows rowFrom..rowTo-1 inside the contours.
+    static void PolygonSpans(std::span<const std::vector<std::pair<double, double>>> contours, int fillMode,
+                             int32_t rowFrom, int32_t rowTo, const std::function<void(int32_t, int32_t, int32_t)>& span);
     void StrokeDevicePolyline(std::span<const RKSysPoint> points, bool closed, bool skipLast);
     void DrawThinLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Paint& paint, bool last,
                       uint32_t* styleCounter);
@@ -298,12 +309,15 @@ private:
 
     enum class PathState { None, Open, Closed };
     void PathPoint(RKSysPoint device, bool startFigure);
+    // A figure of its own, in device units.
+    void AddPathFigure(const std::vector<RKSysPoint>& device, bool closed);
     bool PaintPath(bool fill, bool stroke);
 
     State m_state;
     std::vector<State> m_saved;
     PathState m_pathState = PathState::None;
     std::vector<PathFigure> m_path;
+    bool m_pathWidened = false; // filled by the nonzero rule
     RKSysBitmap* m_bitmap = nullptr;      // what is drawn into
     RKSysBitmap* m_storeBitmap = nullptr; // owned store of a store context
     bool m_storeDC = false;

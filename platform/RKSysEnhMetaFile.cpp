@@ -1,5 +1,7 @@
 #include "platform/RKSysEnhMetaFile.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -18,6 +20,27 @@ namespace RKSysEnhMetaFileImpl {
 uint32_t U32(const uint8_t* p) { uint32_t v; std::memcpy(&v, p, 4); return v; }
 int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
 int16_t I16(const uint8_t* p) { int16_t v; std::memcpy(&v, p, 2); return v; }
+float F32(const uint8_t* p) { float v; std::memcpy(&v, p, 4); return v; }
+
+// An XFORM record field (six floats); false when one is not finite.
+bool ReadTransform(const uint8_t* p, double* out)
+{
+    for (int i = 0; i < 6; ++i) {
+        out[i] = F32(p + 4 * i);
+        if (!std::isfinite(out[i]) || std::fabs(out[i]) > 1e9)
+            return false;
+    }
+    return true;
+}
+
+// a then b, both as applied to row vectors.
+void Compose(const double* a, const double* b, double* out)
+{
+    const double r[6] = {a[0] * b[0] + a[1] * b[2], a[0] * b[1] + a[1] * b[3],
+                         a[2] * b[0] + a[3] * b[2], a[2] * b[1] + a[3] * b[3],
+                         a[4] * b[0] + a[5] * b[2] + b[4], a[4] * b[1] + a[5] * b[3] + b[5]};
+    std::memcpy(out, r, sizeof r);
+}
 
 bool Fail(std::string* error, const char* why)
 {
@@ -34,9 +57,13 @@ enum : uint32_t {
     SETTEXTALIGN = 22, SETTEXTCOLOR = 24, SETBKCOLOR = 25, MOVETOEX = 27, EXCLUDECLIPRECT = 29,
     INTERSECTCLIPRECT = 30, SAVEDC = 33, RESTOREDC = 34, SELECTOBJECT = 37, CREATEPEN = 38, CREATEBRUSHINDIRECT = 39,
     DELETEOBJECT = 40, ELLIPSE = 42, RECTANGLE = 43, ROUNDRECT = 44, ARC = 45, CHORD = 46, PIE = 47, LINETO = 54,
-    ARCTO = 55, EXTSELECTCLIPRGN = 75, BITBLT = 76, STRETCHBLT = 77, SETDIBITSTODEVICE = 80, STRETCHDIBITS = 81,
-    EXTCREATEFONTINDIRECTW = 82, EXTTEXTOUTW = 84, POLYBEZIER16 = 85, POLYGON16 = 86, POLYLINE16 = 87,
-    POLYBEZIERTO16 = 88, POLYLINETO16 = 89, POLYPOLYLINE16 = 90, POLYPOLYGON16 = 91, EXTCREATEPEN = 95
+    ARCTO = 55, POLYDRAW = 56, BEGINPATH = 59, ENDPATH = 60, CLOSEFIGURE = 61, FILLPATH = 62, STROKEANDFILLPATH = 63,
+    STROKEPATH = 64, FLATTENPATH = 65, WIDENPATH = 66, SELECTCLIPPATH = 67, ABORTPATH = 68, EXTSELECTCLIPRGN = 75, BITBLT = 76, STRETCHBLT = 77, SETDIBITSTODEVICE = 80, STRETCHDIBITS = 81,
+    EXTCREATEFONTINDIRECTW = 82, EXTTEXTOUTA = 83, EXTTEXTOUTW = 84, POLYBEZIER16 = 85, POLYGON16 = 86, POLYLINE16 = 87,
+    POLYBEZIERTO16 = 88, POLYLINETO16 = 89, POLYPOLYLINE16 = 90, POLYPOLYGON16 = 91, POLYDRAW16 = 92, EXTCREATEPEN = 95,
+    SCALEVIEWPORTEXTEX = 31, SCALEWINDOWEXTEX = 32, SETWORLDTRANSFORM = 35, MODIFYWORLDTRANSFORM = 36, FILLRGN = 71,
+    FRAMERGN = 72, INVERTRGN = 73, PAINTRGN = 74, OFFSETCLIPRGN = 26, POLYTEXTOUTA = 96, POLYTEXTOUTW = 97,
+    SMALLTEXTOUT = 108, CREATEMONOBRUSH = 93, CREATEDIBPATTERNBRUSHPT = 94
 };
 
 // Points of a poly record (32 or 16 bits each), mapped; false when the
@@ -76,6 +103,38 @@ RKSysRect MapRect(const RKSysMetaHandleTable& t, int32_t l, int32_t tp, int32_t 
 {
     RKSysPoint a = t.Map(l, tp), c = t.Map(r, b);
     return {a.x, a.y, c.x, c.y};
+}
+
+// One EMRTEXT item at offset at of a text record (its string and spacing
+// offsets count from the record's start), drawn with ExtTextOut.
+bool EmrText(RKSysDC* dc, const RKSysMetaHandleTable& t, const uint8_t* rec, size_t size, size_t at, bool wide)
+{
+    if (at > size || size - at < 40)
+        return false;
+    const uint8_t* e = rec + at;
+    uint32_t chars = U32(e + 8), offString = U32(e + 12), options = U32(e + 16), offDx = U32(e + 36);
+    const uint32_t unit = wide ? 2 : 1;
+    if (chars > (1u << 16) || offString > size || uint64_t(chars) * unit > size - offString)
+        return false;
+    if (offDx && (offDx > size || chars * 4ull > size - offDx))
+        return false;
+    std::string ansi;
+    if (!wide) {
+        ansi.assign(reinterpret_cast<const char*>(rec + offString), chars);
+    } else {
+        std::u16string text;
+        for (uint32_t i = 0; i < chars; ++i)
+            text.push_back(static_cast<char16_t>(rec[offString + 2 * i] | (rec[offString + 2 * i + 1] << 8)));
+        ansi = RKSysUtf16ToAnsi(text);
+    }
+    std::vector<int32_t> dx;
+    if (offDx && ansi.size() == chars)
+        for (uint32_t i = 0; i < chars; ++i)
+            dx.push_back(t.MapWidth(I32(rec + offDx + 4 * i)));
+    RKSysPoint p = t.Map(I32(e), I32(e + 4));
+    RKSysRect r = MapRect(t, I32(e + 20), I32(e + 24), I32(e + 28), I32(e + 32));
+    return dc->ExtTextOut(p.x, p.y, options, &r, ansi.data(), static_cast<uint32_t>(ansi.size()),
+                          dx.empty() ? nullptr : dx.data());
 }
 
 } // namespace RKSysEnhMetaFileImpl
@@ -382,6 +441,152 @@ bool RKSysEnhMetaFile::PlayRecord(RKSysDC* dc, RKSysMetaHandleTable* table, cons
         default: return dc->ArcTo(r.left, r.top, r.right, r.bottom, s.x, s.y, e.x, e.y);
         }
     }
+    // Paths: the drawing records between the two add figures instead.
+    case BEGINPATH: return dc->BeginPath();
+    case ENDPATH: return dc->EndPath();
+    case CLOSEFIGURE: return dc->CloseFigure();
+    case ABORTPATH: return dc->AbortPath();
+    case FILLPATH: return dc->FillPath();
+    case STROKEPATH: return dc->StrokePath();
+    case STROKEANDFILLPATH: return dc->StrokeAndFillPath();
+    case FLATTENPATH: return dc->FlattenPath();
+    case WIDENPATH: return dc->WidenPath();
+    case SELECTCLIPPATH: return need(12) && dc->SelectClipPath(I32(rec + 8));
+    case POLYDRAW: case POLYDRAW16: {
+        // Points, then a type byte for each: move, line, Bezier (in threes),
+        // with a flag that closes the figure.
+        if (!need(28))
+            return false;
+        const bool small = type == POLYDRAW16;
+        const uint32_t count = U32(rec + 24);
+        if (!ReadPoints(rec, size, 28, count, small, t, &pts))
+            return false;
+        const size_t typesAt = 28 + size_t(count) * (small ? 4 : 8);
+        if (count > size - std::min(size, typesAt))
+            return false;
+        const uint8_t* kinds = rec + typesAt;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint8_t kind = uint8_t(kinds[i] & 0xFE);
+            bool close = (kinds[i] & 1) != 0;
+            if (kind == 6) {
+                dc->MoveToEx(pts[i].x, pts[i].y, nullptr);
+            } else if (kind == 2) {
+                dc->LineTo(pts[i].x, pts[i].y);
+            } else if (kind == 4 && i + 2 < count && (kinds[i + 1] & 0xFE) == 4 && (kinds[i + 2] & 0xFE) == 4) {
+                dc->PolyBezierTo(&pts[i], 3);
+                close = (kinds[i + 2] & 1) != 0;
+                i += 2;
+            } else {
+                return false;
+            }
+            if (close)
+                dc->CloseFigure();
+        }
+        return true;
+    }
+    case SCALEVIEWPORTEXTEX: case SCALEWINDOWEXTEX: {
+        if (!need(24))
+            return false;
+        const int32_t xNum = I32(rec + 8), xDen = I32(rec + 12), yNum = I32(rec + 16), yDen = I32(rec + 20);
+        auto& m = t.mapping;
+        if (m.mapMode == RKSYS_MM_TEXT || !xDen || !yDen)
+            return true;
+        RKSysSize& ext = type == SCALEVIEWPORTEXTEX ? m.viewportExt : m.windowExt;
+        const int64_t x = int64_t(ext.cx) * xNum / xDen, y = int64_t(ext.cy) * yNum / yDen;
+        if (x && y && x == int32_t(x) && y == int32_t(y))
+            ext = {int32_t(x), int32_t(y)};
+        return true;
+    }
+    case CREATEMONOBRUSH: case CREATEDIBPATTERNBRUSHPT: {
+        if (!need(32))
+            return false;
+        const uint32_t offBmi = U32(rec + 16), cbBmi = U32(rec + 20), offBits = U32(rec + 24), cbBits = U32(rec + 28);
+        if (offBmi > size || cbBmi > size - offBmi || offBits > size || cbBits > size - offBits)
+            return false;
+        // The header and the bits, packed one after the other.
+        std::vector<uint8_t> packed(rec + offBmi, rec + offBmi + cbBmi);
+        packed.insert(packed.end(), rec + offBits, rec + offBits + cbBits);
+        RKSysBrush* brush = RKSysBrush::CreateDIBPatternBrushPt(packed.data(), packed.size(), U32(rec + 12) & 1,
+                                                                type == CREATEMONOBRUSH);
+        return brush && t.Set(U32(rec + 8), brush);
+    }
+    case SETWORLDTRANSFORM: case MODIFYWORLDTRANSFORM: {
+        if (!need(type == SETWORLDTRANSFORM ? 32 : 36))
+            return false;
+        double x[6];
+        if (!ReadTransform(rec + 8, x))
+            return false;
+        double* world = t.mapping.world;
+        const uint32_t mode = type == SETWORLDTRANSFORM ? 4 : U32(rec + 32);
+        switch (mode) {
+        case 1: { // identity
+            const double identity[6] = {1, 0, 0, 1, 0, 0};
+            std::memcpy(world, identity, sizeof identity);
+            return true;
+        }
+        case 2: Compose(x, world, world); return true;  // the new one first
+        case 3: Compose(world, x, world); return true;  // the new one after
+        case 4: std::memcpy(world, x, sizeof x); return true;
+        default: return false;
+        }
+    }
+    case FILLRGN: case PAINTRGN: case INVERTRGN: case FRAMERGN: {
+        // The region data follows the bounds, its size, and for filling and
+        // framing a brush index (and for framing the frame's width and height).
+        const size_t at = type == FRAMERGN ? 40 : type == FILLRGN ? 32 : 28;
+        if (!need(at))
+            return false;
+        const uint32_t bytes = U32(rec + 24);
+        if (bytes > size - at)
+            return false;
+        std::vector<uint8_t> copy(rec + at, rec + at + bytes);
+        auto region = RKSysRegion::ExtCreateRegion(copy.data(), copy.size());
+        if (!region)
+            return false;
+        std::vector<RKSysRect> mapped;
+        for (const RKSysRect& r : region->GetRects()) {
+            const RKSysRect d = MapRect(t, r.left, r.top, r.right, r.bottom);
+            mapped.push_back({std::min(d.left, d.right), std::min(d.top, d.bottom), std::max(d.left, d.right),
+                              std::max(d.top, d.bottom)});
+        }
+        auto m = RKSysRegion::CreateFromRects(mapped);
+        if (!m)
+            return false;
+        if (type == PAINTRGN)
+            return dc->PaintRgn(m.get());
+        if (type == INVERTRGN) {
+            for (const RKSysRect& r : m->GetRects())
+                dc->PatBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, 0x00550009); // DSTINVERT
+            return true;
+        }
+        const uint32_t index = U32(rec + 28);
+        RKSysGdiObject* o = (index & 0x80000000u) ? RKSysGdiObject::GetStockObject(static_cast<int>(index & 0x7FFFFFFF))
+                                                  : t.Get(index);
+        auto* brush = dynamic_cast<RKSysBrush*>(o);
+        if (!brush)
+            return false;
+        if (type == FILLRGN)
+            return dc->FillRgn(m.get(), brush);
+        // The frame: the region less what stays inside it when moved by the
+        // frame's width and height either way.
+        const int32_t w = std::max(t.MapWidth(I32(rec + 32)), 1), h = std::max(t.MapHeight(I32(rec + 36)), 1);
+        RKSysRegion inner, moved;
+        inner.CopyFrom(*m);
+        for (const auto& [dx, dy] : {std::pair{w, 0}, std::pair{-w, 0}, std::pair{0, h}, std::pair{0, -h}}) {
+            moved.CopyFrom(*m);
+            moved.Offset(dx, dy);
+            inner.Combine(inner, moved, RKSysRegion::RGN_AND);
+        }
+        RKSysRegion frame;
+        frame.Combine(*m, inner, RKSysRegion::RGN_DIFF);
+        return dc->FillRgn(&frame, brush);
+    }
+    case OFFSETCLIPRGN: {
+        if (!need(16))
+            return false;
+        const RKSysPoint o = t.Map(0, 0), p = t.Map(I32(rec + 8), I32(rec + 12));
+        return dc->OffsetClipRgn(p.x - o.x, p.y - o.y) != RKSysRegion::ERROR_REGION;
+    }
     case EXTSELECTCLIPRGN: {
         if (!need(16))
             return false;
@@ -395,9 +600,14 @@ bool RKSysEnhMetaFile::PlayRecord(RKSysDC* dc, RKSysMetaHandleTable* table, cons
         auto region = RKSysRegion::ExtCreateRegion(copy.data(), copy.size());
         if (!region)
             return false;
+        // A clip region is in device units: the world transform is not its.
+        RKSysMetaHandleTable::Mapping kept = t.mapping;
+        const double identity[6] = {1, 0, 0, 1, 0, 0};
+        std::memcpy(t.mapping.world, identity, sizeof identity);
         std::vector<RKSysRect> mapped;
         for (const RKSysRect& r : region->GetRects())
             mapped.push_back(MapRect(t, r.left, r.top, r.right, r.bottom));
+        t.mapping = kept;
         auto m = RKSysRegion::CreateFromRects(mapped);
         return dc->ExtSelectClipRgn(m.get(), mode) != 0;
     }
@@ -449,27 +659,46 @@ bool RKSysEnhMetaFile::PlayRecord(RKSysDC* dc, RKSysMetaHandleTable* table, cons
                                      U32(rec + 72), bits, reinterpret_cast<const RKSysBitmapInfo*>(info.data()),
                                      U32(rec + 64) & 1, U32(rec + 60)) != 0;
     }
-    case EXTTEXTOUTW: {
-        if (!need(76))
+    case EXTTEXTOUTW: case EXTTEXTOUTA:
+        return need(76) && EmrText(dc, t, rec, size, 36, type == EXTTEXTOUTW);
+    case POLYTEXTOUTW: case POLYTEXTOUTA: {
+        // Bounds, graphics mode, scales, then that many text items.
+        if (!need(40))
             return false;
-        const uint8_t* e = rec + 36;
-        uint32_t chars = U32(e + 8), offString = U32(e + 12), options = U32(e + 16), offDx = U32(e + 36);
-        if (chars > (1u << 16) || offString > size || chars * 2ull > size - offString)
+        const uint32_t count = U32(rec + 36);
+        if (count > (size - 40) / 40)
             return false;
-        if (offDx && (offDx > size || chars * 4ull > size - offDx))
+        bool ok = true;
+        for (uint32_t i = 0; i < count; ++i)
+            ok = EmrText(dc, t, rec, size, 40 + 40 * size_t(i), type == POLYTEXTOUTW) && ok;
+        return ok;
+    }
+    case SMALLTEXTOUT: {
+        // The reference point, the count, the options, the graphics mode and
+        // scales, a clip unless told there is none, then 8-bit characters
+        // (ETO_SMALL_CHARS) or 16-bit ones.
+        if (!need(36))
             return false;
-        std::u16string text;
-        for (uint32_t i = 0; i < chars; ++i)
-            text.push_back(static_cast<char16_t>(rec[offString + 2 * i] | (rec[offString + 2 * i + 1] << 8)));
-        std::string ansi = RKSysUtf16ToAnsi(text);
-        std::vector<int32_t> dx;
-        if (offDx && ansi.size() == chars)
+        const uint32_t chars = U32(rec + 16), options = U32(rec + 20);
+        const bool noRect = (options & 0x100) != 0, small = (options & 0x200) != 0;
+        const size_t at = noRect ? 36 : 52;
+        if (!need(at) || chars > (1u << 16) || uint64_t(chars) * (small ? 1 : 2) > size - at)
+            return false;
+        std::string ansi;
+        if (small) {
+            ansi.assign(reinterpret_cast<const char*>(rec + at), chars);
+        } else {
+            std::u16string text;
             for (uint32_t i = 0; i < chars; ++i)
-                dx.push_back(t.MapWidth(I32(rec + offDx + 4 * i)));
-        RKSysPoint p = t.Map(I32(e), I32(e + 4));
-        RKSysRect r = MapRect(t, I32(e + 20), I32(e + 24), I32(e + 28), I32(e + 32));
-        return dc->ExtTextOut(p.x, p.y, options, &r, ansi.data(), static_cast<uint32_t>(ansi.size()),
-                              dx.empty() ? nullptr : dx.data());
+                text.push_back(static_cast<char16_t>(rec[at + 2 * i] | (rec[at + 2 * i + 1] << 8)));
+            ansi = RKSysUtf16ToAnsi(text);
+        }
+        const RKSysPoint p = t.Map(I32(rec + 8), I32(rec + 12));
+        RKSysRect r{};
+        if (!noRect)
+            r = MapRect(t, I32(rec + 36), I32(rec + 40), I32(rec + 44), I32(rec + 48));
+        return dc->ExtTextOut(p.x, p.y, options & ~0x300u, noRect ? nullptr : &r, ansi.data(),
+                              static_cast<uint32_t>(ansi.size()), nullptr);
     }
     default:
         return true; // records without drawing here are skipped

@@ -287,7 +287,18 @@ bool RKSysMetaFile::PlayRecord(RKSysDC* dc, RKSysMetaHandleTable* table, const u
         return true;
     }
     case REALIZEPALETTE: return dc->RealizePalette() >= 0;
-    case CREATEPATTERNBRUSH: case DIBCREATEPATTERNBRUSH: case CREATEREGION: return placeholder(RKSYS_NULL_BRUSH);
+    case DIBCREATEPATTERNBRUSH: {
+        // Style and usage, then a packed DIB; the pattern style holds a
+        // bitmap of the older kind instead (a null brush here).
+        if (!need(2))
+            return false;
+        RKSysBrush* brush =
+            U16(a) != RKSYS_BS_PATTERN ? RKSysBrush::CreateDIBPatternBrushPt(a + 4, n - 4, U16(a + 2) & 1) : nullptr;
+        if (!brush)
+            return placeholder(RKSYS_NULL_BRUSH);
+        return t.Set(t.FirstFree(), brush);
+    }
+    case CREATEPATTERNBRUSH: case CREATEREGION: return placeholder(RKSYS_NULL_BRUSH);
     case TEXTOUT: {
         if (!need(1))
             return false;

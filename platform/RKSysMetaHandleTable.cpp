@@ -46,7 +46,8 @@ void RKSysMetaHandleTable::Delete(uint32_t index)
 
 RKSysPoint RKSysMetaHandleTable::Map(int32_t x, int32_t y) const
 {
-    double fx = x, fy = y;
+    const double* w = mapping.world;
+    double fx = x * w[0] + y * w[2] + w[4], fy = x * w[1] + y * w[3] + w[5];
     if (mapping.mapMode != RKSYS_MM_TEXT) {
         fx = (fx - mapping.windowOrg.x) * mapping.viewportExt.cx / mapping.windowExt.cx + mapping.viewportOrg.x;
         fy = (fy - mapping.windowOrg.y) * mapping.viewportExt.cy / mapping.windowExt.cy + mapping.viewportOrg.y;

@@ -26,12 +26,15 @@ public:
     void Delete(uint32_t index);
     uint32_t GetSize() const { return static_cast<uint32_t>(m_objects.size()); }
 
-    // Enhanced metafile mapping: metafile logical -> metafile device (its own
-    // window/viewport), then the bounds onto the playback rectangle.
+    // Enhanced metafile mapping: metafile world -> logical (the world
+    // transform, x' = x m11 + y m21 + dx, y' = x m12 + y m22 + dy) -> metafile
+    // device (its own window/viewport), then the bounds onto the playback
+    // rectangle.
     struct Mapping {
         int mapMode = RKSYS_MM_TEXT;
         RKSysPoint windowOrg{0, 0}, viewportOrg{0, 0};
         RKSysSize windowExt{1, 1}, viewportExt{1, 1};
+        double world[6] = {1, 0, 0, 1, 0, 0}; // m11, m12, m21, m22, dx, dy
     };
     Mapping mapping;
     std::vector<Mapping> savedMappings;

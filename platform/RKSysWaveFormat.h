@@ -8,10 +8,15 @@
 
 constexpr uint16_t RKSYS_WAVE_FORMAT_PCM = 0x0001;
 constexpr uint16_t RKSYS_WAVE_FORMAT_ADPCM = 0x0002; // Microsoft ADPCM
+constexpr uint16_t RKSYS_WAVE_FORMAT_IEEE_FLOAT = 0x0003;
 constexpr uint16_t RKSYS_WAVE_FORMAT_ALAW = 0x0006;
 constexpr uint16_t RKSYS_WAVE_FORMAT_MULAW = 0x0007;
 constexpr uint16_t RKSYS_WAVE_FORMAT_IMA_ADPCM = 0x0011;
+constexpr uint16_t RKSYS_WAVE_FORMAT_GSM610 = 0x0031;
 constexpr uint16_t RKSYS_WAVE_FORMAT_MPEGLAYER3 = 0x0055;
+// The extended record: 22 extra bytes (valid bits, channel mask, sub-format
+// GUID), whose GUID names the real format tag.
+constexpr uint16_t RKSYS_WAVE_FORMAT_EXTENSIBLE = 0xFFFE;
 
 #pragma pack(push, 1)
 struct RKSysWaveFormatEx {

@@ -26,8 +26,21 @@ struct RKSysWaveOutDevice : public RKSysAudioMixerSource {
     SwrContext* swr = nullptr;
     std::vector<int16_t> fifo;
     size_t fifoRead = 0;
+    // The mapper's conversion of a format the device does not play: the
+    // queued headers' data converted to 16-bit PCM as they are written, one
+    // block of it for each header in the queue.
+    std::vector<uint8_t> sourceBytes; // the source format with its extra bytes
+    RKSysHACMSTREAM acm = nullptr;
+    std::deque<std::vector<uint8_t>> converted;
 
-    ~RKSysWaveOutDevice() override { swr_free(&swr); }
+    ~RKSysWaveOutDevice() override
+    {
+        swr_free(&swr);
+        if (acm)
+            RKSysAcmStreamClose(acm);
+    }
+    bool OpenConversion();
+    void Convert(RKSysWaveHdr* header);
     void MixInto(int32_t* accumulator, uint32_t frames) override;
     void Finish(RKSysWaveHdr* header);
     // Copies up to count frames of the queue as 16-bit stereo into out.
@@ -52,15 +65,65 @@ void RKSysWaveOutDevice::Finish(RKSysWaveHdr* header)
         RKSysAudioMixer::Get().Signal(event);
 }
 
+bool RKSysWaveOutDevice::OpenConversion()
+{
+    if (acm)
+        RKSysAcmStreamClose(acm);
+    acm = nullptr;
+    return RKSysAcmStreamOpen(&acm, reinterpret_cast<const RKSysWaveFormatEx*>(sourceBytes.data()), &format,
+                              RKSYS_ACM_STREAMOPENF_NONREALTIME) == RKSYS_MMSYSERR_NOERROR;
+}
+
+void RKSysWaveOutDevice::Convert(RKSysWaveHdr* h)
+{
+    std::vector<uint8_t> out;
+    uint32_t size = 0;
+    if (acm && h->dwBufferLength) {
+        // A block too small to give anything yet is held by the stream.
+        if (RKSysAcmStreamSize(acm, h->dwBufferLength, &size, RKSYS_ACM_STREAMSIZEF_SOURCE) != RKSYS_MMSYSERR_NOERROR)
+            size = 0;
+        // The size is the format's estimate: what does not fit comes out
+        // in further rounds without more input.
+        const uint8_t* input = h->lpData;
+        uint32_t inputLength = h->dwBufferLength;
+        const bool last = (h->dwFlags & RKSYS_WHDR_ENDOFDATA) != 0;
+        for (int round = 0; round < 4096; ++round) {
+            const size_t at = out.size();
+            const uint32_t room = size + 65536;
+            out.resize(at + room);
+            RKSysAcmStreamHeader a;
+            a.pbSrc = input;
+            a.cbSrcLength = inputLength;
+            a.pbDst = out.data() + at;
+            a.cbDstLength = room;
+            RKSysAcmStreamPrepareHeader(acm, &a);
+            if (RKSysAcmStreamConvert(acm, &a, last ? RKSYS_ACM_STREAMCONVERTF_END : 0) != RKSYS_MMSYSERR_NOERROR)
+                a.cbDstLengthUsed = 0;
+            RKSysAcmStreamUnprepareHeader(acm, &a);
+            out.resize(at + a.cbDstLengthUsed);
+            input = nullptr;
+            inputLength = 0;
+            if (a.cbDstLengthUsed < room)
+                break;
+        }
+        // An ended stream decodes nothing more: data after it starts anew.
+        if (last)
+            OpenConversion();
+    }
+    converted.push_back(std::move(out));
+}
+
 uint32_t RKSysWaveOutDevice::Take(int16_t* out, uint32_t frames)
 {
     const uint32_t block = format.nBlockAlign;
     uint32_t done = 0;
     while (done < frames && !queue.empty()) {
         RKSysWaveHdr* h = queue.front();
-        const uint32_t length = h->dwBufferLength / block * block;
+        const uint8_t* data = acm ? converted.front().data() : h->lpData;
+        const uint32_t length =
+            (acm ? uint32_t(converted.front().size()) : h->dwBufferLength) / block * block;
         while (done < frames && offset < length) {
-            const uint8_t* p = h->lpData + offset;
+            const uint8_t* p = data + offset;
             int32_t l, r;
             if (format.wBitsPerSample == 8) {
                 l = (int32_t(p[0]) - 128) << 8;
@@ -77,6 +140,8 @@ uint32_t RKSysWaveOutDevice::Take(int16_t* out, uint32_t frames)
         }
         if (offset >= length) {
             queue.pop_front();
+            if (acm)
+                converted.pop_front();
             offset = 0;
             Finish(h);
         }
@@ -153,8 +218,23 @@ uint32_t RKSysWaveOutOpen(RKSysHWAVEOUT* out, uint32_t device, const RKSysWaveFo
         *out = nullptr;
     if (device != RKSYS_WAVE_MAPPER && device != 0)
         return RKSYS_MMSYSERR_BADDEVICEID;
-    if (!RKSysWaveOutImpl::ValidFormat(format))
+    // The mapper plays any other format the conversion streams turn into
+    // 16-bit PCM of its rate (and at most two channels).
+    RKSysWaveFormatEx pcm{};
+    const bool mapped = !RKSysWaveOutImpl::ValidFormat(format) && device == RKSYS_WAVE_MAPPER && format;
+    if (mapped) {
+        pcm.wFormatTag = RKSYS_WAVE_FORMAT_PCM;
+        pcm.nChannels = std::clamp<uint16_t>(format->nChannels, 1, 2);
+        pcm.nSamplesPerSec = format->nSamplesPerSec;
+        pcm.wBitsPerSample = 16;
+        pcm.nBlockAlign = uint16_t(pcm.nChannels * 2);
+        pcm.nAvgBytesPerSec = pcm.nSamplesPerSec * pcm.nBlockAlign;
+        if (!RKSysWaveOutImpl::ValidFormat(&pcm) ||
+            RKSysAcmStreamOpen(nullptr, format, &pcm, RKSYS_ACM_STREAMOPENF_QUERY) != RKSYS_MMSYSERR_NOERROR)
+            return RKSYS_WAVERR_BADFORMAT;
+    } else if (!RKSysWaveOutImpl::ValidFormat(format)) {
         return RKSYS_WAVERR_BADFORMAT;
+    }
     if (flags & RKSYS_WAVE_FORMAT_QUERY)
         return RKSysAudioMixer::Get().Start() ? RKSYS_MMSYSERR_NOERROR : RKSYS_MMSYSERR_NODRIVER;
     if (!out)
@@ -164,9 +244,17 @@ uint32_t RKSysWaveOutOpen(RKSysHWAVEOUT* out, uint32_t device, const RKSysWaveFo
     auto* d = new (std::nothrow) RKSysWaveOutDevice;
     if (!d)
         return RKSYS_MMSYSERR_ERROR;
-    d->format = *format;
+    d->format = mapped ? pcm : *format;
     d->format.cbSize = 0;
     d->format.nAvgBytesPerSec = d->format.nSamplesPerSec * d->format.nBlockAlign;
+    if (mapped) {
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(format);
+        d->sourceBytes.assign(bytes, bytes + RKSYS_WAVE_FORMAT_BYTES + format->cbSize);
+        if (!d->OpenConversion()) {
+            delete d;
+            return RKSYS_WAVERR_BADFORMAT;
+        }
+    }
     d->event = (flags & RKSYS_CALLBACK_EVENT) ? event : nullptr;
     RKSysAudioMixer::Get().AddSource(d);
     *out = d;
@@ -227,6 +315,8 @@ uint32_t RKSysWaveOutWrite(RKSysHWAVEOUT d, RKSysWaveHdr* h)
     if (h->dwFlags & RKSYS_WHDR_INQUEUE)
         return RKSYS_WAVERR_STILLPLAYING;
     h->dwFlags = (h->dwFlags & ~RKSYS_WHDR_DONE) | RKSYS_WHDR_INQUEUE;
+    if (d->acm)
+        d->Convert(h);
     d->queue.push_back(h);
     return RKSYS_MMSYSERR_NOERROR;
 }
@@ -241,6 +331,11 @@ uint32_t RKSysWaveOutReset(RKSysHWAVEOUT d)
     for (RKSysWaveHdr* h : d->queue)
         d->Finish(h);
     d->queue.clear();
+    // What the conversion held belongs to the data dropped.
+    if (d->acm) {
+        d->converted.clear();
+        d->OpenConversion();
+    }
     d->offset = 0;
     d->consumed = 0;
     d->paused = false;

@@ -2,6 +2,9 @@
 // Wave output on the wave mapper: a queue of prepared headers played in
 // order through the process's mixer, each marked done (and the callback
 // event signalled) once played; the position counts the bytes consumed.
+// The device plays PCM of 8 or 16 bits, mono or stereo; the mapper plays any
+// other format the conversion streams (RKSysAcm.h) turn into 16-bit PCM, and
+// then counts the converted bytes.
 #include <cstdint>
 
 #include "platform/RKSysAcm.h"
@@ -25,6 +28,10 @@ constexpr uint32_t RKSYS_WAVERR_UNPREPARED = 34;
 constexpr uint32_t RKSYS_WHDR_DONE = 0x00000001;
 constexpr uint32_t RKSYS_WHDR_PREPARED = 0x00000002;
 constexpr uint32_t RKSYS_WHDR_INQUEUE = 0x00000010;
+// The layer's own: the header ends the data written so far, so a mapper's
+// conversion gives all it still holds (a codec's last frame) with it and
+// starts afresh for data written after.
+constexpr uint32_t RKSYS_WHDR_ENDOFDATA = 0x80000000;
 
 constexpr uint32_t RKSYS_TIME_MS = 0x0001;
 constexpr uint32_t RKSYS_TIME_SAMPLES = 0x0002;

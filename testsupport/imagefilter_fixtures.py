@@ -255,9 +255,10 @@ def make_pcx(folder):
         path = os.path.join(folder, name)
         run("convert", colour, *options, path)
         made.append(path)
+    # ImageMagick's third kind: four planes of 8 bits, red, green, blue and
+    # alpha, a layout the reader refuses.
+    run("convert", colour, "-type", "TrueColorAlpha", os.path.join(folder, "magick32.pcx"))
     for path in made:
-        if path.endswith("packed2.pcx"):
-            continue  # two-bit rows are copied into four-bit bitmaps unchanged
         write_rgb(path[:-4] + ".rgb", *expected_rgb(path))
 
     # A multi-page file: the table names the pages in another order than

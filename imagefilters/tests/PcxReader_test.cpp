@@ -87,8 +87,8 @@ TEST(PcxReader, ToolMadeFilesDecodeAsPillowAndNetpbmDo)
         const char* name;
         uint16_t bits;
     } cases[] = {
-        {"mono1", 1},    {"planes2", 4}, {"planes3", 4},  {"planes4", 4},  {"packed4", 4},   {"odd4", 4},
-        {"palette8", 8}, {"true24", 24}, {"odd24", 24},   {"magick8", 8},  {"magick24", 24},
+        {"mono1", 1},    {"planes2", 4}, {"planes3", 4},  {"planes4", 4},  {"packed4", 4},   {"packed2", 4},
+        {"odd4", 4},     {"palette8", 8}, {"true24", 24}, {"odd24", 24},   {"magick8", 8},  {"magick24", 24},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,6 +109,7 @@ TEST(PcxReader, ToolMadeFilesDecodeAsPillowAndNetpbmDo)
         EXPECT_EQ(got.height, want.height);
         EXPECT_TRUE(got.pixels == want.pixels) << "pixels differ";
     }
+    EXPECT_EQ(ReadPcx(Fixture("magick32.pcx")).code, kPcxBadHeader);
 }
 
 TEST(PcxReader, PlaneCombinationsAndTables)
@@ -152,7 +153,8 @@ TEST(PcxReader, PlaneCombinationsAndTables)
         EXPECT_EQ(r.dib.table[i * 4 + 2], static_cast<uint8_t>(map[i * 3]));
     }
 
-    // One plane of 2 bits: a 4-bit bitmap holding the file's rows unchanged.
+    // One plane of 2 bits: a 4-bit bitmap of the same pixel values, one a
+    // nibble (the top two bits of a byte are its first pixel).
     PcxFields two;
     two.bitsPerPlane = 2;
     two.xmax = 7;
@@ -163,7 +165,21 @@ TEST(PcxReader, PlaneCombinationsAndTables)
     ASSERT_EQ(r.code, kFilterOk);
     EXPECT_EQ(r.dib.header.biBitCount, 4);
     ASSERT_EQ(r.dib.bits.size(), 8u);
-    EXPECT_EQ(std::string(r.dib.bits.begin(), r.dib.bits.end()), std::string("\x55\x2A\0\0\x1B\x64\0\0", 8));
+    // 0x1B 0x64 = 00 01 10 11 01 10 01 00; 0x55 0x2A = 01 01 01 01 00 10 10 10 (bottom row first).
+    EXPECT_EQ(std::string(r.dib.bits.begin(), r.dib.bits.end()), std::string("\x11\x11\x02\x22\x01\x23\x12\x10", 8));
+
+    // Two planes of 2 bits: the second plane's bits above the first's.
+    PcxFields twoPlanes = two;
+    twoPlanes.planes = 2;
+    twoPlanes.ymax = 0;
+    twoPlanes.xmax = 3;
+    twoPlanes.bytesPerLine = 1;
+    WriteFile(dir / "twoplanes.pcx", PcxHeader(twoPlanes) + "\x1B\xC1\xE4"); // (a run of one for 0xE4)
+    r = ReadPcx(dir / "twoplanes.pcx");
+    ASSERT_EQ(r.code, kFilterOk);
+    EXPECT_EQ(r.dib.header.biBitCount, 4);
+    // 0x1B = 0 1 2 3, 0xE4 = 3 2 1 0: values 12, 9, 6, 3.
+    EXPECT_EQ(std::string(r.dib.bits.begin(), r.dib.bits.begin() + 2), "\xC9\x63");
 
     // Three planes of 1 bit: 4-bit values 0 to 7 (even pixels high).
     PcxFields three;

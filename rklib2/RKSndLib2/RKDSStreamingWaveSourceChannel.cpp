@@ -9,6 +9,7 @@
 #include "rklib2/RKSndLib2/RKSoundManager.h"
 #include "rklib2/RKSndLib2/RKSoundMath.h"
 #include "rklib2/RKSndLib2/RKWaveSource.h"
+#include "rklib2/RKUtil2/RKTrace.h"
 
 namespace RKDSStreamingWaveSourceChannelImpl {
 
@@ -65,8 +66,8 @@ bool RKDSStreamingWaveSourceChannel::Open()
     m_sourceLength = m_source->GetLength();
     m_outputLength = m_sourceLength;
     m_outputFormat.Assign(sourceFormat);
-    if (sourceFormat->wFormatTag != RKSYS_WAVE_FORMAT_PCM) {
-        m_outputFormat.AssignPcm16(sourceFormat->nChannels, sourceFormat->nSamplesPerSec);
+    if (!RKWaveConverter::IsPlayable(sourceFormat)) {
+        RKWaveConverter::AssignPlayable(sourceFormat, m_outputFormat);
         m_converter = std::make_unique<RKWaveConverter>(sourceFormat, m_outputFormat.Get());
         if (m_converter->Open() == 0) {
             m_converter.reset();
@@ -113,11 +114,15 @@ bool RKDSStreamingWaveSourceChannel::Open()
         return false;
     }
     m_open = true;
+    m_dataWritten = 0;
     uint32_t written = 0;
     for (uint32_t q = 0; q < 4; ++q)
         written += FillQuarter(q);
     // A range that gives nothing would open silent and never end: refuse it.
     if (written == 0) {
+        if (m_converter)
+            RKTRACE("RKDSStreamingWaveSourceChannel : nothing decoded from format tag 0x%04X\n",
+                    unsigned(sourceFormat->wFormatTag));
         m_open = false;
         CloseResources(true);
         return false;
@@ -133,7 +138,7 @@ bool RKDSStreamingWaveSourceChannel::Open()
 
 bool RKDSStreamingWaveSourceChannel::RangeUsedUp() const
 {
-    return m_sourcePosition >= m_sourceEnd && m_conversionRead >= m_conversionEnd;
+    return m_sourcePosition >= m_sourceEnd && m_conversionRead >= m_conversionEnd && (!m_converter || m_drained);
 }
 
 uint32_t RKDSStreamingWaveSourceChannel::FillQuarter(uint32_t q)
@@ -158,6 +163,14 @@ uint32_t RKDSStreamingWaveSourceChannel::FillQuarter(uint32_t q)
             // A range of nothing cannot repeat into something.
             if (m_sourceStart >= m_sourceEnd)
                 break;
+            // A drained converter has ended its stream: the repeat starts
+            // a fresh one.
+            if (m_converter && m_drained) {
+                m_converter->Close();
+                if (m_converter->Open() == 0)
+                    break;
+                m_drained = false;
+            }
         }
         const uint32_t missing = quarter - written;
         if (!m_converter) {
@@ -190,13 +203,32 @@ uint32_t RKDSStreamingWaveSourceChannel::FillQuarter(uint32_t q)
             m_outputPosition += n;
             continue;
         }
+        if (m_sourcePosition >= m_sourceEnd) {
+            // The range's blocks are all in: what the converter still holds
+            // (a parsed frame, a resampler's tail) ends the sound.
+            if (m_conversion.size() < 65536)
+                m_conversion.resize(65536);
+            uint32_t made = 0;
+            m_converter->Convert(nullptr, 0, m_conversion.data(), uint32_t(m_conversion.size()), nullptr, &made, true);
+            m_conversionRead = 0;
+            m_conversionEnd = made;
+            m_drained = made == 0;
+            continue;
+        }
         // Find a source block that converts to something: double until the
         // converter names a size.
         uint32_t want = missing;
         uint32_t sourceBytes = 0;
         for (int32_t i = 0; i < 24 && want && !(sourceBytes = m_converter->GetSourceSize(want)); ++i)
             want = want > 0x7FFFFFFFu ? 0 : want * 2;
-        sourceBytes = std::min(sourceBytes, m_sourceEnd - m_sourcePosition);
+        const uint32_t left = m_sourceEnd - m_sourcePosition;
+        sourceBytes = std::min(sourceBytes, left);
+        // Whole source blocks, one at least: the source cuts the last one
+        // at the end of its data.
+        const uint32_t sourceBlock = m_source->GetFormat()->nBlockAlign;
+        if (sourceBytes && sourceBytes % sourceBlock)
+            sourceBytes = uint32_t(std::min<uint64_t>((uint64_t(sourceBytes) / sourceBlock + 1) * sourceBlock,
+                                                      0xFFFFFFFFu / sourceBlock * sourceBlock));
         const uint8_t* block = nullptr;
         uint32_t size = sourceBytes;
         const int32_t id = sourceBytes ? m_source->GetData(m_sourcePosition, block, size) : -1;
@@ -206,6 +238,7 @@ uint32_t RKDSStreamingWaveSourceChannel::FillQuarter(uint32_t q)
             m_sourcePosition = m_sourceEnd;
             continue;
         }
+        size = std::min(size, left);
         const uint32_t room = m_converter->GetOutputSize(size) + 65536;
         if (m_conversion.size() < room)
             m_conversion.resize(room);
@@ -218,6 +251,7 @@ uint32_t RKDSStreamingWaveSourceChannel::FillQuarter(uint32_t q)
     }
     if (written < quarter && m_open)
         m_buffer->FillSilence(base + written, quarter - written);
+    m_dataWritten += data;
     return data;
 }
 
@@ -292,8 +326,11 @@ void RKDSStreamingWaveSourceChannel::CheckEnd()
         if (cursor < 0 || quarter == 0)
             return;
         const uint64_t played = uint64_t(uint32_t(cursor) % quarter) + uint64_t(quarter) * m_quartersPlayed;
-        if (m_total >= 0 && played < uint64_t(m_total)) {
-            const uint64_t left = uint64_t(m_total) - played;
+        // A converted sound is as long as its decode, which its format's
+        // byte rate only estimates: the bytes written say.
+        const int64_t total = m_converter && m_total >= 0 ? int64_t(m_dataWritten) : m_total;
+        if (total >= 0 && played < uint64_t(total)) {
+            const uint64_t left = uint64_t(total) - played;
             const uint32_t rate = m_outputFormat.Get()->nAvgBytesPerSec;
             m_waitTime = std::max<uint32_t>(1, uint32_t(left * 1000 / rate / 4));
             return;
@@ -413,6 +450,7 @@ void RKDSStreamingWaveSourceChannel::CloseResources(bool wasOpen)
         m_source->Close();
     std::vector<uint8_t>().swap(m_conversion);
     m_conversionRead = m_conversionEnd = 0;
+    m_drained = false;
     m_converter.reset();
     m_outputFormat.Clear();
     if (wasOpen && m_device)

@@ -61,6 +61,10 @@ private:
     std::vector<uint8_t> m_conversion;
     uint32_t m_conversionRead = 0;
     uint32_t m_conversionEnd = 0;
+    // The converter has given its held tail after the range's last block.
+    bool m_drained = false;
+    // Sound bytes written into the buffer since the open, every repeat's.
+    uint64_t m_dataWritten = 0;
     std::atomic<bool> m_open{false};
     std::atomic<bool> m_playing{false};
     uint32_t m_sourceLength = 0;

@@ -9,6 +9,16 @@
 #include "rklib2/RKSndLib2/RKSoundManager.h"
 #include "rklib2/RKSndLib2/RKSoundMath.h"
 #include "rklib2/RKSndLib2/RKWaveSource.h"
+#include "rklib2/RKUtil2/RKTrace.h"
+
+namespace RKDSWaveSourceChannelImpl {
+
+// A decoded sound beyond this (about an hour and a half of 44.1 kHz
+// stereo) is cut: a small file that claims to decode without end must not
+// take all memory.
+constexpr uint64_t kMaxDecodedBytes = 1ull << 30;
+
+} // namespace RKDSWaveSourceChannelImpl
 
 RKDSWaveSourceChannel::RKDSWaveSourceChannel(RKDirectSound* device, RKWaveSource* source, int32_t fromMs,
                                              int32_t toMs)
@@ -60,8 +70,8 @@ bool RKDSWaveSourceChannel::FillFromSource()
     const uint32_t length = m_source->GetLength();
     m_outputFormat.Assign(sourceFormat);
     uint32_t outputLength = length;
-    if (sourceFormat->wFormatTag != RKSYS_WAVE_FORMAT_PCM) {
-        m_outputFormat.AssignPcm16(sourceFormat->nChannels, sourceFormat->nSamplesPerSec);
+    if (!RKWaveConverter::IsPlayable(sourceFormat)) {
+        RKWaveConverter::AssignPlayable(sourceFormat, m_outputFormat);
         m_converter = std::make_unique<RKWaveConverter>(sourceFormat, m_outputFormat.Get());
         if (m_converter->Open() == 0) {
             m_converter.reset();
@@ -85,19 +95,18 @@ bool RKDSWaveSourceChannel::FillFromSource()
         return false;
     }
     m_sourceLength = srcEnd - srcStart;
-    m_outputLength = m_converter ? m_converter->GetOutputSize(m_sourceLength) : outEnd - outStart;
+    if (m_converter)
+        return FillConverted(srcStart, srcEnd);
+    m_outputLength = outEnd - outStart;
     if (m_outputLength == 0 || !(m_buffer = m_device->CreateBuffer(out, m_outputLength))) {
         m_source->Close();
         return false;
     }
     uint32_t written = 0;
     uint32_t position = srcStart;
-    std::vector<uint8_t> scratch;
     while (written < m_outputLength && position < srcEnd) {
         const uint8_t* data = nullptr;
-        uint32_t size = srcEnd - position;
-        if (!m_converter)
-            size = std::min(size, m_outputLength - written);
+        uint32_t size = std::min(srcEnd - position, m_outputLength - written);
         const int32_t id = m_source->GetData(position, data, size);
         if (id < 0)
             break;
@@ -105,24 +114,80 @@ bool RKDSWaveSourceChannel::FillFromSource()
             m_source->ReleaseData(id);
             break;
         }
-        if (!m_converter) {
-            m_buffer->Write(written, data, size);
-            written += size;
-        } else {
-            const uint32_t room = m_converter->GetOutputSize(size) + 65536;
-            if (scratch.size() < room)
-                scratch.resize(room);
-            uint32_t made = 0;
-            if (!m_converter->Convert(data, size, scratch.data(), uint32_t(scratch.size()), nullptr, &made)) {
-                m_source->ReleaseData(id);
-                break;
-            }
-            m_buffer->Write(written, scratch.data(), made);
-            written += std::min(made, m_outputLength - written);
-        }
+        size = std::min(size, m_outputLength - written);
+        m_buffer->Write(written, data, size);
+        written += size;
         position += size;
         m_source->ReleaseData(id);
     }
+    if (written < m_outputLength)
+        m_buffer->FillSilence(written, m_outputLength - written);
+    return true;
+}
+
+bool RKDSWaveSourceChannel::FillConverted(uint32_t srcStart, uint32_t srcEnd)
+{
+    using namespace RKDSWaveSourceChannelImpl;
+    // The whole range is decoded first: a compressed format's length is
+    // only known once its data has been read, and the buffer holds it all.
+    const uint32_t block = m_source->GetFormat()->nBlockAlign;
+    std::vector<uint8_t> decoded;
+    std::vector<uint8_t> scratch;
+    uint32_t position = srcStart;
+    // Converts one block (none at the end) into decoded: false when the
+    // converter fails, and made tells what it gave.
+    auto convert = [&](const uint8_t* data, uint32_t size, bool last, uint32_t& made) {
+        const uint32_t room = (size ? m_converter->GetOutputSize(size) : 0) + 65536;
+        if (scratch.size() < room)
+            scratch.resize(room);
+        made = 0;
+        if (!m_converter->Convert(data, size, scratch.data(), uint32_t(scratch.size()), nullptr, &made, last))
+            return false;
+        made = uint32_t(std::min<uint64_t>(made, kMaxDecodedBytes - decoded.size()));
+        decoded.insert(decoded.end(), scratch.begin(), scratch.begin() + made);
+        return true;
+    };
+    bool ok = true;
+    uint32_t made = 0;
+    while (ok && position < srcEnd && decoded.size() < kMaxDecodedBytes) {
+        const uint8_t* data = nullptr;
+        // Whole blocks: the source cuts the last one at the end of its data.
+        uint32_t size = srcEnd - position;
+        if (size % block)
+            size = uint32_t(std::min<uint64_t>((uint64_t(size) / block + 1) * block, 0xFFFFFFFFu / block * block));
+        const int32_t id = m_source->GetData(position, data, size);
+        if (id < 0)
+            break;
+        size = std::min(size, srcEnd - position);
+        if (size == 0) {
+            m_source->ReleaseData(id);
+            break;
+        }
+        ok = convert(data, size, false, made);
+        position += size;
+        m_source->ReleaseData(id);
+    }
+    // What the converter still holds comes out at the end.
+    while (ok && decoded.size() < kMaxDecodedBytes && convert(nullptr, 0, true, made) && made) {
+    }
+    // Data that decodes to nothing at all is no sound to play.
+    if (decoded.empty()) {
+        RKTRACE("RKDSWaveSourceChannel : nothing decoded from format tag 0x%04X\n",
+                unsigned(m_source->GetFormat()->wFormatTag));
+        m_source->Close();
+        return false;
+    }
+    m_outputLength = uint32_t(decoded.size());
+    const RKSysWaveFormatEx* out = m_outputFormat.Get();
+    const uint32_t frame = out->nBlockAlign;
+    m_outputLength -= m_outputLength % frame;
+    if (m_outputLength == 0 || !(m_buffer = m_device->CreateBuffer(out, m_outputLength))) {
+        m_source->Close();
+        return false;
+    }
+    const uint32_t written = uint32_t(std::min<size_t>(decoded.size(), m_outputLength));
+    if (written)
+        m_buffer->Write(0, decoded.data(), written);
     if (written < m_outputLength)
         m_buffer->FillSilence(written, m_outputLength - written);
     return true;

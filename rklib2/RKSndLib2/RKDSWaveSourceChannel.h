@@ -43,6 +43,7 @@ public:
 
 private:
     bool FillFromSource();
+    bool FillConverted(uint32_t srcStart, uint32_t srcEnd);
     void ThreadMain(RKApp* app);
 
     RKDirectSound* m_device;

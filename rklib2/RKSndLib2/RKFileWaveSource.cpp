@@ -61,10 +61,12 @@ int32_t RKFileWaveSource::GetData(uint32_t position, const uint8_t*& data, uint3
         size = 0;
         return -1;
     }
-    // Never more than the data holds: the request may be anything.
+    // Whole blocks, then never more than the data holds: a request for the
+    // last block gets its part before the end of the data (a compressed
+    // format's last frame is seldom whole).
+    size -= size % format->nBlockAlign;
     if (size > m_dataLength - position)
         size = m_dataLength - position;
-    size -= size % format->nBlockAlign;
     if (size == 0)
         return -1;
     if (!m_file.Seek(int64_t(m_dataOffset) + position, RK_FILE_BEGIN)) {

@@ -1,5 +1,9 @@
 #include "rklib2/RKSndLib2/RKWaveConverter.h"
 
+#include <algorithm>
+
+#include "rklib2/RKUtil2/RKTrace.h"
+
 namespace RKWaveConverterImpl {
 
 constexpr uint32_t kQuery = RKSYS_ACM_STREAMOPENF_QUERY | RKSYS_ACM_STREAMOPENF_NONREALTIME;
@@ -22,10 +26,26 @@ RKWaveConverter::RKWaveConverter(const RKSysWaveFormatEx* source, const RKSysWav
         return;
     }
     m_intermediate.AssignPcm16(source->nChannels, source->nSamplesPerSec);
-    if (Possible(m_source.Get(), m_intermediate.Get()) && Possible(m_intermediate.Get(), m_destination.Get()))
+    if (Possible(m_source.Get(), m_intermediate.Get()) && Possible(m_intermediate.Get(), m_destination.Get())) {
         m_convertible = true;
-    else
+    } else {
         m_intermediate.Clear();
+        RKTRACE("RKWaveConverter : no conversion from format tag 0x%04X (%u channels, %u Hz, %u bits) to tag "
+                "0x%04X\n",
+                unsigned(source->wFormatTag), unsigned(source->nChannels), unsigned(source->nSamplesPerSec),
+                unsigned(source->wBitsPerSample), unsigned(destination->wFormatTag));
+    }
+}
+
+bool RKWaveConverter::IsPlayable(const RKSysWaveFormatEx* f)
+{
+    return f && f->wFormatTag == RKSYS_WAVE_FORMAT_PCM && (f->wBitsPerSample == 8 || f->wBitsPerSample == 16) &&
+           f->nChannels >= 1 && f->nChannels <= 2 && f->nBlockAlign == f->nChannels * f->wBitsPerSample / 8;
+}
+
+void RKWaveConverter::AssignPlayable(const RKSysWaveFormatEx* f, RKWaveFormatCopy& out)
+{
+    out.AssignPcm16(std::clamp<uint16_t>(f->nChannels, 1, 2), f->nSamplesPerSec);
 }
 
 RKWaveConverter::~RKWaveConverter()
@@ -56,6 +76,8 @@ int32_t RKWaveConverter::Open()
         ok = RKSysAcmStreamOpen(&m_first, m_source.Get(), m_destination.Get(), flags) == RKSYS_MMSYSERR_NOERROR;
     }
     if (!ok) {
+        RKTRACE("RKWaveConverter : the conversion from format tag 0x%04X did not open\n",
+                unsigned(m_source.Get()->wFormatTag));
         CloseStreams();
         return m_openCount;
     }
@@ -72,7 +94,8 @@ bool RKWaveConverter::Close()
 }
 
 bool RKWaveConverter::ConvertStage(RKSysHACMSTREAM stream, const uint8_t* source, uint32_t sourceBytes,
-                                   uint8_t* destination, uint32_t capacity, uint32_t* sourceUsed, uint32_t* produced)
+                                   uint8_t* destination, uint32_t capacity, uint32_t* sourceUsed, uint32_t* produced,
+                                   uint32_t flags)
 {
     RKSysAcmStreamHeader header;
     header.pbSrc = source;
@@ -81,7 +104,7 @@ bool RKWaveConverter::ConvertStage(RKSysHACMSTREAM stream, const uint8_t* source
     header.cbDstLength = capacity;
     if (RKSysAcmStreamPrepareHeader(stream, &header) != RKSYS_MMSYSERR_NOERROR)
         return false;
-    const bool ok = RKSysAcmStreamConvert(stream, &header, 0) == RKSYS_MMSYSERR_NOERROR;
+    const bool ok = RKSysAcmStreamConvert(stream, &header, flags) == RKSYS_MMSYSERR_NOERROR;
     if (sourceUsed)
         *sourceUsed = header.cbSrcLengthUsed;
     if (produced)
@@ -91,8 +114,9 @@ bool RKWaveConverter::ConvertStage(RKSysHACMSTREAM stream, const uint8_t* source
 }
 
 bool RKWaveConverter::Convert(const uint8_t* source, uint32_t sourceBytes, uint8_t* destination, uint32_t capacity,
-                              uint32_t* sourceUsed, uint32_t* produced)
+                              uint32_t* sourceUsed, uint32_t* produced, bool last)
 {
+    const uint32_t flags = last ? RKSYS_ACM_STREAMCONVERTF_END : 0;
     if (sourceUsed)
         *sourceUsed = 0;
     if (produced)
@@ -100,18 +124,21 @@ bool RKWaveConverter::Convert(const uint8_t* source, uint32_t sourceBytes, uint8
     if (!m_first)
         return false;
     if (!m_second)
-        return ConvertStage(m_first, source, sourceBytes, destination, capacity, sourceUsed, produced);
+        return ConvertStage(m_first, source, sourceBytes, destination, capacity, sourceUsed, produced, flags);
     uint32_t middle = 0;
-    if (RKSysAcmStreamSize(m_first, sourceBytes, &middle, RKSYS_ACM_STREAMSIZEF_SOURCE) != RKSYS_MMSYSERR_NOERROR)
+    if (sourceBytes &&
+        RKSysAcmStreamSize(m_first, sourceBytes, &middle, RKSYS_ACM_STREAMSIZEF_SOURCE) != RKSYS_MMSYSERR_NOERROR)
         return false;
-    // Room for what the first stage may still hold from earlier blocks too.
-    middle += 4096;
+    // Room for what the first stage may still hold from earlier blocks too
+    // (a whole parsed frame).
+    middle += 65536;
     if (m_buffer.size() < middle)
         m_buffer.resize(middle);
     uint32_t made = 0;
-    if (!ConvertStage(m_first, source, sourceBytes, m_buffer.data(), uint32_t(m_buffer.size()), sourceUsed, &made))
+    if (!ConvertStage(m_first, source, sourceBytes, m_buffer.data(), uint32_t(m_buffer.size()), sourceUsed, &made,
+                      flags))
         return false;
-    return ConvertStage(m_second, m_buffer.data(), made, destination, capacity, nullptr, produced);
+    return ConvertStage(m_second, m_buffer.data(), made, destination, capacity, nullptr, produced, flags);
 }
 
 uint32_t RKWaveConverter::GetOutputSize(uint32_t sourceBytes)

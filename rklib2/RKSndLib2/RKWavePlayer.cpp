@@ -6,6 +6,7 @@
 #include "rklib2/RKSndLib2/RKSoundManager.h"
 #include "rklib2/RKSndLib2/RKSoundMath.h"
 #include "rklib2/RKSndLib2/RKWaveSource.h"
+#include "rklib2/RKUtil2/RKTrace.h"
 
 namespace RKWavePlayerImpl {
 
@@ -59,8 +60,12 @@ bool RKWavePlayer::Open(RKWaveSource* source, int32_t repeat, int32_t fromMs, in
         source->Close();
         return false;
     }
-    if (RKSysWaveOutOpen(&m_device, RKSYS_WAVE_MAPPER, format, &m_event, uintptr_t(this), RKSYS_CALLBACK_EVENT) !=
-        RKSYS_MMSYSERR_NOERROR) {
+    const uint32_t opened =
+        RKSysWaveOutOpen(&m_device, RKSYS_WAVE_MAPPER, format, &m_event, uintptr_t(this), RKSYS_CALLBACK_EVENT);
+    if (opened != RKSYS_MMSYSERR_NOERROR) {
+        if (opened == RKSYS_WAVERR_BADFORMAT)
+            RKTRACE("RKWavePlayer : the wave device plays no format tag 0x%04X (%u bits)\n",
+                    unsigned(format->wFormatTag), unsigned(format->wBitsPerSample));
         m_device = nullptr;
         source->Close();
         return false;
@@ -143,17 +148,26 @@ bool RKWavePlayer::FillOne(size_t i)
 {
     if (m_currentByte >= m_endByte && m_repeat != 0 && m_startByte < m_endByte)
         RestartRange();
-    uint32_t n = std::min(m_bufferSize, m_endByte > m_currentByte ? m_endByte - m_currentByte : 0u);
+    const uint32_t left = m_endByte > m_currentByte ? m_endByte - m_currentByte : 0u;
+    uint32_t n = std::min(m_bufferSize, left);
     if (n == 0)
         return false;
+    // Whole blocks, one at least: the source cuts the last one at the end of
+    // its data (a compressed format's last block is seldom whole).
+    const RKSysWaveFormatEx* format = m_source->GetFormat();
+    const uint32_t block = format && format->nBlockAlign ? format->nBlockAlign : 1;
+    if (n % block)
+        n = uint32_t(std::min<uint64_t>((uint64_t(n) / block + 1) * block, 0xFFFFFFFFu / block * block));
     const uint8_t* data = nullptr;
     const int32_t id = m_source->GetData(m_currentByte, data, n);
+    n = std::min(n, left);
     m_ids[i] = id;
     if (data && id != -1 && n > 0) {
         RKSysWaveHdr& h = m_headers[i];
         h.lpData = data;
         h.dwBufferLength = n;
-        h.dwFlags = 0;
+        // The range's last block: a converting device gives its tail too.
+        h.dwFlags = m_currentByte + n >= m_endByte ? RKSYS_WHDR_ENDOFDATA : 0;
         if (RKSysWaveOutPrepareHeader(m_device, &h) != RKSYS_MMSYSERR_NOERROR)
             Report(2);
         m_currentByte += n;

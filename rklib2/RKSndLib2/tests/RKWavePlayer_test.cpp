@@ -86,6 +86,36 @@ TEST_F(RKWavePlayerTest, PlaysAsSoxDecodes)
     source->Release();
 }
 
+TEST_F(RKWavePlayerTest, TheMapperPlaysACompressedFormatAsFfmpegDecodesIt)
+{
+    // MPEG layer 3 inside the wave file: converted header by header.
+    RKWaveSource* source = Source("mp3.wav");
+    auto* player = new RKWavePlayer;
+    ASSERT_TRUE(player->Open(source, 0, 0, -1));
+    const uint64_t start = RKSoundAlign();
+    player->Play(0);
+    RKSoundAdvance(1000);
+    EXPECT_NEAR(player->GetPosition(), 1000, 30);
+    RunOut(player, 1500);
+    EXPECT_TRUE(player->IsFinished());
+    const auto oracle = RKSoundRawFixture("mp3.raw");
+    ASSERT_GT(oracle.size(), 44100u * 2);
+    const auto mixed = RKSoundCaptured(start, 44100 * 3);
+    // Float decoding rounds to within one step of ffmpeg's, to the last
+    // frame, which the range's last block brings out.
+    const size_t count = oracle.size();
+    ptrdiff_t found = -1;
+    for (size_t at = 0; at <= 44100 && found < 0 && at + count <= mixed.size(); at += 2) {
+        std::vector<int16_t> part(mixed.begin() + ptrdiff_t(at), mixed.begin() + ptrdiff_t(at + count));
+        if (RKSoundMaxDifference(part, oracle, count) <= 1)
+            found = ptrdiff_t(at);
+    }
+    EXPECT_GE(found, 0);
+    player->Close();
+    player->Release();
+    source->Release();
+}
+
 TEST_F(RKWavePlayerTest, RepeatOnePlaysTheRangeTwice)
 {
     RKWaveSource* source = Source("pcm16s44.wav");

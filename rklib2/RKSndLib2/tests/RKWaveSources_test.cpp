@@ -10,6 +10,7 @@
 #include "rklib2/RKSndLib2/RKOggVorbisSource.h"
 #include "rklib2/RKSndLib2/RKParseWaveHeader.h"
 #include "rklib2/RKSndLib2/RKWaveConverter.h"
+#include "rklib2/RKUtil2/RKTrace.h"
 #include "rklib2/RKSndLib2/tests/RKSoundTestFiles.h"
 
 namespace {
@@ -403,13 +404,18 @@ TEST(RKWaveConverter, SizesAndPairsThatDoNotConvert)
     EXPECT_TRUE(up.Close());
 
     // No codec encodes: PCM to ADPCM is not possible, and neither is a
-    // format of 24-bit samples.
+    // format tag no decoder knows.
     RKSysWaveFormatEx adpcm{2, 2, 22050, 11155, 1024, 4, 0};
     RKWaveConverter encode(pcm44.Get(), &adpcm);
     EXPECT_FALSE(encode.IsConvertible());
     EXPECT_EQ(encode.Open(), 0);
-    RKSysWaveFormatEx wide{1, 2, 44100, 264600, 6, 24, 0};
-    RKWaveConverter deep(&wide, pcm44.Get());
+    // It says which tag it could not convert.
+    std::string traced;
+    RKSetTraceCapture([&](const std::string& text) { traced += text; });
+    RKSysWaveFormatEx unknown{0x4A7B, 2, 44100, 264600, 6, 24, 0};
+    RKWaveConverter deep(&unknown, pcm44.Get());
+    RKSetTraceCapture({});
+    EXPECT_NE(traced.find("format tag 0x4A7B"), std::string::npos) << traced;
     EXPECT_EQ(deep.Open(), 0);
     uint32_t used = 1, made = 1;
     uint8_t b[8] = {};
