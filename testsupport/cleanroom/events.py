@@ -151,17 +151,17 @@ ACTIONS = {
     104: ("customaction", _oa() + [("str", "name", "")]),
     107: ("score", [("i32", "command", 800), ("u8", "correct", 1), ("i32", "score", 0),
                     ("str", "question", ""), ("i32", "total", lambda f: f["score"]), ("u8", "cumulative", 0)]),
-    109: ("varmath", [("str", "target", ""), ("u32", "op", 1700), ("u8", "kind", 0),
-                      ("if", lambda f, v: f["kind"] == 0, [("f64", "constant", 1.0)]),
-                      ("if", lambda f, v: f["kind"] == 1, [("str", "operand", "")]),
+    109: ("varmath", [("str", "target", ""), ("u32", "op", 1700), ("u8", "operand_kind", 0),
+                      ("if", lambda f, v: f["operand_kind"] == 0, [("f64", "constant", 1.0)]),
+                      ("if", lambda f, v: f["operand_kind"] == 1, [("str", "operand", "")]),
                       ("u8", "zero", 0), ("i32", "width", 0), ("i32", "precision", 0)]),
     111: ("filehandling", [("u32", "op", 1800), ("str", "text", ""), ("str", "variable", ""),
                            ("str", "dest", ""), ("u8", "flag", 0)]),
     112: ("email", [("str", "subject", ""), ("str", "text", ""), ("strings", "u32", "recipients"),
                     ("strings", "u32", "attachments"), ("u32", "flags", 9)]),
-    113: ("textinfo", [("u32", "op", 1900), ("str", "result", ""), ("u8", "kind", 0),
-                       ("if", lambda f, v: f["kind"] == 0, [("code", "object", NULL)]),
-                       ("if", lambda f, v: f["kind"] == 1, [("str", "variable", "")])]),
+    113: ("textinfo", [("u32", "op", 1900), ("str", "result", ""), ("u8", "source_kind", 0),
+                       ("if", lambda f, v: f["source_kind"] == 0, [("code", "object", NULL)]),
+                       ("if", lambda f, v: f["source_kind"] == 1, [("str", "variable", "")])]),
     114: ("clock", [("u32", "op", 0), ("str", "name", ""), ("str", "variable", ""), ("str", "format", "")]),
     115: ("objectlistshow", [("u32", "op", 2100), ("code", "list", NULL), ("u8", "goto", 1),
                              ("if", lambda f, v: f["goto"] != 0, [("code", "page", (0, 0, 8))]),
@@ -375,9 +375,12 @@ def read_action_list(f):
 
 # ------------------------------------------------------------ condition
 # flags, text A, text B, then (newer files) source kind, case count and the
-# cases, then operand kind, object code, mode, number.  A case is a pair
-# count and its pairs in the condition's data, and its actions in an entry
-# of its own (keyless), so that each case's list finds its own records.
+# cases, then operand kind, object code, mode, number.  Each case is a
+# record of its own (its pairs in its data, its actions as its entries), so
+# that each case's action list walks only its own actions; its key is the
+# 4-byte class code 3/0 that every stored data object of this kind opens
+# its record by (CASE_KEY; b"" would make it keyless).
+CASE_KEY = class_key(3, 0)
 
 def _encode_condition(rec, a, version):
     if version > 0x4000002:
@@ -389,11 +392,11 @@ def _encode_condition(rec, a, version):
         cases = a.get("cases", [])
         rec.u8(a.get("source", 0)).u16(len(cases))
         for case in cases:
-            rec.u16(len(case.get("pairs", [])))
+            holder = rec.add(Rec(CASE_KEY))
+            holder.u16(len(case.get("pairs", [])))
             for lo_hi in case.get("pairs", []):
-                write_value(rec, lo_hi[0])
-                write_value(rec, lo_hi[1])
-            holder = rec.add(Rec(b""))
+                write_value(holder, lo_hi[0])
+                write_value(holder, lo_hi[1])
             for act in case.get("actions", []):
                 holder.add(encode_action(act, version))
     rec.u8(a.get("operand", 0)).code(a.get("object", NULL)).u8(a.get("mode", 0)).u32(a.get("number", 0))
@@ -410,10 +413,10 @@ def _read_condition(f, a):
         n = read_field(f, "u16", 0, "case count")
         for i in range(n):
             case = {"pairs": []}
-            m = read_field(f, "u16", 0, "pair count")
+            holder = f.open(CASE_KEY, f"case{i}")
+            m = read_field(holder, "u16", 0, "pair count")
             for _ in range(m):
-                case["pairs"].append((read_value(f, "first"), read_value(f, "second")))
-            holder = f.open(b"", f"case{i}")
+                case["pairs"].append((read_value(holder, "first"), read_value(holder, "second")))
             case["actions"] = read_action_list(holder)
             holder.finish("case")
             a["cases"].append(case)

@@ -192,8 +192,9 @@ class Folder:
         for pos, word in self._entries():
             if word & (DATA_BLOCK | NO_KEY):
                 continue
-            length = word & LENGTH_MASK
-            if length < n:
+            # A record shorter than n: the scan's read runs on into what
+            # follows and then steps back; only the folder's end stops it.
+            if pos + 4 + n > self.size:
                 break
             out.append(bytes(self.buf[self.start + pos + 4:self.start + pos + 4 + n]))
         return out
