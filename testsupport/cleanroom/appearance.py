@@ -1,0 +1,326 @@
+"""Looks, their elements and transition data: an independent writer and a
+strict reader of their stored records.
+
+Layout, as this reading takes it:
+- A look is a record keyed by the 4 bytes 3/34: its id and parent id in its
+  data, its elements as entries, each keyed by its own 4-byte class code.
+- Transitions: a record keyed 3/65 holding a count and, per transition, a
+  key in its data and a record 3/66 as an entry (the keys and the records
+  pair up by order).  A transition record holds duration, blocking and
+  curve in its data and its blocks as entries keyed by their class code.
+  These keys are 4 bytes like every other record that is opened by its
+  class code (TRANSITION_KEY_LENGTH makes them 8, the code with its unique
+  number 0, to check a reader against the other reading).
+- Resource identifiers are keyless entries of their own; image settings
+  sit in the data of the record that holds them.
+"""
+
+import struct
+
+from .recordio import MANDATORY, Missing, Rec, class_key, read_field, read_resid, write_resid
+from .events import read_fields, write_fields
+
+DEFAULT_VERSION = 0x05000200
+
+IMAGE_SETTINGS = [
+    ("i32", "src_left", 0), ("i32", "src_top", 0), ("i32", "src_right", 0), ("i32", "src_bottom", 0),
+    ("u8", "placement", MANDATORY), ("u8", "transparency_mode", MANDATORY),
+    ("if", lambda f, v: f["transparency_mode"] == 1, [("u32", "transparent_colour", MANDATORY)]),
+    ("if", lambda f, v: f["transparency_mode"] == 2, [("u8", "palette_index", MANDATORY)]),
+    ("u8", "variant", MANDATORY),
+    ("if", lambda f, v: v >= 0x5000011, [("u8", "tolerance", 0)]),
+]
+
+IMAGE_SETTINGS_NEW = {"src_left": 0, "src_top": 0, "src_right": -1, "src_bottom": -1, "placement": 1,
+                      "transparency_mode": 0, "variant": 1, "tolerance": 0}
+
+
+def _border_extra(f, v):
+    if v >= 0x500001F:
+        return f["style"] not in (1, 4)
+    return f["style"] in (100, 101)
+
+
+ELEMENTS = {
+    36: ("border", [("u8", "style", MANDATORY), ("i16", "width", MANDATORY), ("i16", "second", MANDATORY),
+                    ("u32", "colour", MANDATORY),
+                    ("if", _border_extra, [("u32", "second_colour", MANDATORY), ("i16", "bevel", MANDATORY)]),
+                    ("resid", "shape"), ("u8", "flag", MANDATORY), ("u8", "pen_marker", 0),
+                    ("if", lambda f, v: f["pen_marker"] != 0, [("pen", "pen")]),
+                    ("i32", "edges", 15)]),
+    37: ("image", [("resid", "image"),
+                   ("if", lambda f, v: not _resid_empty(f["image"]),
+                    IMAGE_SETTINGS + [("i32", "last_word", 0)])]),
+    38: ("modifier", [("list", "u16", "pairs", [("i32", "bit", MANDATORY), ("i32", "look", MANDATORY)])]),
+    40: ("rotate", [("if", lambda f, v: v >= 0x5000012, [("f32", "angle", MANDATORY)]),
+                    ("if", lambda f, v: v < 0x5000012, [("i16", "degrees", 0)])]),
+    41: ("stretch", [("i16", "x", MANDATORY), ("i16", "y", MANDATORY)]),
+    42: ("shear", [("i16", "x", MANDATORY), ("i16", "y", MANDATORY)]),
+    43: ("deform", [("i16", "x", MANDATORY), ("i16", "y", MANDATORY)]),
+    44: ("shadow", [("u8", "kind", MANDATORY), ("u32", "colour", MANDATORY), ("i16", "distance", MANDATORY),
+                    ("u8", "direction", MANDATORY),
+                    ("if", lambda f, v: f["kind"] == 2, [("i16", "transparency", MANDATORY), ("i16", "softness", 50)])]),
+    46: ("transparency", [("if", lambda f, v: v >= 0x5000021, [("i32", "level", 128)]),
+                          ("if", lambda f, v: v < 0x5000021,
+                           [("u8", "present", MANDATORY),
+                            ("if", lambda f, v: f["present"] == 1, [("i32", "level", 128)])])]),
+    47: ("face", [("u8", "edge_flag", 1), ("u32", "face", 0xC0C0C0), ("u32", "second", 0xFFFFFF),
+                  ("u32", "edge_colour", 0), ("i16", "width", 2), ("i16", "alpha", 192), ("u8", "kind", 0)]),
+    80: ("flare", [("u32", "colour", MANDATORY), ("i16", "size", MANDATORY), ("i16", "transparency", MANDATORY),
+                   ("i16", "softness", 50)]),
+    100: ("texture", [("resid", "image"), ("u8", "flag", 1), ("u8", "depth", 10), ("u8", "invert", 0)]),
+    101: ("alpha", [("u8", "kind", MANDATORY),
+                    ("if", lambda f, v: f["kind"] == 100, [("resid", "source")]),
+                    ("if", lambda f, v: f["kind"] not in (0, 100),
+                     [("i32", "start", MANDATORY), ("i32", "end", MANDATORY)]),
+                    ("u8", "flag", 0)]),
+    106: ("subobjects", [("u8", "hide_unlisted", MANDATORY),
+                         ("list", "u16", "children", [("code", "code", MANDATORY), ("u8", "shown", MANDATORY)])]),
+    127: ("blur", [("i32", "h", MANDATORY), ("i32", "v", MANDATORY), ("i32", "passes", MANDATORY)]),
+}
+# 35 (background) has its own reader below; 124 (modify text) holds a text
+# style of the rich-text family and is kept as its raw bytes here.
+
+ELEMENT_NAMES = {name: cls for cls, (name, _) in ELEMENTS.items()}
+ELEMENT_NAMES["background"] = 35
+ELEMENT_NAMES["modifytext"] = 124
+
+
+def _resid_empty(rid):
+    return rid.get("number", -1) == -1 and not rid.get("name")
+
+
+# ------------------------------------------------------------ field kinds
+# The appearance records use two field kinds of their own: a resource
+# identifier (a keyless entry) and a border's pen blob.
+
+def _write(rec, spec, fields, version):
+    for item in spec:
+        if item[0] == "pen":
+            pen = fields.get("pen") or {"kind": 0, "blob": b""}
+            blob = pen.get("blob", b"")
+            length = 5 + len(blob) if (blob or pen.get("kind")) else 0
+            rec.u32(length)
+            if length:
+                rec.u8(pen.get("kind", 0)).raw(blob)
+        elif item[0] == "if":
+            if item[1](fields, version):
+                _write(rec, item[2], fields, version)
+        else:
+            write_fields(rec, [item], fields, version)
+
+
+def _read(f, spec, fields):
+    for item in spec:
+        if item[0] == "pen":
+            length = read_field(f, "u32", 0, "pen length")
+            pen = {"kind": 0, "blob": b""}
+            if length:
+                if length < 5 or length - 5 > f.remaining():
+                    raise Missing(f"{f.path}: pen blob of {length} bytes")
+                pen["kind"] = read_field(f, "u8", 0, "pen kind")
+                pen["blob"] = f.read(length - 5)
+            fields["pen"] = pen
+        elif item[0] == "if":
+            if item[1](fields, f.version):
+                _read(f, item[2], fields)
+        else:
+            read_fields(f, [item], fields, f.version)
+
+
+# ------------------------------------------------------------ background
+
+def _write_background(rec, e, version):
+    colours = e.get("colours", [0])
+    positions = e.get("positions") or _fallback_positions(len(colours))
+    rec.u8(e.get("type", 1))
+    if version < 0x5000042:
+        # Old records: the new writer only ever writes solid fills there.
+        rec.u32(colours[0]).i16(e.get("transparency", 0))
+        for p in positions:
+            rec.u32(p)
+        rec.i32(e.get("angle", -1))
+        return
+    rec.u8(e.get("shape", 0)).i16(e.get("transparency", 0)).i32(len(colours))
+    for c, p in zip(colours, positions):
+        rec.u32(c).u32(p)
+    if e.get("type", 1) == 3:
+        rec.i32(e.get("angle", 0)).f64(e.get("twist", 0.0)).i16(e.get("bands", 1)).f64(e.get("start", 0.0))
+        rec.f32(e.get("cx", 50.0)).f32(e.get("cy", 50.0)).u8(e.get("gradient", 0))
+
+
+def _fallback_positions(n):
+    return [i * 255 // (n - 1) if n > 1 else 0 for i in range(n)]
+
+
+def _read_background(f, e):
+    v = f.version
+    e["type"] = f.u8()
+    if v < 0x5000042:
+        e["colours"] = [f.u32()]
+        count = 1
+        if e["type"] == 2:
+            e["colours"].append(f.u32())
+            e["legacy_style"] = f.u8()
+            e["type"] = 3
+            e["colours"].append(read_field(f, "u32", 0xFFFFFFFF, "colour 2"))
+            e["colours"].append(read_field(f, "u32", 0xFFFFFFFF, "colour 3"))
+            count = read_field(f, "u32", 2, "colour count")
+        e["transparency"] = read_field(f, "i16", 0, "transparency")
+        if count > 4:
+            for i in range(3, count):
+                c = read_field(f, "u32", 0xFFFFFFFF, f"colour {i}")
+                if i < len(e["colours"]):
+                    e["colours"][i] = c
+                else:
+                    e["colours"].append(c)
+        n = max(count, 1)
+        e["positions"] = [read_field(f, "u32", _fallback_positions(n)[i], f"position {i}") for i in range(count)]
+        e["angle"] = read_field(f, "i32", -1, "angle")
+        return
+    e["shape"] = f.u8()
+    e["transparency"] = read_field(f, "i16", 0, "transparency")
+    count = read_field(f, "i32", 2, "colour count")
+    if not 0 <= count <= 9:
+        raise Missing(f"{f.path}: colour count {count} outside 0..9")
+    fb = _fallback_positions(count)
+    e["colours"], e["positions"] = [], []
+    for i in range(count):
+        e["colours"].append(read_field(f, "u32", 0xFFFFFFFF, f"colour {i}"))
+        e["positions"].append(read_field(f, "u32", fb[i], f"position {i}"))
+    if e["type"] == 3:
+        e["angle"] = read_field(f, "i32", 0, "angle")
+        e["twist"] = read_field(f, "f64", 0.0, "twist")
+        e["bands"] = read_field(f, "i16", 1, "bands")
+        e["start"] = read_field(f, "f64", 0.0, "start size")
+        e["cx"] = read_field(f, "f32", 50.0, "centre x")
+        e["cy"] = read_field(f, "f32", 50.0, "centre y")
+        e["gradient"] = read_field(f, "u8", 0, "gradient flag")
+
+
+# ------------------------------------------------------------ elements
+
+def encode_element(e, version=DEFAULT_VERSION):
+    kind = e["kind"]
+    cls = ELEMENT_NAMES[kind] if isinstance(kind, str) else kind
+    rec = Rec(class_key(3, cls))
+    e = dict(e)
+    if cls == 35:
+        _write_background(rec, e, version)
+    elif cls == 124:
+        rec.raw(e.get("raw", b""))
+    else:
+        _write(rec, ELEMENTS[cls][1], e, version)
+    return rec
+
+
+def read_element(parent, cls):
+    name = "background" if cls == 35 else "modifytext" if cls == 124 else ELEMENTS[cls][0]
+    f = parent.open(class_key(3, cls), name)
+    e = {"kind": name}
+    if cls == 35:
+        _read_background(f, e)
+    elif cls == 124:
+        e["raw"] = f.read(f.remaining())
+    else:
+        _read(f, ELEMENTS[cls][1], e)
+    f.finish(name + " element")
+    return e
+
+
+def encode_look(look, version=DEFAULT_VERSION):
+    """A look: {"id", "parent", "elements": [...]}."""
+    rec = Rec(class_key(3, 34))
+    rec.i32(look.get("id", 0)).i32(look.get("parent", 0))
+    for e in look.get("elements", []):
+        rec.add(encode_element(e, version))
+    return rec
+
+
+def read_look(parent):
+    f = parent.open(class_key(3, 34), "look")
+    look = {"id": f.i32(), "parent": f.i32(), "elements": []}
+    for kind, cls in f.class_codes():
+        if kind == 3 and (cls in ELEMENTS or cls in (35, 124)):
+            look["elements"].append(read_element(f, cls))
+        else:
+            # Codes no class answers to (3/123 among them) are passed over.
+            f.note(f"record of class {kind}/{cls} in a look passed over")
+    f.finish("look")
+    return look
+
+
+def write_looks(rec, looks, version=DEFAULT_VERSION):
+    """The looks of an object's properties: a 16-bit count in `rec`'s data
+    and one look record per look as entries of `rec`."""
+    rec.u16(len(looks))
+    for look in looks:
+        rec.add(encode_look(look, version))
+
+
+def read_looks(f):
+    n = f.u16()
+    return [read_look(f) for _ in range(n)]
+
+
+# ------------------------------------------------------------ transitions
+
+TRANSITION_KEY_LENGTH = 4
+
+
+def _tkey(cls):
+    key = class_key(3, cls)
+    return key + b"\0\0\0\0" if TRANSITION_KEY_LENGTH == 8 else key
+
+
+RECT_TIMES = [("i32", "left", 0), ("i32", "top", 0), ("i32", "right", 0), ("i32", "bottom", 0),
+              ("i32", "start", MANDATORY), ("i32", "end", MANDATORY)]
+
+# Block kinds: fields in stored order, the common part where it falls.
+BLOCKS = {
+    67: ("reveal", None),
+}
+
+
+def encode_transitions(transitions, version=DEFAULT_VERSION):
+    """Transitions info: {key: {"duration", "blocking", "curve", "blocks": [Rec...]}}."""
+    rec = Rec(_tkey(65))
+    rec.i16(len(transitions))
+    for key, t in transitions.items():
+        rec.i32(key)
+        tr = rec.add(Rec(_tkey(66)))
+        tr.i32(t.get("duration", 1000)).u8(t.get("blocking", 1)).i32(t.get("curve", 1))
+        for block in t.get("blocks", []):
+            tr.add(block)
+    return rec
+
+
+def read_transitions(parent):
+    from .recordio import NotFound
+    try:
+        f = parent.open(_tkey(65), "transitions")
+    except NotFound:
+        return {}
+    out = {}
+    n = f.i16()
+    for _ in range(max(n, 0)):
+        key = f.i32()
+        t = {"blocks": []}
+        try:
+            tf = f.open(_tkey(66), f"transition {key}")
+        except NotFound:
+            t.update(duration=1000, blocking=1, curve=1)
+            out[key] = t
+            continue
+        t["duration"] = read_field(tf, "i32", 1000, "duration")
+        t["blocking"] = read_field(tf, "u8", 1, "blocking")
+        t["curve"] = read_field(tf, "i32", 1, "timing curve")
+        t["block_codes"] = tf.class_codes()
+        t["block_records"] = []
+        for kind, cls in t["block_codes"]:
+            bf = tf.open(class_key(3, cls), f"block {cls}")
+            t["block_records"].append((cls, bf.read(bf.remaining())))
+        tf.finish("transition")
+        out[key] = t
+    f.finish("transitions")
+    return out
