@@ -180,6 +180,12 @@ class Folder:
     def __init__(self, data=None, entries=None):
         self.data = None if data is None else bytes(data)
         self.entries = list(entries or [])
+        self.w = DataWriter()  # fields written one by one; used when data is None
+
+    def own_data(self):
+        if self.data is not None:
+            return self.data
+        return self.w.bytes()
 
     def add(self, key=None, folder=None):
         """Append a child entry and return the child folder."""
@@ -199,10 +205,11 @@ class Folder:
         entries: a layout the formats do not allow, for negative tests."""
         out = bytearray()
         block = b""
-        if self.data:
-            if len(self.data) > LENGTH_MASK:
+        data = self.own_data()
+        if data:
+            if len(data) > LENGTH_MASK:
                 raise ValueError("data block too long")
-            block = struct.pack("<I", len(self.data) | DATA_BIT) + self.data
+            block = struct.pack("<I", len(data) | DATA_BIT) + data
         if data_first:
             out += block
         for key, child in self.entries:
@@ -260,6 +267,12 @@ class FolderReader:
             else:
                 self.entries.append(Entry(bool(word & KEYLESS_BIT), body, pos))
             pos = start + length
+        self.d = DataReader(self.data or b"", where + " data")
+
+    def finish(self, what="record"):
+        """Strict end of a record: all entries and all data bytes were read."""
+        self.end(what)
+        self.d.end(what)
 
     # -- sequential reading
 
