@@ -506,3 +506,24 @@ def roundtrip_bytes(rec, version=DEFAULT_VERSION):
     """Encode a record as the only entry of a folder and read it back."""
     holder = Rec(b"", children=[rec])
     return Folder(holder.encode(), version=version)
+
+
+# ------------------------------------------------------------ publications
+
+def write_publication_with_events(pub, version=None, **kw):
+    """The publication's bytes, with each page's props["events"] (a list of
+    event dicts) written as its event list by this module."""
+    import functools
+    from cleanroom import publication as P
+    v = version or pub.version
+
+    def write_event(folder, ev):
+        rec = encode_event(ev, v)
+        folder.add(rec.key, rec)
+
+    original = P.w_page_properties
+    P.w_page_properties = functools.partial(original, write_event=write_event)
+    try:
+        return P.write_publication(pub, **kw)
+    finally:
+        P.w_page_properties = original

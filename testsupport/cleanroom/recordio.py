@@ -315,3 +315,11 @@ def read_resid(parent):
         rid["ext"] = read_field(f, "str", "", "resource extension")
     f.finish("resource identifier")
     return rid
+
+
+def _rec_to_bytes(self, data_first=False):
+    # Lets a Rec stand wherever the container module's folders are nested.
+    return self.encode()
+
+
+Rec.to_bytes = _rec_to_bytes

@@ -1,0 +1,123 @@
+"""Events, triggers and actions written by the independent writer, played
+headless by the player: what each does shows in the trace and the frames."""
+
+import unittest
+
+from cleanroom import events as E
+from cleanroom import publication as P
+from cleanroom.recordio import class_key
+from cleanroom.run import run_player
+
+RED, BLUE = 0x0000FF, 0xFF0000  # stored as 0x00BBGGRR
+
+
+def two_pages(events, variables=None, version=0x05000050):
+    one = P.Page(1, "One", {"background": RED, "rect": (0, 0, 320, 200), "events": events,
+                            "variables": variables})
+    two = P.Page(2, "Two", {"background": BLUE, "rect": (0, 0, 320, 200)})
+    return P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
+                         version=version,
+                         chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
+                                             pages=[one, two])])
+
+
+def trace(text):
+    return {"kind": "script", "text": 'Debug.trace("%s")' % text}
+
+
+def on_start(*actions):
+    return {"name": "start", "triggers": [{"kind": "autostart"}], "actions": list(actions)}
+
+
+GOTO_TWO = {"kind": "goto", "target": (0, 0, 1), "action": 101, "second": (0, 0, 0), "dest": (0, 4, 2)}
+
+
+class Played(unittest.TestCase):
+    def play(self, events, inputs=("1000 quit",), variables=None, version=0x05000050):
+        run = run_player(E.write_publication_with_events(two_pages(events, variables, version), version),
+                         list(inputs))
+        self.assertEqual(run.status, 0, run.stderr)
+        return run
+
+    def first_blue(self, run):
+        return next((f[0] for i, f in enumerate(run.frames) if run.pixel(i, 10, 10) == (0, 0, 255)), None)
+
+    def test_flow_actions(self):
+        # A list runs in order; set-variable from a value and from an
+        # expression; a counted loop; a delay holds the list before the goto.
+        run = self.play([on_start(
+            trace("hello"),
+            {"kind": "setvar", "name": "a", "source": 1, "value": (3, 5.0)},
+            {"kind": "setvar", "name": "b", "source": 3, "expr": "a+1"},
+            {"kind": "setvar", "name": "c", "source": 2, "source_name": "a"},
+            {"kind": "setvar", "name": "c", "source": 1, "value": (4, "x"), "append": 1},
+            {"kind": "script", "text": 'Debug.trace("a=" + a + " b=" + b + " c=" + c)'},
+            {"kind": "loop", "mode": 1, "count": 3, "actions": [trace("loop")]},
+            {"kind": "loop", "mode": 1, "count": 0, "actions": [trace("never")]},
+            {"kind": "varmath", "target": "a", "op": 1702, "operand_kind": 0, "constant": 3.0},
+            {"kind": "script", "text": 'Debug.trace(" a*3=" + a)'},
+            {"kind": "delay", "delay": 400},
+            GOTO_TWO)], ["1500 quit"], variables=[("a", 0.0, 0, 0), ("b", 0.0, 0, 0), ("c", 0.0, 0, 0)])
+        self.assertEqual(run.trace, "helloa=5 b=6 c=5xlooplooploop a*3=15")
+        blue = self.first_blue(run)
+        self.assertIsNotNone(blue, "the goto after the delay never showed page two")
+        self.assertGreaterEqual(blue, 400)
+        self.assertLess(blue, 500)
+
+    def test_condition_and_loops(self):
+        cond = {"kind": "condition", "source": 0, "flags": 2, "text_a": "a", "text_b": "5", "operand": 1,
+                "cases": [{"pairs": [((2, False), (1, None))], "actions": [trace("F")]},
+                          {"pairs": [((2, True), (1, None))], "actions": [trace("T")]}]}
+        ranges = {"kind": "condition", "source": 1, "text_a": "a * 2",
+                  "cases": [{"pairs": [((3, 20.0), (3, 11.0))], "actions": [trace("11-20")]},
+                            {"pairs": [((3, 10.0), (3, 5.0))], "actions": [trace("5-10")]},
+                            {"pairs": [], "actions": [trace("else")]}]}
+        negated = dict(cond, flags=2 | 0x100)
+        counting = {"kind": "loop", "mode": 2, "condition": "i < 3", "actions": [
+            {"kind": "varmath", "target": "i", "op": 1700, "operand_kind": 0, "constant": 1.0},
+            {"kind": "script", "text": "Debug.trace(i)"}]}
+        run = self.play([on_start(trace("<"), cond, negated, ranges, counting, trace(">"))],
+                        variables=[("a", 5.0, 0, 0), ("i", 0.0, 0, 0)])
+        self.assertEqual(run.trace, "<TF5-10123>")
+
+    def test_groups_wait_for_their_actions(self):
+        # The parallel group waits for its longest delay, the sequential one
+        # for the sum; the page turns only after both.
+        run = self.play([on_start(
+            {"kind": "parallel", "actions": [{"kind": "delay", "delay": 300}, {"kind": "delay", "delay": 200}]},
+            {"kind": "sequence", "actions": [{"kind": "delay", "delay": 100}, {"kind": "delay", "delay": 150}]},
+            GOTO_TWO)], ["1500 quit"])
+        blue = self.first_blue(run)
+        self.assertIsNotNone(blue)
+        self.assertGreaterEqual(blue, 550)
+        self.assertLess(blue, 650)
+
+    def test_triggers(self):
+        events = [
+            {"name": "click", "triggers": [{"kind": "mouse", "event": 2}], "actions": [trace("click")]},
+            {"name": "down", "triggers": [{"kind": "mouse", "event": 1}], "actions": [trace("down")]},
+            {"name": "ctrl down", "triggers": [{"kind": "mouse", "event": 0x11}], "actions": [trace("never")]},
+            {"name": "key", "triggers": [{"kind": "keyboard", "key": 65}], "actions": [trace("A")]},
+            # key 10000 stands for every key, down and up alike
+            {"name": "any", "triggers": [{"kind": "keyboard", "key": 10000, "event": 0x800402}],
+             "actions": [trace("k")]},
+            {"name": "ctrl B", "triggers": [{"kind": "keyboard", "key": 66, "modifiers": 0x100}],
+             "actions": [trace("never")]},
+            {"name": "tick", "triggers": [{"kind": "ticker", "interval": 250}], "actions": [trace("t")]},
+            {"name": "var", "triggers": [{"kind": "variable", "name": "a"}], "actions": [trace("v")]},
+            {"name": "no trigger", "actions": [trace("never")]},
+            # one event, two matching triggers: it runs once
+            {"name": "twice", "triggers": [{"kind": "keyboard", "key": 67}, {"kind": "keyboard", "key": 67}],
+             "actions": [trace("C")]},
+            on_start({"kind": "delay", "delay": 600}, {"kind": "setvar", "name": "a", "source": 1,
+                                                       "value": (3, 7.0)}),
+        ]
+        run = self.play(events, ["100 click left 50 50", "300 key 65", "400 key 66", "700 key 67",
+                                 "1100 quit"], variables=[("a", 0.0, 0, 0)])
+        # 100 down, click; 250 t; 300 A and two any-key; 400 two any-key;
+        # 500 t; 600 v; 700 any-key, C (list order), any-key; 750 t; 1000 t
+        self.assertEqual(run.trace, "downclicktAkkkktvkCktt")
+
+
+if __name__ == "__main__":
+    unittest.main()
