@@ -2,15 +2,15 @@
 strict reader of their stored records.
 
 Layout, as this reading takes it:
-- A look is a record keyed by the 4 bytes 3/34: its id and parent id in its
-  data, its elements as entries, each keyed by its own 4-byte class code.
-- Transitions: a record keyed 3/65 holding a count and, per transition, a
-  key in its data and a record 3/66 as an entry (the keys and the records
-  pair up by order).  A transition record holds duration, blocking and
-  curve in its data and its blocks as entries keyed by their class code.
-  These keys are 4 bytes like every other record that is opened by its
-  class code (TRANSITION_KEY_LENGTH makes them 8, the code with its unique
-  number 0, to check a reader against the other reading).
+- A look is a record keyed by the code 3/34/0: its id and parent id in its
+  data, its elements as entries, each keyed by its own code 3/id/0.
+- Transitions: a record keyed 3/65/0 holding a count and, per transition,
+  a key in its data and a record 3/66/0 as an entry (the keys and the
+  records pair up by order).  A transition record holds duration, blocking
+  and curve in its data and its blocks as entries keyed 3/id/0.
+- Unlike actions and triggers (4-byte keys, the unique number left out),
+  these records are keyed by the whole 8-byte code with unique number 0
+  (KEY_LENGTH; 4 writes and reads the short form instead).
 - Resource identifiers are keyless entries of their own; image settings
   sit in the data of the record that holds them.
 """
@@ -84,6 +84,14 @@ ELEMENTS = {
 ELEMENT_NAMES = {name: cls for cls, (name, _) in ELEMENTS.items()}
 ELEMENT_NAMES["background"] = 35
 ELEMENT_NAMES["modifytext"] = 124
+
+
+KEY_LENGTH = 8
+
+
+def _key(cls):
+    key = class_key(3, cls)
+    return key + b"\0\0\0\0" if KEY_LENGTH == 8 else key
 
 
 def _resid_empty(rid):
@@ -201,9 +209,9 @@ def _read_background(f, e):
 # ------------------------------------------------------------ elements
 
 def encode_element(e, version=DEFAULT_VERSION):
-    kind = e["kind"]
+    kind = e["element"]
     cls = ELEMENT_NAMES[kind] if isinstance(kind, str) else kind
-    rec = Rec(class_key(3, cls))
+    rec = Rec(_key(cls))
     e = dict(e)
     if cls == 35:
         _write_background(rec, e, version)
@@ -216,8 +224,8 @@ def encode_element(e, version=DEFAULT_VERSION):
 
 def read_element(parent, cls):
     name = "background" if cls == 35 else "modifytext" if cls == 124 else ELEMENTS[cls][0]
-    f = parent.open(class_key(3, cls), name)
-    e = {"kind": name}
+    f = parent.open(_key(cls), name)
+    e = {"element": name}
     if cls == 35:
         _read_background(f, e)
     elif cls == 124:
@@ -230,7 +238,7 @@ def read_element(parent, cls):
 
 def encode_look(look, version=DEFAULT_VERSION):
     """A look: {"id", "parent", "elements": [...]}."""
-    rec = Rec(class_key(3, 34))
+    rec = Rec(_key(34))
     rec.i32(look.get("id", 0)).i32(look.get("parent", 0))
     for e in look.get("elements", []):
         rec.add(encode_element(e, version))
@@ -238,7 +246,7 @@ def encode_look(look, version=DEFAULT_VERSION):
 
 
 def read_look(parent):
-    f = parent.open(class_key(3, 34), "look")
+    f = parent.open(_key(34), "look")
     look = {"id": f.i32(), "parent": f.i32(), "elements": []}
     for kind, cls in f.class_codes():
         if kind == 3 and (cls in ELEMENTS or cls in (35, 124)):
@@ -265,12 +273,8 @@ def read_looks(f):
 
 # ------------------------------------------------------------ transitions
 
-TRANSITION_KEY_LENGTH = 4
-
-
 def _tkey(cls):
-    key = class_key(3, cls)
-    return key + b"\0\0\0\0" if TRANSITION_KEY_LENGTH == 8 else key
+    return _key(cls)
 
 
 RECT_TIMES = [("i32", "left", 0), ("i32", "top", 0), ("i32", "right", 0), ("i32", "bottom", 0),
@@ -318,7 +322,7 @@ def read_transitions(parent):
         t["block_codes"] = tf.class_codes()
         t["block_records"] = []
         for kind, cls in t["block_codes"]:
-            bf = tf.open(class_key(3, cls), f"block {cls}")
+            bf = tf.open(_key(cls), f"block {cls}")
             t["block_records"].append((cls, bf.read(bf.remaining())))
         tf.finish("transition")
         out[key] = t
