@@ -328,3 +328,72 @@ def read_transitions(parent):
         out[key] = t
     f.finish("transitions")
     return out
+
+
+# ------------------------------------------------------------ placed objects
+# An active object whose properties carry looks and transitions: the active
+# level as the objects module writes it, with the transitions record and the
+# looks where that level holds them (its flag, then a count in the data and
+# the records as entries of the level's record).
+
+IMAGE_OBJECT = (1, 3)
+
+
+def w_active_level(folder, p, version, write_event=None):
+    from cleanroom import common as c, objects as o
+    rec = folder.add(None)
+    o.w_hotspot_level(rec, p, version, write_event)
+    w = rec.w
+    drag = p.get("drag", 0)
+    w.u8(drag)
+    if drag:
+        w.i16(p.get("return_time", 1000))
+    target = p.get("drop_target", 0)
+    w.u8(target)
+    accepted = p.get("accepted", [])
+    w.i16(len(accepted))
+    for code in accepted:
+        c.w_code(w, code)
+    if version < o.V_DROP_OLD_LIST:
+        w.i16(0)
+    transitions = p.get("transitions")
+    if version > o.V_TRANSITIONS_FLAG:
+        w.u8(1 if transitions else 0)
+        if transitions:
+            t = encode_transitions(transitions, version)
+            rec.add(t.key, t)
+    looks = p.get("looks", [])
+    w.i16(len(looks))
+    for look in looks:
+        lr = encode_look(look, version)
+        rec.add(lr.key, lr)
+    if target:
+        w.i16(p.get("capacity", -1)).u8(p.get("drop_options", 0x12))
+    w.u8(p.get("hit_on_pixels", 0))
+    if version > o.V_KEEP_PLACE:
+        w.u8(p.get("keep_place", 0))
+    w.i32(p.get("layer", 0)).i32(p.get("stored_value", 0))
+    w.u32(0)
+    w.u8(p.get("cursor_disabled", 1)).u8(p.get("starts_disabled", 0)).u8(p.get("keep_inside", 1))
+    w.u8(p.get("arrangement", 0)).u8(p.get("keep_state", 0))
+    return rec
+
+
+def w_image_object_props(set_folder, p, version, write_event=None):
+    # The kind's fields sit in the object's unnamed properties record.
+    frame = set_folder.add(None)
+    w_active_level(frame, p, version, write_event)
+    return frame
+
+
+def write_image_object(parent, obj, version):
+    """An image object (1/3) whose props hold rect, looks, transitions and
+    events (event dicts of the events module)."""
+    from cleanroom import objects as o
+    from cleanroom import events as E
+
+    def write_event(folder, ev):
+        r = E.encode_event(ev, version)
+        folder.add(r.key, r)
+
+    return o.w_object(parent, obj, version, lambda f, p, v: w_image_object_props(f, p, v, write_event))

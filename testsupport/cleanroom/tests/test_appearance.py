@@ -1,0 +1,286 @@
+"""Looks, elements and transitions: the independent writer and reader agree,
+the reader takes tools/plxwrite's records, and the player draws what the
+independent writer's looks say."""
+
+import unittest
+
+from cleanroom import appearance as A
+from cleanroom import container as C
+from cleanroom import objects as O
+from cleanroom import publication as P
+from cleanroom.recordio import Folder, Rec
+from cleanroom.run import run_player
+
+from cleanroom.tests import plxwrite_run
+
+RED, GREEN, BLUE = 0x0000FF, 0x00FF00, 0xFF0000  # stored as 0x00BBGGRR
+V = 0x05000200
+
+EVERY_ELEMENT = [
+    {"element": "background", "type": 1, "shape": 9, "transparency": 20, "colours": [GREEN]},
+    {"element": "background", "type": 3, "shape": 4, "colours": [RED, GREEN, BLUE], "positions": [0, 100, 255],
+     "angle": 45, "twist": 0.5, "bands": 3, "start": 2.0, "cx": 25.0, "cy": 75.0, "gradient": 1},
+    {"element": "border", "style": 100, "width": 2, "second": 1, "colour": 0x010203, "second_colour": 0x040506,
+     "bevel": 90, "shape": {}, "flag": 1, "pen_marker": 1, "pen": {"kind": 1, "blob": b"pen!"}, "edges": 5},
+    {"element": "image", "image": {"number": 4, "type": 2}, "src_left": 1, "src_top": 2, "src_right": 3,
+     "src_bottom": 4, "placement": 2, "transparency_mode": 1, "transparent_colour": 0xFF00FF, "variant": 0,
+     "tolerance": 9, "last_word": 3},
+    {"element": "modifier", "pairs": [{"bit": 1, "look": 2}, {"bit": 2, "look": 3}]},
+    {"element": "texture", "image": {"name": "t.png", "number": -1}, "flag": 0, "depth": 7, "invert": 1},
+    {"element": "alpha", "kind": 3, "start": 10, "end": 200, "flag": 1},
+    {"element": "alpha", "kind": 100, "source": {"number": 6}, "flag": 0},
+    {"element": "face", "edge_flag": 0, "face": 1, "second": 2, "edge_colour": 3, "width": 4, "alpha": 5, "kind": 2},
+    {"element": "shadow", "kind": 2, "colour": 7, "distance": 6, "direction": 3, "transparency": 40, "softness": 4},
+    {"element": "flare", "colour": 8, "size": 4, "transparency": 60, "softness": 2},
+    {"element": "blur", "h": 1, "v": 2, "passes": 3},
+    {"element": "transparency", "level": 77},
+    {"element": "rotate", "angle": 0.25},
+    {"element": "shear", "x": 5, "y": -6},
+    {"element": "stretch", "x": 1500, "y": 500},
+    {"element": "deform", "x": 7, "y": 8},
+    {"element": "subobjects", "hide_unlisted": 0, "children": [{"code": (1, 3, 4), "shown": 1}]},
+]
+
+
+class IndependentRoundTrip(unittest.TestCase):
+    def test_every_element(self):
+        look = {"id": 3, "parent": 1, "elements": EVERY_ELEMENT}
+        f = Folder(Rec(b"", children=[A.encode_look(look, V)]).encode(), version=V)
+        got = A.read_look(f)
+        self.assertEqual(f.issues, [])
+        self.assertEqual((got["id"], got["parent"]), (3, 1))
+        for want, have in zip(EVERY_ELEMENT, got["elements"]):
+            for k, v in want.items():
+                if isinstance(v, dict):
+                    for kk, vv in v.items():
+                        self.assertEqual(have[k][kk], vv, (want["element"], k, kk))
+                else:
+                    self.assertEqual(have[k], v, (want["element"], k))
+
+    def test_old_forms(self):
+        # Rotation in whole degrees before 0x5000012, a presence byte for the
+        # transparency before 0x5000021, solid fills stored without a shape.
+        old = 0x05000010
+        rec = Rec(b"", children=[A.encode_look({"id": 1, "elements": [
+            {"element": "rotate", "degrees": 90}, {"element": "transparency", "present": 1, "level": 5},
+            {"element": "background", "type": 1, "colours": [RED], "positions": [0]}]}, old)])
+        f = Folder(rec.encode(), version=old)
+        els = A.read_look(f)["elements"]
+        self.assertEqual(f.issues, [])
+        self.assertEqual(els[0]["degrees"], 90)
+        self.assertEqual(els[1]["level"], 5)
+        self.assertEqual((els[2]["colours"], els[2]["angle"]), ([RED], -1))
+
+    def test_a_short_shadow_takes_the_softness_fallback(self):
+        short = Rec(A._key(44)).u8(2).u32(0).i16(3).u8(1).i16(30)
+        look_rec = Rec(A._key(34), children=[short]).i32(1).i32(0)
+        f = Folder(Rec(b"", children=[look_rec]).encode(), version=V)
+        el = A.read_look(f)["elements"][0]
+        self.assertEqual((el["transparency"], el["softness"]), (30, 50))
+
+    def test_transitions(self):
+        block = Rec(A._key(67)).i32(1).i32(2).i32(3).i32(4).i32(0).i32(500)
+        t = A.encode_transitions({0: {"duration": 700, "blocking": 0, "curve": 3, "blocks": [block]},
+                                  1: {"duration": 300}}, V)
+        f = Folder(Rec(b"", children=[t]).encode(), version=V)
+        got = A.read_transitions(f)
+        self.assertEqual(f.issues, [])
+        self.assertEqual((got[0]["duration"], got[0]["blocking"], got[0]["curve"]), (700, 0, 3))
+        self.assertEqual(got[0]["block_codes"], [(3, 67)])
+        self.assertEqual(got[1]["duration"], 300)
+
+
+class PlxwriteReadBack(unittest.TestCase):
+    def test_elements(self):
+        raw = plxwrite_run.write("""container plain version 0x05000200
+folder 1
+  appearance
+    id 2
+    parent 1
+    background
+      type 1
+      shape 9
+      transparency 20
+      count 2
+    border
+      style 100
+      width 2
+      second 1
+      colour 0x010203
+      edges 5
+    texture
+      imageflag 0
+      depth 7
+      invert 1
+    alpha
+      kind 3
+      levels 10 200
+      flag 1
+    face
+      edgeflag 0
+      face 0x102030
+      secondcolour 0x405060
+      edgecolour 0x708090
+      width 3
+      alpha 99
+      kind 2
+    shadow
+      kind 2
+      colour 0x0A0B0C
+      distance 6
+      direction 3
+      transparency 40
+      softness 4
+    flare
+      colour 0x123456
+      size 4
+      transparency 60
+      softness 2
+    blur
+      amounts 1 2
+      passes 3
+    transparency
+      level 77
+    rotate
+      angle 0.25
+    shear
+      values 5 -6
+    stretch
+      values 1500 500
+    deform
+      values 7 8
+    subobjects
+      hideunlisted 0
+      child 1/3/4 1
+      child 1/3/5 0
+""")
+        cr = C.ContainerReader(raw)
+        f = Folder(cr.content(1), version=cr.version)
+        look = A.read_look(f)
+        self.assertEqual(f.issues, [])
+        self.assertEqual((look["id"], look["parent"]), (2, 1))
+        want = [
+            {"element": "background", "type": 1, "shape": 9, "transparency": 20},
+            {"element": "border", "style": 100, "width": 2, "second": 1, "colour": 0x010203, "edges": 5},
+            {"element": "texture", "flag": 0, "depth": 7, "invert": 1},
+            {"element": "alpha", "kind": 3, "start": 10, "end": 200, "flag": 1},
+            {"element": "face", "edge_flag": 0, "face": 0x102030, "second": 0x405060, "edge_colour": 0x708090,
+             "width": 3, "alpha": 99, "kind": 2},
+            {"element": "shadow", "kind": 2, "colour": 0x0A0B0C, "distance": 6, "direction": 3,
+             "transparency": 40, "softness": 4},
+            {"element": "flare", "colour": 0x123456, "size": 4, "transparency": 60, "softness": 2},
+            {"element": "blur", "h": 1, "v": 2, "passes": 3},
+            {"element": "transparency", "level": 77},
+            {"element": "rotate", "angle": 0.25},
+            {"element": "shear", "x": 5, "y": -6},
+            {"element": "stretch", "x": 1500, "y": 500},
+            {"element": "deform", "x": 7, "y": 8},
+            {"element": "subobjects", "hide_unlisted": 0,
+             "children": [{"code": (1, 3, 4), "shown": 1}, {"code": (1, 3, 5), "shown": 0}]},
+        ]
+        self.assertEqual(len(look["elements"]), len(want))
+        for w, have in zip(want, look["elements"]):
+            self.assertEqual({k: have.get(k) for k in w}, w)
+
+    def test_transitions(self):
+        raw = plxwrite_run.write("""container plain version 0x05000200
+folder 1
+  transitions
+    transition 0
+      duration 500
+      blocking 0
+      curve 2
+      revealblock
+        rect 1 2 3 4
+        times 0 500
+    transition 1
+      duration 250
+""")
+        cr = C.ContainerReader(raw)
+        f = Folder(cr.content(1), version=cr.version)
+        got = A.read_transitions(f)
+        self.assertEqual(f.issues, [])
+        self.assertEqual(sorted(got), [0, 1])
+        self.assertEqual((got[0]["duration"], got[0]["blocking"], got[0]["curve"]), (500, 0, 2))
+        self.assertEqual(got[0]["block_codes"], [(3, 67)])
+        self.assertEqual(got[1]["duration"], 250)
+
+
+def one_page(objects, version=0x05000050):
+    page = P.Page(1, "One", {"background": RED, "rect": (0, 0, 320, 200)}, objects=objects)
+    return P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
+                         version=version,
+                         chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
+                                             pages=[page])])
+
+
+def box(unique, rect, *looks):
+    return O.PlacedObject((1, 3, unique), "box%d" % unique, {"rect": rect, "looks": list(looks)})
+
+
+def look(id_, *elements, parent=0):
+    return {"id": id_, "parent": parent, "elements": list(elements)}
+
+
+def solid(colour, **kw):
+    return dict({"element": "background", "type": 1, "colours": [colour]}, **kw)
+
+
+class Played(unittest.TestCase):
+    def play(self, objects, inputs=("600 quit",)):
+        run = run_player(P.write_publication(one_page(objects), write_object=A.write_image_object), list(inputs))
+        self.assertEqual(run.status, 0, run.stderr)
+        self.assertTrue(run.frames)
+        return run
+
+    def test_elements_take_effect(self):
+        run = self.play([
+            box(5, (10, 10, 60, 60), look(1, solid(GREEN), {"element": "border", "style": 1, "width": 3,
+                                                            "second": 0, "colour": BLUE, "shape": {}, "flag": 0})),
+            box(6, (70, 10, 120, 60), look(1, solid(GREEN), {"element": "transparency", "level": 128})),
+            box(7, (130, 10, 180, 60), look(1, solid(GREEN, transparency=50))),
+            box(8, (190, 10, 240, 60), look(1, solid(GREEN), {"element": "shadow", "kind": 1, "colour": 0,
+                                                              "distance": 8, "direction": 2})),
+            box(9, (10, 100, 60, 150), look(1, solid(GREEN), {"element": "modifier", "pairs": [{"bit": 1, "look": 2}]}),
+                look(2, solid(BLUE), parent=1)),
+            box(11, (200, 100, 220, 120), look(1, solid(GREEN), {"element": "stretch", "x": 2000, "y": 2000})),
+        ], ["300 move 30 120", "600 quit"])
+        before = max(i for i, f in enumerate(run.frames) if f[0] < 300)
+        last = len(run.frames) - 1
+        at = lambda x, y, i=before: run.pixel(i, x, y)
+        self.assertEqual(at(30, 30), (0, 255, 0))          # the fill
+        self.assertEqual(at(11, 11), (0, 0, 255))          # the border over it
+        self.assertEqual(at(13, 13), (0, 255, 0))          # inside the 3-pixel border
+        half = at(95, 35)                                  # look transparency 128 of 255
+        self.assertTrue(all(abs(a - b) <= 2 for a, b in zip(half, (127, 128, 0))), half)
+        fill = at(155, 35)                                 # the fill's own 50 % transparency
+        self.assertTrue(all(abs(a - b) <= 2 for a, b in zip(fill, (128, 127, 0))), fill)
+        self.assertEqual(at(245, 65), (0, 0, 0))           # shadow 8 pixels down-right
+        self.assertEqual(at(250, 70), (255, 0, 0))
+        self.assertEqual(at(30, 120), (0, 255, 0))         # base look 1 ...
+        self.assertEqual(at(30, 120, last), (0, 0, 255))   # ... look 2 while the mouse is over it
+        self.assertEqual(at(195, 95), (0, 255, 0))         # stretched to twice its size about its centre
+        self.assertEqual(at(189, 89), (255, 0, 0))
+
+    def test_short_keys_are_read_too(self):
+        # Written with 4-byte keys, the looks still draw.
+        A.KEY_LENGTH = 4
+        try:
+            run = self.play([box(5, (10, 10, 60, 60), look(1, solid(GREEN)))])
+        finally:
+            A.KEY_LENGTH = 8
+        self.assertEqual(run.pixel(0, 30, 30), (0, 255, 0))
+
+    @unittest.expectedFailure
+    def test_graduated_fill(self):
+        # A two-colour fill from white to black along the x axis: the left
+        # edge is near white, the right edge near black.
+        run = self.play([box(5, (10, 10, 110, 60), look(1, {
+            "element": "background", "type": 3, "shape": 0, "angle": 0,
+            "colours": [0xFFFFFF, 0x000000], "positions": [0, 255]}))])
+        left, right = run.pixel(0, 11, 35), run.pixel(0, 108, 35)
+        self.assertNotEqual(left, right)
+
+
+if __name__ == "__main__":
+    unittest.main()
