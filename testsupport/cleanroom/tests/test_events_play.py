@@ -121,3 +121,76 @@ class Played(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class PlayedOnObjects(unittest.TestCase):
+    """Object actions and animations aimed at a placed object."""
+
+    def play(self, objects, events, inputs=("1000 quit",)):
+        from cleanroom import appearance as A
+        pub = two_pages(events)
+        pub.chapters[0].pages[0].objects = list(objects)
+        run = run_player(E.write_publication_with_events(pub, write_object=A.write_image_object), list(inputs))
+        self.assertEqual(run.status, 0, run.stderr)
+        return run
+
+    def box(self, unique, rect, colour=0x00FF00):
+        from cleanroom import objects as O
+        return O.PlacedObject((1, 3, unique), "box%d" % unique, {"rect": rect, "looks": [
+            {"id": 1, "parent": 0, "elements": [{"element": "background", "type": 1, "colours": [colour]}]}]})
+
+    def test_move_animation_and_the_list_waits_for_it(self):
+        run = self.play([self.box(5, (10, 10, 60, 60))], [on_start(
+            {"kind": "anim-move", "target": (1, 3, 5), "action": 31, "dx": 100, "dy": 50,
+             "duration": 400, "timing": 1},
+            GOTO_TWO)], ["1500 quit"])
+        images = {}
+
+        def at(i, x, y):
+            if i not in images:
+                images[i] = run.image(i)[2]
+            return images[i][y][x]
+
+        self.assertEqual(at(0, 30, 30), (0, 255, 0))
+        red_page = [i for i, f in enumerate(run.frames) if at(i, 5, 5) == (255, 0, 0)]
+        moved = red_page[-1]
+        self.assertEqual(at(moved, 130, 80), (0, 255, 0))     # 100 right, 50 down
+        self.assertEqual(at(moved, 30, 30), (255, 0, 0))
+        middle = [i for i in red_page if 150 <= run.frames[i][0] <= 250]
+        self.assertTrue(middle)
+        # halfway the box is at neither end
+        self.assertNotEqual(at(middle[0], 12, 12), (0, 255, 0))
+        self.assertNotEqual(at(middle[0], 158, 108), (0, 255, 0))
+        # the goto waited for the move
+        blue = [f[0] for i, f in enumerate(run.frames) if at(i, 5, 5) == (0, 0, 255)]
+        self.assertTrue(blue)
+        self.assertGreaterEqual(blue[0], 400)
+
+    def test_show_and_hide_object_actions(self):
+        # 13 hides, 12 shows; multi-object actions reach every listed object.
+        run = self.play([self.box(5, (10, 10, 60, 60)), self.box(6, (100, 10, 150, 60)),
+                         self.box(7, (200, 10, 250, 60))], [on_start(
+            {"kind": "object", "target": (1, 3, 5), "action": 13},
+            {"kind": "multi", "action": 13, "codes": [(1, 3, 6), (1, 3, 7)]},
+            {"kind": "delay", "delay": 300},
+            {"kind": "object", "target": (1, 3, 6), "action": 12})], ["800 quit"])
+        early = max(i for i, f in enumerate(run.frames) if f[0] < 300)
+        last = len(run.frames) - 1
+        for x in (30, 125, 225):
+            self.assertEqual(run.pixel(early, x, 30), (255, 0, 0), x)
+        self.assertEqual(run.pixel(last, 125, 30), (0, 255, 0))
+        self.assertEqual(run.pixel(last, 30, 30), (255, 0, 0))
+
+    def test_object_events(self):
+        # Events of a placed object: a click on it, and an autostart when it
+        # is shown. The box lets no input through to the page beneath.
+        box = self.box(5, (10, 10, 60, 60))
+        box.props["pass_through"] = 0
+        box.props["events"] = [{"name": "click", "triggers": [{"kind": "mouse", "event": 2}],
+                                "actions": [trace("box")]},
+                               {"name": "shown", "triggers": [{"kind": "autostart"}],
+                                "actions": [trace("shown")]}]
+        run = self.play([box], [{"name": "page click", "triggers": [{"kind": "mouse", "event": 2}],
+                                 "actions": [trace("page")]}],
+                        ["200 click left 30 30", "300 click left 200 150", "600 quit"])
+        self.assertEqual(run.trace, "shownboxpage")
