@@ -116,3 +116,39 @@ def read_timeline(parent):
         out.append(inst)
     f.finish("timeline")
     return out
+
+
+# ------------------------------------------------------------ sequence object
+# A sequence (0/12): its own fields and tracks come before its base (object
+# level) properties.  FRAMED puts them in the object's unnamed properties
+# record, as the other kinds' readers open it; unframed, they sit straight in
+# the property-set list's record.
+
+SEQUENCE = (0, 12)
+FRAMED = False
+
+
+def w_sequence_props(set_folder, p, version, write_event=None):
+    from cleanroom import objects as o
+    rec = set_folder.add(None) if FRAMED else set_folder
+    rec.w.i16(p.get("repeat", 0)).u8(p.get("auto_start", 1))
+    kind, cls, num = p.get("object", (0, 0, 0))
+    rec.w.i16(kind).i16(cls).u32(num)
+    tracks = p.get("tracks", [])
+    rec.w.i32(len(tracks))
+    for entries in tracks:
+        t = encode_track(entries, version)
+        rec.add(t.key, t)
+    o.w_object_level(rec, p, version, write_event)
+    return rec
+
+
+def write_sequence(parent, obj, version):
+    from cleanroom import objects as o
+    from cleanroom import events as E
+
+    def write_event(folder, ev):
+        r = E.encode_event(ev, version)
+        folder.add(r.key, r)
+
+    return o.w_object(parent, obj, version, lambda f, p, v: w_sequence_props(f, p, v, write_event))
