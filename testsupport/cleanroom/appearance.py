@@ -213,6 +213,9 @@ def encode_element(e, version=DEFAULT_VERSION):
     cls = ELEMENT_NAMES[kind] if isinstance(kind, str) else kind
     rec = Rec(_key(cls))
     e = dict(e)
+    if cls == 37:
+        # A new request's settings: the source rectangle unset (0, 0, -1, -1).
+        e = dict(IMAGE_SETTINGS_NEW, **e)
     if cls == 35:
         _write_background(rec, e, version)
     elif cls == 124:
