@@ -1,0 +1,83 @@
+"""Wave objects and sound actions: the independent writer and reader agree,
+and what the writer's actions play is in the player's mixed sound."""
+
+import os
+import unittest
+
+from cleanroom import appearance as A
+from cleanroom import events as E
+from cleanroom import images as I
+from cleanroom import objects as O
+from cleanroom import publication as P
+from cleanroom import sound as S
+from cleanroom.container import Folder, FolderReader
+
+
+def writer(parent, obj, version):
+    if obj.code[:2] == S.WAVE_OBJECT:
+        return S.write_wave_object(parent, obj, version)
+    return A.write_image_object(parent, obj, version)
+
+
+def play(ms_delay=0, wait=1):
+    return [{"kind": "sound", "target": (2, 0, 4), "action": 330, "start": 0, "end": -1, "count": 0,
+             "mode": 0, "wait": wait}]
+
+
+class IndependentRoundTrip(unittest.TestCase):
+    def test_wave_properties(self):
+        sets = Folder()
+        want = {"flags": 0x06, "play_count": 2, "start": 10, "end": 900, "volume": 80, "fade_in": 5,
+                "fade_out": 6, "wave": S.wave_resource(30), "channel": 3, "preload": 1}
+        S.w_wave_props(sets, want, 0x05000050)
+        got = S.r_wave_props(FolderReader(sets.to_bytes()), 0x05000050)
+        for k, v in want.items():
+            if k == "wave":
+                self.assertEqual((got[k]["number"], got[k]["type"]), (30, S.WAVE_TYPE))
+            else:
+                self.assertEqual(got[k], v, k)
+
+
+class Played(unittest.TestCase):
+    def run_page(self, actions, quit_at=1500):
+        snd = O.PlacedObject((2, 0, 4), "beep", {"wave": S.wave_resource(30)})
+        page = P.Page(1, "One", {"background": 0x808080, "rect": (0, 0, 320, 200), "events": [
+            {"name": "s", "triggers": [{"kind": "autostart"}], "actions": actions}]}, objects=[snd])
+        pub = P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
+                            version=0x05000050,
+                            chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
+                                                pages=[page])])
+        raw = I.add_resources(E.write_publication_with_events(pub, write_object=writer), {30: S.tone(300)})
+        run, audio = S.run_with_audio(raw, ["%d quit" % quit_at])
+        self.assertEqual(run.status, 0, run.stderr)
+        self.assertTrue(os.path.exists(audio))
+        return run, S.loud_spans(audio)
+
+    def close(self, spans, want, slack=30):
+        self.assertEqual(len(spans), len(want), spans)
+        for (a, b), (c, d) in zip(spans, want):
+            self.assertLessEqual(abs(a - c), slack, spans)
+            self.assertLessEqual(abs(b - d), slack, spans)
+
+    def test_a_waiting_play_holds_the_list(self):
+        # delay 200, play 300 ms and wait, delay 100, play again
+        run, spans = self.run_page([{"kind": "delay", "delay": 200}] + play() +
+                                   [{"kind": "delay", "delay": 100}] + play() + [
+                                       {"kind": "script", "text": 'Debug.trace("end")'}])
+        self.close(spans, [(200, 500), (600, 900)])
+        self.assertEqual(run.trace, "end")
+
+    def test_stop_and_volume(self):
+        # play without waiting and stop after 100 ms; play again and turn
+        # the volume down to 0 after 100 ms
+        run, spans = self.run_page(play(wait=0) + [
+            {"kind": "delay", "delay": 100},
+            {"kind": "sound", "target": (2, 0, 4), "action": 201, "fade": 0, "channel": -1, "selection": 0},
+            {"kind": "delay", "delay": 200}] + play(wait=0) + [
+            {"kind": "delay", "delay": 100},
+            {"kind": "sound", "target": (2, 0, 4), "action": 300, "volume_mode": 0, "volume": 0, "fade": 0}])
+        self.close(spans, [(0, 100), (300, 400)])
+
+
+if __name__ == "__main__":
+    unittest.main()
