@@ -11,14 +11,20 @@ from cleanroom.run import run_player
 RED, BLUE = 0x0000FF, 0xFF0000  # stored as 0x00BBGGRR
 
 
-def two_pages(events, variables=None, version=0x05000050):
+def two_pages(events, variables=None, version=0x05000050, publication_variables=()):
     one = P.Page(1, "One", {"background": RED, "rect": (0, 0, 320, 200), "events": events,
                             "variables": variables})
     two = P.Page(2, "Two", {"background": BLUE, "rect": (0, 0, 320, 200)})
-    return P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
+    return P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42,
+                                "variables": list(publication_variables)},
                          version=version,
                          chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
                                              pages=[one, two])])
+
+
+SCORE_VARIABLES = [(name, 0.0, 0, 0) for name in (
+    "SCORE_VALUE", "SCORE_VALUE_TOTAL", "SCORE_VALUE_PERCENT", "SCORE_CORRECT", "SCORE_INCORRECT",
+    "SCORE_TOTAL", "SCORE_PERCENT", "SCORE_SCALED")]
 
 
 def trace(text):
@@ -33,9 +39,9 @@ GOTO_TWO = {"kind": "goto", "target": (0, 0, 1), "action": 101, "second": (0, 0,
 
 
 class Played(unittest.TestCase):
-    def play(self, events, inputs=("1000 quit",), variables=None, version=0x05000050):
-        run = run_player(E.write_publication_with_events(two_pages(events, variables, version), version),
-                         list(inputs))
+    def play(self, events, inputs=("1000 quit",), variables=None, version=0x05000050, publication_variables=()):
+        run = run_player(E.write_publication_with_events(
+            two_pages(events, variables, version, publication_variables), version), list(inputs))
         self.assertEqual(run.status, 0, run.stderr)
         return run
 
@@ -79,6 +85,16 @@ class Played(unittest.TestCase):
         run = self.play([on_start(trace("<"), cond, negated, ranges, counting, trace(">"))],
                         variables=[("a", 5.0, 0, 0), ("i", 0.0, 0, 0)])
         self.assertEqual(run.trace, "<TF5-10123>")
+
+    def test_score_actions(self):
+        # 7 of 10 points correct, then a wrong answer worth 5: 7 of 15.
+        show = {"kind": "script", "text": 'Debug.trace(SCORE_VALUE + "/" + SCORE_VALUE_TOTAL + " " + '
+                                          'SCORE_VALUE_PERCENT + "% " + SCORE_CORRECT + "," + SCORE_INCORRECT + ";")'}
+        run = self.play([on_start(
+            {"kind": "score", "command": 800, "correct": 1, "score": 7, "total": 10}, show,
+            {"kind": "score", "command": 800, "correct": 0, "score": 0, "total": 5}, show,
+            {"kind": "score", "command": 801}, show)], publication_variables=SCORE_VARIABLES)
+        self.assertEqual(run.trace, "7/10 70% 1,0;7/15 47% 1,1;0/0 0% 0,0;")
 
     def test_groups_wait_for_their_actions(self):
         # The parallel group waits for its longest delay, the sequential one
