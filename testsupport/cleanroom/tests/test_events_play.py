@@ -210,3 +210,57 @@ class PlayedOnObjects(unittest.TestCase):
                                  "actions": [trace("page")]}],
                         ["200 click left 30 30", "300 click left 200 150", "600 quit"])
         self.assertEqual(run.trace, "shownboxpage")
+
+
+class PlayedWithDatabase(unittest.TestCase):
+    """The database action against an SQLite data source through unixODBC."""
+
+    DRIVER = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so"
+
+    def setUp(self):
+        import os
+        import sqlite3
+        import tempfile
+        if not os.path.exists(self.DRIVER):
+            self.skipTest("the SQLite ODBC driver (libsqliteodbc) is not installed")
+        self.dir = tempfile.mkdtemp(prefix="cleanroom-odbc-")
+        db = os.path.join(self.dir, "scores.db")
+        con = sqlite3.connect(db)
+        con.execute("CREATE TABLE t (name TEXT, points INTEGER)")
+        con.executemany("INSERT INTO t VALUES (?, ?)", [("ann", 3), ("bob", 5), ("cy", 8)])
+        con.commit()
+        con.close()
+        with open(os.path.join(self.dir, "odbcinst.ini"), "w") as f:
+            f.write("[SQLite3]\nDriver=%s\n" % self.DRIVER)
+        # the data source as a system one (ODBCSYSINI/odbc.ini) and a user one
+        with open(os.path.join(self.dir, "odbc.ini"), "w") as f:
+            f.write("[cleanroom]\nDriver=SQLite3\nDatabase=%s\n" % db)
+        self.env = {"ODBCSYSINI": self.dir, "ODBCINI": os.path.join(self.dir, "odbc.ini")}
+
+    # The player's connection reaches the driver manager without its data
+    # source (IM002; neither odbc.ini nor a .dsn file is opened), for this
+    # writer's records and tools/plxwrite's alike; kept as a known failure.
+    @unittest.expectedFailure
+    def test_open_move_count(self):
+        import os
+        db = lambda op, **kw: dict({"kind": "database", "op": op, "connection": "DSN=cleanroom",
+                                    "query": "SELECT name, points FROM t ORDER BY points",
+                                    "recordset": "rs", "readonly": 1, "result": "count",
+                                    "bindings": [{"column": "name", "table": "", "variable": "n"},
+                                                 {"column": "points", "table": "", "variable": "p"}]}, **kw)
+        show = {"kind": "script", "text": 'Debug.trace(n + "=" + p + ";")'}
+        events = [on_start(db(1300), show, db(1301), show, db(1304), show, db(1302), show,
+                           db(1309), {"kind": "script", "text": 'Debug.trace("count " + count + DATABASE_ERROR_MESSAGE)'}, db(1308))]
+        old = {k: os.environ.get(k) for k in self.env}
+        os.environ.update(self.env)
+        try:
+            run = run_player(E.write_publication_with_events(two_pages(events, variables=[
+                ("n", "", 0, 0), ("p", 0.0, 0, 0), ("count", 0.0, 0, 0), ("DATABASE_ERROR_MESSAGE", "", 0, 0)])), ["1000 quit"])
+        finally:
+            for k, v in old.items():
+                if v is None:
+                    os.environ.pop(k, None)
+                else:
+                    os.environ[k] = v
+        self.assertEqual(run.status, 0, run.stderr)
+        self.assertEqual(run.trace, "ann=3;bob=5;cy=8;bob=5;count 3")
