@@ -379,3 +379,28 @@ def r_owner_options(d, version):
     else:
         r_str(d, "dropped topic text")
     return o
+
+
+# ------------------------------------------- coded records of other families
+
+def r_coded(r, code, what=None):
+    """The next entry, which must be keyed by this 8-byte code; its content
+    is left to the family that owns the record (kept as a reader)."""
+    return r.next(code_key(code), what or "record %s" % (code,))
+
+
+def r_appearance_outline(r, version):
+    """An appearance's own fields and the codes of its element records; the
+    elements' contents belong to the appearance family's reading."""
+    rec = r_coded(r, (3, 34, 0), "appearance")
+    a = {"id": rec.d.i32("appearance id"), "parent": rec.d.i32("parent id"),
+         "elements": [key_code(k) for k in rec.keys(8)]}
+    if len(rec.keys(8)) != len(rec.entries):
+        raise FormatError("%s: keyless entry among the appearance's elements" % rec.where)
+    rec.d.end("appearance")
+    return a
+
+
+def r_transitions_outline(r, version):
+    rec = r_coded(r, (3, 65, 0), "transitions info")
+    return {"raw": rec.raw}

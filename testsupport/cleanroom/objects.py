@@ -153,7 +153,7 @@ def w_active_level(folder, p, version, write_event=None):
     return rec
 
 
-def r_active_level(r, version, read_appearance=None, read_transitions=None):
+def r_active_level(r, version, read_appearance=c.r_appearance_outline, read_transitions=c.r_transitions_outline):
     rec = r.next(None, "active object properties")
     p = r_hotspot_level(rec, version)
     d = rec.d

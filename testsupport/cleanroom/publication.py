@@ -406,14 +406,20 @@ def r_page_properties(set_rec, version):
     ev.d.end("event list")
     flags = d.u8("element flags")
     p["element_flags"] = flags
-    if flags & 0x0F:
-        raise NotModelled("%s: page appearance elements or transitions (flags 0x%02X)" % (d.where, flags))
+    # each element reads itself from the record keyed by its own code; their
+    # contents belong to the appearance family's reading
+    for bit, code, name in ((0x1, (3, 35, 0), "background"), (0x2, (3, 37, 0), "image"),
+                            (0x4, (3, 36, 0), "border")):
+        if flags & bit:
+            p[name] = c.r_coded(rec, code, name).raw
+    if flags & 0x8:
+        p["transitions"] = c.r_transitions_outline(rec, version)
     if flags & 0x10:
         p["variables"] = c.r_variables(rec, version)
     p["master"] = opt(d, lambda: d.u8("master page"), 0)
     p["master_objects_active"] = opt(d, lambda: d.u8("master objects active"), 0)
     if flags & 0x20:
-        raise NotModelled("%s: page texture element" % d.where)
+        p["texture"] = c.r_coded(rec, (3, 100, 0), "texture").raw
     tagv = opt(d, lambda: d.raw(4, "DVD tag"), bytes(4))
     p["dvd_tag"] = tagv
     if tagv == b"DVDV":
@@ -553,10 +559,12 @@ def write_publication(pub, write_object=None, compressed=False, level=0):
     return box.to_bytes()
 
 
-def read_publication(raw, read_object=None):
+def read_publication(raw, read_object=None, page_properties=True):
     """A publication read strictly into dicts. read_object(folder_reader,
     code, version) reads one page object; without it objects are listed by
-    code only."""
+    code only. page_properties=False passes over each page's property
+    sets unread, to reach the objects of pages whose appearance records
+    belong to another family's reading."""
     box = read_container(raw)
     v = box.version
     out = {"version": v, "compressed": box.compressed, "notes": list(box.notes)}
@@ -636,7 +644,7 @@ def read_publication(raw, read_object=None):
         crec = rec.next(key, "chapter %s" % (code,))
         if code[:2] != (0, 2):
             raise NotModelled("publication child of class %s" % (code,))
-        chapters.append(read_chapter(crec, code, box, v, read_object))
+        chapters.append(read_chapter(crec, code, box, v, read_object, page_properties))
     pub["chapters"] = chapters
     out["publication"] = pub
     if box.has(5):
@@ -648,7 +656,7 @@ def read_publication(raw, read_object=None):
     return out
 
 
-def read_chapter(crec, code, box, v, read_object):
+def read_chapter(crec, code, box, v, read_object, page_properties=True):
     ch = {"code": code}
     sets = c.r_property_sets(crec, lambda r: r_chapter_properties(r, v), v)
     ch["sets"] = sets
@@ -663,12 +671,12 @@ def read_chapter(crec, code, box, v, read_object):
         prec = crec.next(key, "page %s" % (pcode,))
         if pcode[:2] != (0, 4):
             raise NotModelled("chapter child of class %s" % (pcode,))
-        pages.append(read_page(prec, pcode, box, v, read_object))
+        pages.append(read_page(prec, pcode, box, v, read_object, page_properties))
     ch["pages"] = pages
     return ch
 
 
-def read_page(prec, code, box, v, read_object):
+def read_page(prec, code, box, v, read_object, page_properties=True):
     d = prec.d
     pg = {"code": code, "content_folder": d.u32("content folder"), "part": d.i32("file part"),
           "last_folder": d.u32("last folder"), "master": d.u8("master page flag"),
@@ -699,9 +707,13 @@ def read_page(prec, code, box, v, read_object):
     if pg["part"] != 0:
         raise NotModelled("page content in part file %d" % pg["part"])
     content = box.folder(pg["content_folder"])
-    sets = c.r_property_sets(content, lambda r: r_page_properties(r, v), v)
-    pg["sets"] = sets
-    pg["props"] = sets[0][1] if sets else None
+    if page_properties:
+        sets = c.r_property_sets(content, lambda r: r_page_properties(r, v), v)
+        pg["sets"] = sets
+        pg["props"] = sets[0][1] if sets else None
+    else:
+        content.next(None, "property sets")
+        pg["sets"] = pg["props"] = None
     objects = []
     while content.has_next():
         key = content.peek_key(8)

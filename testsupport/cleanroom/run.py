@@ -30,9 +30,11 @@ class Run:
         return self.image(index)[2][y][x]
 
 
-def run_player(publication, events=("1000 quit",), timeout=120, workdir=None):
-    """events: lines of scripted input (TIME_MS what ...)."""
-    work = workdir or tempfile.mkdtemp(prefix="cleanroom-")
+def run_player(publication, events=("1000 quit",), timeout=120, workdir=None, files=None, audio=False):
+    """events: lines of scripted input (TIME_MS what ...); files: name ->
+    bytes written beside the publication; audio: record what the mixer
+    plays (Run.audio is then the WAVE file's path)."""
+    work = workdir or tempfile.mkdtemp(prefix="cleanroom-", dir=os.environ.get("TEST_TMPDIR"))
     plx = os.path.join(work, "pub.plx")
     with open(plx, "wb") as f:
         f.write(publication)
@@ -40,20 +42,32 @@ def run_player(publication, events=("1000 quit",), timeout=120, workdir=None):
     os.makedirs(frames_dir, exist_ok=True)
     with open(os.path.join(work, "input.txt"), "w") as f:
         f.write("\n".join(events) + "\n")
+    for name, data in (files or {}).items():
+        with open(os.path.join(work, name), "wb") as f:
+            f.write(data)
     trace = os.path.join(work, "trace.txt")
     env = dict(os.environ, RK_DISPLAY="headless", RK_FRAMES=frames_dir,
                RK_INPUT=os.path.join(work, "input.txt"), RK_TRACE=trace)
     env.pop("RK_AUDIO", None)
+    if audio:
+        env["RK_AUDIO"] = os.path.join(work, "audio.wav")
     p = subprocess.run([player_path(), plx], env=env, capture_output=True, timeout=timeout, cwd=work)
     frames = []
     listing = os.path.join(frames_dir, "frames.txt")
     if os.path.exists(listing):
-        for line in open(listing, encoding="utf-8", errors="replace"):
+        with open(listing, encoding="utf-8", errors="replace") as f:
+            lines = f.read().splitlines()
+        for line in lines:
             parts = line.rstrip("\n").split(" ", 3)
             if len(parts) < 3:
                 continue
             w, h = parts[2].split("x")
             frames.append((int(parts[1]), (int(w), int(h)), parts[3] if len(parts) > 3 else "",
                            os.path.join(frames_dir, parts[0] + ".png")))
-    text = open(trace, encoding="latin-1").read() if os.path.exists(trace) else ""
-    return Run(p.returncode, p.stderr.decode("utf-8", "replace"), frames, text)
+    text = ""
+    if os.path.exists(trace):
+        with open(trace, encoding="latin-1") as f:
+            text = f.read()
+    run = Run(p.returncode, p.stderr.decode("utf-8", "replace"), frames, text)
+    run.audio = env.get("RK_AUDIO")
+    return run

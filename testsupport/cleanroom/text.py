@@ -181,8 +181,7 @@ def w_text_part(rec, t, version):
             w_str(w, name)
     w.u8(t["drawing_mode"])
     if version >= V_EFFECTS:
-        effects = rec.add(tag("TxtT"))
-        effects.w.i16(0).i16(0)  # no letter show or hide effects
+        rec.add(tag("TxtT"))  # no letter show or hide effects
     w.u8(t["reserved_2"]).u8(t["layout_option2"]).u8(t["reserved_3"]).u8(t["dropped"]).i32(t["answer_index"])
 
 
@@ -252,14 +251,10 @@ def r_text_part(rec, version):
             t["pictures"].append((res, r_str(d, "picture name")))
     t["drawing_mode"] = opt(d, lambda: d.u8("drawing mode"), 2)
     if version >= V_EFFECTS and rec.has_next():
-        fx = rec.find(tag("TxtT"), '"TxtT"')
-        if fx is None:
-            raise FormatError("%s: an entry other than \"TxtT\" after the drawing mode" % rec.where)
-        counts = (opt(fx.d, lambda: fx.d.i16("show effect count"), 0),
-                  opt(fx.d, lambda: fx.d.i16("hide effect count"), 0))
-        if any(counts):
-            raise NotModelled("%s: letter effects" % fx.where)
-        fx.finish('"TxtT"')
+        fx = rec.next(tag("TxtT"), '"TxtT"')
+        # the letter effects are appearance lists, another family's reading;
+        # their block may fail as a whole, so it is kept as it stands
+        t["effects"] = (fx.raw, [e.payload[:4] for e in fx.entries])
     t["reserved_2"] = opt(d, lambda: d.u8("reserved byte 2"), 0)
     t["layout_option2"] = opt(d, lambda: d.u8("layout option 2"), 0)
     t["reserved_3"] = opt(d, lambda: d.u8("reserved byte 3"), 1)
