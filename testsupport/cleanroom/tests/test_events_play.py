@@ -212,6 +212,63 @@ class PlayedOnObjects(unittest.TestCase):
         self.assertEqual(run.trace, "shownboxpage")
 
 
+class PlayedDataAndSystemActions(unittest.TestCase):
+    """Clock, variable math, text info, file, registry, report, snapshot and
+    custom actions, each showing its effect in the trace or in a file."""
+
+    def test_actions(self):
+        import os
+        import tempfile
+        from cleanroom import appearance as A
+        from cleanroom import objects as O
+        from cleanroom.pngread import read_png
+
+        def show(expr):
+            return {"kind": "script", "text": 'Debug.trace(%s + ";")' % expr}
+
+        file_fields = {"write_mode": 1, "newline": 0, "comma": 0, "quote": 0, "file": "out.txt"}
+        events = [on_start(
+            {"kind": "clock", "op": 2000, "name": "c", "variable": "clk", "format": "[ss]"},
+            {"kind": "delay", "delay": 2100}, show("clk"),
+            {"kind": "varmath", "target": "x", "op": 1705, "operand_kind": 0}, show("x"),
+            {"kind": "varmath", "target": "x", "op": 1706, "operand_kind": 1, "operand": "s", "zero": 1,
+             "width": 6, "precision": 1}, show("s"),
+            {"kind": "textinfo", "op": 1900, "result": "w", "source_kind": 1, "variable": "t"}, show("w"),
+            dict({"kind": "file", "op": 1500, "variable": "t"}, **file_fields),
+            dict({"kind": "file", "op": 1501, "variable": "r"}, **file_fields), show("r"),
+            {"kind": "registry", "op": 1502, "variable": "t", "value_name": "k", "from_variable": 1, "all_users": 0},
+            {"kind": "registry", "op": 1503, "variable": "g", "value_name": "k", "from_variable": 0, "all_users": 0},
+            show("g"),
+            {"kind": "report", "command": 2600, "text": "rep.txt", "append": 0, "number": 1},
+            {"kind": "report", "command": 2601, "text": "line <x>", "number": 1, "substitute": 1},
+            {"kind": "report", "command": 2602, "number": 1},
+            {"kind": "snapshot", "command": 120, "file": "shot.png"},
+            # a stored input action reaches its target as a plain object
+            # action (its point does not travel), so no press is seen
+            {"kind": "input", "target": (1, 3, 5), "action": 2, "x": 30, "y": 30},
+            {"kind": "customaction", "target": (1, 3, 5), "action": 1600, "name": "ping"})]
+        pub = two_pages(events, variables=[("clk", "", 0, 0), ("x", 2.5, 0, 0), ("s", "", 0, 0),
+                                           ("t", "one two  three", 0, 0), ("w", 0.0, 0, 0), ("r", "", 0, 0),
+                                           ("g", "", 0, 0)])
+        box = O.PlacedObject((1, 3, 5), "box", {"rect": (10, 10, 60, 60), "looks": [{"id": 1, "parent": 0, "elements": [
+            {"element": "background", "type": 1, "colours": [0x00FF00]}]}]})
+        box.props["events"] = [{"name": "m", "triggers": [{"kind": "custom", "name": "ping"}], "actions": [show('"pong"')]},
+                               {"name": "d", "triggers": [{"kind": "mouse", "event": 1}], "actions": [show('"down"')]}]
+        pub.chapters[0].pages[0].objects = [box]
+        work = tempfile.mkdtemp(prefix="cleanroom-actions-")
+        run = run_player(E.write_publication_with_events(pub, write_object=A.write_image_object), ["3000 quit"],
+                         workdir=work)
+        self.assertEqual(run.status, 0, run.stderr)
+        self.assertEqual(run.trace, "02;3;0003.0;3;one two  three;one two  three;pong;")
+        with open(os.path.join(work, "out.txt"), "rb") as f:
+            self.assertEqual(f.read(), b"one two  three")
+        # report files take the extension .log
+        with open(os.path.join(work, "rep.log"), "rb") as f:
+            self.assertEqual(f.read().rstrip(b"\r\n"), b"line 3")
+        w, h, rows = read_png(os.path.join(work, "shot.png"))
+        self.assertEqual((w, h, rows[5][5], rows[30][30]), (320, 200, (255, 0, 0), (0, 255, 0)))
+
+
 class PlayedWithDatabase(unittest.TestCase):
     """The database action against an SQLite data source through unixODBC."""
 
