@@ -269,6 +269,50 @@ class PlayedDataAndSystemActions(unittest.TestCase):
         self.assertEqual((w, h, rows[5][5], rows[30][30]), (320, 200, (255, 0, 0), (0, 255, 0)))
 
 
+class PlayedWebPost(unittest.TestCase):
+    """The web post action against an HTTP server on the loopback."""
+
+    def test_post_and_answer(self):
+        import http.server
+        import threading
+        bodies = []
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_POST(self):
+                n = int(self.headers.get("Content-Length", 0))
+                bodies.append((self.path, self.headers.get("Content-Type", ""), self.rfile.read(n)))
+                answer = b"ok=1&msg=hello%20there"
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(answer)))
+                self.end_headers()
+                self.wfile.write(answer)
+
+            def log_message(self, *args):
+                pass
+
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        thread = threading.Thread(target=server.serve_forever, daemon=True)
+        thread.start()
+        try:
+            post = {"kind": "webpost", "address": "http://127.0.0.1:%d/form" % server.server_address[1],
+                    "send_mode": 2, "send": [{"field": "a", "variable": "x"}, {"field": "b", "variable": "t"}],
+                    "recv_mode": 2, "recv": [{"field": "ok", "variable": "r"}, {"field": "msg", "variable": "m"}]}
+            run = run_player(E.write_publication_with_events(two_pages([on_start(
+                post, {"kind": "script", "text": 'Debug.trace(r + "|" + m)'})],
+                variables=[("x", 1.0, 0, 0), ("t", "two words", 0, 0), ("r", "", 0, 0), ("m", "", 0, 0)])),
+                ["2000 quit"])
+        finally:
+            server.shutdown()
+            server.server_close()
+        self.assertEqual(run.status, 0, run.stderr)
+        self.assertEqual(len(bodies), 1)
+        path, kind, body = bodies[0]
+        self.assertEqual(path, "/form")
+        self.assertEqual(body, b"a=1&b=two+words")
+        # the list waited for the answer before the script ran
+        self.assertEqual(run.trace, "1|hello there")
+
+
 class PlayedWithDatabase(unittest.TestCase):
     """The database action against an SQLite data source through unixODBC."""
 
