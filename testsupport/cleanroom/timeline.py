@@ -152,3 +152,29 @@ def write_sequence(parent, obj, version):
         folder.add(r.key, r)
 
     return o.w_object(parent, obj, version, lambda f, p, v: w_sequence_props(f, p, v, write_event))
+
+
+# ------------------------------------------------------------ movie object
+# A movie (1/35): in the object's unnamed properties record, the active
+# level, then frame rate, the timeline (a keyless record), auto play, loop.
+
+MOVIE = (1, 35)
+
+
+def w_movie_props(set_folder, p, version, write_event=None):
+    from cleanroom import appearance as A
+    frame = set_folder.add(None)
+    A.w_active_level(frame, p, version, write_event)
+    frame.w.i32(p.get("rate", 25))
+    t = encode_timeline(p.get("timeline", []))
+    frame.add(t.key, t)
+    frame.w.u8(p.get("auto_play", 1)).u8(p.get("loop", 1))
+    return frame
+
+
+def write_movie(parent, obj, version):
+    """A movie whose children are image objects (appearance.write_image_object)."""
+    from cleanroom import objects as o
+    from cleanroom import appearance as A
+    return o.w_object(parent, obj, version, lambda f, p, v: w_movie_props(f, p, v),
+                      write_child=A.write_image_object)

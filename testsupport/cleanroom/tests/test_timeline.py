@@ -132,3 +132,36 @@ class Played(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class PlayedMovie(unittest.TestCase):
+    def test_movie_moves_its_child_by_the_timeline(self):
+        box = O.PlacedObject((1, 3, 6), "box", {"rect": (10, 10, 40, 40), "looks": [{"id": 1, "parent": 0, "elements": [
+            {"element": "background", "type": 1, "colours": [0x00FF00]}]}]})
+        movie = O.PlacedObject((1, 35, 5), "movie", {
+            "rect": (0, 0, 320, 200), "rate": 25, "auto_play": 1, "loop": 0, "timeline": [
+                {"code": (1, 3, 6), "placements": [
+                    {"kind": 0, "frame": 0, "display": {"x": 0.0, "flags": 0x20}},
+                    {"kind": 0, "frame": 10, "display": {"x": 100.0, "y": 50.0, "flags": 0x60}}]}]},
+            children=[box])
+
+        def write(parent, obj, version):
+            return T.write_movie(parent, obj, version) if obj.code[:2] == T.MOVIE else writer(parent, obj, version)
+
+        page = P.Page(1, "One", {"background": 0x808080, "rect": (0, 0, 320, 200)}, objects=[movie])
+        pub = P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
+                            version=0x05000050,
+                            chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
+                                                pages=[page])])
+        run = run_player(P.write_publication(pub, write_object=write), ["800 quit"])
+        self.assertEqual(run.status, 0, run.stderr)
+        at = {f[0]: i for i, f in enumerate(run.frames)}
+        green = (0, 255, 0)
+        self.assertIn(200, at)
+        self.assertIn(400, at)
+        self.assertEqual(run.pixel(at[0], 25, 25), green)       # frame 0: where it was placed
+        self.assertEqual(run.pixel(at[200], 75, 50), green)     # frame 5: halfway
+        self.assertNotEqual(run.pixel(at[200], 25, 25), green)
+        self.assertEqual(run.pixel(at[400], 125, 75), green)    # frame 10: 100 right, 50 down
+        # frames follow the rate: one every 40 ms
+        self.assertEqual(sorted(at)[:5], [0, 40, 80, 120, 160])
