@@ -282,3 +282,44 @@ class PlxwriteReadBack(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class BuildTreePublications(unittest.TestCase):
+    """The event lists of every page of the publications the build writes
+    with tools/plxwrite, read strictly."""
+
+    def publications(self):
+        import glob
+        import os
+        build = os.environ.get("RK_BINARY_DIR") or os.path.join(plxwrite_run.ROOT, "build")
+        found = sorted(glob.glob(os.path.join(build, "tools", "demo", "*.plx")) +
+                       glob.glob(os.path.join(build, "tools", "demo", "fixtures", "*.plx")))
+        if not found:
+            self.skipTest("no writer-made publications in %s" % build)
+        return [p for p in found if "damaged" not in os.path.basename(p)]
+
+    # What the strict reading finds in the writer-made fixtures: the sound
+    # publication stores its mouse trigger's 16-bit event word in 4 bytes
+    # (the player reads the first two and passes over the rest).
+    KNOWN = {"sound-publication": ["2 data bytes of the mouse trigger left unread"]}
+
+    def test_page_event_lists(self):
+        import os
+        from cleanroom import publication as P
+        read = 0
+        for path in self.publications():
+            with self.subTest(path=path):
+                with open(path, "rb") as f:
+                    raw = f.read()
+                cr = C.ContainerReader(raw)
+                pub = P.read_publication(raw)
+                for chapter in pub["publication"]["chapters"]:
+                    for page in chapter["pages"]:
+                        f = Folder(cr.content(page["content_folder"]), version=cr.version,
+                                   path="/folder%d" % page["content_folder"])
+                        events = E.read_event_list(f.open(b"", "sets").open(b"", "page properties"))
+                        stem = os.path.basename(path).split(".")[0]
+                        found = [i.split(": ", 1)[1] for i in f.issues if "dropped" not in i]
+                        self.assertEqual(sorted(set(found)), self.KNOWN.get(stem, []) if found else [])
+                        read += len(events)
+        self.assertGreater(read, 0)
