@@ -400,3 +400,52 @@ def write_image_object(parent, obj, version):
         folder.add(r.key, r)
 
     return o.w_object(parent, obj, version, lambda f, p, v: w_image_object_props(f, p, v, write_event))
+
+
+# Reveal block (3/67): start rectangle and start alpha, the common part,
+# then blur, alpha, passes and mix settings.
+REVEAL_NEW = {"start_rect": (0, 0, 1000, 1000), "alpha_start": 0, "rect": (0, 0, 0, 0), "start": 0, "end": 1000,
+              "blur_a_start": 0, "blur_b_start": 0, "blur_a_end": 0, "blur_b_end": 0, "alpha_end": 0,
+              "alpha_easing": 0, "passes_start": 1, "passes_end": 1, "blur_a_easing": 0, "blur_b_easing": 0,
+              "passes_easing": 0, "mix_start": 256, "mix_end": 256, "mix_easing": 0}
+
+
+def encode_reveal(b=None):
+    b = dict(REVEAL_NEW, **(b or {}))
+    rec = Rec(_key(67))
+    for v in b["start_rect"]:
+        rec.i32(v)
+    rec.i16(b["alpha_start"])
+    for v in b["rect"]:
+        rec.i32(v)
+    rec.i32(b["start"]).i32(b["end"])
+    for name in ("blur_a_start", "blur_b_start", "blur_a_end", "blur_b_end"):
+        rec.i32(b[name])
+    rec.i16(b["alpha_end"])
+    for name in ("alpha_easing", "passes_start", "passes_end", "blur_a_easing", "blur_b_easing",
+                 "passes_easing", "mix_start", "mix_end", "mix_easing"):
+        rec.i32(b[name])
+    return rec
+
+
+def decode_reveal(data):
+    import struct as s
+    if len(data) < 16 + 2 + 24:
+        raise Missing("reveal block without its common part")
+    b = {"start_rect": s.unpack_from("<4i", data, 0), "alpha_start": s.unpack_from("<h", data, 16)[0],
+         "rect": s.unpack_from("<4i", data, 18)}
+    b["start"], b["end"] = s.unpack_from("<2i", data, 34)
+    rest = data[42:]
+    names = ["blur_a_start", "blur_b_start", "blur_a_end", "blur_b_end"]
+    pos = 0
+    for n in names:
+        b[n] = s.unpack_from("<i", rest, pos)[0] if pos + 4 <= len(rest) else REVEAL_NEW[n]
+        pos += 4
+    b["alpha_end"] = s.unpack_from("<h", rest, pos)[0] if pos + 2 <= len(rest) else 0
+    pos += 2
+    for n in ("alpha_easing", "passes_start", "passes_end", "blur_a_easing", "blur_b_easing",
+              "passes_easing", "mix_start", "mix_end", "mix_easing"):
+        b[n] = s.unpack_from("<i", rest, pos)[0] if pos + 4 <= len(rest) else REVEAL_NEW[n]
+        pos += 4
+    b["left_over"] = len(rest) - pos if len(rest) > pos else 0
+    return b

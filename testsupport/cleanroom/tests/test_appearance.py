@@ -203,6 +203,8 @@ folder 1
         self.assertEqual(sorted(got), [0, 1])
         self.assertEqual((got[0]["duration"], got[0]["blocking"], got[0]["curve"]), (500, 0, 2))
         self.assertEqual(got[0]["block_codes"], [(3, 67)])
+        block = A.decode_reveal(got[0]["block_records"][0][1])
+        self.assertEqual((block["rect"], block["start"], block["end"], block["left_over"]), ((1, 2, 3, 4), 0, 500, 0))
         self.assertEqual(got[1]["duration"], 250)
 
 
@@ -270,6 +272,45 @@ class Played(unittest.TestCase):
         finally:
             A.KEY_LENGTH = 8
         self.assertEqual(run.pixel(0, 30, 30), (0, 255, 0))
+
+    def test_show_transition(self):
+        # A hidden box shown with a 400 ms reveal from the left: about half
+        # of it at 200 ms, all of it at 400 ms; the list waits for it.
+        for key_length in (8, 4):
+            with self.subTest(key_length=key_length):
+                A.KEY_LENGTH = key_length
+                try:
+                    reveal = A.encode_reveal({"start_rect": (0, 0, 0, 1000), "rect": (0, 0, 1000, 1000),
+                                              "start": 0, "end": 1000})
+                    box = O.PlacedObject((1, 3, 5), "box", {
+                        "rect": (10, 10, 110, 60), "visible": 0, "looks": [look(1, solid(GREEN))],
+                        "transitions": {0: {"duration": 400, "blocking": 0, "curve": 1, "blocks": [reveal]}},
+                        "events": []})
+                    page = P.Page(1, "One", {"background": RED, "rect": (0, 0, 320, 200), "events": [
+                        {"name": "s", "triggers": [{"kind": "autostart"}], "actions": [
+                            {"kind": "prolonged", "target": (1, 3, 5), "action": 12},
+                            {"kind": "script", "text": 'Debug.trace("shown")'}]}]}, objects=[box])
+                    pub = one_page([])
+                    pub.chapters[0].pages = [page]
+                    from cleanroom import events as E
+                    run = run_player(E.write_publication_with_events(pub, write_object=A.write_image_object),
+                                     ["800 quit"])
+                finally:
+                    A.KEY_LENGTH = 8
+                self.assertEqual(run.status, 0, run.stderr)
+                self.assertEqual(run.trace, "shown")
+                at = {f[0]: i for i, f in enumerate(run.frames)}
+                row = lambda t: [run.pixel(at[t], x, 35) == (0, 255, 0) for x in range(10, 110, 4)]
+                self.assertFalse(any(row(0)))
+                half = row(200)
+                self.assertTrue(all(half[:11]) and not any(half[15:]), half)
+                self.assertTrue(all(row(400)))
+
+    def test_reveal_block_round_trip(self):
+        b = A.decode_reveal(bytes(A.encode_reveal({"start_rect": (1, 2, 3, 4), "alpha_start": 5, "rect": (6, 7, 8, 9),
+                                                   "start": 10, "end": 20, "mix_end": 99}).data))
+        self.assertEqual((b["start_rect"], b["alpha_start"], b["rect"], b["start"], b["end"], b["mix_end"],
+                          b["passes_start"], b["left_over"]), ((1, 2, 3, 4), 5, (6, 7, 8, 9), 10, 20, 99, 1, 0))
 
     @unittest.expectedFailure
     def test_graduated_fill(self):
