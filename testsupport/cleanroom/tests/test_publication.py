@@ -102,6 +102,10 @@ class PlayedByThePlayer(unittest.TestCase):
         self.assertEqual(run.pixel(later[-1], 10, 10), (0, 0, 255))
         self.assertTrue(all(f[0] < 300 for f in run.frames[:later[0]]))
 
+    def test_page_without_colour_takes_the_publication_colour(self):
+        run = self.play(small([page(1, -1)], props={"background": GREEN}))
+        self.assertEqual(run.pixel(len(run.frames) - 1, 5, 5), (0, 255, 0))
+
     def test_full_screen_flag_takes_the_screen(self):
         run = self.play(small([page(1, GREEN)], props={"window_flags": 0x1DF}))
         self.assertEqual(run.frames[0][1], (1024, 768))
@@ -126,6 +130,43 @@ class PlayedByThePlayer(unittest.TestCase):
             with self.subTest(omit=omit):
                 run = self.play(small([page(1, BLUE)], omit=omit))
                 self.assertEqual(run.pixel(0, 1, 1), (0, 0, 255))
+
+    def trace(self, pub):
+        from cleanroom import objects as O
+        run = run_player(P.write_publication(pub, write_object=O.write_any), ["500 quit"])
+        self.assertEqual(run.status, 0, run.stderr)
+        return run.trace
+
+    def test_variables_take_their_initial_values(self):
+        from cleanroom import objects as O
+        show = O.script(1, 'Debug.trace("" + typeof g + ":" + (typeof g == "undefined" ? "" : g) + ","'
+                           ' + typeof p + ":" + (typeof p == "undefined" ? "" : p) + "\\n");')
+        cases = [
+            ("publication", {"props": {"variables": [("g", 7.0)]}}, {}, "number:7,undefined:"),
+            ("page index", {}, {"variables": [("p", "index")]}, "undefined:,string:index"),
+            # loading the page replaces what the index record gave
+            ("page properties", {}, {"variables": [("p", "index")], "props_variables": [("p", "loaded")]},
+             "undefined:,string:loaded"),
+        ]
+        for label, pubkw, pagekw, expected in cases:
+            with self.subTest(label):
+                pg = page(1, RED, variables=pagekw.get("props_variables"))
+                pg.variables = pagekw.get("variables")
+                pg.objects = [show]
+                pub = small([pg], **{k: v for k, v in pubkw.items() if k != "props"})
+                pub.props.update(pubkw.get("props", {}))
+                self.assertEqual(self.trace(pub).strip(), expected)
+
+    def test_seed_gives_the_same_random_numbers(self):
+        from cleanroom import objects as O
+        draw = O.script(1, 'Debug.trace("" + Math.floor(Math.random() * 1000000) + "\\n");')
+
+        def numbers(seed):
+            pg = page(1, RED)
+            pg.objects = [draw]
+            return self.trace(small([pg], seed=seed))
+        self.assertEqual(numbers(12345), numbers(12345))
+        self.assertNotEqual(numbers(12345), numbers(999))
 
     def test_second_property_set_is_not_current(self):
         pg = page(1, RED)

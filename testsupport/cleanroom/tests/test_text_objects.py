@@ -115,10 +115,10 @@ class PlayedByThePlayer(unittest.TestCase):
         run = run_player(P.write_publication(one_page([text]), write_object=O.write_any), ["1000 quit"])
         self.assertEqual(run.status, 0, run.stderr)
         before = [i for i, f in enumerate(run.frames) if f[0] < 300]
-        after = [i for i, f in enumerate(run.frames) if f[0] >= 300]
-        self.assertTrue(before and after)
+        self.assertTrue(before, "no frame before the delay")
         self.assertIsNone(yellow_box(run.image(before[-1])))
-        self.assertIsNotNone(yellow_box(run.image(after[-1])))
+        self.assertIsNotNone(yellow_box(run.image(len(run.frames) - 1)), "the text never showed")
+        self.assertGreaterEqual(run.frames[-1][0], 300)
 
 
 def demo():
@@ -139,6 +139,22 @@ class WriterMadeObjects(unittest.TestCase):
         for s in scripts:
             self.assertTrue(s["props"]["script"].strip(), s)
             self.assertFalse(s["props"]["use_file"])
+
+    def test_text_objects_differ_only_by_the_extra_record(self):
+        def unwrapped(set_rec, v):
+            extra = set_rec.next(None, "extra record")
+            p = T.r_player_text_props(extra, v)
+            extra.finish("extra record")
+            return p
+
+        def only_texts(rec, code, v):
+            if code[:2] != (1, 4):
+                return {"code": code}
+            return O.r_object(rec, code, v, unwrapped)
+        texts = [o for o in objects_of(demo(), only_texts, page_properties=False) if o["code"][:2] == (1, 4)]
+        self.assertTrue(texts)
+        for t in texts:
+            self.assertTrue(t["props"]["text"]["content"].startswith("{\\rtf"), t["props"]["text"]["content"][:20])
 
     # The writer wraps the text object's properties in one more keyless
     # record than the formats give; its text image identifier is then that
