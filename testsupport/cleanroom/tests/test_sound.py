@@ -39,10 +39,11 @@ class IndependentRoundTrip(unittest.TestCase):
 
 
 class Played(unittest.TestCase):
-    def run_page(self, actions, quit_at=1500):
+    def run_page(self, actions, quit_at=1500, more_events=()):
         snd = O.PlacedObject((2, 0, 4), "beep", {"wave": S.wave_resource(30)})
         page = P.Page(1, "One", {"background": 0x808080, "rect": (0, 0, 320, 200), "events": [
-            {"name": "s", "triggers": [{"kind": "autostart"}], "actions": actions}]}, objects=[snd])
+            {"name": "s", "triggers": [{"kind": "autostart"}], "actions": actions}] + list(more_events)},
+            objects=[snd])
         pub = P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
                             version=0x05000050,
                             chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
@@ -66,6 +67,21 @@ class Played(unittest.TestCase):
                                        {"kind": "script", "text": 'Debug.trace("end")'}])
         self.close(spans, [(200, 500), (600, 900)])
         self.assertEqual(run.trace, "end")
+
+    def test_synchronisation_triggers(self):
+        # The wave object tells the page when its sound starts (700) and ends
+        # (701), also when nobody waits for it. A play that does not wait is
+        # delivered at once, and so is the start it posts: "start" comes
+        # before the next action of the list.
+        sync = lambda event, text: {"name": text, "triggers": [{"kind": "sync", "event": event, "source": (2, 0, 4)}],
+                                    "actions": [{"kind": "script", "text": 'Debug.trace("%s")' % text}]}
+        run, spans = self.run_page(play(wait=0) + [{"kind": "script", "text": 'Debug.trace("go;")'}],
+                                   more_events=[sync(700, "start;"), sync(701, "end;"),
+                                                {"name": "other", "triggers": [{"kind": "sync", "event": 701,
+                                                                                "source": (2, 0, 9)}],
+                                                 "actions": [{"kind": "script", "text": 'Debug.trace("never")'}]}])
+        self.close(spans, [(0, 300)])
+        self.assertEqual(run.trace, "start;go;end;")
 
     def test_stop_and_volume(self):
         # play without waiting and stop after 100 ms; play again and turn
