@@ -120,6 +120,8 @@ ACTIONS = {
     84: ("parallel", [("sub", "actions")]),
     82: ("multi", _oa() + [("codes", "u16", "codes")]),
     130: ("shuffle", _oa() + [("codes", "u16", "codes")]),
+    # the transitions info (3/65) follows as an entry of the action's record
+    85: ("transitionmulti", _oa() + [("codes", "u16", "codes"), ("transitions", "transitions")]),
     118: ("multivariable", _oa() + [("codes", "u16", "codes"), ("str", "variable", "")]),
     110: ("animstop", _oa() + [("u32", "mask", 0xFFFFFFFF), ("u32", "notify", 1)]),
     86: ("setvar", [("str", "name", ""), ("u8", "source", 1),
@@ -240,6 +242,9 @@ def write_fields(rec, spec, fields, version):
         elif t == "sub":
             for a in fields.get(item[1], []):
                 rec.add(encode_action(a, version))
+        elif t == "transitions":
+            from cleanroom import appearance as A
+            rec.add(A.encode_transitions(fields.get(item[1], {}), version))
         elif t == "value":
             write_value(rec, fields.get(item[1]) or (0, None))
         else:
@@ -283,6 +288,9 @@ def read_fields(f, spec, fields, version):
             fields[item[1]] = read_resid(f)
         elif t == "sub":
             fields[item[1]] = read_action_list(f)
+        elif t == "transitions":
+            from cleanroom import appearance as A
+            fields[item[1]] = A.read_transitions(f)
         elif t == "value":
             fields[item[1]] = read_value(f, item[1])
         else:

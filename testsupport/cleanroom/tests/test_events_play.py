@@ -35,6 +35,19 @@ def on_start(*actions):
     return {"name": "start", "triggers": [{"kind": "autostart"}], "actions": list(actions)}
 
 
+def first_frame_time(run, x, y, colour):
+    """The time of the first frame with `colour` at (x, y), for a colour that
+    stays once it has come (a page change): a binary search over the frames."""
+    lo, hi = 0, len(run.frames)
+    while lo < hi:
+        mid = (lo + hi) // 2
+        if run.pixel(mid, x, y) == colour:
+            hi = mid
+        else:
+            lo = mid + 1
+    return run.frames[lo][0] if lo < len(run.frames) else None
+
+
 GOTO_TWO = {"kind": "goto", "target": (0, 0, 1), "action": 101, "second": (0, 0, 0), "dest": (0, 4, 2)}
 
 
@@ -46,7 +59,7 @@ class Played(unittest.TestCase):
         return run
 
     def first_blue(self, run):
-        return next((f[0] for i, f in enumerate(run.frames) if run.pixel(i, 10, 10) == (0, 0, 255)), None)
+        return first_frame_time(run, 10, 10, (0, 0, 255))
 
     def test_flow_actions(self):
         # A list runs in order; set-variable from a value and from an
@@ -168,19 +181,18 @@ class PlayedOnObjects(unittest.TestCase):
             return images[i][y][x]
 
         self.assertEqual(at(0, 30, 30), (0, 255, 0))
-        red_page = [i for i, f in enumerate(run.frames) if at(i, 5, 5) == (255, 0, 0)]
-        moved = red_page[-1]
+        blue = first_frame_time(run, 5, 5, (0, 0, 255))
+        self.assertIsNotNone(blue)
+        moved = max(i for i, f in enumerate(run.frames) if f[0] < blue)
         self.assertEqual(at(moved, 130, 80), (0, 255, 0))     # 100 right, 50 down
         self.assertEqual(at(moved, 30, 30), (255, 0, 0))
-        middle = [i for i in red_page if 150 <= run.frames[i][0] <= 250]
+        middle = [i for i, f in enumerate(run.frames) if 150 <= f[0] <= 250]
         self.assertTrue(middle)
         # halfway the box is at neither end
         self.assertNotEqual(at(middle[0], 12, 12), (0, 255, 0))
         self.assertNotEqual(at(middle[0], 158, 108), (0, 255, 0))
         # the goto waited for the move
-        blue = [f[0] for i, f in enumerate(run.frames) if at(i, 5, 5) == (0, 0, 255)]
-        self.assertTrue(blue)
-        self.assertGreaterEqual(blue[0], 400)
+        self.assertGreaterEqual(blue, 400)
 
     def test_show_and_hide_object_actions(self):
         # 13 hides, 12 shows; multi-object actions reach every listed object.
@@ -196,6 +208,39 @@ class PlayedOnObjects(unittest.TestCase):
             self.assertEqual(run.pixel(early, x, 30), (255, 0, 0), x)
         self.assertEqual(run.pixel(last, 125, 30), (0, 255, 0))
         self.assertEqual(run.pixel(last, 30, 30), (255, 0, 0))
+
+    def multi_show(self, blocking):
+        from cleanroom import appearance as A
+        boxes = [self.box(5, (10, 10, 110, 60)), self.box(6, (150, 10, 250, 60))]
+        for b in boxes:
+            b.props["visible"] = 0
+        reveal = A.encode_reveal({"start_rect": (0, 0, 0, 1000), "rect": (0, 0, 1000, 1000), "start": 0, "end": 1000})
+        run = self.play(boxes, [on_start(
+            {"kind": "transitionmulti", "action": 12, "codes": [(1, 3, 5), (1, 3, 6)],
+             "transitions": {0: {"duration": 300, "blocking": blocking, "curve": 1, "blocks": [reveal]}}},
+            GOTO_TWO)], ["1500 quit"])
+        at = {f[0]: i for i, f in enumerate(run.frames)}
+        row = lambda t: [run.pixel(at[t], x, 35) == (0, 255, 0) for x in (20, 100, 160, 240)]
+        return at, row, first_frame_time(run, 5, 5, (0, 0, 255))
+
+    def test_multi_object_show_with_a_blocking_transition(self):
+        # Blocking reveals play one after the other; the goto waits for both.
+        at, row, blue = self.multi_show(1)
+        near = lambda t: min(at, key=lambda k: abs(k - t))
+        self.assertEqual(row(near(150)), [True, False, False, False])
+        self.assertEqual(row(near(450)), [True, True, True, False])
+        self.assertIsNotNone(blue)
+        self.assertGreaterEqual(blue, 600)
+
+    # A stepped (non-blocking) reveal shows the first box only: the second
+    # is never shown, not even without its transition. Kept as a known
+    # failure of the player.
+    @unittest.expectedFailure
+    def test_multi_object_show_with_a_stepped_transition(self):
+        at, row, blue = self.multi_show(0)
+        self.assertEqual(row(min(at, key=lambda k: abs(k - 150))), [True, False, True, False])
+        self.assertIsNotNone(blue)
+        self.assertGreaterEqual(blue, 300)
 
     def test_object_events(self):
         # Events of a placed object: a click on it, and an autostart when it
