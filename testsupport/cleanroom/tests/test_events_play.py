@@ -242,6 +242,19 @@ class PlayedOnObjects(unittest.TestCase):
         self.assertIsNotNone(blue)
         self.assertGreaterEqual(blue, 300)
 
+    def test_endless_loop_while_its_object_is_shown(self):
+        # A loop of mode 0 with the visible-only flag on a box starts passes
+        # while the box is shown: passes start at 0, 100, 200 and 300 ms, the
+        # box is hidden at 350, and the pass after that is not started.
+        box = self.box(5, (10, 10, 60, 60))
+        box.props["events"] = [on_start(
+            {"kind": "loop", "mode": 0, "visible": 1, "actions": [{"kind": "delay", "delay": 100}, trace("p")]},
+            trace("end"))]
+        run = self.play([box], [on_start({"kind": "delay", "delay": 350},
+                                         {"kind": "object", "target": (1, 3, 5), "action": 13})],
+                        ["1000 quit"])
+        self.assertEqual(run.trace, "ppppend")
+
     def test_object_events(self):
         # Events of a placed object: a click on it, and an autostart when it
         # is shown. The box lets no input through to the page beneath.
