@@ -249,7 +249,11 @@ def encode_look(look, version=DEFAULT_VERSION):
 
 
 def read_look(parent):
-    f = parent.open(_key(34), "look")
+    return read_look_body(parent.open(_key(34), "look"))
+
+
+def read_look_body(f):
+    """A look whose record `f` is already open."""
     look = {"id": f.i32(), "parent": f.i32(), "elements": []}
     for kind, cls in f.class_codes():
         if kind == 3 and (cls in ELEMENTS or cls in (35, 124)):
@@ -449,3 +453,35 @@ def decode_reveal(data):
         pos += 4
     b["left_over"] = len(rest) - pos if len(rest) > pos else 0
     return b
+
+
+def read_looks_in(publication_bytes):
+    """Every look of every object of a publication, read with the objects
+    module's reading of the publication and this module's reading of the
+    looks: (looks, issues)."""
+    from cleanroom import common as c
+    from cleanroom import publication as P
+    from cleanroom import objects as o
+    from cleanroom import kinds, text  # register the kinds' readers
+    from cleanroom.recordio import Folder
+    looks, issues = [], []
+    version = [0]
+
+    def read_appearance(r, v):
+        rec = c.r_coded(r, (3, 34, 0), "appearance")
+        f = Folder(rec.raw, version=v, path=rec.where, issues=issues)
+        look = read_look_body(f)
+        f.finish("look")
+        looks.append(look)
+        return {"id": look["id"], "parent": look["parent"]}
+
+    original = c.r_appearance_outline
+    defaults = o.r_active_level.__defaults__
+    c.r_appearance_outline = read_appearance
+    o.r_active_level.__defaults__ = (read_appearance, defaults[1])
+    try:
+        P.read_publication(publication_bytes, read_object=o.read_any)
+    finally:
+        c.r_appearance_outline = original
+        o.r_active_level.__defaults__ = defaults
+    return looks, issues

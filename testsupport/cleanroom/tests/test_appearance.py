@@ -325,3 +325,23 @@ class Played(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class BuildTreePublications(unittest.TestCase):
+    """The looks of the objects of the build's writer-made picture demo, read
+    strictly (the objects by the objects reading, the looks by this one)."""
+
+    def test_picture_demo_looks(self):
+        import os
+        build = os.environ.get("RK_BINARY_DIR") or os.path.join(plxwrite_run.ROOT, "build")
+        path = os.path.join(build, "tools", "demo", "pictures.plx")
+        if not os.path.exists(path):
+            self.skipTest("pictures.plx is not built")
+        with open(path, "rb") as f:
+            looks, issues = A.read_looks_in(f.read())
+        self.assertEqual(issues, [])
+        self.assertTrue(looks)
+        kinds = {e["element"] for look in looks for e in look["elements"]}
+        self.assertTrue({"background", "border", "image"} <= kinds, kinds)
+        images = [e for look in looks for e in look["elements"] if e["element"] == "image"]
+        self.assertTrue(all(e["image"]["name"] or e["image"]["number"] != -1 for e in images))
