@@ -495,7 +495,11 @@ def encode_event_list(events, version=DEFAULT_VERSION):
 
 def read_event_list(parent):
     """Events of the next keyless entry of `parent`; trigger-less ones dropped."""
-    f = parent.open(b"", "events")
+    return read_event_list_body(parent.open(b"", "events"))
+
+
+def read_event_list_body(f):
+    """The events of an event list whose record `f` is already open."""
     out = []
     for kind, cls in f.class_codes():
         if (kind, cls) == (3, 0):
@@ -535,3 +539,32 @@ def write_publication_with_events(pub, version=None, **kw):
         return P.write_publication(pub, **kw)
     finally:
         P.w_page_properties = original
+
+
+def object_event_lists(publication_bytes):
+    """The event lists of every placed object of a publication, each read by
+    this module from the record the objects reading found: a list of
+    (object code, events, issues)."""
+    from cleanroom import publication as P
+    from cleanroom import objects as o
+    from cleanroom import kinds, text  # register the kinds' readers
+    version = P.read_container(publication_bytes).version
+    found = []
+
+    def walk(obj):
+        if not isinstance(obj, dict):
+            return
+        for _, props in obj.get("sets") or []:
+            ev = (props or {}).get("event_list")
+            if ev is not None:
+                f = Folder(ev.raw, version=version, path="%s/events" % (obj.get("code"),))
+                found.append((obj.get("code"), read_event_list_body(f), f.issues))
+        for child in obj.get("children", []):
+            walk(child)
+
+    pub = P.read_publication(publication_bytes, read_object=o.read_any)
+    for chapter in pub["publication"]["chapters"]:
+        for page in chapter["pages"]:
+            for obj in page.get("objects", []):
+                walk(obj)
+    return found

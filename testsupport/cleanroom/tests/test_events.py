@@ -323,3 +323,57 @@ class BuildTreePublications(unittest.TestCase):
                         self.assertEqual(sorted(set(found)), self.KNOWN.get(stem, []) if found else [])
                         read += len(events)
         self.assertGreater(read, 0)
+
+
+class PlxwriteObjectEvents(unittest.TestCase):
+    """The event lists of placed objects that tools/plxwrite writes, found by
+    the objects reading and read by this one."""
+
+    def test_image_object_events(self):
+        raw = plxwrite_run.write("""container plain version 0x05000050
+publication
+  chapter 0/2/1
+    page 0/4/1
+      content 1
+      properties
+        rect 0 0 320 200
+      imageobject 1/3/5
+        properties
+          active
+            hotspot
+              graphical
+                object
+                  events
+                    event 3/0/0
+                      name "click"
+                      scriptaction 3/48/0
+                        text "Debug.trace(1)"
+                      loop 3/53/0
+                        mode 1
+                        count 2
+                        delay 3/49/0
+                          delay 5
+                      trigger 3/14/0
+                        event 2
+                      trigger 3/15/0
+                        key 13
+                    event 3/0/0
+                      name "shown"
+                      action 3/1/0
+                        target 1/3/5
+                        action 13
+                      trigger 3/22/0
+                rect 10 10 40 40
+""")
+        lists = E.object_event_lists(raw)
+        self.assertEqual(len(lists), 1)
+        code, events, issues = lists[0]
+        self.assertEqual((code, issues), ((1, 3, 5), []))
+        self.assertEqual([e["name"] for e in events], ["click", "shown"])
+        click = events[0]
+        self.assertEqual([a["kind"] for a in click["actions"]], ["script", "loop"])
+        self.assertEqual(click["actions"][1]["actions"], [{"kind": "delay", "delay": 5, "variable": ""}])
+        self.assertEqual([(t["kind"], t.get("event"), t.get("key")) for t in click["triggers"]],
+                         [("mouse", 2, None), ("keyboard", 0x800401, 13)])
+        self.assertEqual(subset(events[1]["actions"][0], {"target": (1, 3, 5), "action": 13}),
+                         {"target": (1, 3, 5), "action": 13})
