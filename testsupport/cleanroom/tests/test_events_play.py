@@ -327,6 +327,43 @@ class PlayedDataAndSystemActions(unittest.TestCase):
         self.assertEqual((w, h, rows[5][5], rows[30][30]), (320, 200, (255, 0, 0), (0, 255, 0)))
 
 
+class PlayedTests(unittest.TestCase):
+    """Test actions on a question frame, test triggers and conditions on the
+    question's state."""
+
+    def test_choose_confirm_reset(self):
+        from cleanroom import objects as O
+        from cleanroom import kinds  # registers the frame kinds
+        question = (1, 15, 7)
+        options = {"owner": 1, "type": 0, "topic": 0, "answers": [
+            {"value": 1.0, "correct": 0, "text": "a"}, {"value": 2.0, "correct": 1, "text": "b"}]}
+
+        def state(mode, number, label):
+            return {"kind": "condition", "source": 2, "object": question, "mode": mode, "number": number,
+                    "cases": [{"pairs": [((2, True), (1, None))], "actions": [trace(label)]}]}
+
+        events = [on_start(state(0, 0, "unanswered;"),
+                           # answer index 1 (the second, counted from 0 here)
+                           {"kind": "test", "command": 3002, "value": 1, "question": question},
+                           state(1, 2, "second;"), state(1, 1, "first;"), state(2, 0, "correct;"),
+                           state(3, 0, "wrong;"),
+                           {"kind": "test", "command": 3003, "question": question},
+                           state(0, 0, "reset;")),
+                  {"name": "chosen", "triggers": [{"kind": "test", "event": 0x880001, "code": question, "value": 1}],
+                   "actions": [trace("chosen;")]},
+                  {"name": "other", "triggers": [{"kind": "test", "event": 0x880001, "code": question, "value": 0}],
+                   "actions": [trace("never;")]}]
+        version = 0x05000110
+        pub = two_pages(events, version=version)
+        pub.props["tests"] = {"course": "C", "topics": [("T", 50.0, False, True)]}
+        page = pub.chapters[0].pages[0]
+        page.objects = [O.PlacedObject(question, "q", {"rect": (10, 10, 200, 100), "question": options})]
+        page.questions = [(question, options)]
+        run = run_player(E.write_publication_with_events(pub, version, write_object=O.write_any), ["500 quit"])
+        self.assertEqual(run.status, 0, run.stderr)
+        self.assertEqual(run.trace, "unanswered;chosen;second;correct;reset;")
+
+
 class PlayedWebPost(unittest.TestCase):
     """The web post action against an HTTP server on the loopback."""
 
