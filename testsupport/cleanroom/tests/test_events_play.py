@@ -255,6 +255,38 @@ class PlayedOnObjects(unittest.TestCase):
                         ["1000 quit"])
         self.assertEqual(run.trace, "ppppend")
 
+    def drag(self, keep_inside, target_events=()):
+        a = self.box(5, (10, 10, 40, 40))
+        a.props.update(drag=1, return_time=0, keep_inside=keep_inside)
+        b = self.box(6, (150, 10, 250, 110), colour=0xFF0000)
+        b.props.update(drop_target=1, arrangement=1, events=list(target_events))
+        moves = ["%d move %d %d" % (110 + i * 10, 20 + i * 18, 20 + i * 4) for i in range(11)]
+        return self.play([a, b], [], ["100 down left 20 20"] + moves + ["300 up left 200 60", "800 quit"])
+
+    def test_drop_triggers(self):
+        # A box dragged onto a drop target: the target's drop triggers that
+        # take any object, or list the dropped one, fire; one for another
+        # object does not.
+        drop = lambda name, **t: {"name": name, "triggers": [dict({"kind": "drop", "event": 0x800201}, **t)],
+                                  "actions": [trace(name + ";")]}
+        run = self.drag(0, [drop("any", dropped=(1, 3, 5), any=1),
+                            drop("other", dropped=(1, 3, 9), any=0, codes=[(1, 3, 9)]),
+                            drop("listed", dropped=(1, 3, 5), any=0, codes=[(1, 3, 5)])])
+        self.assertEqual(run.trace, "any;listed;")
+
+    def test_a_drag_starts_only_on_the_object(self):
+        # The first move after the press starts the drag when it is still on
+        # the object, however short; a first move that leaves it starts none.
+        for first, drags in (((21, 21), True), ((60, 40), False)):
+            with self.subTest(first=first):
+                box = self.box(5, (10, 10, 40, 40))
+                box.props.update(drag=1, return_time=0)
+                run = self.play([box], [], ["100 down left 20 20", "150 move %d %d" % first,
+                                            "160 move 80 50", "300 up left 80 50", "800 quit"])
+                during = max(i for i, f in enumerate(run.frames) if f[0] < 300)
+                self.assertEqual(run.pixel(during, 25, 25) != (0, 255, 0), drags)
+                self.assertEqual(run.pixel(during, 85, 55) == (0, 255, 0), drags)
+
     def test_object_events(self):
         # Events of a placed object: a click on it, and an autostart when it
         # is shown. The box lets no input through to the page beneath.
