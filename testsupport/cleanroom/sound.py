@@ -126,3 +126,45 @@ def run_with_audio(publication, events=("1000 quit",), timeout=120):
         with open(trace, encoding="latin-1") as fh:
             text = fh.read()
     return Run(p.returncode, p.stderr.decode("utf-8", "replace"), [], text), audio
+
+
+# ------------------------------------------------------------ video object
+# A video (1/5), in the object's unnamed properties record: flags, loop
+# count, colour key low, silent, two extra bytes (newer files), the file's
+# identifier, colour key high, extra word, online and embedded-player
+# bytes, then the active level.
+
+VIDEO_OBJECT = (1, 5)
+AVI_TYPE = 6
+
+
+def w_video_props(set_folder, p, version, write_event=None):
+    from cleanroom import appearance as A
+    frame = set_folder.add(None)
+    w = frame.w
+    w.u16(p.get("flags", 0x0010)).i16(p.get("loops", 0)).i32(p.get("key_low", -1)).u8(p.get("silent", 0))
+    if version > 0x5000021:
+        w.u8(p.get("extra1", 255)).u8(p.get("extra2", 255))
+    c.w_resource(frame, p.get("file"), version)
+    w.i32(p.get("key_high", 0)).u32(p.get("extra_word", 0x00080008)).u8(p.get("online", 0)).u8(p.get("embedded", 1))
+    A.w_active_level(frame, p, version, write_event)
+    return frame
+
+
+def write_video_object(parent, obj, version):
+    from cleanroom import objects as o
+    return o.w_object(parent, obj, version, w_video_props)
+
+
+def ffmpeg_clip(colours=("red",), size="64x48", seconds=0.5, rate=10):
+    """An AVI clip made by ffmpeg: each colour in turn for `seconds`."""
+    work = tempfile.mkdtemp(prefix="cleanroom-video-")
+    out = os.path.join(work, "clip.avi")
+    args = ["ffmpeg", "-loglevel", "error"]
+    for colour in colours:
+        args += ["-f", "lavfi", "-i", "color=c=%s:s=%s:r=%d:d=%s" % (colour, size, rate, seconds)]
+    joined = "".join("[%d:v]" % i for i in range(len(colours))) + "concat=n=%d:v=1:a=0[v]" % len(colours)
+    args += ["-filter_complex", joined, "-map", "[v]", "-c:v", "mjpeg", "-q:v", "2", "-pix_fmt", "yuvj420p", out]
+    subprocess.run(args, check=True)
+    with open(out, "rb") as f:
+        return f.read()

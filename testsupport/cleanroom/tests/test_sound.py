@@ -97,3 +97,37 @@ class Played(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class PlayedVideo(unittest.TestCase):
+    def test_video_object_plays_its_clip(self):
+        # A clip of half a second of red and then of blue (made by ffmpeg),
+        # stored inside the publication, played on the page stretched over
+        # the object (flags: drawn stream 0x200, plays when shown 0x8,
+        # stretched 2).
+        import shutil
+        if not shutil.which("ffmpeg"):
+            self.skipTest("ffmpeg is not installed")
+        clip = S.ffmpeg_clip(("red", "blue"))
+        video = O.PlacedObject((1, 5, 3), "v", {"rect": (20, 20, 180, 140), "flags": 0x020A,
+                                                 "file": {"number": 50, "part": 0, "type": S.AVI_TYPE}})
+        page = P.Page(1, "One", {"background": 0x808080, "rect": (0, 0, 320, 200)}, objects=[video])
+        pub = P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
+                            version=0x05000050,
+                            chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
+                                                pages=[page])])
+        raw = I.add_resources(P.write_publication(pub, write_object=S.write_video_object), {50: clip})
+        from cleanroom.run import run_player
+        run = run_player(raw, ["1500 quit"])
+        self.assertEqual(run.status, 0, run.stderr)
+        first = {}
+        for i, f in enumerate(run.frames):
+            first.setdefault(run.pixel(i, 100, 80), f[0])
+        near = lambda a, b: all(abs(x - y) <= 3 for x, y in zip(a, b))
+        red = [t for c, t in first.items() if near(c, (255, 0, 0))]
+        blue = [t for c, t in first.items() if near(c, (0, 0, 255))]
+        self.assertEqual(red, [0])
+        self.assertEqual(len(blue), 1)
+        self.assertGreaterEqual(blue[0], 450)
+        self.assertLessEqual(blue[0], 550)
+        self.assertEqual(run.pixel(0, 10, 10), (128, 128, 128))
