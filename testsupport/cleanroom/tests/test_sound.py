@@ -131,3 +131,37 @@ class PlayedVideo(unittest.TestCase):
         self.assertGreaterEqual(blue[0], 450)
         self.assertLessEqual(blue[0], 550)
         self.assertEqual(run.pixel(0, 10, 10), (128, 128, 128))
+
+    def test_video_actions(self):
+        # Not playing by itself; a play action from 500 ms (the blue half) at
+        # 300 ms and a stop 200 ms later; the video tells the page both.
+        import shutil
+        if not shutil.which("ffmpeg"):
+            self.skipTest("ffmpeg is not installed")
+        clip = S.ffmpeg_clip(("red", "blue"))
+        video = O.PlacedObject((1, 5, 3), "v", {"rect": (20, 20, 180, 140), "flags": 0x0202,
+                                                 "file": {"number": 50, "part": 0, "type": S.AVI_TYPE}})
+        sync = lambda event, text: {"name": text, "triggers": [{"kind": "sync", "event": event, "source": (1, 5, 3)}],
+                                    "actions": [{"kind": "script", "text": 'Debug.trace("%s")' % text}]}
+        events = [{"name": "s", "triggers": [{"kind": "autostart"}], "actions": [
+            {"kind": "delay", "delay": 300},
+            {"kind": "video", "target": (1, 5, 3), "action": 320, "first": 500, "second": -1, "events": 1},
+            {"kind": "delay", "delay": 200},
+            {"kind": "video", "target": (1, 5, 3), "action": 321}]}, sync(700, "start;"), sync(701, "stop;")]
+        page = P.Page(1, "One", {"background": 0x808080, "rect": (0, 0, 320, 200), "events": events},
+                      objects=[video])
+        pub = P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
+                            version=0x05000050,
+                            chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
+                                                pages=[page])])
+        raw = I.add_resources(E.write_publication_with_events(pub, write_object=S.write_video_object), {50: clip})
+        from cleanroom.run import run_player
+        run = run_player(raw, ["1500 quit"])
+        self.assertEqual(run.status, 0, run.stderr)
+        self.assertEqual(run.trace, "start;stop;")
+        blue = [f[0] for i, f in enumerate(run.frames)
+                if all(abs(a - b) <= 3 for a, b in zip(run.pixel(i, 100, 80), (0, 0, 255)))]
+        self.assertTrue(blue)
+        self.assertGreaterEqual(blue[0], 300)
+        self.assertLess(blue[0], 350)
+        self.assertLessEqual(run.frames[-1][0], 550)   # nothing is drawn after the stop
