@@ -260,3 +260,63 @@ def decode_block(data):
 
 def square(x0, y0, x1, y1, closed=True):
     return (closed, [(x0, y0, FIRST_CLOSED if closed else FIRST_OPEN), (x1, y0, LINE), (x1, y1, LINE), (x0, y1, LINE)])
+
+
+# ------------------------------------------------------------ objects
+# A sub-vector polygon (6/2): its property sets (the object level only),
+# its name, then the folder "Frames" (a count, then one keyless folder per
+# keyframe: the frame number and a polyline block of one shape), then its
+# children.  A path (1/11): in its property set, the folder
+# "Animation_Path" with the graphical level, rotation, the two skews in
+# thousandths and a rectangle; then its name, its sub-vector polygon
+# children and a folder "Pold" (a byte count and a polyline block).
+
+SUBVECTOR = (6, 2)
+PATH = (1, 11)
+SUBVECTOR_FRAMED = True
+
+
+def w_subvector(parent, obj, version):
+    from cleanroom import common as c
+    from cleanroom import objects as o
+    from cleanroom.container import Folder, tag
+    rec = parent.add(c.code_key(obj.code))
+
+    def props(f, p):
+        if SUBVECTOR_FRAMED:
+            f = f.add(None)
+        o.w_object_level(f, p, version)
+
+    c.w_property_sets(rec, [(-1, obj.props)], props, version)
+    if version > 0x5000008:
+        c.w_str(rec.w, obj.name)
+    frames = rec.add(b"Frames")
+    keyframes = obj.props.get("frames", [])
+    frames.w.u32(len(keyframes))
+    for number, block in keyframes:
+        kf = frames.add(None)
+        kf.w.i32(number).raw(block)
+    return rec
+
+
+def w_path(parent, obj, version):
+    from cleanroom import common as c
+    from cleanroom import objects as o
+    rec = parent.add(c.code_key(obj.code))
+
+    def props(f, p):
+        ap = f.add(b"Animation_Path")
+        o.w_graphical_level(ap, p, version)
+        ap.w.f32(p.get("rotation", 0.0)).i32(p.get("skew_x", 0)).i32(p.get("skew_y", 0))
+        for v in p.get("stored_rect", (0, 0, 0, 0)):
+            ap.w.i32(v)
+
+    c.w_property_sets(rec, [(-1, obj.props)], props, version)
+    if version > 0x5000008:
+        c.w_str(rec.w, obj.name)
+    for child in obj.children:
+        w_subvector(rec, child, version)
+    block = obj.props.get("pold")
+    if block is not None:
+        rec.add(b"Pold").w.u32(len(block)).raw(block)
+    return rec

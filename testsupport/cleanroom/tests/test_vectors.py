@@ -115,3 +115,47 @@ class Played(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class PlayedPath(unittest.TestCase):
+    def test_path_animation_follows_the_shape(self):
+        # A path whose one sub-vector polygon is a 200-unit line; a path
+        # animation of 400 ms carries a box along it: 100 right at 200 ms,
+        # 200 right at 400 ms. The shape comes from the polygon's keyframe,
+        # or from the path's own "Pold" block.
+        from cleanroom import events as E
+        line = V.encode_block([([(False, [(-100, 0, V.FIRST_OPEN), (100, 0, V.LINE)])], -1, -1, (0, 0))])
+
+        def write(parent, obj, version):
+            if obj.code[:2] == V.PATH:
+                return V.w_path(parent, obj, version)
+            return A.write_image_object(parent, obj, version)
+
+        for source in ("frames", "pold"):
+            with self.subTest(source=source):
+                box = O.PlacedObject((1, 3, 5), "box", {"rect": (10, 90, 30, 110), "looks": [
+                    {"id": 1, "parent": 0, "elements": [{"element": "background", "type": 1, "colours": [0x00FF00]}]}]})
+                polygon = O.PlacedObject((6, 2, 7), "poly", {"frames": [(0, line)] if source == "frames" else []})
+                path = O.PlacedObject((1, 11, 6), "path", {"rect": (60, 100, 260, 100),
+                                                            "pold": line if source == "pold" else None},
+                                      children=[polygon])
+                events = [{"name": "s", "triggers": [{"kind": "autostart"}], "actions": [
+                    {"kind": "anim-path", "target": (1, 3, 5), "action": 23, "path_kind": 1, "path_class": 11,
+                     "path_number": 6, "start": 0, "end": 100000, "duration": 400, "timing": 1}]}]
+                page = P.Page(1, "One", {"background": 0x808080, "rect": (0, 0, 320, 200), "events": events},
+                              objects=[box, path])
+                pub = P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
+                                    version=0x05000050,
+                                    chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
+                                                        pages=[page])])
+                run = run_player(E.write_publication_with_events(pub, write_object=write), ["800 quit"])
+                self.assertEqual(run.status, 0, run.stderr)
+
+                def left_edge(t):
+                    i = min(range(len(run.frames)), key=lambda k: abs(run.frames[k][0] - t))
+                    row = run.image(i)[2][100]
+                    return next(x for x in range(320) if row[x] == (0, 255, 0))
+
+                self.assertEqual(left_edge(0), 10)
+                self.assertLessEqual(abs(left_edge(200) - 110), 3)
+                self.assertLessEqual(abs(left_edge(400) - 210), 2)
