@@ -320,3 +320,36 @@ def w_path(parent, obj, version):
     if block is not None:
         rec.add(b"Pold").w.u32(len(block)).raw(block)
     return rec
+
+
+# A vector object (1/10): in its property set, the template identifier (a
+# keyless record of its own), then the unnamed record of the vector's
+# properties (the active level, design bounds in 16.16, the hotspot byte
+# and, from 0x5000040, four floats of bounds adjustment); its children are
+# sub-vector polygons.
+
+VECTOR = (1, 10)
+
+
+def w_vector(parent, obj, version):
+    from cleanroom import common as c
+    from cleanroom import appearance as A
+    rec = parent.add(c.code_key(obj.code))
+
+    def props(f, p):
+        c.w_resource(f, p.get("template"), version)
+        frame = f.add(None)
+        A.w_active_level(frame, p, version)
+        for v in p.get("bounds", (0, 0, 0, 0)):
+            frame.w.i32(int(round(v * 65536)))
+        frame.w.u8(p.get("hotspot", 0))
+        if version >= 0x5000040:
+            for v in p.get("adjust", (0.0, 0.0, 0.0, 0.0)):
+                frame.w.f32(v)
+
+    c.w_property_sets(rec, [(-1, obj.props)], props, version)
+    if version > 0x5000008:
+        c.w_str(rec.w, obj.name)
+    for child in obj.children:
+        w_subvector(rec, child, version)
+    return rec

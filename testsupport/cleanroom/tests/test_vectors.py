@@ -159,3 +159,32 @@ class PlayedPath(unittest.TestCase):
                 self.assertEqual(left_edge(0), 10)
                 self.assertLessEqual(abs(left_edge(200) - 110), 3)
                 self.assertLessEqual(abs(left_edge(400) - 210), 2)
+
+
+class PlayedVector(unittest.TestCase):
+    def test_vector_object_draws_its_polygons(self):
+        # Two sub-vector polygons in the vector's coordinates (origin at its
+        # centre): a green left half and a blue right half of its rectangle.
+        shape = lambda x0, y0, x1, y1, colour: V.encode_block([([V.square(x0, y0, x1, y1)], -1, 0, (0, 0))],
+                                                              fills=[(colour, 0)])
+        polygons = [O.PlacedObject((6, 2, 7), "a", {"frames": [(0, shape(-50, -20, 0, 20, 0x00FF00))]}),
+                    O.PlacedObject((6, 2, 8), "b", {"frames": [(0, shape(0, -20, 50, 20, 0xFF0000))]})]
+        vector = O.PlacedObject((1, 10, 5), "vec", {"rect": (20, 20, 120, 60), "bounds": (0, 0, 100, 40)},
+                                children=polygons)
+
+        def write(parent, obj, version):
+            if obj.code[:2] == V.VECTOR:
+                return V.w_vector(parent, obj, version)
+            return A.write_image_object(parent, obj, version)
+
+        page = P.Page(1, "One", {"background": 0x808080, "rect": (0, 0, 320, 200)}, objects=[vector])
+        pub = P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
+                            version=0x05000050,
+                            chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
+                                                pages=[page])])
+        run = run_player(P.write_publication(pub, write_object=write), ["300 quit"])
+        self.assertEqual(run.status, 0, run.stderr)
+        img = run.image(0)[2]
+        self.assertEqual([img[40][x] for x in (22, 68, 72, 118, 125)],
+                         [(0, 255, 0), (0, 255, 0), (0, 0, 255), (0, 0, 255), (128, 128, 128)])
+        self.assertEqual((img[18][40], img[62][40]), ((128, 128, 128), (128, 128, 128)))
