@@ -109,6 +109,21 @@ class Played(unittest.TestCase):
             {"kind": "score", "command": 801}, show)], publication_variables=SCORE_VARIABLES)
         self.assertEqual(run.trace, "7/10 70% 1,0;7/15 47% 1,1;0/0 0% 0,0;")
 
+    def test_key_modifiers(self):
+        # A stored modifier word must equal the one held (0x100 Ctrl, 0x400
+        # Shift); 0xFFFF takes any.
+        events = [
+            {"name": "ctrl B", "triggers": [{"kind": "keyboard", "key": 66, "modifiers": 0x100}],
+             "actions": [trace("ctrlB;")]},
+            {"name": "shift B", "triggers": [{"kind": "keyboard", "key": 66, "modifiers": 0x400}],
+             "actions": [trace("shiftB;")]},
+            {"name": "B", "triggers": [{"kind": "keyboard", "key": 66}], "actions": [trace("B;")]},
+            {"name": "B up", "triggers": [{"kind": "keyboard", "key": 66, "event": 0x800402}],
+             "actions": [trace("up;")]}]
+        run = self.play(events, ["100 keydown 17", "150 key 66", "200 keyup 17", "300 key 66",
+                                 "400 keydown 16", "450 key 66", "500 keyup 16", "600 quit"])
+        self.assertEqual(run.trace, "ctrlB;B;up;B;up;shiftB;B;up;")
+
     def test_groups_wait_for_their_actions(self):
         # The parallel group waits for its longest delay, the sequential one
         # for the sum; the page turns only after both.
@@ -150,23 +165,6 @@ class Played(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
-
-
-class PlayedModifiers(Played):
-    def test_key_modifiers(self):
-        # A stored modifier word must equal the one held (0x100 Ctrl, 0x400
-        # Shift); 0xFFFF takes any.
-        events = [
-            {"name": "ctrl B", "triggers": [{"kind": "keyboard", "key": 66, "modifiers": 0x100}],
-             "actions": [trace("ctrlB;")]},
-            {"name": "shift B", "triggers": [{"kind": "keyboard", "key": 66, "modifiers": 0x400}],
-             "actions": [trace("shiftB;")]},
-            {"name": "B", "triggers": [{"kind": "keyboard", "key": 66}], "actions": [trace("B;")]},
-            {"name": "B up", "triggers": [{"kind": "keyboard", "key": 66, "event": 0x800402}],
-             "actions": [trace("up;")]}]
-        run = self.play(events, ["100 keydown 17", "150 key 66", "200 keyup 17", "300 key 66",
-                                 "400 keydown 16", "450 key 66", "500 keyup 16", "600 quit"])
-        self.assertEqual(run.trace, "ctrlB;B;up;B;up;shiftB;B;up;")
 
 
 class PlayedOnObjects(unittest.TestCase):
