@@ -124,6 +124,22 @@ class Played(unittest.TestCase):
                                  "400 keydown 16", "450 key 66", "500 keyup 16", "600 quit"])
         self.assertEqual(run.trace, "ctrlB;B;up;B;up;shiftB;B;up;")
 
+    def test_version_gates(self):
+        # The same list written for files of several versions (the delay's
+        # variable from 0x5000009, the object action's value above 0x4000000,
+        # the condition's cases above 0x5000001) plays alike.
+        for version in (0x05000005, 0x05000020, 0x05000050, 0x05000110):
+            with self.subTest(version=hex(version)):
+                run = self.play([on_start(
+                    trace("a"), {"kind": "delay", "delay": 300}, trace("b"),
+                    {"kind": "loop", "mode": 1, "count": 2, "actions": [trace("l")]},
+                    {"kind": "condition", "source": 1, "text_a": "1+1", "cases": [
+                        {"pairs": [((3, 2.0), (1, None))], "actions": [trace("two")]},
+                        {"pairs": [], "actions": [trace("else")]}]},
+                    GOTO_TWO)], version=version)
+                self.assertEqual(run.trace, "ablltwo")
+                self.assertEqual(self.first_blue(run) // 10, 30)
+
     def test_groups_wait_for_their_actions(self):
         # The parallel group waits for its longest delay, the sequential one
         # for the sum; the page turns only after both.
