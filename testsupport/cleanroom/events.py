@@ -480,7 +480,11 @@ def read_event(parent):
     e["actions"] = read_action_list(f)
     for kind, cls in codes:
         if kind == 3 and cls in TRIGGERS:
-            e["triggers"].append(read_trigger(f, cls))
+            # A trigger that cannot be read is dropped; the others are read.
+            try:
+                e["triggers"].append(read_trigger(f, cls))
+            except (Missing, NotFound) as err:
+                f.note(f"trigger {cls} dropped: {err}")
     f.finish("event")
     return e
 
@@ -499,11 +503,17 @@ def read_event_list(parent):
 
 
 def read_event_list_body(f):
-    """The events of an event list whose record `f` is already open."""
+    """The events of an event list whose record `f` is already open. An
+    event that cannot be read (an action cut short) ends the list; the
+    events read before it stay."""
     out = []
     for kind, cls in f.class_codes():
         if (kind, cls) == (3, 0):
-            e = read_event(f)
+            try:
+                e = read_event(f)
+            except (Missing, NotFound) as err:
+                f.note(f"reading stopped: {err}")
+                break
             if e["triggers"]:
                 out.append(e)
             else:

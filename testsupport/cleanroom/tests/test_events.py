@@ -219,11 +219,20 @@ class IndependentRoundTrip(unittest.TestCase):
         self.assertEqual(got[0]["triggers"][0]["modifiers"], 0xFFFF)
         self.assertEqual(len([i for i in f.issues if "missing" in i]), 5)
 
-    def test_a_mandatory_field_missing_ends_the_read(self):
-        rec = Rec(b"", children=[Rec(E.class_key(3, 0), children=[Rec(E.class_key(3, 51)).u16(1)]).str("t")])
-        f = Folder(Rec(b"", children=[rec]).encode(), version=V)
-        with self.assertRaises(Missing):
-            E.read_event_list(f)
+    def test_records_cut_short(self):
+        # A trigger cut short is dropped (its event, left without triggers,
+        # with it) and the list goes on; an action cut short ends the list.
+        def event(name, *children):
+            return Rec(E.class_key(3, 0), children=list(children)).str(name)
+        ok = lambda name: event(name, E.encode_action({"kind": "script", "text": name}),
+                                E.encode_trigger({"kind": "autostart"}))
+        broken_trigger = event("t", E.encode_action({"kind": "script", "text": "t"}),
+                               Rec(E.class_key(3, 51)).u16(1))
+        broken_action = event("a", Rec(E.class_key(3, 49)).u16(1), E.encode_trigger({"kind": "autostart"}))
+        for children, names in (([ok("one"), broken_trigger, ok("three")], ["one", "three"]),
+                                ([ok("one"), broken_action, ok("three")], ["one"])):
+            f = Folder(Rec(b"", children=[Rec(b"", children=children)]).encode(), version=V)
+            self.assertEqual([e["name"] for e in E.read_event_list(f)], names)
 
 
 class PlxwriteReadBack(unittest.TestCase):

@@ -140,6 +140,32 @@ class Played(unittest.TestCase):
                 self.assertEqual(run.trace, "ablltwo")
                 self.assertEqual(self.first_blue(run) // 10, 30)
 
+    def test_records_cut_short(self):
+        # As the reading takes them: a trigger cut short drops its event and
+        # the list goes on; an action cut short ends the list there.
+        from cleanroom.recordio import Rec, class_key
+
+        def broken(name, cut):
+            rec = Rec(class_key(3, 0)).str(name)
+            if cut == "trigger":
+                rec.add(E.encode_action(trace(name + ";")))
+                rec.add(Rec(class_key(3, 51)).u16(1))
+            else:
+                rec.add(Rec(class_key(3, 49)).u16(1))
+                rec.add(E.encode_trigger({"kind": "autostart"}))
+            return rec
+
+        original = E.encode_event
+        for cut, want in (("trigger", "one;three;"), ("action", "one;")):
+            with self.subTest(cut=cut):
+                E.encode_event = lambda e, v=E.DEFAULT_VERSION: (broken(e["name"], cut) if e["name"] == "broken"
+                                                                 else original(e, v))
+                try:
+                    run = self.play([on_start(trace("one;")), {"name": "broken"}, on_start(trace("three;"))])
+                finally:
+                    E.encode_event = original
+                self.assertEqual(run.trace, want)
+
     def test_groups_wait_for_their_actions(self):
         # The parallel group waits for its longest delay, the sequential one
         # for the sum; the page turns only after both.
