@@ -257,7 +257,11 @@ def read_look_body(f):
     look = {"id": f.i32(), "parent": f.i32(), "elements": []}
     for kind, cls in f.class_codes():
         if kind == 3 and (cls in ELEMENTS or cls in (35, 124)):
-            look["elements"].append(read_element(f, cls))
+            # An element whose record ends early is left out; the walk goes on.
+            try:
+                look["elements"].append(read_element(f, cls))
+            except Missing as err:
+                f.note(f"element {cls} left out: {err}")
         else:
             # Codes no class answers to (3/123 among them) are passed over.
             f.note(f"record of class {kind}/{cls} in a look passed over")

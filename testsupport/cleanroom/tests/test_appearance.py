@@ -78,6 +78,13 @@ class IndependentRoundTrip(unittest.TestCase):
         el = A.read_look(f)["elements"][0]
         self.assertEqual((el["transparency"], el["softness"]), (30, 50))
 
+    def test_an_element_cut_short_is_left_out(self):
+        look_rec = Rec(A._key(34), children=[Rec(A._key(36)).u8(1).i16(2),
+                                             A.encode_element(solid(GREEN), V)]).i32(1).i32(0)
+        f = Folder(Rec(b"", children=[look_rec]).encode(), version=V)
+        self.assertEqual([e["element"] for e in A.read_look(f)["elements"]], ["background"])
+        self.assertTrue(any("left out" in i for i in f.issues))
+
     def test_transitions(self):
         block = Rec(A._key(67)).i32(1).i32(2).i32(3).i32(4).i32(0).i32(500)
         t = A.encode_transitions({0: {"duration": 700, "blocking": 0, "curve": 3, "blocks": [block]},
@@ -263,6 +270,23 @@ class Played(unittest.TestCase):
         self.assertEqual(at(30, 120, last), (0, 0, 255))   # ... look 2 while the mouse is over it
         self.assertEqual(at(195, 95), (0, 255, 0))         # stretched to twice its size about its centre
         self.assertEqual(at(189, 89), (255, 0, 0))
+
+    def test_an_element_cut_short_is_left_out(self):
+        # A border cut short before its colour, then a fill: the fill draws.
+        A_encode = A.encode_element
+
+        def encode(e, version=V):
+            if e.get("element") == "cut border":
+                return Rec(A._key(36)).u8(1).i16(2)
+            return A_encode(e, version)
+
+        A.encode_element = encode
+        try:
+            run = self.play([box(5, (10, 10, 60, 60), look(1, {"element": "cut border"}, solid(GREEN)))])
+        finally:
+            A.encode_element = A_encode
+        self.assertEqual(run.pixel(0, 30, 30), (0, 255, 0))
+        self.assertEqual(run.pixel(0, 10, 10), (0, 255, 0))
 
     def test_short_keys_are_read_too(self):
         # Written with 4-byte keys, the looks still draw.
