@@ -224,6 +224,8 @@ def r_publication_properties(set_rec, version):
     p["chapter_passwords"] = opt(d, lambda: d.u8("chapter passwords"), 0)
     if p["chapter_passwords"]:
         n = opt(d, lambda: d.i16("password count"), 0)
+        if n * 4 > d.remaining():
+            raise FormatError("%s: %d passwords do not fit" % (d.where, n))
         passwords = []
         for _ in range(max(n, 0)):
             text = r_str(d, "password")
@@ -625,6 +627,9 @@ def read_publication(raw, read_object=None, page_properties=True):
             kd = k.d
             fonts = []
             nf = opt(kd, lambda: kd.u32("font count"), 0)
+            # a count the record cannot hold is refused rather than walked
+            if nf * 4 > kd.remaining():
+                raise FormatError("%s: %d kerning fonts do not fit" % (kd.where, nf))
             for _ in range(nf):
                 name = r_str(kd, "font name")
                 npairs = opt(kd, lambda: kd.u32("pair count"), 0)

@@ -157,6 +157,16 @@ class PlayedByThePlayer(unittest.TestCase):
                 pub.props.update(pubkw.get("props", {}))
                 self.assertEqual(self.trace(pub).strip(), expected)
 
+    def test_title_variables(self):
+        from cleanroom import objects as O
+        # the page's title is its name from the index record, which loading
+        # the content does not change
+        pg = P.Page(1, "Index Name", {"name": "Props Name", "background": RED, "rect": (0, 0, 320, 200)},
+                    objects=[O.script(1, 'Debug.trace(PUBLICATION_TITLE + "|" + PUBLICATION_PAGE_TITLE + "\\n");')])
+        pub = small([pg], props={"title": "Clean Title",
+                                 "variables": [("PUBLICATION_TITLE", ""), ("PUBLICATION_PAGE_TITLE", "")]})
+        self.assertEqual(self.trace(pub), "Clean Title|Index Name\n")
+
     def test_seed_gives_the_same_random_numbers(self):
         from cleanroom import objects as O
         draw = O.script(1, 'Debug.trace("" + Math.floor(Math.random() * 1000000) + "\\n");')
@@ -175,14 +185,25 @@ class PlayedByThePlayer(unittest.TestCase):
         self.assertEqual(run.pixel(0, 1, 1), (255, 0, 0))
 
 
-def writer_made():
+def writer_made(damaged=False):
     root = os.environ.get("RK_BINARY_DIR") or os.path.join(os.path.dirname(__file__), "..", "..", "..", "build")
     found = sorted(glob.glob(os.path.join(root, "tools", "demo", "*.plx")) +
                    glob.glob(os.path.join(root, "tools", "demo", "fixtures", "*.plx")))
-    return [f for f in found if "damaged" not in os.path.basename(f)]
+    return [f for f in found if ("damaged" in os.path.basename(f)) == damaged]
 
 
 class WriterMadePublications(unittest.TestCase):
+    def test_damaged_publications_are_refused(self):
+        files = writer_made(damaged=True)
+        if not files:
+            self.skipTest("no damaged publications in the build tree")
+        for path in files:
+            with self.subTest(os.path.basename(path)):
+                with open(path, "rb") as f:
+                    raw = f.read()
+                with self.assertRaises(FormatError):
+                    P.read_publication(raw)
+
     def test_structure_reads_strictly(self):
         files = writer_made()
         if not files:
