@@ -344,6 +344,28 @@ class PlayedOnObjects(unittest.TestCase):
                 self.assertEqual(run.pixel(during, 25, 25) != (0, 255, 0), drags)
                 self.assertEqual(run.pixel(during, 85, 55) == (0, 255, 0), drags)
 
+    def test_object_list_show(self):
+        # Each run shows the next hidden member in list order; with nothing
+        # left, the go-to page.
+        from cleanroom import appearance as A
+        from cleanroom import kinds  # registers the object list
+        from cleanroom import objects as O
+        boxes = [self.box(5, (10, 10, 60, 60)), self.box(6, (100, 10, 150, 60))]
+        for b in boxes:
+            b.props["visible"] = 0
+        members = O.PlacedObject((0, 14, 9), "list", {"listed": [(1, 3, 5), (1, 3, 6)]})
+        show = {"kind": "objectlistshow", "op": 2100, "list": (0, 14, 9), "goto": 1, "page": (0, 4, 2), "random": 0}
+        pub = two_pages([on_start({"kind": "delay", "delay": 100}, show, {"kind": "delay", "delay": 100}, show,
+                                  {"kind": "delay", "delay": 100}, show)])
+        pub.chapters[0].pages[0].objects = boxes + [members]
+        write = lambda parent, obj, v: (O.write_any if obj.code[:2] == (0, 14) else A.write_image_object)(parent, obj, v)
+        run = run_player(E.write_publication_with_events(pub, write_object=write), ["800 quit"])
+        self.assertEqual(run.status, 0, run.stderr)
+        state = [(f[0], run.pixel(i, 30, 30), run.pixel(i, 125, 30)) for i, f in enumerate(run.frames)]
+        green, red = (0, 255, 0), (255, 0, 0)
+        self.assertEqual([s for s in state if s[0] in (100, 200)], [(100, green, red), (200, green, green)])
+        self.assertEqual(first_frame_time(run, 5, 5, (0, 0, 255)), 300)
+
     def test_object_events(self):
         # Events of a placed object: a click on it, and an autostart when it
         # is shown. The box lets no input through to the page beneath.
