@@ -166,6 +166,14 @@ class Played(unittest.TestCase):
                     E.encode_event = original
                 self.assertEqual(run.trace, want)
 
+    def test_clipboard_actions(self):
+        # Copy a variable's text to the clipboard, paste it into another.
+        run = self.play([on_start({"kind": "clipboard", "op": 2201, "variable": "a"},
+                                  {"kind": "clipboard", "op": 2203, "variable": "b"},
+                                  {"kind": "script", "text": 'Debug.trace("b=" + b)'})],
+                        variables=[("a", "copied text", 0, 0), ("b", "", 0, 0)])
+        self.assertEqual(run.trace, "b=copied text")
+
     def test_groups_wait_for_their_actions(self):
         # The parallel group waits for its longest delay, the sequential one
         # for the sum; the page turns only after both.
