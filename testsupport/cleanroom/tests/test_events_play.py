@@ -527,6 +527,55 @@ class PlayedWebPost(unittest.TestCase):
         self.assertEqual(run.trace, "1|hello there")
 
 
+class PlayedPlayerRequests(unittest.TestCase):
+    """Actions aimed at the player's own receivers: the bookmarks (0/0/14)
+    and the printer (0/0/12)."""
+
+    def test_bookmarks(self):
+        on_key = lambda key, *actions: {"name": "key %d" % key, "triggers": [{"kind": "keyboard", "key": key}],
+                                        "actions": list(actions)}
+        mark = lambda code: {"kind": "bookmark", "target": (0, 0, 14), "action": code, "code": (0, 0, 0)}
+        pub = two_pages([on_key(65, mark(950), trace("added;")), on_key(66, GOTO_TWO)])
+        pub.chapters[0].pages[1].props["events"] = [on_key(67, mark(954), trace("back;"))]
+        run = run_player(E.write_publication_with_events(pub), ["100 key 65", "200 key 66", "300 key 67", "600 quit"])
+        self.assertEqual(run.status, 0, run.stderr)
+        self.assertEqual(run.trace, "added;back;")
+        self.assertEqual([(f[0], run.pixel(i, 5, 5)) for i, f in enumerate(run.frames) if f[0] >= 200],
+                         [(200, (0, 0, 255)), (300, (255, 0, 0))])
+
+    def test_printer(self):
+        # The page shown, printed: its green box (a quarter of the page, at
+        # its top left) is on the paper, scaled, with its proportions.
+        import os
+        import tempfile
+        from cleanroom import appearance as A
+        from cleanroom import objects as O
+        from cleanroom.pngread import read_png
+        folder = tempfile.mkdtemp(prefix="cleanroom-printer-")
+        old = os.environ.get("RK_PRINTER")
+        os.environ["RK_PRINTER"] = folder
+        pub = two_pages([on_start({"kind": "printer", "target": (0, 0, 12), "action": 900})])
+        pub.chapters[0].pages[0].objects = [O.PlacedObject((1, 3, 5), "box", {"rect": (0, 0, 160, 100), "looks": [
+            {"id": 1, "parent": 0, "elements": [{"element": "background", "type": 1, "colours": [0x00FF00]}]}]})]
+        try:
+            run = run_player(E.write_publication_with_events(pub, write_object=A.write_image_object), ["1000 quit"])
+        finally:
+            if old is None:
+                os.environ.pop("RK_PRINTER")
+            else:
+                os.environ["RK_PRINTER"] = old
+        self.assertEqual(run.status, 0, run.stderr)
+        with open(os.path.join(folder, "documents.txt")) as f:
+            self.assertEqual(f.read().split()[:2], ["000001", "1"])
+        w, h, rows = read_png(os.path.join(folder, "000001.png"))
+        green = [(x, y) for y in range(0, h, 4) for x in range(0, w, 4) if rows[y][x] == (0, 255, 0)]
+        self.assertTrue(green, "the box is not on the printed page")
+        width = max(x for x, _ in green) - min(x for x, _ in green)
+        height = max(y for _, y in green) - min(y for _, y in green)
+        self.assertGreater(width, 160)
+        self.assertAlmostEqual(width / height, 1.6, delta=0.1)
+
+
 class PlayedWithDatabase(unittest.TestCase):
     """The database action against an SQLite data source through unixODBC."""
 
