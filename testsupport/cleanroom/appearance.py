@@ -102,8 +102,8 @@ def _resid_empty(rid):
 # The appearance records use two field kinds of their own: a resource
 # identifier (a keyless entry) and a border's pen blob.
 
-def _write(rec, spec, fields, version):
-    for item in spec:
+def _write(rec, layout, fields, version):
+    for item in layout:
         if item[0] == "pen":
             pen = fields.get("pen") or {"kind": 0, "blob": b""}
             blob = pen.get("blob", b"")
@@ -118,8 +118,8 @@ def _write(rec, spec, fields, version):
             write_fields(rec, [item], fields, version)
 
 
-def _read(f, spec, fields):
-    for item in spec:
+def _read(f, layout, fields):
+    for item in layout:
         if item[0] == "pen":
             length = read_field(f, "u32", 0, "pen length")
             pen = {"kind": 0, "blob": b""}

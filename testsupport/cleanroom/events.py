@@ -213,8 +213,8 @@ def _default(d, fields):
     return d(fields) if callable(d) else d
 
 
-def write_fields(rec, spec, fields, version):
-    for item in spec:
+def write_fields(rec, layout, fields, version):
+    for item in layout:
         t = item[0]
         if t == "if":
             if item[1](fields, version):
@@ -258,8 +258,8 @@ def write_fields(rec, spec, fields, version):
             getattr(rec, t)(v)
 
 
-def read_fields(f, spec, fields, version):
-    for item in spec:
+def read_fields(f, layout, fields, version):
+    for item in layout:
         t = item[0]
         if t == "if":
             if item[1](fields, version):

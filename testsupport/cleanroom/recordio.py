@@ -1,4 +1,4 @@
-"""Byte-level pieces shared by the record families of the clean-room reading.
+"""Byte-level helpers shared by the record families of the clean-room reading.
 
 A stored record is a folder: keyed (or keyless) entries, each holding a
 folder one level down, then at most one data block with the record's own
