@@ -75,7 +75,44 @@ resource 21 picture 6 4 32 0x00FF00 0xFF0000 period 40000
         self.assertEqual(im["frames"][1][0][0], (0, 255, 0))
 
 
+def picture_page(objects, pictures):
+    page = P.Page(1, "One", {"background": 0x808080, "rect": (0, 0, 320, 200)}, objects=objects)
+    pub = P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
+                        version=0x05000050,
+                        chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
+                                            pages=[page])])
+    raw = I.add_resources(P.write_publication(pub, write_object=A.write_image_object), pictures)
+    run = run_player(raw, ["300 quit"])
+    return run
+
+
+def picture_object(unique, x0, number, **settings):
+    element = dict({"element": "image", "image": I.resource_id(number)}, **settings)
+    return O.PlacedObject((1, 3, unique), "pic", {"rect": (x0, 10, x0 + 40, 40), "looks": [
+        {"id": 1, "parent": 0, "elements": [element]}]})
+
+
 class Played(unittest.TestCase):
+    def test_image_settings(self):
+        # A transparent colour (mode 1, blue as 0x00BBGGRR) lets the page
+        # show through the picture's blue half.
+        run = picture_page([picture_object(6, 100, 20, transparency_mode=1, transparent_colour=0xFF0000)],
+                           {20: I.write_plxi([((0, 0, 40, 30), halves(40, 30))])})
+        self.assertEqual(run.status, 0, run.stderr)
+        self.assertEqual([run.pixel(0, 100 + dx, 25) == YELLOW for dx in (2, 18)], [True, True])
+        self.assertEqual([run.pixel(0, 100 + dx, 25) for dx in (22, 38)], [GREY, GREY])
+
+    # A source rectangle of the yellow half shows a black rectangle of its
+    # size: the part of the picture it names is not copied. Known failure.
+    @unittest.expectedFailure
+    def test_source_rectangle(self):
+        run = picture_page([picture_object(7, 200, 20, src_left=0, src_top=0, src_right=20, src_bottom=30)],
+                           {20: I.write_plxi([((0, 0, 40, 30), halves(40, 30))])})
+        self.assertEqual(run.status, 0, run.stderr)
+        row = [run.pixel(0, x, 25) for x in range(200, 240)]
+        self.assertIn(YELLOW, row)
+        self.assertNotIn(BLUE, row)
+
     def test_internal_pictures_shown_by_image_elements(self):
         def picture_box(unique, x0, number):
             return O.PlacedObject((1, 3, unique), "pic", {"rect": (x0, 10, x0 + 40, 40), "looks": [
