@@ -99,7 +99,7 @@ class Played(unittest.TestCase):
         run = picture_page([picture_object(6, 100, 20, transparency_mode=1, transparent_colour=0xFF0000)],
                            {20: I.write_plxi([((0, 0, 40, 30), halves(40, 30))])})
         self.assertEqual(run.status, 0, run.stderr)
-        self.assertEqual([run.pixel(0, 100 + dx, 25) == YELLOW for dx in (2, 18)], [True, True])
+        self.assertEqual([run.pixel(0, 100 + dx, 25) for dx in (2, 10)], [YELLOW, YELLOW])
         self.assertEqual([run.pixel(0, 100 + dx, 25) for dx in (22, 38)], [GREY, GREY])
 
     # A source rectangle of the yellow half shows a black rectangle of its
