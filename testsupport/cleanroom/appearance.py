@@ -291,12 +291,6 @@ def _tkey(cls):
 RECT_TIMES = [("i32", "left", 0), ("i32", "top", 0), ("i32", "right", 0), ("i32", "bottom", 0),
               ("i32", "start", MANDATORY), ("i32", "end", MANDATORY)]
 
-# Block kinds: fields in stored order, the common part where it falls.
-BLOCKS = {
-    67: ("reveal", None),
-}
-
-
 def encode_transitions(transitions, version=DEFAULT_VERSION):
     """Transitions info: {key: {"duration", "blocking", "curve", "blocks": [Rec...]}}."""
     rec = Rec(_tkey(65))
@@ -331,10 +325,15 @@ def read_transitions(parent):
         t["blocking"] = read_field(tf, "u8", 1, "blocking")
         t["curve"] = read_field(tf, "i32", 1, "timing curve")
         t["block_codes"] = tf.class_codes()
-        t["block_records"] = []
         for kind, cls in t["block_codes"]:
-            bf = tf.open(_key(cls), f"block {cls}")
-            t["block_records"].append((cls, bf.read(bf.remaining())))
+            if kind == 3 and cls in BLOCK_KINDS:
+                try:
+                    t["blocks"].append(decode_block(tf, cls)[0])
+                except Missing as err:
+                    # a block that ends early is left out of its transition
+                    tf.note(f"block {cls} left out: {err}")
+            else:
+                tf.note(f"record of class {kind}/{cls} in a transition passed over")
         tf.finish("transition")
         out[key] = t
     f.finish("transitions")
@@ -410,82 +409,93 @@ def write_image_object(parent, obj, version):
     return o.w_object(parent, obj, version, lambda f, p, v: w_image_object_props(f, p, v, write_event))
 
 
-# Reveal block (3/67): start rectangle and start alpha, the common part,
-# then blur, alpha, passes and mix settings.
-REVEAL_NEW = {"start_rect": (0, 0, 1000, 1000), "alpha_start": 0, "rect": (0, 0, 0, 0), "start": 0, "end": 1000,
-              "blur_a_start": 0, "blur_b_start": 0, "blur_a_end": 0, "blur_b_end": 0, "alpha_end": 0,
-              "alpha_easing": 0, "passes_start": 1, "passes_end": 1, "blur_a_easing": 0, "blur_b_easing": 0,
-              "passes_easing": 0, "mix_start": 256, "mix_end": 256, "mix_easing": 0}
-
-
+# A reveal (3/67) given as start and end rectangles (tuples).
 def encode_reveal(b=None):
-    b = dict(REVEAL_NEW, **(b or {}))
-    rec = Rec(_key(67))
-    for v in b["start_rect"]:
-        rec.i32(v)
-    rec.i16(b["alpha_start"])
-    for v in b["rect"]:
-        rec.i32(v)
-    rec.i32(b["start"]).i32(b["end"])
-    for name in ("blur_a_start", "blur_b_start", "blur_a_end", "blur_b_end"):
-        rec.i32(b[name])
-    rec.i16(b["alpha_end"])
-    for name in ("alpha_easing", "passes_start", "passes_end", "blur_a_easing", "blur_b_easing",
-                 "passes_easing", "mix_start", "mix_end", "mix_easing"):
-        rec.i32(b[name])
+    b = dict(b or {})
+    if "start_rect" in b:
+        b.update(zip(("start_left", "start_top", "start_right", "start_bottom"), b.pop("start_rect")))
+    if "rect" in b:
+        b.update(zip(("left", "top", "right", "bottom"), b.pop("rect")))
+    return encode_block(dict(b, block="reveal"))
+
+
+# ------------------------------------------------------------ block kinds
+# Every kind's fields in stored order, the common part (rectangle, start
+# and end time) where it falls.  MANDATORY marks fields without a default
+# for a record that ends early.
+
+COMMON = [("i32", "left", 0), ("i32", "top", 0), ("i32", "right", 0), ("i32", "bottom", 0),
+          ("i32", "start", MANDATORY), ("i32", "end", MANDATORY)]
+_START = [("i32", "start_left", 0), ("i32", "start_top", 0), ("i32", "start_right", 0), ("i32", "start_bottom", 0),
+          ("i16", "alpha_start", 0)]
+_BLUR = [("i32", "blur_a_start", 0), ("i32", "blur_b_start", 0), ("i32", "blur_a_end", 0), ("i32", "blur_b_end", 0),
+         ("i16", "alpha_end", 0), ("i32", "alpha_easing", 0), ("i32", "passes_start", 1), ("i32", "passes_end", 1),
+         ("i32", "blur_a_easing", 0), ("i32", "blur_b_easing", 0), ("i32", "passes_easing", 0)]
+
+BLOCK_KINDS = {
+    67: ("reveal", _START + COMMON + _BLUR + [("i32", "mix_start", 256), ("i32", "mix_end", 256),
+                                              ("i32", "mix_easing", 0)]),
+    68: ("scroll", _START + [("u8", "scroll_option", 0)] + COMMON + _BLUR),
+    69: ("zoom", _START + [("u8", "zoom_option_a", 0), ("u8", "zoom_option_b", 0)] + COMMON + _BLUR),
+    70: ("gradientalpha", [("resid", "mask")] + COMMON + [("i16", "mask_option", -1)]),
+    71: ("simple3d", [("f32", n, MANDATORY) for n in ("view_a", "view_b", "view_c", "turn_a", "turn_b", "turn_c")] +
+         [("i16", n, MANDATORY) for n in ("shift_a", "shift_b", "shift_c")] + [("u8", "option", MANDATORY)] +
+         COMMON + [("f32", "centre_x", 0.5), ("f32", "centre_y", 0.5)]),
+    72: ("shape", COMMON + [("u8", "shape", MANDATORY), ("i16", "size_a", MANDATORY), ("i16", "size_b", MANDATORY),
+                            ("u32", "value_a", MANDATORY), ("u32", "value_b", MANDATORY),
+                            ("u32", "value_c", MANDATORY), ("u8", "option_a", MANDATORY),
+                            ("u8", "option_b", MANDATORY)]),
+    95: ("blind", [("i16", "count", MANDATORY), ("u8", "mode", MANDATORY), ("u8", "option_a", MANDATORY),
+                   ("u8", "option_b", MANDATORY)] + COMMON),
+    96: ("block", [("u32", "columns", MANDATORY), ("u32", "rows", MANDATORY), ("u8", "option", MANDATORY)] + COMMON),
+    97: ("jigsaw", [("u32", "columns", MANDATORY), ("u32", "rows", MANDATORY), ("u8", "option", MANDATORY)] + COMMON),
+    98: ("pixel", [("if", lambda f, v: v < 0x5000000, [("u32", "old", MANDATORY)]),
+                   ("u8", "option", MANDATORY)] + COMMON),
+    99: ("scrollangle", [("i32", "angle", MANDATORY)] + COMMON +
+         [("u32", "value_%s" % c, 0) for c in "abcde"]),
+    108: ("slide", [("u8", "option", MANDATORY)] + COMMON),
+    120: ("pagecurl", [("f32", "radius", MANDATORY), ("f32", "angle", MANDATORY)] + COMMON),
+}
+
+BLOCK_NEW = {"start_right": 1000, "start_bottom": 1000, "end": 1000, "start": 0, "passes_start": 1,
+             "passes_end": 1, "mix_start": 256, "mix_end": 256, "mask_option": -1, "view_a": 1.0, "view_b": 1.0,
+             "view_c": 1.0, "turn_a": 0.0, "turn_b": 0.0, "turn_c": 0.0, "shift_a": 0, "shift_b": 0, "shift_c": 0,
+             "option": 0, "centre_x": 0.5, "centre_y": 0.5, "shape": 0, "size_a": 256, "size_b": 0, "value_a": 0,
+             "value_b": 0, "value_c": 0x00FF0000, "option_a": 0, "option_b": 0, "count": 4, "mode": 0,
+             "columns": 10, "rows": 10, "angle": 45, "radius": 0.2, "scroll_option": 1, "zoom_option_a": 1,
+             "zoom_option_b": 0}
+BLOCK_NAMES = {name: cls for cls, (name, _) in BLOCK_KINDS.items()}
+
+
+def encode_block(b, version=DEFAULT_VERSION):
+    """One transition block: {"block": kind name or class id, fields...}."""
+    kind = b["block"]
+    cls = BLOCK_NAMES[kind] if isinstance(kind, str) else kind
+    fields = dict(BLOCK_NEW, **{k: v for k, v in b.items() if k != "block"})
+    if cls == 120 and "angle" not in b:
+        fields["angle"] = 45.0
+    if cls in (96, 97) and "option" not in b:
+        fields["option"] = 10
+    if cls == 95 and "option_a" not in b:
+        fields.update(option_a=1, option_b=1)
+    rec = Rec(_key(cls))
+    _write(rec, BLOCK_KINDS[cls][1], fields, version)
     return rec
 
 
-def decode_reveal(data):
-    import struct as s
-    if len(data) < 16 + 2 + 24:
-        raise Missing("reveal block without its common part")
-    b = {"start_rect": s.unpack_from("<4i", data, 0), "alpha_start": s.unpack_from("<h", data, 16)[0],
-         "rect": s.unpack_from("<4i", data, 18)}
-    b["start"], b["end"] = s.unpack_from("<2i", data, 34)
-    rest = data[42:]
-    names = ["blur_a_start", "blur_b_start", "blur_a_end", "blur_b_end"]
-    pos = 0
-    for n in names:
-        b[n] = s.unpack_from("<i", rest, pos)[0] if pos + 4 <= len(rest) else REVEAL_NEW[n]
-        pos += 4
-    b["alpha_end"] = s.unpack_from("<h", rest, pos)[0] if pos + 2 <= len(rest) else 0
-    pos += 2
-    for n in ("alpha_easing", "passes_start", "passes_end", "blur_a_easing", "blur_b_easing",
-              "passes_easing", "mix_start", "mix_end", "mix_easing"):
-        b[n] = s.unpack_from("<i", rest, pos)[0] if pos + 4 <= len(rest) else REVEAL_NEW[n]
-        pos += 4
-    b["left_over"] = len(rest) - pos if len(rest) > pos else 0
-    return b
-
-
-def read_looks_in(publication_bytes):
-    """Every look of every object of a publication, read with the objects
-    module's reading of the publication and this module's reading of the
-    looks: (looks, issues)."""
-    from cleanroom import common as c
-    from cleanroom import publication as P
-    from cleanroom import objects as o
-    from cleanroom import kinds, text  # register the kinds' readers
+def decode_block(parent_or_bytes, cls, version=DEFAULT_VERSION):
+    """A block's fields from its record data (bytes) or from a folder."""
     from cleanroom.recordio import Folder
-    looks, issues = [], []
-    version = [0]
-
-    def read_appearance(r, v):
-        rec = c.r_coded(r, (3, 34, 0), "appearance")
-        f = Folder(rec.raw, version=v, path=rec.where, issues=issues)
-        look = read_look_body(f)
-        f.finish("look")
-        looks.append(look)
-        return {"id": look["id"], "parent": look["parent"]}
-
-    original = c.r_appearance_outline
-    defaults = o.r_active_level.__defaults__
-    c.r_appearance_outline = read_appearance
-    o.r_active_level.__defaults__ = (read_appearance, defaults[1])
-    try:
-        P.read_publication(publication_bytes, read_object=o.read_any)
-    finally:
-        c.r_appearance_outline = original
-        o.r_active_level.__defaults__ = defaults
-    return looks, issues
+    if isinstance(parent_or_bytes, (bytes, bytearray)):
+        f = Folder(Rec(b"", children=[Rec(_key(cls), data=parent_or_bytes)]).encode(), version=version)
+        f = f.open(_key(cls), BLOCK_KINDS[cls][0])
+    else:
+        f = parent_or_bytes.open(_key(cls), BLOCK_KINDS[cls][0])
+    b = {"block": BLOCK_KINDS[cls][0]}
+    _read(f, BLOCK_KINDS[cls][1], b)
+    if cls == 71 and f.version <= 0x5000039:
+        # older files store these six values 3.14 times larger
+        for n in ("view_a", "view_b", "view_c", "turn_a", "turn_b", "turn_c"):
+            b[n] = b[n] / 3.14
+    f.finish(BLOCK_KINDS[cls][0] + " block")
+    return b, f.issues

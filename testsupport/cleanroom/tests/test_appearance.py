@@ -86,7 +86,7 @@ class IndependentRoundTrip(unittest.TestCase):
         self.assertTrue(any("left out" in i for i in f.issues))
 
     def test_transitions(self):
-        block = Rec(A._key(67)).i32(1).i32(2).i32(3).i32(4).i32(0).i32(500)
+        block = A.encode_block({"block": "reveal", "left": 1, "top": 2, "right": 3, "bottom": 4, "start": 0, "end": 500})
         t = A.encode_transitions({0: {"duration": 700, "blocking": 0, "curve": 3, "blocks": [block]},
                                   1: {"duration": 300}}, V)
         f = Folder(Rec(b"", children=[t]).encode(), version=V)
@@ -94,6 +94,7 @@ class IndependentRoundTrip(unittest.TestCase):
         self.assertEqual(f.issues, [])
         self.assertEqual((got[0]["duration"], got[0]["blocking"], got[0]["curve"]), (700, 0, 3))
         self.assertEqual(got[0]["block_codes"], [(3, 67)])
+        self.assertEqual(got[0]["blocks"][0]["end"], 500)
         self.assertEqual(got[1]["duration"], 300)
 
 
@@ -210,9 +211,30 @@ folder 1
         self.assertEqual(sorted(got), [0, 1])
         self.assertEqual((got[0]["duration"], got[0]["blocking"], got[0]["curve"]), (500, 0, 2))
         self.assertEqual(got[0]["block_codes"], [(3, 67)])
-        block = A.decode_reveal(got[0]["block_records"][0][1])
-        self.assertEqual((block["rect"], block["start"], block["end"], block["left_over"]), ((1, 2, 3, 4), 0, 500, 0))
+        block = got[0]["blocks"][0]
+        self.assertEqual([block[k] for k in ("left", "top", "right", "bottom", "start", "end")], [1, 2, 3, 4, 0, 500])
         self.assertEqual(got[1]["duration"], 250)
+
+    def test_every_block_kind(self):
+        names = ["revealblock", "scrollblock", "zoomblock", "maskblock", "turnblock", "shapeblock", "blindblock",
+                 "gridblock", "jigsawblock", "pixelblock", "angleblock", "slideblock", "curlblock"]
+        lines = ["container plain version 0x05000200", "folder 1", "  transitions", "    transition 0"]
+        for i, name in enumerate(names):
+            lines += ["      " + name, "        rect %d 2 3 4" % i, "        times %d %d" % (10 * i, 10 * i + 5)]
+        cr = C.ContainerReader(plxwrite_run.write("\n".join(lines) + "\n"))
+        f = Folder(cr.content(1), version=cr.version)
+        got = A.read_transitions(f)
+        self.assertEqual(f.issues, [])
+        blocks = got[0]["blocks"]
+        self.assertEqual([b["block"] for b in blocks],
+                         ["reveal", "scroll", "zoom", "gradientalpha", "simple3d", "shape", "blind", "block",
+                          "jigsaw", "pixel", "scrollangle", "slide", "pagecurl"])
+        self.assertEqual([(b["left"], b["start"], b["end"]) for b in blocks],
+                         [(i, 10 * i, 10 * i + 5) for i in range(13)])
+        # the new objects' values where the tool leaves them
+        by = {b["block"]: b for b in blocks}
+        self.assertEqual((by["blind"]["count"], by["block"]["columns"], by["pagecurl"]["angle"],
+                          by["scrollangle"]["angle"], by["simple3d"]["view_a"]), (4, 10, 45.0, 45, 1.0))
 
 
 def one_page(objects, version=0x05000050):
@@ -330,11 +352,17 @@ class Played(unittest.TestCase):
                 self.assertTrue(all(half[:11]) and not any(half[15:]), half)
                 self.assertTrue(all(row(400)))
 
-    def test_reveal_block_round_trip(self):
-        b = A.decode_reveal(bytes(A.encode_reveal({"start_rect": (1, 2, 3, 4), "alpha_start": 5, "rect": (6, 7, 8, 9),
-                                                   "start": 10, "end": 20, "mix_end": 99}).data))
-        self.assertEqual((b["start_rect"], b["alpha_start"], b["rect"], b["start"], b["end"], b["mix_end"],
-                          b["passes_start"], b["left_over"]), ((1, 2, 3, 4), 5, (6, 7, 8, 9), 10, 20, 99, 1, 0))
+    def test_block_round_trip(self):
+        for cls, (name, _) in A.BLOCK_KINDS.items():
+            with self.subTest(block=name):
+                rec = A.encode_block({"block": name, "left": 6, "bottom": 9, "start": 10, "end": 20}, V)
+                b, issues = A.decode_block(Folder(Rec(b"", children=[rec]).encode(), version=V), cls, V)
+                self.assertEqual(issues, [])
+                self.assertEqual((b["left"], b["bottom"], b["start"], b["end"]), (6, 9, 10, 20))
+        old, _ = A.decode_block(Folder(Rec(b"", children=[A.encode_block(
+            {"block": "simple3d", "view_a": 3.14, "start": 0, "end": 1}, 0x05000039)]).encode(),
+            version=0x05000039), 71, 0x05000039)
+        self.assertAlmostEqual(old["view_a"], 1.0, places=5)
 
     @unittest.expectedFailure
     def test_graduated_fill(self):
