@@ -288,9 +288,6 @@ def _tkey(cls):
     return _key(cls)
 
 
-RECT_TIMES = [("i32", "left", 0), ("i32", "top", 0), ("i32", "right", 0), ("i32", "bottom", 0),
-              ("i32", "start", MANDATORY), ("i32", "end", MANDATORY)]
-
 def encode_transitions(transitions, version=DEFAULT_VERSION):
     """Transitions info: {key: {"duration", "blocking", "curve", "blocks": [Rec...]}}."""
     rec = Rec(_tkey(65))
@@ -499,3 +496,35 @@ def decode_block(parent_or_bytes, cls, version=DEFAULT_VERSION):
             b[n] = b[n] / 3.14
     f.finish(BLOCK_KINDS[cls][0] + " block")
     return b, f.issues
+
+
+def read_looks_in(publication_bytes):
+    """Every look of every object of a publication, read with the objects
+    module's reading of the publication and this module's reading of the
+    looks: (looks, issues)."""
+    from cleanroom import common as c
+    from cleanroom import publication as P
+    from cleanroom import objects as o
+    from cleanroom import kinds, text  # register the kinds' readers
+    from cleanroom.recordio import Folder
+    looks, issues = [], []
+    version = [0]
+
+    def read_appearance(r, v):
+        rec = c.r_coded(r, (3, 34, 0), "appearance")
+        f = Folder(rec.raw, version=v, path=rec.where, issues=issues)
+        look = read_look_body(f)
+        f.finish("look")
+        looks.append(look)
+        return {"id": look["id"], "parent": look["parent"]}
+
+    original = c.r_appearance_outline
+    defaults = o.r_active_level.__defaults__
+    c.r_appearance_outline = read_appearance
+    o.r_active_level.__defaults__ = (read_appearance, defaults[1])
+    try:
+        P.read_publication(publication_bytes, read_object=o.read_any)
+    finally:
+        c.r_appearance_outline = original
+        o.r_active_level.__defaults__ = defaults
+    return looks, issues
