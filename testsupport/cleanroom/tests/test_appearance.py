@@ -352,6 +352,39 @@ class Played(unittest.TestCase):
                 self.assertTrue(all(half[:11]) and not any(half[15:]), half)
                 self.assertTrue(all(row(400)))
 
+    def test_block_kinds_played(self):
+        # A hidden box shown through a 400 ms transition of each kind: nothing
+        # of it at 0, all of it at 400; the kinds that uncover it piece by
+        # piece show part of it at 200.
+        from cleanroom import events as E
+        whole = {"right": 1000, "bottom": 1000}
+        cases = [("blind", True), ("block", True), ("pixel", True), ("pagecurl", True), ("jigsaw", True),
+                 ("shape", True), ("scroll", False), ("slide", False), ("zoom", False)]
+        for name, partial in cases:
+            with self.subTest(block=name):
+                box = O.PlacedObject((1, 3, 5), "box", {
+                    "rect": (10, 10, 110, 110), "visible": 0, "looks": [look(1, solid(GREEN))],
+                    "transitions": {0: {"duration": 400, "blocking": 0, "curve": 1,
+                                        "blocks": [A.encode_block(dict(whole, block=name))]}}})
+                page = P.Page(1, "One", {"background": RED, "rect": (0, 0, 320, 200), "events": [
+                    {"name": "s", "triggers": [{"kind": "autostart"}],
+                     "actions": [{"kind": "prolonged", "target": (1, 3, 5), "action": 12}]}]}, objects=[box])
+                pub = one_page([])
+                pub.chapters[0].pages = [page]
+                run = run_player(E.write_publication_with_events(pub, write_object=A.write_image_object),
+                                 ["800 quit"])
+                self.assertEqual(run.status, 0, run.stderr)
+
+                def shown(t):
+                    i = min(range(len(run.frames)), key=lambda k: abs(run.frames[k][0] - t))
+                    img = run.image(i)[2]
+                    return sum(1 for y in range(10, 110, 5) for x in range(10, 110, 5) if img[y][x] == (0, 255, 0))
+
+                self.assertEqual(shown(0), 0)
+                self.assertEqual(shown(400), 400)
+                if partial:
+                    self.assertTrue(0 < shown(200) < 400)
+
     def test_block_round_trip(self):
         for cls, (name, _) in A.BLOCK_KINDS.items():
             with self.subTest(block=name):
