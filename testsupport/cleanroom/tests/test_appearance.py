@@ -352,6 +352,32 @@ class Played(unittest.TestCase):
                 self.assertTrue(all(half[:11]) and not any(half[15:]), half)
                 self.assertTrue(all(row(400)))
 
+    def test_hide_transition(self):
+        # The transition under key 1 hides: a shown box goes over 400 ms.
+        from cleanroom import events as E
+        box = O.PlacedObject((1, 3, 5), "box", {
+            "rect": (10, 10, 110, 110), "looks": [look(1, solid(GREEN))],
+            "transitions": {1: {"duration": 400, "blocking": 0, "curve": 1,
+                                "blocks": [A.encode_block({"block": "block", "right": 1000, "bottom": 1000})]}}})
+        page = P.Page(1, "One", {"background": RED, "rect": (0, 0, 320, 200), "events": [
+            {"name": "s", "triggers": [{"kind": "autostart"}],
+             "actions": [{"kind": "delay", "delay": 100}, {"kind": "prolonged", "target": (1, 3, 5), "action": 13},
+                         {"kind": "script", "text": 'Debug.trace("gone")'}]}]}, objects=[box])
+        pub = one_page([])
+        pub.chapters[0].pages = [page]
+        run = run_player(E.write_publication_with_events(pub, write_object=A.write_image_object), ["900 quit"])
+        self.assertEqual(run.status, 0, run.stderr)
+        self.assertEqual(run.trace, "gone")
+
+        def shown(t):
+            i = min(range(len(run.frames)), key=lambda k: abs(run.frames[k][0] - t))
+            img = run.image(i)[2]
+            return sum(1 for y in range(10, 110, 5) for x in range(10, 110, 5) if img[y][x] == (0, 255, 0))
+
+        self.assertEqual(shown(50), 400)
+        self.assertTrue(0 < shown(300) < 400)
+        self.assertEqual(shown(600), 0)
+
     def test_block_kinds_played(self):
         # A hidden box shown through a 400 ms transition of each kind: nothing
         # of it at 0, all of it at 400; the kinds that uncover it piece by
