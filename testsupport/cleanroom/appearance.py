@@ -403,7 +403,8 @@ def write_image_object(parent, obj, version):
         r = E.encode_event(ev, version)
         folder.add(r.key, r)
 
-    return o.w_object(parent, obj, version, lambda f, p, v: w_image_object_props(f, p, v, write_event))
+    return o.w_object(parent, obj, version, lambda f, p, v: w_image_object_props(f, p, v, write_event),
+                      write_child=write_image_object)
 
 
 # A reveal (3/67) given as start and end rectangles (tuples).

@@ -310,6 +310,19 @@ class Played(unittest.TestCase):
         self.assertEqual(run.pixel(0, 30, 30), (0, 255, 0))
         self.assertEqual(run.pixel(0, 10, 10), (0, 255, 0))
 
+    def test_sub_object_element(self):
+        # Look 2 (while the mouse is over the parent) hides the listed child
+        # and, with unlisted children shown, shows the other.
+        parent = box(5, (20, 20, 220, 120),
+                     look(1, solid(GREEN), {"element": "modifier", "pairs": [{"bit": 1, "look": 2}]}),
+                     look(2, solid(GREEN), {"element": "subobjects", "hide_unlisted": 0,
+                                            "children": [{"code": (1, 3, 6), "shown": 0}]}))
+        parent.children = [box(6, (10, 10, 40, 40), look(1, solid(BLUE))),
+                           box(7, (50, 10, 80, 40), look(1, solid(BLUE)))]
+        run = self.play([parent], ["300 move 150 100", "600 quit"])
+        last = len(run.frames) - 1
+        self.assertEqual((run.pixel(last, 45, 45), run.pixel(last, 85, 45)), ((0, 255, 0), (0, 0, 255)))
+
     def test_short_keys_are_read_too(self):
         # Written with 4-byte keys, the looks still draw.
         A.KEY_LENGTH = 4
