@@ -310,6 +310,16 @@ class Played(unittest.TestCase):
         self.assertEqual(run.pixel(0, 30, 30), (0, 255, 0))
         self.assertEqual(run.pixel(0, 10, 10), (0, 255, 0))
 
+    def test_rotate_element(self):
+        # A square turned by 45 degrees about its centre: its corners are
+        # empty, and it reaches out past the middle of each side.
+        import math
+        run = self.play([box(5, (100, 50, 200, 150), look(1, solid(GREEN),
+                                                           {"element": "rotate", "angle": math.pi / 4}))])
+        at = lambda x, y: run.pixel(0, x, y)
+        self.assertEqual((at(102, 52), at(198, 148)), ((255, 0, 0), (255, 0, 0)))
+        self.assertEqual((at(95, 100), at(150, 45), at(150, 100)), ((0, 255, 0),) * 3)
+
     def test_sub_object_element(self):
         # Look 2 (while the mouse is over the parent) hides the listed child
         # and, with unlisted children shown, shows the other.
