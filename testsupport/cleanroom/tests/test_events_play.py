@@ -374,6 +374,36 @@ class PlayedOnObjects(unittest.TestCase):
         self.assertEqual([s for s in state if s[0] in (100, 200)], [(100, green, red), (200, green, green)])
         self.assertEqual(first_frame_time(run, 5, 5, (0, 0, 255)), 300)
 
+    def test_frame_stream_actions(self):
+        # A slideshow of three one-colour internal pictures stepped by its
+        # actions: play from the first (360), slide 3 (209), previous (206),
+        # first (208), last (207), each 100 ms after the one before.
+        from cleanroom import images as I
+        from cleanroom import kinds  # registers the slideshow
+        from cleanroom import objects as O
+        picture = lambda rgb: I.write_plxi([((0, 0, 40, 30), [[rgb] * 40 for _ in range(30)])])
+        yellow, cyan, magenta = (255, 255, 0), (0, 255, 255), (255, 0, 255)
+        show = O.PlacedObject((1, 8, 4), "show", {
+            "rect": (20, 20, 180, 140), "show_flags": 0,
+            # the request of a new object: its source rectangle unset
+            "request": {"rect": (0, 0, -1, -1), "placement": 1, "variant": 1},
+            "slides": [(1000, I.resource_id(21)), (1000, I.resource_id(22)), (1000, I.resource_id(23))]})
+        step = lambda code, slide=0: {"kind": "framestream", "target": (1, 8, 4), "action": code, "slide": slide,
+                                      "events": 1}
+        wait = {"kind": "delay", "delay": 100}
+        pub = two_pages([on_start(step(360), wait, step(209, 3), wait, step(206), wait, step(208), wait, step(207))])
+        pub.chapters[0].pages[0].objects = [show]
+        raw = I.add_resources(E.write_publication_with_events(pub, write_object=O.write_any),
+                              {21: picture(yellow), 22: picture(cyan), 23: picture(magenta)})
+        run = run_player(raw, ["800 quit"])
+        self.assertEqual(run.status, 0, run.stderr)
+        seen = []
+        for i, f in enumerate(run.frames):
+            colour = run.pixel(i, 100, 80)
+            if not seen or seen[-1][1] != colour:
+                seen.append((f[0], colour))
+        self.assertEqual(seen, [(0, yellow), (100, magenta), (200, cyan), (300, yellow), (400, magenta)])
+
     def test_object_events(self):
         # Events of a placed object: a click on it, and an autostart when it
         # is shown. The box lets no input through to the page beneath.
