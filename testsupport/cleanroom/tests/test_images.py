@@ -1,0 +1,138 @@
+"""Internal images and resources: the independent writer and reader agree,
+the reader decodes tools/plxwrite's pictures, and the player shows the
+pictures written here through an image element."""
+
+import unittest
+
+from cleanroom import appearance as A
+from cleanroom import images as I
+from cleanroom import objects as O
+from cleanroom import publication as P
+from cleanroom.run import run_player
+
+from cleanroom.tests import plxwrite_run
+
+YELLOW, BLUE, GREY = (255, 255, 0), (0, 0, 255), (128, 128, 128)
+
+
+def halves(w, h):
+    return [[YELLOW if x < w // 2 else BLUE for x in range(w)] for _ in range(h)]
+
+
+class IndependentRoundTrip(unittest.TestCase):
+    def test_raw_and_run_coded_frames(self):
+        first = halves(8, 4)
+        second = [[(9, 9, 9)] * 4 for _ in range(2)]
+        for runs in (False, True):
+            with self.subTest(runs=runs):
+                data = I.write_plxi([((0, 0, 8, 4), first), ((2, 1, 6, 3), second)], runs=runs, period=5000)
+                im = I.read_plxi(data)
+                self.assertEqual((im["width"], im["height"], im["bpp"], im["count"], im["period"]), (8, 4, 24, 2, 5000))
+                self.assertEqual(im["frames"][0], first)
+                after = [row[:] for row in first]
+                for y in (1, 2):
+                    for x in range(2, 6):
+                        after[y][x] = (9, 9, 9)
+                self.assertEqual(im["frames"][1], after)
+
+    def test_indexed_runs_and_palettes(self):
+        # 8-bit rows with a colour table; an indexed run of three values.
+        import struct
+        data = bytearray(I.write_plxi([((0, 0, 4, 1), [[0, 1, 2, 1]])], bpp=8,
+                                      palette=[(255, 0, 0), (0, 255, 0), (0, 0, 255)], runs=True))
+        run = struct.pack("<HB", 4, 3) + bytes((7, 8, 9)) + bytes((0b00011001,))
+        at = data.index(b"BMPC")
+        payload = data[at + 8:at + 16] + run
+        data[at + 4:] = struct.pack("<I", len(payload)) + payload
+        im = I.read_plxi(bytes(data))
+        self.assertEqual(im["palette"][:3], [(255, 0, 0), (0, 255, 0), (0, 0, 255)])
+        self.assertEqual(im["frames"][0], [[7, 8, 9, 8]])
+
+    def test_refusals(self):
+        good = I.write_plxi([((0, 0, 2, 2), halves(2, 2))])
+        for bad in (b"PLXJ" + good[4:], good[:20], good.replace(b"INDX", b"XDNI")):
+            with self.assertRaises(I.ImageError):
+                I.read_plxi(bad)
+
+
+class PlxwriteReadBack(unittest.TestCase):
+    def test_pictures(self):
+        raw = plxwrite_run.write("""container plain version 0x05000200
+resource 20 picture 4 3 24 0x0000FF
+resource 21 picture 6 4 32 0x00FF00 0xFF0000 period 40000
+""")
+        data, issues = I.read_resource(raw, 20)
+        self.assertEqual(issues, [])
+        im = I.read_plxi(data)
+        self.assertEqual((im["width"], im["height"], im["bpp"], im["key"]), (4, 3, 24, I.NO_KEY))
+        self.assertEqual(im["frames"][0], [[(255, 0, 0)] * 4] * 3)
+        data, issues = I.read_resource(raw, 21)
+        im = I.read_plxi(data)
+        self.assertEqual((im["count"], im["period"]), (2, 40000))
+        self.assertEqual(im["frames"][0][2][3], (0, 255, 0))
+        # the second frame paints the middle half over the first
+        self.assertEqual(im["frames"][1][2][3], (0, 0, 255))
+        self.assertEqual(im["frames"][1][0][0], (0, 255, 0))
+
+
+def picture_page(objects, pictures):
+    page = P.Page(1, "One", {"background": 0x808080, "rect": (0, 0, 320, 200)}, objects=objects)
+    pub = P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
+                        version=0x05000050,
+                        chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
+                                            pages=[page])])
+    raw = I.add_resources(P.write_publication(pub, write_object=A.write_image_object), pictures)
+    run = run_player(raw, ["300 quit"])
+    return run
+
+
+def picture_object(unique, x0, number, **settings):
+    element = dict({"element": "image", "image": I.resource_id(number)}, **settings)
+    return O.PlacedObject((1, 3, unique), "pic", {"rect": (x0, 10, x0 + 40, 40), "looks": [
+        {"id": 1, "parent": 0, "elements": [element]}]})
+
+
+class Played(unittest.TestCase):
+    def test_image_settings(self):
+        # A transparent colour (mode 1, blue as 0x00BBGGRR) lets the page
+        # show through the picture's blue half.
+        run = picture_page([picture_object(6, 100, 20, transparency_mode=1, transparent_colour=0xFF0000)],
+                           {20: I.write_plxi([((0, 0, 40, 30), halves(40, 30))])})
+        self.assertEqual(run.status, 0, run.stderr)
+        self.assertEqual([run.pixel(0, 100 + dx, 25) for dx in (2, 10)], [YELLOW, YELLOW])
+        self.assertEqual([run.pixel(0, 100 + dx, 25) for dx in (22, 38)], [GREY, GREY])
+
+    # A source rectangle of the yellow half shows a black rectangle of its
+    # size: the part of the picture it names is not copied. Known failure.
+    @unittest.expectedFailure
+    def test_source_rectangle(self):
+        run = picture_page([picture_object(7, 200, 20, src_left=0, src_top=0, src_right=20, src_bottom=30)],
+                           {20: I.write_plxi([((0, 0, 40, 30), halves(40, 30))])})
+        self.assertEqual(run.status, 0, run.stderr)
+        row = [run.pixel(0, x, 25) for x in range(200, 240)]
+        self.assertIn(YELLOW, row)
+        self.assertNotIn(BLUE, row)
+
+    def test_internal_pictures_shown_by_image_elements(self):
+        def picture_box(unique, x0, number):
+            return O.PlacedObject((1, 3, unique), "pic", {"rect": (x0, 10, x0 + 40, 40), "looks": [
+                {"id": 1, "parent": 0, "elements": [{"element": "image", "image": I.resource_id(number)}]}]})
+
+        page = P.Page(1, "One", {"background": 0x808080, "rect": (0, 0, 320, 200)},
+                      objects=[picture_box(5, 10, 20), picture_box(6, 100, 21)])
+        pub = P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
+                            version=0x05000050,
+                            chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
+                                                pages=[page])])
+        raw = I.add_resources(P.write_publication(pub, write_object=A.write_image_object), {
+            20: I.write_plxi([((0, 0, 40, 30), halves(40, 30))]),
+            21: I.write_plxi([((0, 0, 40, 30), halves(40, 30))], runs=True)})
+        run = run_player(raw, ["300 quit"])
+        self.assertEqual(run.status, 0, run.stderr)
+        for x0 in (10, 100):
+            self.assertEqual([run.pixel(0, x0 + dx, 25) for dx in (2, 18, 22, 38)], [YELLOW, YELLOW, BLUE, BLUE])
+        self.assertEqual(run.pixel(0, 60, 25), GREY)
+
+
+if __name__ == "__main__":
+    unittest.main()
