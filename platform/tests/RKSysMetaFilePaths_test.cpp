@@ -149,7 +149,7 @@ std::vector<uint8_t> PathEmf(const std::string& path, End end, bool pen, uint32_
 }
 
 // Cairo's picture of a case, 0x00RRGGBB over grey.
-std::vector<uint32_t> CairoPicture(End end, bool pen, uint32_t fillMode)
+std::vector<uint32_t> CairoPicture(End end, uint32_t fillMode)
 {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSize, kSize);
     cairo_t* cr = cairo_create(surface);
@@ -267,7 +267,7 @@ TEST(RKSysMetaFile, PathRecordsPaintAsCairoPaintsTheSamePath)
         std::vector<uint32_t> ours(canvas.px.size());
         for (size_t i = 0; i < ours.size(); ++i)
             ours[i] = canvas.px[i] & 0xFFFFFF;
-        const std::vector<uint32_t> want = CairoPicture(c.end, c.pen, c.fillMode);
+        const std::vector<uint32_t> want = CairoPicture(c.end, c.fillMode);
         size_t inked = 0, differ = 0;
         for (size_t i = 0; i < want.size(); ++i) {
             inked += want[i] != 0x808080;
@@ -539,7 +539,7 @@ TEST(RKSysMetaFile, WindowsMetafileDibPatternBrushPaints)
             pixels += x < 4 ? std::string("\xFF\x00\x00", 3) : std::string("\x00\xFF\x00", 3);
     PU_BITMAPINFO info = bitmapinfo_set(bitmapinfoheader_set(8, 8, 1, 24, U_BI_RGB, 0, 0, 0, 0, 0), nullptr);
     uint32_t brush = 0, pen = 0;
-    U_PEN nothing{U_PS_NULL, {1, 0}, 0};
+    U_PEN nothing{U_PS_NULL, {1, 0}, U_COLORREF{0, 0, 0, 0}};
     wmf_append((U_METARECORD*)wcreatepenindirect_set(&pen, wht, nothing), wt, 1);
     wmf_append((U_METARECORD*)wselectobject_set(pen, wht), wt, 1);
     wmf_append((U_METARECORD*)wcreatedibpatternbrush_srcdib_set(&brush, wht, U_DIB_RGB_COLORS, info,

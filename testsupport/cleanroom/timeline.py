@@ -120,12 +120,12 @@ def read_timeline(parent):
 
 # ------------------------------------------------------------ sequence object
 # A sequence (0/12): its own fields and tracks come before its base (object
-# level) properties.  FRAMED puts them in the object's unnamed properties
-# record, as the other kinds' readers open it; unframed, they sit straight in
-# the property-set list's record.
+# level) properties, all in the object's unnamed properties record, as the
+# other kinds' readers open it (the sequence's own order says nothing of a
+# record, and the kinds' properties open that one).
 
 SEQUENCE = (0, 12)
-FRAMED = False
+FRAMED = True
 
 
 def w_sequence_props(set_folder, p, version, write_event=None):
