@@ -367,6 +367,43 @@ TEST(PrintRun, RichTextFilesAndVariablesPrintTheirText)
     }
 }
 
+TEST(PrintRun, PageBreaksInRichTextStartTheNextPage)
+{
+    // Each \\page ends its page however much room is left; a page break at
+    // the end starts no empty page.
+    RKTestTempDir dir;
+    const std::string printed = dir.Path() + "/printed";
+    ASSERT_EQ(std::system(("mkdir -p '" + printed + "'").c_str()), 0);
+    {
+        std::ofstream rtf(dir.Path() + "/breaks.rtf");
+        rtf << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 One\\par Two\\page Three\\par Four\\page Five\\page}";
+    }
+    const std::string description = Heading("Breaks", "Breaks") +
+                                    "    page 0/4/1 name \"P1\" content 10\n"
+                                    "      properties rect 0 0 320 240 name \"P1\" colour 0x00FFFFFF\n"
+                                    "        events\n" +
+                                    PrinterEvent(1, 82, "flags 0x10100000 file \"breaks.rtf\"");
+    const std::string pub = RKTestWritePublication(dir, description, "breaks.plx");
+    ASSERT_FALSE(pub.empty());
+    RKTestPlayerOptions options;
+    options.arguments = {pub};
+    options.environment = {"RK_PRINTER=" + printed, "RK_PRINTER_PAPER=1240x877@150"};
+    options.input = "500 key 82\n1500 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayer(options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Slurp(printed + "/documents.txt"), "000001 3 1240x877 150 Breaks\n") << run.err;
+    const char* expected[] = {"One\nTwo", "Three\nFour", "Five"};
+    for (int page = 1; page <= 3; ++page) {
+        std::string text;
+        const std::string range = " -f " + std::to_string(page) + " -l " + std::to_string(page) + " '";
+        ASSERT_EQ(RKTestRunOracle(run, "pdftotext" + range + printed + "/000001.pdf' -", text), 0);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\f'))
+            text.pop_back();
+        EXPECT_EQ(text, expected[page - 1]) << page;
+    }
+}
+
 } // namespace
 
 namespace {
