@@ -1069,6 +1069,56 @@ TEST(TextRun, ALetterShowEffectMovesEachLetterAsTheMovieModelSaysThenShowsTheTex
     EXPECT_GT(CompareEffectFrames(run, places, cells, 0, done, [](float p) { return 100.0 * (1.0 - p); }), 20);
 }
 
+TEST(TextRun, AnUnderlinedWordsLettersBringTheirUnderlinesWithThem)
+{
+    // The letters of an underlined word are letter objects of the effect's
+    // movie whose underline pieces are their children: every frame of the
+    // show effect draws underline under the letters it holds, below the
+    // glyphs, and by the effect's end most of the word is underlined.
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 \\ul Hello\\ulnone\\par}";
+    const std::string effects = "              effects\n" + LetterEffect("100.0", "0.0") + kNoEffect;
+    RKTestPlayerOptions options;
+    options.input = "2000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(TextRunPublication(rtf, "20 20 300 200", "", effects), options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<uint32_t> after = LastFrame(run, 1000000);
+    ASSERT_FALSE(after.empty());
+    const InkBox done = FindInk(after, kWidth, 0, 0, kWidth, kHeight);
+    ASSERT_FALSE(done.Empty());
+    // The shown text's underline: the first row where one run of ink spans
+    // the word; the glyphs lie above it ("Hello" has no descender).
+    int32_t underline = -1;
+    for (int32_t y = done.top; y < done.bottom && underline < 0; ++y) {
+        const auto runs = InkRuns(after, kWidth, y, y + 1);
+        if (runs.size() == 1 && runs[0].second - runs[0].first >= (done.right - done.left) * 9 / 10)
+            underline = y;
+    }
+    ASSERT_GE(underline, 0) << "no underline in the shown text";
+    const int32_t length = done.right - done.left;
+    int32_t framesWithLetters = 0, last = 0;
+    for (size_t n = 0; n < run.frames.size(); ++n) {
+        const RKTestPlayerFrame& f = run.frames[n];
+        if (f.timeMs >= 1000 || (n + 1 < run.frames.size() && run.frames[n + 1].timeMs == f.timeMs))
+            continue;
+        std::vector<uint32_t> rgb;
+        int32_t w = 0, h = 0;
+        ASSERT_TRUE(RKTestReadPng(f.file, w, h, rgb));
+        if (w != kWidth || FindInk(rgb, kWidth, 0, 0, kWidth, underline).Empty())
+            continue; // no letter drawn yet
+        ++framesWithLetters;
+        SCOPED_TRACE(f.timeMs);
+        int32_t drawn = 0;
+        for (const auto& r : InkRuns(rgb, kWidth, underline, underline + 6))
+            drawn += r.second - r.first;
+        EXPECT_GT(drawn, 0);
+        last = drawn;
+    }
+    EXPECT_GT(framesWithLetters, 10);
+    EXPECT_GE(last, length * 6 / 10);
+    EXPECT_LE(last, length + 4);
+}
+
 TEST(TextRun, ALetterHideEffectMovesEachLetterAwayAsTheMovieModelSaysThenHidesTheText)
 {
     // The text is shown from the start and hides itself after 400 ms with
