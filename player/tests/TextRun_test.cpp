@@ -1040,23 +1040,32 @@ int32_t CompareEffectFrames(const RKTestPlayerResult& run, const std::vector<std
     return compared;
 }
 
-TEST(TextRun, ALetterShowEffectMovesEachLetterAsTheMovieModelSaysThenShowsTheText)
+// A page opening with a text whose show effect brings one letter after
+// another from 100 px to the right of its place, a fifth of a second each,
+// held at its place afterwards; the text itself is drawn once the effect is
+// over. The run, its last frame and the ink of that frame.
+void RunShowEffect(const std::string& rtfBody, RKTestPlayerResult& run, std::vector<uint32_t>& after, InkBox& done)
 {
-    // The page opens with the text's show effect: one letter after another
-    // comes from 100 px to the right of its place, a fifth of a second
-    // each, held at its place afterwards; the text itself is drawn once the
-    // effect is over.
-    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 Hello\\par}";
+    const std::string rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 " + rtfBody + "\\par}";
     const std::string effects = "              effects\n" + LetterEffect("100.0", "0.0") + kNoEffect;
     RKTestPlayerOptions options;
     options.input = "2000 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(TextRunPublication(rtf, "20 20 300 200", "", effects), options);
+    run = RKTestRunPlayerOnDescription(TextRunPublication(rtf, "20 20 300 200", "", effects), options);
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<uint32_t> after = LastFrame(run, 1000000);
+    after = LastFrame(run, 1000000);
     ASSERT_FALSE(after.empty());
-    const InkBox done = FindInk(after, kWidth, 0, 0, kWidth, kHeight);
+    done = FindInk(after, kWidth, 0, 0, kWidth, kHeight);
     ASSERT_FALSE(done.Empty());
+}
+
+TEST(TextRun, ALetterShowEffectMovesEachLetterAsTheMovieModelSaysThenShowsTheText)
+{
+    RKTestPlayerResult run;
+    std::vector<uint32_t> after;
+    InkBox done;
+    ASSERT_NO_FATAL_FAILURE(RunShowEffect("Hello", run, after, done));
     EXPECT_GE(done.left, 24);
     EXPECT_LE(done.left, 28);
     // The letters' places: H, e, l, l, o stand apart.
@@ -1075,17 +1084,10 @@ TEST(TextRun, AnUnderlinedWordsLettersBringTheirUnderlinesWithThem)
     // movie whose underline pieces are their children: every frame of the
     // show effect draws underline under the letters it holds, below the
     // glyphs, and by the effect's end most of the word is underlined.
-    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 \\ul Hello\\ulnone\\par}";
-    const std::string effects = "              effects\n" + LetterEffect("100.0", "0.0") + kNoEffect;
-    RKTestPlayerOptions options;
-    options.input = "2000 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(TextRunPublication(rtf, "20 20 300 200", "", effects), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<uint32_t> after = LastFrame(run, 1000000);
-    ASSERT_FALSE(after.empty());
-    const InkBox done = FindInk(after, kWidth, 0, 0, kWidth, kHeight);
-    ASSERT_FALSE(done.Empty());
+    RKTestPlayerResult run;
+    std::vector<uint32_t> after;
+    InkBox done;
+    ASSERT_NO_FATAL_FAILURE(RunShowEffect("\\ul Hello\\ulnone", run, after, done));
     // The shown text's underline: the first row where one run of ink spans
     // the word; the glyphs lie above it ("Hello" has no descender).
     int32_t underline = -1;
