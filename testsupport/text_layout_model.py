@@ -704,10 +704,24 @@ def edit_doc(doc, k, n, typed):
     if not 0 <= k or k + n >= len(chars):
         return None
     # A paragraph keeps its first item, emptied, whose extents still count:
-    # edits that empty it are left out.
-    if n and any(k <= a and b <= k + n for a, b in firsts):
+    # a deletion from a paragraph's start over its whole first run leaves
+    # that run empty (a first run of a paragraph joined to the one before
+    # is no first any more and goes). Typing beside an emptied first item
+    # is left out: the engine may take the typed text into it.
+    emptied = None
+    for j, (a, b) in enumerate(firsts):
+        if a == k and (b <= k + n or a == b):
+            first_run = doc["paras"][j]["runs"][0]
+            emptied = (_style(first_run), j)
+        elif n and k < a and b <= k + n and not k <= a - 1:
+            return None
+    if emptied is not None and typed:
         return None
+    if emptied is not None and not n:
+        emptied = None
     chars = chars[:k] + chars[k + n:]
+    if emptied is not None:
+        chars.insert(k, ("empty", emptied[0]))
     # Each end: (the paragraph whose bullet it keeps, the one whose settings
     # the next paragraph takes).
     marks = [(j, heads[i + 1] if i + 1 < len(heads) else None) for i, j in enumerate(kept)]
@@ -719,6 +733,9 @@ def edit_doc(doc, k, n, typed):
         chars = chars[:k] + made + chars[k:]
     paras, runs, closing, pasted_ends = [], [], [], []
     for c in chars:
+        if c is not None and c[0] == "empty":
+            runs.append([c[1], [], None, set()])
+            continue
         if c is None or c[0] == "break":
             if not runs:
                 return None
@@ -741,9 +758,9 @@ def edit_doc(doc, k, n, typed):
             if a[0] == b[0]:
                 return None
         made = []
-        for (font, points, tab, bold, kern), text, _, _ in runs:
+        for (font, points, tab, bold, kern), text, at, _ in runs:
             text = "".join(text)
-            if not text.strip(" "):
+            if not text.strip(" ") and not (at is None and not made):
                 return None
             made.append((font, points, text, tab, bold, kern))
         para = dict(doc["paras"][closing[i - 1][1] if i else 0])
@@ -1071,7 +1088,7 @@ def write_edits(path, seed, count, fonts):
     """Random documents (one paragraph style, no tabs; each paragraph its
     own bullet; every alignment) and edit sequences: deletions within and
     across runs, lines and paragraph ends (a join takes the bullet of the paragraph whose end
-    it keeps), words typed in as runs of their own and pasted lines (each
+    it keeps) and over a paragraph's whole first run (kept emptied), words typed in as runs of their own and pasted lines (each
     line feed ends a paragraph), each step with what the document must then
     be:
 
@@ -1108,7 +1125,13 @@ def write_edits(path, seed, count, fonts):
                     k = rng.randrange(total)
                     n = rng.choice([0, 1, 2, 5, 12, 30])
                     typed = None
-                    if rng.random() < 0.6:
+                    if rng.random() < 0.15:
+                        # A deletion from a paragraph's start over its first
+                        # run, which the paragraph keeps emptied.
+                        at = rng.randrange(len(doc["paras"]))
+                        k = sum(len(r[2]) for para in doc["paras"][:at] for r in para["runs"]) + at
+                        n = len(doc["paras"][at]["runs"][0][2]) + rng.choice([0, 0, 3])
+                    elif rng.random() < 0.6:
                         typed = (rng.choice(fonts), 9.0, rng.choice([" ", ""]) + rng.choice(words) + " ", False)
                     elif rng.random() < 0.5:
                         lines = [rng.choice(words) + rng.choice(["", " "]) for _ in range(rng.randint(2, 3))]

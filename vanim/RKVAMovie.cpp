@@ -45,6 +45,9 @@ void RKVAMovie::Dispose()
     // Movies nested in each other are disposed once.
     if (m_disposing)
         return;
+    // Releasing the objects below may release the last other reference to
+    // this movie (a movie registered in a movie it holds).
+    RKInterfacePtr<IRKVAMovie> self(static_cast<IRKVAMovie*>(this));
     m_disposing = true;
     for (IRKVACell* c : m_cells)
         if (c)
@@ -57,6 +60,15 @@ void RKVAMovie::Dispose()
             nested.Get() != static_cast<IRKVAMovie*>(this))
             nested->Dispose();
     }
+    // A finished movie lets its objects go: movies that hold each other
+    // (A in B in A) would otherwise keep each other for ever.
+    std::vector<IRKVAObject*> objects;
+    objects.swap(m_objects);
+    for (IRKVAObject* o : objects)
+        if (o) {
+            o->SetIndex(-1);
+            o->Release();
+        }
     m_disposing = false;
 }
 

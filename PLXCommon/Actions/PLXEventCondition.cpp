@@ -295,7 +295,7 @@ bool PLXEventCondition::GetButtonValue()
 bool PLXEventCondition::GetTopicValue()
 {
     PLXCBTManager* tests = PLXCBTManager::ForHost(m_host);
-    const size_t topics = tests ? tests->GetTopics().size() : 0;
+    const size_t topics = tests ? tests->GetTopicStateCount() : 0;
     bool r = false;
     if (m_number < topics) {
         const int32_t topic = int32_t(m_number);

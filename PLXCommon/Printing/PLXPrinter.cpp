@@ -150,22 +150,44 @@ private:
     int32_t m_x, m_y;
 };
 
-// A laid-out line with its place in the text (layout pixels).
+// A laid-out line with its place in the text (layout pixels); the last line
+// of a paragraph whose mark is a page break ends its page.
 struct PrintedLine {
     RKLineItem2* line;
     float top, height, ascent;
+    bool breaksPage = false;
 };
 
-std::vector<PrintedLine> LinesOf(RKPaginatedText& engine)
+// For each paragraph of the document, whether its mark is a page break.
+std::vector<bool> PageBreaksOf(const RKRichText& document)
+{
+    std::vector<bool> breaks;
+    for (const RKRichText::Run* r = document.GetFirstRun(); r; r = r->next)
+        for (int32_t i = 0; i < r->length; ++i)
+            if (r->text[i] == u'\n')
+                breaks.push_back(r->pageBreak != 0 && i == r->length - 1);
+    return breaks;
+}
+
+std::vector<PrintedLine> LinesOf(RKPaginatedText& engine, const std::vector<bool>& pageBreaks)
 {
     std::vector<PrintedLine> lines;
+    size_t paragraphs = 0;
+    for (RKTextParagraphItem* p = engine.FirstParagraph(); p; p = p->NextParagraph())
+        ++paragraphs;
+    // A shown value that breaks its line makes more engine paragraphs than
+    // marks: then paragraphs cannot be matched to their marks.
+    const bool matched = paragraphs == pageBreaks.size();
     float y = float(engine.MarginTop()) + engine.VerticalOffset();
-    for (RKTextParagraphItem* p = engine.FirstParagraph(); p; p = p->NextParagraph()) {
+    size_t index = 0;
+    for (RKTextParagraphItem* p = engine.FirstParagraph(); p; p = p->NextParagraph(), ++index) {
         y += p->SpacingBefore();
         for (RKLineItem2* line = p->FirstLine(); line; line = line->NextLine()) {
             lines.push_back(PrintedLine{line, y, line->SpacedHeight(), line->SpacedAscent()});
             y += line->SpacedHeight();
         }
+        if (matched && pageBreaks[index] && !lines.empty())
+            lines.back().breaksPage = true;
         y += p->GetSpaceAfter();
     }
     return lines;
@@ -677,7 +699,8 @@ bool PLXPrinter::PrintText(const std::string& bytes)
         document.InvalidateLayout();
         document.RebuildLayout();
     }
-    std::vector<PLXPrinterImpl::PrintedLine> lines = PLXPrinterImpl::LinesOf(*engine.Get());
+    std::vector<PLXPrinterImpl::PrintedLine> lines =
+        PLXPrinterImpl::LinesOf(*engine.Get(), PLXPrinterImpl::PageBreaksOf(document));
     // Empty lines at the end start no page of their own.
     float points = 0;
     while (!lines.empty() && PLXPrinterImpl::LineText(lines.back().line, points).empty())
@@ -692,8 +715,11 @@ bool PLXPrinter::PrintText(const std::string& bytes)
         // The whole lines that fit below the page's first.
         const float pageTop = lines[next].top;
         size_t end = next;
-        while (end < lines.size() && lines[end].top + lines[end].height - pageTop <= float(area.Height()))
+        while (end < lines.size() && lines[end].top + lines[end].height - pageTop <= float(area.Height())) {
             ++end;
+            if (lines[end - 1].breaksPage)
+                break;
+        }
         // A line taller than the page makes no progress.
         if (end == next) {
             RKSysPrinter::EndPage(m_dc);

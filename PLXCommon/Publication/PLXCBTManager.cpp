@@ -116,8 +116,6 @@ void PLXCBTManager::Question::SetChosen(int32_t answer, bool on)
 
 RKString& PLXCBTManager::Question::TypedText(uint32_t unique)
 {
-    if (typedTexts.size() <= unique)
-        typedTexts.resize(size_t(unique) + 1);
     return typedTexts[unique];
 }
 
@@ -143,9 +141,26 @@ PLXCBTManager::Question* PLXCBTManager::FindQuestion(const PLXObjectCode& code)
 
 PLXCBTManager::Topic& PLXCBTManager::TopicAt(int32_t index)
 {
-    if (m_topics.size() <= size_t(index))
-        m_topics.resize(size_t(index) + 1);
-    return m_topics[size_t(index)];
+    if (index >= 0 && size_t(index) < m_topics.size())
+        return m_topics[size_t(index)];
+    return m_otherTopics[index];
+}
+
+const PLXCBTManager::Topic* PLXCBTManager::FindTopic(int32_t index) const
+{
+    if (index < 0)
+        return nullptr;
+    if (size_t(index) < m_topics.size())
+        return &m_topics[size_t(index)];
+    auto it = m_otherTopics.find(index);
+    return it == m_otherTopics.end() ? nullptr : &it->second;
+}
+
+size_t PLXCBTManager::GetTopicStateCount() const
+{
+    if (m_otherTopics.empty())
+        return m_topics.size();
+    return std::max(m_topics.size(), size_t(m_otherTopics.rbegin()->first) + 1);
 }
 
 PLXCBTManager* PLXCBTManager::ForHost(PLXActionHost* host)
@@ -167,6 +182,7 @@ void PLXCBTManager::Initialise(PLXPublication* publication)
     if (PLXPublicationProperties* props = publication->GetPublicationProperties())
         m_options.CopyFrom(props->testOptions);
     m_topics.assign(size_t(m_options.GetTopicCount()), Topic());
+    m_otherTopics.clear();
     PLXScriptGlobalObject* scope = publication;
     scope->SetVariable(RKString("Q_COURSE_ADMINISTRATOR"), RKScriptValue(m_options.administratorName.GetText()));
     scope->SetVariable(RKString("Q_COURSE_ADMINISTRATOR_EMAIL"),
@@ -241,8 +257,8 @@ void PLXCBTManager::UpdateScoresOf(PLXRecursiveObjectContainer* context)
 void PLXCBTManager::NotifyFinished(Question& question, PLXRecursiveObjectContainer* context)
 {
     const int32_t t = question.options.topicIndex;
-    if (t >= 0 && size_t(t) < m_topics.size()) {
-        Topic& topic = m_topics[size_t(t)];
+    if (FindTopic(t)) {
+        Topic& topic = TopicAt(t);
         if (topic.finished && !topic.finishReported) {
             topic.finishReported = 1;
             Fire(context, question.code, topic.passed ? kTopicPassed : kTopicFailed, t);
@@ -317,8 +333,8 @@ void PLXCBTManager::ResetUserAnswer(const PLXObjectCode& code, int32_t answer, P
         Fire(context, code, kAnswerUnchosen, answer);
     }
     const int32_t t = q->options.topicIndex;
-    if (t >= 0 && size_t(t) < m_topics.size() && m_topics[size_t(t)].finished && m_topics[size_t(t)].finishReported)
-        m_topics[size_t(t)].finished = 0;
+    if (const Topic* state = FindTopic(t); state && state->finished && state->finishReported)
+        TopicAt(t).finished = 0;
     m_courseFinished = m_courseReported = false;
     UpdateScoresOf(context);
 }
@@ -368,8 +384,8 @@ void PLXCBTManager::ResetTopic(int32_t topic, PLXRecursiveObjectContainer* conte
             q->state = kUnanswered;
             q->attemptsUsed = 0;
         }
-    if (topic >= 0 && size_t(topic) < m_topics.size())
-        m_topics[size_t(topic)].finished = m_topics[size_t(topic)].finishReported = 0;
+    if (FindTopic(topic))
+        TopicAt(topic).finished = TopicAt(topic).finishReported = 0;
     m_courseFinished = m_courseReported = false;
     UpdateScoresOf(context);
 }
@@ -381,6 +397,8 @@ void PLXCBTManager::ResetAll(PLXRecursiveObjectContainer* context)
         q->attemptsUsed = 0;
     }
     for (Topic& t : m_topics)
+        t.finished = t.finishReported = 0;
+    for (auto& [index, t] : m_otherTopics)
         t.finished = t.finishReported = 0;
     m_courseFinished = m_courseReported = false;
     UpdateScoresOf(context);
@@ -437,17 +455,18 @@ bool PLXCBTManager::AreAttemptsUsedUp(const PLXObjectCode& code)
 
 bool PLXCBTManager::IsTopicFinished(int32_t topic) const
 {
-    return topic >= 0 && size_t(topic) < m_topics.size() && m_topics[size_t(topic)].finished;
+    const Topic* state = FindTopic(topic);
+    return state && state->finished;
 }
 
 bool PLXCBTManager::IsTopicPassed(int32_t topic) const
 {
-    return IsTopicFinished(topic) && m_topics[size_t(topic)].passed;
+    return IsTopicFinished(topic) && FindTopic(topic)->passed;
 }
 
 bool PLXCBTManager::IsTopicFailed(int32_t topic) const
 {
-    return IsTopicFinished(topic) && !m_topics[size_t(topic)].passed;
+    return IsTopicFinished(topic) && !FindTopic(topic)->passed;
 }
 
 // ---- scores ----
@@ -477,13 +496,11 @@ void PLXCBTManager::UpdateScores(PLXScriptGlobalObject* scope)
         }
     }
     std::string lines;
-    std::vector<TopicData> topics;
+    std::map<int32_t, TopicData> topics;
     auto topicAt = [&](int32_t t) -> TopicData* {
         if (t < 0)
             return nullptr; // a question of no topic counts for the course only
-        if (topics.size() <= size_t(t))
-            topics.resize(size_t(t) + 1);
-        return &topics[size_t(t)];
+        return &topics[t];
     };
     double courseValue = 0, answeredPossible = 0, totalPossible = 0;
     int32_t correct = 0, incorrect = 0, answered = 0, total = 0;
@@ -574,10 +591,21 @@ void PLXCBTManager::UpdateScores(PLXScriptGlobalObject* scope)
     SetNumber(scope, "Q_SCORE_ANSWERED_QUESTIONS", answered);
     SetNumber(scope, "Q_SCORE_TOTAL_QUESTIONS", total);
 
+    // Every topic of the options up to the highest one used, as zeroes when
+    // no question has it; beyond the options only the topics used.
+    std::vector<int32_t> visited;
+    if (!topics.empty()) {
+        const int32_t highest = topics.rbegin()->first;
+        const int32_t dense = std::min(highest + 1, m_options.GetTopicCount());
+        for (int32_t i = 0; i < dense; ++i)
+            visited.push_back(i);
+        for (auto it = topics.lower_bound(std::max(dense, 0)); it != topics.end(); ++it)
+            visited.push_back(it->first);
+    }
     std::string summary;
-    for (size_t i = 0; i < topics.size(); ++i) {
-        const TopicData& d = topics[i];
-        const int32_t at = int32_t(i);
+    for (const int32_t at : visited) {
+        const TopicData& d = topics[at];
+        const size_t i = size_t(at);
         SetElement(scope, "Q_TOPIC_CURRENT_VALUE", at, RKScriptValue(d.value));
         double current = 0;
         if (d.answeredPossible > 0) {

@@ -10,6 +10,7 @@
 // or un-chosen one at a time. Player thread only.
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -58,7 +59,8 @@ public:
         PLXCBTOwnerOptions options;
         int32_t state = kUnanswered;
         std::vector<uint8_t> chosen; // by answer index
-        std::vector<RKString> typedTexts; // by the input text object's unique number
+        // By the input text object's unique number, which may be any 32-bit value.
+        std::map<uint32_t, RKString> typedTexts;
         int32_t attemptsUsed = 0;
         bool correct = false;
         bool incorrect = false;
@@ -126,7 +128,12 @@ public:
     static const char* GetTypeName(int32_t type);
 
     const PLXCBTPublicationOptions& GetOptions() const { return m_options; }
+    // The topics of the publication's options; FindTopic also answers the
+    // topics beyond them that questions named.
     const std::vector<Topic>& GetTopics() const { return m_topics; }
+    const Topic* FindTopic(int32_t index) const;
+    // One more than the highest topic index with a state.
+    size_t GetTopicStateCount() const;
     const std::list<std::unique_ptr<Question>>& GetQuestions() const { return m_questions; }
     bool IsCourseFinished() const { return m_courseFinished; }
     bool IsCourseFailed() const { return m_courseFailed; }
@@ -152,6 +159,9 @@ private:
 
     PLXCBTPublicationOptions m_options;
     std::vector<Topic> m_topics;
+    // Topic indices from a question record beyond the options' topics: kept
+    // apart, so a far index costs one entry and not an array up to it.
+    std::map<int32_t, Topic> m_otherTopics;
     bool m_courseFinished = false;
     bool m_courseFailed = false;
     bool m_courseReported = false;

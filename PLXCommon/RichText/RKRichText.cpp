@@ -238,6 +238,8 @@ void RKRichText::NormalizeRuns(Run* from, bool splitAtTabs, const Run* until)
             std::vector<char16_t> joined(r->text, r->text + r->length);
             joined.insert(joined.end(), n->text, n->text + n->length);
             SetRunText(r, joined.data(), int32_t(joined.size()));
+            // The joined run ends with the second's mark, a page break or not.
+            r->pageBreak = n->pageBreak;
             r->next = n->next;
             FreeRun(n);
             continue;

@@ -270,6 +270,19 @@ TEST_F(PageInstance, TimedAdvanceGoesThroughTheDelayedListAndIsDroppedWithThePag
     page.OnHide(&view);
 }
 
+TEST_F(PageInstance, APublicationPageIsItsOwnPageAndItsCopiesShowIt)
+{
+    // Actions attach to the page their instance shows: a stored page is its
+    // own page, and a copy of it (a master under another page) shows it too.
+    PLXTestStoredPage page(3, RKRect(0, 0, 200, 100));
+    EXPECT_EQ(page.GetPage(), &page);
+    EXPECT_EQ(page.GetPageObject(), &page);
+    EXPECT_EQ(page.GetPageCode(), PLXObjectCode(0, 4, 3));
+    PLXPageInstanceCopy copy(&page);
+    EXPECT_EQ(copy.GetPage(), &page);
+    EXPECT_EQ(copy.GetPageCode(), PLXObjectCode(0, 4, 3));
+}
+
 TEST_F(PageInstance, CopiesScaleTheirObjectsAndAZeroPageKeepsThem)
 {
     PLXTestPage page(1);

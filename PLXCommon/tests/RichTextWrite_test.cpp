@@ -105,6 +105,18 @@ TEST(RichTextWrite, CharactersColoursAndFonts)
     EXPECT_NE(fonts.find("\\f1\\fs24\\quelospace100 x"), std::string::npos) << fonts;
 }
 
+TEST(RichTextWrite, APageBreakReadFromRtfIsWrittenBack)
+{
+    // The mark's run joins the text before it when their styles are equal;
+    // the joined run still ends with a page break.
+    WrittenDoc d;
+    ASSERT_GT(d.text.LoadRTF("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 One\\page Two\\par Three\\par}", false), 0);
+    const std::string rtf = d.Rtf();
+    EXPECT_NE(rtf.find("One\\page"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("Two\\par"), std::string::npos) << rtf;
+    EXPECT_EQ(rtf.find("Two\\page"), std::string::npos) << rtf;
+}
+
 TEST(RichTextWrite, ParagraphsPageBreaksBulletsAndSelections)
 {
     WrittenDoc d;

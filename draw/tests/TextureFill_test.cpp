@@ -355,3 +355,29 @@ TEST_F(TextureFillTest, PaintShapeFillsACoverageMaskWithTheOffsetTexture)
                        255);
     EXPECT_EQ(At(untouched.Get(), 17, 16), 0u);
 }
+
+TEST_F(TextureFillTest, PaintShapeReadsAMaskOverTheNewAreaOnce)
+{
+    // The masked reveal's call: the picture's old area is copied to a new
+    // area elsewhere, through a mask that covers only the new area. The mask
+    // is in target coordinates already; the offset moves only the picture.
+    const int w = 48, h = 40;
+    auto source = Source(w, h);
+    const RKRect oldArea(2, 3, 14, 13), newArea(25, 20, 37, 30);
+    const RKPoint offset(newArea.left - oldArea.left, newArea.top - oldArea.top);
+    auto shape = MakePlane(newArea, 0);
+    for (int y = newArea.top; y < newArea.bottom; ++y)
+        for (int x = newArea.left + 4; x < newArea.right; ++x)
+            PlaneAt(shape.Get(), x, y) = 255;
+    for (bool inverted : {false, true}) {
+        auto target = Make(RKRect(0, 0, w, h), 32);
+        source->PaintShape(target.Get(), oldArea, &offset, RKGfxRegion(newArea), shape.Get(), inverted ? 1 : 0, 255);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool inside = newArea.Contains(RKPoint(x, y));
+                const bool shown = inside && ((x >= newArea.left + 4) != inverted);
+                const uint32_t want = shown ? (uint32_t(x - offset.x) | uint32_t(y - offset.y) << 8 | 0x800000u) : 0u;
+                ASSERT_EQ(At(target.Get(), x, y), want) << x << "," << y << " inverted " << inverted;
+            }
+    }
+}

@@ -47,10 +47,11 @@ TEST(FrameQuestionRun, AQuestionFrameDrivesItsQuestion)
 }
 
 // A page with a text-input question ("paris" scores 5) in a frame whose
-// field is "Answer", its script, the publication's variables and any pages
-// after it.
+// field is "Answer", its script, the publication's variables, any pages
+// after it, the field's unique number and the question's topic.
 static std::string TypedAnswerPublication(const std::string& script, const std::string& variables = "",
-                                   const std::string& morePages = "")
+                                          const std::string& morePages = "", const std::string& unique = "20",
+                                          const std::string& topic = "0")
 {
     return "container plain version 0x05000110\ntranslations\n  text 161 \"Quiz\"\n"
            "publication\n  properties\n    title \"Quiz\"\n    size 320 240\n    window 0x4E\n"
@@ -61,13 +62,13 @@ static std::string TypedAnswerPublication(const std::string& script, const std::
            "      minimum 320 240\n      title \"Quiz\"\n"
            "    page 0/4/1 name \"First\" content 10\n"
            "      properties rect 0 0 320 240 name \"First\" colour 0x00FFFFFF\n"
-           "      question 1/15/2 type 3 topic 0\n"
+           "      question 1/15/2 type 3 topic " + topic + "\n"
            "        answer 5 1 \"Capital\" \"paris\"\n"
            "      frame 1/15/2\n        properties\n          active\n"
            "            hotspot\n              graphical\n                rect 10 10 310 200\n"
            "            data u8 1 u32 2 u32 0\n"
            "        name \"Quiz\"\n"
-           "        textobject 1/4/20\n          properties\n            properties\n"
+           "        textobject 1/4/" + unique + "\n          properties\n            properties\n"
            "              active\n                hotspot\n                  graphical rect 20 40 300 80\n"
            "              text\n"
            "                content \"{\\\\rtf1\\\\ansi\\\\deff0{\\\\fonttbl{\\\\f0 Liberation Sans;}}"
@@ -81,28 +82,42 @@ static std::string TypedAnswerPublication(const std::string& script, const std::
 // A text-input question: what the reader types into the frame's field is
 // judged when the question is confirmed, and is back in the field when the
 // page is shown again; a reset gives the field the keys with its text
-// selected, so that typing replaces it.
-TEST(FrameQuestionRun, TypedAnswersComeBackWithTheirPage)
+// selected, so that typing replaces it. The answer is kept by the input
+// text's unique number and the totals by the question's topic.
+void TypedAnswersComeBack(const std::string& unique, const std::string& topic)
 {
     const std::string first =
         "var q = FindChild('Quiz'), t = q.FindChild('Answer');"
         "visits = visits + 1;"
         "if (visits == 1) { wait(1.0); t.SetSelection(0, -1); Debug.trace('typed: ' + t.GetSelectionText() + '\\n'); q.ConfirmQuestion(); t.SetSelection(0, -1); t.ReplaceSelection('changed');"
-        " Debug.trace('value ' + q.GetQuestionValue() + '\\n'); GotoPage('Second'); }"
+        " Debug.trace('value ' + q.GetQuestionValue() + ' answered ' + Q_TOPIC_ANSWERED_QUESTIONS['" + topic + "'] + '\\n');"
+        " GotoPage('Second'); }"
         "else { t.SetSelection(0, -1); Debug.trace('back: ' + t.GetSelectionText() + '\\n');"
         " q.ResetQuestion(); wait(2.0); t.SetSelection(0, -1); Debug.trace('again: ' + t.GetSelectionText() + '\\n'); }";
     const std::string second = "Debug.trace('second\\n'); GotoPage('First');";
-    const std::string d = TypedAnswerPublication(first, "    variables\n      var \"visits\" 0\n",
-                                                 "    page 0/4/2 name \"Second\" content 11\n"
-                                                 "      properties rect 0 0 320 240 name \"Second\" colour 0x00FFFFFF\n"
-                                                 "      definition 0/13/21\n        properties\n          text \"" +
-                                                     RKTestDescriptionText(second) + "\"\n        name \"Logic\"\n");
+    const std::string d = TypedAnswerPublication(
+        first, "    variables\n      var \"visits\" 0\n      var \"Q_TOPIC_ANSWERED_QUESTIONS\" null\n",
+        "    page 0/4/2 name \"Second\" content 11\n"
+        "      properties rect 0 0 320 240 name \"Second\" colour 0x00FFFFFF\n"
+        "      definition 0/13/21\n        properties\n          text \"" +
+            RKTestDescriptionText(second) + "\"\n        name \"Logic\"\n",
+        unique, topic);
     RKTestPlayerOptions options;
     options.input = "200 click left 100 60\n300 char I think Paris.\n2500 char Rome\n5000 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.trace, "typed: I think Paris.\nvalue 5\nsecond\nback: I think Paris.\nagain: Rome\n");
+    EXPECT_EQ(run.trace, "typed: I think Paris.\nvalue 5 answered 1\nsecond\nback: I think Paris.\nagain: Rome\n");
+}
+
+TEST(FrameQuestionRun, TypedAnswersComeBackWithTheirPage)
+{
+    // A far topic, beyond the publication's one, and the largest unique
+    // number cost one entry each.
+    for (const auto& [unique, topic] : {std::pair{"20", "0"}, std::pair{"4294967295", "2000000000"}}) {
+        SCOPED_TRACE(topic);
+        TypedAnswersComeBack(unique, topic);
+    }
 }
 
 // A typed answer is judged at every occurrence of the expected word: one

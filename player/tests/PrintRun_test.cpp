@@ -324,7 +324,8 @@ TEST(PrintRun, ClosingTheWindowDuringAJobClosesAfterIt)
 namespace {
 
 // Rich text from a file beside the publication (RTF read as text, plain
-// text as it is) and from a script variable holding a number.
+// text as it is, page breaks starting pages) and from a script variable
+// holding a number.
 TEST(PrintRun, RichTextFilesAndVariablesPrintTheirText)
 {
     RKTestTempDir dir;
@@ -335,6 +336,10 @@ TEST(PrintRun, RichTextFilesAndVariablesPrintTheirText)
         rtf << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Rich {\\b bold} words\\par Second paragraph}";
         std::ofstream plain(dir.Path() + "/plain.txt");
         plain << "Plain file words";
+        // Each \\page ends its page however much room is left; one at the
+        // end starts no empty page.
+        std::ofstream breaks(dir.Path() + "/breaks.rtf");
+        breaks << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 One\\par Two\\page Three\\par Four\\page Five\\page}";
     }
     const auto printer = PrinterEvent;
     const std::string description =
@@ -343,7 +348,7 @@ TEST(PrintRun, RichTextFilesAndVariablesPrintTheirText)
         "      properties rect 0 0 320 240 name \"P1\" colour 0x00FFFFFF\n"
         "        events\n" +
         printer(1, 82, "flags 0x10100000 file \"note.rtf\"") + printer(2, 80, "flags 0x10100000 file \"plain.txt\"") +
-        printer(3, 86, "flags 0x08100000 file \"answer\"") +
+        printer(3, 86, "flags 0x08100000 file \"answer\"") + printer(6, 66, "flags 0x10100000 file \"breaks.rtf\"") +
         // Unknown variables and missing files print nothing.
         printer(4, 85, "flags 0x08100000 file \"nothing\"") + printer(5, 77, "flags 0x10100000 file \"missing.rtf\"");
     const std::string pub = RKTestWritePublication(dir, description, "rich.plx");
@@ -351,20 +356,26 @@ TEST(PrintRun, RichTextFilesAndVariablesPrintTheirText)
     RKTestPlayerOptions options;
     options.arguments = {pub};
     options.environment = {"RK_PRINTER=" + printed, "RK_PRINTER_PAPER=1240x877@150"};
-    options.input = "500 key 82\n600 key 80\n700 key 86\n800 key 85\n900 key 77\n1500 quit\n";
+    options.input = "500 key 82\n600 key 80\n700 key 86\n800 key 85\n900 key 77\n1000 key 66\n1500 quit\n";
     RKTestPlayerResult run = RKTestRunPlayer(options);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(Slurp(printed + "/documents.txt"),
-              "000001 1 1240x877 150 Rich\n000002 1 1240x877 150 Rich\n000003 1 1240x877 150 Rich\n");
-    const char* expected[] = {"Rich bold words\nSecond paragraph", "Plain file words", "42"};
-    for (int n = 0; n < 3; ++n) {
-        std::string text;
-        ASSERT_EQ(RKTestRunOracle(run, "pdftotext '" + printed + "/00000" + std::to_string(n + 1) + ".pdf' -", text), 0);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\f'))
-            text.pop_back();
-        EXPECT_EQ(text, expected[n]) << n;
-    }
+    EXPECT_EQ(Slurp(printed + "/documents.txt"), "000001 1 1240x877 150 Rich\n000002 1 1240x877 150 Rich\n"
+                                                  "000003 1 1240x877 150 Rich\n000004 3 1240x877 150 Rich\n");
+    // Each document's pages.
+    const std::vector<std::vector<const char*>> expected = {
+        {"Rich bold words\nSecond paragraph"}, {"Plain file words"}, {"42"}, {"One\nTwo", "Three\nFour", "Five"}};
+    for (size_t n = 0; n < expected.size(); ++n)
+        for (size_t page = 1; page <= expected[n].size(); ++page) {
+            std::string text;
+            const std::string pages = " -f " + std::to_string(page) + " -l " + std::to_string(page) + " '";
+            ASSERT_EQ(RKTestRunOracle(run, "pdftotext" + pages + printed + "/00000" + std::to_string(n + 1) + ".pdf' -",
+                                      text),
+                      0);
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\f'))
+                text.pop_back();
+            EXPECT_EQ(text, expected[n][page - 1]) << n << " page " << page;
+        }
 }
 
 } // namespace

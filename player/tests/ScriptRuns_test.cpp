@@ -115,6 +115,10 @@ TEST(ScriptRuns, JoystickTriggersAndPageEventsFollowTheController)
         // its page event fires; nothing goes anywhere.
         {"button first", {first, "0x840003"}, {second, "0x840005"}, "1000 down 0\n1200 up 0\n",
          "First shown\nFirst fire1\n"},
+        // Input lost for ten reads while the button is held is no release
+        // and no second press.
+        {"input lost", {first, "0x840003"}, {second, "0x840005"}, "1000 down 0\n1200 lost 10\n1400 up 0\n",
+         "First shown\nFirst fire1\n"},
         // Without a joystick trigger on the second page nothing polls there.
         {"no trigger there", {first, "0x840003"}, {second, ""},
          "1000 axis 0 -32768\n1500 axis 0 0\n2000 down 0\n2100 up 0\n", "First shown\nFirst left\nSecond shown\n"},

@@ -1092,23 +1092,32 @@ int32_t CompareEffectFrames(const RKTestPlayerResult& run, const std::vector<std
     return compared;
 }
 
-TEST(TextRun, ALetterShowEffectMovesEachLetterAsTheMovieModelSaysThenShowsTheText)
+// A page opening with a text whose show effect brings one letter after
+// another from 100 px to the right of its place, a fifth of a second each,
+// held at its place afterwards; the text itself is drawn once the effect is
+// over. The run, its last frame and the ink of that frame.
+void RunShowEffect(const std::string& rtfBody, RKTestPlayerResult& run, std::vector<uint32_t>& after, InkBox& done)
 {
-    // The page opens with the text's show effect: one letter after another
-    // comes from 100 px to the right of its place, a fifth of a second
-    // each, held at its place afterwards; the text itself is drawn once the
-    // effect is over.
-    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 Hello\\par}";
+    const std::string rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 " + rtfBody + "\\par}";
     const std::string effects = "              effects\n" + LetterEffect("100.0", "0.0") + kNoEffect;
     RKTestPlayerOptions options;
     options.input = "2000 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(TextRunPublication(rtf, "20 20 300 200", "", effects), options);
+    run = RKTestRunPlayerOnDescription(TextRunPublication(rtf, "20 20 300 200", "", effects), options);
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<uint32_t> after = LastFrame(run, 1000000);
+    after = LastFrame(run, 1000000);
     ASSERT_FALSE(after.empty());
-    const InkBox done = FindInk(after, kWidth, 0, 0, kWidth, kHeight);
+    done = FindInk(after, kWidth, 0, 0, kWidth, kHeight);
     ASSERT_FALSE(done.Empty());
+}
+
+TEST(TextRun, ALetterShowEffectMovesEachLetterAsTheMovieModelSaysThenShowsTheText)
+{
+    RKTestPlayerResult run;
+    std::vector<uint32_t> after;
+    InkBox done;
+    ASSERT_NO_FATAL_FAILURE(RunShowEffect("Hello", run, after, done));
     EXPECT_GE(done.left, 24);
     EXPECT_LE(done.left, 28);
     // The letters' places: H, e, l, l, o stand apart.
@@ -1119,6 +1128,49 @@ TEST(TextRun, ALetterShowEffectMovesEachLetterAsTheMovieModelSaysThenShowsTheTex
     ASSERT_GT(cells.size(), 25u);
     // The movie starts with the page; each letter comes in from 100 px right.
     EXPECT_GT(CompareEffectFrames(run, places, cells, 0, done, [](float p) { return 100.0 * (1.0 - p); }), 20);
+}
+
+TEST(TextRun, AnUnderlinedWordsLettersBringTheirUnderlinesWithThem)
+{
+    // The letters of an underlined word are letter objects of the effect's
+    // movie whose underline pieces are their children: every frame of the
+    // show effect draws underline under the letters it holds, below the
+    // glyphs, and by the effect's end most of the word is underlined.
+    RKTestPlayerResult run;
+    std::vector<uint32_t> after;
+    InkBox done;
+    ASSERT_NO_FATAL_FAILURE(RunShowEffect("\\ul Hello\\ulnone", run, after, done));
+    // The shown text's underline: the first row where one run of ink spans
+    // the word; the glyphs lie above it ("Hello" has no descender).
+    int32_t underline = -1;
+    for (int32_t y = done.top; y < done.bottom && underline < 0; ++y) {
+        const auto runs = InkRuns(after, kWidth, y, y + 1);
+        if (runs.size() == 1 && runs[0].second - runs[0].first >= (done.right - done.left) * 9 / 10)
+            underline = y;
+    }
+    ASSERT_GE(underline, 0) << "no underline in the shown text";
+    const int32_t length = done.right - done.left;
+    int32_t framesWithLetters = 0, last = 0;
+    for (size_t n = 0; n < run.frames.size(); ++n) {
+        const RKTestPlayerFrame& f = run.frames[n];
+        if (f.timeMs >= 1000 || (n + 1 < run.frames.size() && run.frames[n + 1].timeMs == f.timeMs))
+            continue;
+        std::vector<uint32_t> rgb;
+        int32_t w = 0, h = 0;
+        ASSERT_TRUE(RKTestReadPng(f.file, w, h, rgb));
+        if (w != kWidth || FindInk(rgb, kWidth, 0, 0, kWidth, underline).Empty())
+            continue; // no letter drawn yet
+        ++framesWithLetters;
+        SCOPED_TRACE(f.timeMs);
+        int32_t drawn = 0;
+        for (const auto& r : InkRuns(rgb, kWidth, underline, underline + 6))
+            drawn += r.second - r.first;
+        EXPECT_GT(drawn, 0);
+        last = drawn;
+    }
+    EXPECT_GT(framesWithLetters, 10);
+    EXPECT_GE(last, length * 6 / 10);
+    EXPECT_LE(last, length + 4);
 }
 
 TEST(TextRun, ALetterHideEffectMovesEachLetterAwayAsTheMovieModelSaysThenHidesTheText)

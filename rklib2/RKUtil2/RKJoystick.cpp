@@ -130,10 +130,13 @@ bool RKJoystick::Poll()
     if (!m_device && !OpenChosenDevice())
         return false;
     m_device->Poll();
-    for (int32_t read = 0; read < kReads; ++read) {
+    bool read = false;
+    for (int32_t attempt = 0; attempt < kReads && !read; ++attempt) {
         const RKSysJoystickResult result = m_device->GetState(m_raw);
-        if (result == RKSysJoystickResult::Ok)
+        if (result == RKSysJoystickResult::Ok) {
+            read = true;
             break;
+        }
         if (result == RKSysJoystickResult::Failed)
             return false;
         // Lost or not acquired: the read left the record as it was cleared.
@@ -141,6 +144,10 @@ bool RKJoystick::Poll()
         if (!Acquire(true))
             return false;
     }
+    // Nothing was read: a cleared record would report a released, centred
+    // stick pointing north, so the last state stands and the poll fails.
+    if (!read)
+        return false;
     Convert();
     return true;
 }

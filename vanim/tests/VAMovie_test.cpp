@@ -117,6 +117,38 @@ TEST(VAMovie, NewMovieCellsObjectsAndIteration)
     m->Dispose();
 }
 
+TEST(VAMovie, MoviesHoldingEachOtherGoAfterDispose)
+{
+    // A holds B, B holds A and an object of its own, each in its object
+    // table. Disposing A lets everything go once the last references are.
+    struct Movie : RKVAMovie {
+        explicit Movie(bool* gone) : m_gone(gone) {}
+        ~Movie() override { *m_gone = true; }
+        bool* m_gone;
+    };
+    for (bool disposeNested : {false, true}) {
+        SCOPED_TRACE(disposeNested);
+        bool aGone = false, bGone = false;
+        auto a = VANew<Movie>(&aGone), b = VANew<Movie>(&bGone);
+        auto object = VANew<VATestObject>();
+        a->AddObject(b.Get());
+        b->AddObject(a.Get());
+        b->AddObject(object.Get());
+        ASSERT_EQ(a->GetObjectCount(), 1);
+        ASSERT_EQ(b->GetObjectCount(), 2);
+        (disposeNested ? b : a)->Dispose();
+        EXPECT_EQ(a->GetObjectCount(), 0);
+        EXPECT_EQ(b->GetObjectCount(), 0);
+        // The object can be registered again elsewhere.
+        EXPECT_EQ(object->GetIndex(), -1);
+        b = nullptr;
+        EXPECT_TRUE(bGone);
+        EXPECT_FALSE(aGone);
+        a = nullptr;
+        EXPECT_TRUE(aGone);
+    }
+}
+
 TEST(VAMovie, BoundsFromCells)
 {
     struct Case {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "rklib2/RKGfxUtil/RKGfxObjectRect.h"
 #include "rklib2/RKGfxUtil/RKGfxRegion.h"
 #include "rklib2/RKGfxUtil/RKGfxTransform.h"
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
@@ -248,4 +249,45 @@ TEST(Transform, RegionsFollowTheChain)
     RKGfxRegion ib = inner;
     ib.Subtract(s);
     EXPECT_TRUE(ib.IsEmpty()); // the inner area lies within the outer one
+}
+
+TEST(TransformChain, AChainMadeFromAMatrixMovesByElementsThreeAndSeven)
+{
+    // Row-major storage: elements 3 and 7 are the x and y translation,
+    // whichever other kinds the matrix holds beside it.
+    struct Case {
+        float scale, dx, dy;
+    } cases[] = {{1.0f, 12.0f, -5.0f}, {2.0f, 12.0f, -5.0f}, {0.5f, -3.5f, 40.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        RKGfxTransform t;
+        if (c.scale != 1.0f)
+            t.Scale(c.scale, c.scale, 1.0f);
+        t.TranslateMatrix(c.dx, c.dy, 0.0f);
+        const RKMatrix4x4& m = t.GetMatrix();
+        ASSERT_EQ(m[3], c.dx);
+        ASSERT_EQ(m[7], c.dy);
+        const RKGfxTransformChain chain(m);
+        float p[2] = {3.0f, 4.0f}, xs[1] = {3.0f}, ys[1] = {4.0f};
+        chain.TransformPoints(p, 1);
+        chain.TransformPointArrays(xs, ys, 1);
+        EXPECT_EQ(p[0], 3.0f * c.scale + c.dx);
+        EXPECT_EQ(p[1], 4.0f * c.scale + c.dy);
+        EXPECT_EQ(xs[0], p[0]);
+        EXPECT_EQ(ys[0], p[1]);
+        RKFloatPoint moved;
+        chain.GetTranslation(moved);
+        EXPECT_EQ(moved.x, c.dx);
+        EXPECT_EQ(moved.y, c.dy);
+        // An object area goes the same way: moved as a rectangle, or with a
+        // scale as its corners, whose bounds take the last pixel in.
+        RKGfxObjectRect area;
+        area.SetRect(RKRect(0, 0, 10, 20));
+        area.Transform(chain);
+        const float pixel = c.scale != 1.0f ? 1.0f : 0.0f;
+        EXPECT_EQ(area.GetRect().left, c.dx);
+        EXPECT_EQ(area.GetRect().top, c.dy);
+        EXPECT_EQ(area.GetRect().right, 10.0f * c.scale + c.dx + pixel);
+        EXPECT_EQ(area.GetRect().bottom, 20.0f * c.scale + c.dy + pixel);
+    }
 }

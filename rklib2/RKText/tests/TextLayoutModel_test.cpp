@@ -171,7 +171,8 @@ TEST_F(TextLayoutModel, RandomDocumentsMatchTheModel)
 }
 
 // Edit sequences of the model (deletions within and across runs, lines and
-// paragraph ends, joins that move text and numbered bullets; words typed in
+// paragraph ends, joins that move text and numbered bullets, deletions over a
+// paragraph's whole first run, which keeps its emptied item; words typed in
 // as runs of their own; pasted lines, each line feed ending a paragraph)
 // made on the engine's document as an editor makes them, each step against
 // the model's layout of the edited text. The model takes the engine's steps

@@ -87,18 +87,19 @@ TEST_F(Joystick, ButtonsFollowTheClockForAll128)
 
 TEST_F(Joystick, LostInputIsAcquiredAgainUpToTenReads)
 {
-    // Ten lost reads, each acquired again: the cleared record is converted.
+    // Ten lost reads, each acquired again: nothing was read, so the poll
+    // fails and the last state stands (not a released stick pointing north).
     Script("0 axis 0 -32768\n0 hat right\n0 down 0\n10 lost 10\n20 lost 9\n");
     RKInterfacePtr<RKJoystick> joystick = Make();
     const RKJoystickState* s = joystick->GetState();
     ASSERT_TRUE(joystick->Poll());
     EXPECT_EQ(s->x, -1.0f);
     RKSysAdvanceVirtualClockTo(10);
-    ASSERT_TRUE(joystick->Poll());
-    EXPECT_EQ(s->x, 0.0f);
+    EXPECT_FALSE(joystick->Poll());
+    EXPECT_EQ(s->x, -1.0f);
     EXPECT_EQ(s->slider, 0.0f);
-    EXPECT_EQ(s->pov, 0);
-    EXPECT_EQ(s->buttons[0], 0);
+    EXPECT_EQ(s->pov, 90);
+    EXPECT_EQ(s->buttons[0], 1);
     // Nine lost reads: the tenth reads the controller.
     RKSysAdvanceVirtualClockTo(20);
     ASSERT_TRUE(joystick->Poll());
