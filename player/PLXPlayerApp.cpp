@@ -4,6 +4,7 @@
 #include "player/PLXKioskKeyboardHook.h"
 #include "player/PLXPasswordDlg.h"
 #include "player/PLXPrinterDlg.h"
+#include "PLXCommon/Objects/PLXBrowserHost.h"
 #include "PLXCommon/Printing/PLXPrinter.h"
 #include "PLXCommon/Resources/PLXImageManager.h"
 #include "PLXCommon/Resources/PLXEditorResourceImage.h"
@@ -301,7 +302,8 @@ void PLXPlayerApp::RegisterModules()
                                     RKGetTextLibraryEntryPoint(), RKGetDSVideoLibraryEntryPoint(),
                                     RKGetTransitionsLibraryEntryPoint(), RKQuicktimeModule::GetEntryPoint(),
                                     RKGetJoystickLibraryEntryPoint(), RKGetVALibraryEntryPoint(),
-                                    RKGetFlcVideoLibraryEntryPoint(), RKFileModuleGetter()}) {
+                                    RKGetFlcVideoLibraryEntryPoint(), RKFileModuleGetter(),
+                                    PLXGetBrowserLibraryEntryPoint()}) {
         RegisterLibrary(e);
         e->Release();
     }

@@ -1,28 +1,38 @@
-// The player run headless on a page with a browser pane. There is no web
-// control to host: the pane's window shows text 2637 centred over the menu
-// colour inside its border, with the status line at the bottom, and the
-// page's address goes to the reader's browser: an xdg-open stand-in first
-// on PATH records its arguments. An address of another scheme is refused.
+// The player run headless on pages with a browser object. With the web
+// engine the page it names (a file beside the publication) shows inside the
+// object's rectangle and nowhere else, once loaded; a scripted click on a
+// link follows it, an authored request goes back, and two runs give the
+// same frames. A page served over http on loopback shows with the status
+// line. Without the engine the object's window shows text 2637 and the page
+// goes to the reader's own browser (an xdg-open stand-in first on PATH).
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testsupport/RKTestPlayerRun.h"
 #include "testsupport/RKTestTempDir.h"
+#include "testsupport/RKTestWritePublication.h"
 
 namespace {
 
 constexpr uint32_t kMenu = 0xF0F0F0;
 
-std::string BrowserRunDescription(const std::string& address, const std::string& other)
+std::string BrowserRunDescription(const std::string& address, const std::string& other, bool frame = true,
+                                  const std::string& events = "")
 {
     return "container plain version 0x05000110\ntranslations\n  text 161 \"Browser\"\n"
            "  text 2637 \"NO BROWSER HERE\"\n"
@@ -32,22 +42,245 @@ std::string BrowserRunDescription(const std::string& address, const std::string&
            "      minimum 320 240\n      title \"Browser\"\n"
            "    page 0/4/1 name \"First\" content 10\n"
            "      properties rect 0 0 320 240 name \"First\" colour 0x00FFFFFF\n"
-           "        events\n"
-           "          event 3/0/1 name \"go\"\n"
-           "            delay 3/49/1 delay 500\n"
-           "            browseraction 3/25/1 target 1/17/1 action 981 address \"" + RKTestDescriptionText(other) + "\"\n"
-           "            trigger 3/22/1\n"
+           "        events\n" +
+           (other.empty() ? std::string()
+                          : "          event 3/0/1 name \"go\"\n"
+                            "            delay 3/49/1 delay 500\n"
+                            "            browseraction 3/25/1 target 1/17/1 action 981 address \"" +
+                                RKTestDescriptionText(other) +
+                                "\"\n"
+                                "            trigger 3/22/1\n") +
+           events +
            "      browser 1/17/1\n        properties\n"
            "          graphical\n            rect 40 40 280 200\n"
            "          navigate 1\n"
-           "          page\n            name \"" + RKTestDescriptionText(address) + "\"\n"
+           "          page\n            name \"" +
+           RKTestDescriptionText(address) + "\"\n" +
+           // A name without a scheme is the publication folder's.
+           (address.find(':') == std::string::npos ? "            part -2\n" : "") + (frame ? "" : "          border 0\n          status 0\n") +
            "          external 1\n"
            "          text \"\"\n";
 }
 
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Coloured blocks on green; the red one links to the yellow page.
+const char* kFirstPage =
+    "<!DOCTYPE html><html><head><style>html,body{margin:0;background:#00ff00;overflow:hidden}"
+    "div{position:absolute}</style></head><body>"
+    "<a href=\"two.htm\"><div style=\"left:0;top:0;width:100px;height:50px;background:#ff0000\"></div></a>"
+    "<div style=\"left:0;top:60px;width:100px;height:40px;background:#0000ff\"></div>"
+    "<div style=\"left:120px;top:110px;font:20px sans-serif;color:#000\">Words</div>"
+    "</body></html>";
+const char* kSecondPage =
+    "<!DOCTYPE html><html><body style=\"margin:0;background:#ffff00\">second</body></html>";
+
+struct Picture {
+    int32_t w = 0, h = 0;
+    std::vector<uint32_t> rgb;
+    uint32_t at(int32_t x, int32_t y) const { return rgb[size_t(y * w + x)]; }
+};
+
+Picture Read(const RKTestPlayerFrame* frame)
+{
+    Picture p;
+    if (frame)
+        RKTestReadPng(frame->file, p.w, p.h, p.rgb);
+    return p;
+}
+
+// A publication written with the pages beside it, played with the input.
+RKTestPlayerResult RunWithPages(const std::string& description, const std::string& input,
+                                std::vector<std::string> environment = {})
+{
+    const std::string path = RKTestWritePublication(description);
+    if (path.empty())
+        return RKTestPlayerResult();
+    const std::string folder = path.substr(0, path.rfind('/'));
+    mkdir((folder + "/pages").c_str(), 0755);
+    WriteFile(folder + "/pages/index.htm", kFirstPage);
+    WriteFile(folder + "/pages/two.htm", kSecondPage);
+    RKTestPlayerOptions options;
+    options.arguments.push_back(path);
+    options.input = input;
+    options.environment = std::move(environment);
+    return RKTestRunPlayer(options);
+}
+
+// The object at (40, 40)-(280, 200) without border or status: its window
+// sits one pixel to the left, so the page's (0, 0) is the frame's (39, 40).
+constexpr int32_t kLeft = 39, kTop = 40;
+
 } // namespace
 
-TEST(BrowserRun, APaneWithoutAControlSaysSoAndHandsThePageToTheReadersBrowser)
+TEST(BrowserRun, APageBesideThePublicationShowsInTheRectangleFollowsALinkAndGoesBack)
+{
+    const std::string events = "          event 3/0/2 name \"back\"\n"
+                               "            delay 3/49/2 delay 2000\n"
+                               "            browseraction 3/25/2 target 1/17/1 action 984\n"
+                               "            trigger 3/22/2\n";
+    const std::string description = BrowserRunDescription("pages\\index.htm", "", false, events);
+    // The click on the red block at 1 s; the authored Back at 2 s.
+    const std::string input = "1000 click left " + std::to_string(kLeft + 20) + " " + std::to_string(kTop + 20) +
+                              "\n3000 quit\n";
+    RKTestPlayerResult run = RunWithPages(description, input);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_FALSE(run.frames.empty());
+
+    const Picture first = Read(RKTestLastFrameBefore(run, 1000));
+    ASSERT_GT(first.w, 0);
+    struct Case {
+        int32_t x, y;
+        uint32_t colour;
+        const char* what;
+    };
+    const Case firstCases[] = {
+        {kLeft + 10, kTop + 10, 0xFF0000, "the red block"},
+        {kLeft + 99, kTop + 49, 0xFF0000, "the red block's last pixel"},
+        {kLeft + 50, kTop + 80, 0x0000FF, "the blue block"},
+        {kLeft + 200, kTop + 20, 0x00FF00, "the page's green"},
+        {kLeft + 239, kTop + 159, 0x00FF00, "the rectangle's last pixel"},
+        {kLeft - 1, kTop + 20, 0xFFFFFF, "left of the rectangle"},
+        {kLeft + 240, kTop + 20, 0xFFFFFF, "right of the rectangle"},
+        {kLeft + 20, kTop - 1, 0xFFFFFF, "above the rectangle"},
+        {kLeft + 20, kTop + 160, 0xFFFFFF, "below the rectangle"},
+    };
+    for (const Case& c : firstCases)
+        EXPECT_EQ(first.at(c.x, c.y), c.colour) << c.what;
+    // The text is drawn: dark pixels where the word is.
+    int dark = 0;
+    for (int32_t y = kTop + 110; y < kTop + 135; ++y)
+        for (int32_t x = kLeft + 120; x < kLeft + 200; ++x)
+            dark += (first.at(x, y) & 0xFF) < 0x40 && ((first.at(x, y) >> 8) & 0xFF) < 0x80;
+    EXPECT_GT(dark, 20) << "no text on the page";
+
+    const Picture followed = Read(RKTestLastFrameBefore(run, 2000));
+    EXPECT_EQ(followed.at(kLeft + 150, kTop + 80), 0xFFFF00u) << "the link was not followed";
+    EXPECT_EQ(followed.at(kLeft + 200, kTop + 150), 0xFFFF00u);
+    EXPECT_EQ(followed.at(kLeft - 1, kTop + 20), 0xFFFFFFu);
+
+    const Picture back = Read(&run.frames.back());
+    EXPECT_EQ(back.at(kLeft + 10, kTop + 10), 0xFF0000u) << "Back did not return to the first page";
+    EXPECT_EQ(back.at(kLeft + 50, kTop + 80), 0x0000FFu);
+
+    // A second run shows the same frames at the same times.
+    RKTestPlayerResult again = RunWithPages(description, input);
+    ASSERT_EQ(again.status, 0) << again.err;
+    ASSERT_EQ(again.frames.size(), run.frames.size());
+    for (size_t i = 0; i < run.frames.size(); ++i) {
+        EXPECT_EQ(again.frames[i].timeMs, run.frames[i].timeMs) << i;
+        EXPECT_EQ(Slurp(again.frames[i].file) == Slurp(run.frames[i].file), true) << "frame " << i << " differs";
+    }
+}
+
+namespace {
+
+// One page over http on loopback, for as long as the test runs.
+class LoopbackServer {
+public:
+    explicit LoopbackServer(std::string body) : m_body(std::move(body))
+    {
+        m_socket = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t size = sizeof address;
+        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &size);
+        m_port = ntohs(address.sin_port);
+        listen(m_socket, 8);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~LoopbackServer()
+    {
+        m_stop = true;
+        shutdown(m_socket, SHUT_RDWR);
+        close(m_socket);
+        m_thread.join();
+    }
+    int Port() const { return m_port; }
+    int Requests() const { return m_requests; }
+
+private:
+    void Serve()
+    {
+        while (!m_stop) {
+            const int client = accept(m_socket, nullptr, nullptr);
+            if (client < 0)
+                return;
+            std::string request;
+            char buffer[4096];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t n = read(client, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                request.append(buffer, size_t(n));
+            }
+            ++m_requests;
+            const bool page = request.rfind("GET / ", 0) == 0 || request.rfind("GET /page", 0) == 0;
+            const std::string body = page ? m_body : std::string("not here");
+            const std::string reply = std::string(page ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") +
+                                      "Content-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+                                      std::to_string(body.size()) + "\r\n\r\n" + body;
+            ssize_t sent = 0;
+            while (sent < ssize_t(reply.size())) {
+                const ssize_t n = write(client, reply.data() + sent, reply.size() - size_t(sent));
+                if (n <= 0)
+                    break;
+                sent += n;
+            }
+            close(client);
+        }
+    }
+
+    std::string m_body;
+    int m_socket = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_requests{0};
+    std::thread m_thread;
+};
+
+} // namespace
+
+TEST(BrowserRun, AnHttpPageOnLoopbackShowsInsideTheFrameAboveAnIdleStatusLine)
+{
+    LoopbackServer server("<!DOCTYPE html><html><body style=\"margin:0;background:#ff00ff\">served</body></html>");
+    const std::string address = "http://127.0.0.1:" + std::to_string(server.Port()) + "/page.htm";
+    RKTestPlayerOptions options;
+    options.input = "2000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(BrowserRunDescription(address, ""), options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_GE(server.Requests(), 1);
+    ASSERT_FALSE(run.frames.empty());
+    const Picture last = Read(&run.frames.back());
+    // The border, the page inside it, the status line at the bottom.
+    EXPECT_EQ(last.at(39, 100), 0x000000u);
+    EXPECT_EQ(last.at(100, 40), 0x000000u);
+    EXPECT_EQ(last.at(40, 41), 0xFF00FFu) << "the served page is not inside the border";
+    EXPECT_EQ(last.at(270, 150), 0xFF00FFu);
+    EXPECT_EQ(last.at(30, 100), 0xFFFFFFu);
+    EXPECT_EQ(last.at(100, 199), kMenu) << "the status line covers the bottom border";
+    bool status = false;
+    for (int32_t y = 180; y < 199; ++y)
+        for (int32_t x = 41; x < 90; ++x)
+            status = status || last.at(x, y) == 0x000000u;
+    EXPECT_TRUE(status) << "no status text";
+}
+
+TEST(BrowserRun, WithoutTheEngineThePaneSaysSoAndHandsThePageToTheReadersBrowser)
 {
     RKTestTempDir dir;
     const std::string log = dir.Path() + "/argv.txt";
@@ -62,10 +295,12 @@ TEST(BrowserRun, APaneWithoutAControlSaysSoAndHandsThePageToTheReadersBrowser)
     RKTestPlayerOptions options;
     options.input = "2000 quit\n";
     options.environment.push_back("PATH=" + dir.Path() + ":" + (path ? path : "/usr/bin:/bin"));
+    options.environment.push_back("RK_WEB_ENGINE=" + dir.Path() + "/no-such-engine.so");
     // The address holds a space and a quote: it stays one argument.
     const std::string address = "http://127.0.0.1:9/a page.htm?x=1&y='2'";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(BrowserRunDescription(address, "ftp://127.0.0.1/x"), options);
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("Browser object: The web engine (WPE WebKit) is not available"), std::string::npos) << run.err;
 
     std::ifstream in(log);
     std::stringstream got;
@@ -73,11 +308,8 @@ TEST(BrowserRun, APaneWithoutAControlSaysSoAndHandsThePageToTheReadersBrowser)
     EXPECT_EQ(got.str(), address + "\nend\n") << "one opening, one argument; the ftp address is refused";
 
     ASSERT_FALSE(run.frames.empty());
-    const RKTestPlayerFrame& last = run.frames.back();
-    int32_t w = 0, h = 0;
-    std::vector<uint32_t> rgb;
-    ASSERT_TRUE(RKTestReadPng(last.file, w, h, rgb));
-    auto at = [&](int32_t x, int32_t y) { return rgb[size_t(y * w + x)]; };
+    const Picture last = Read(&run.frames.back());
+    auto at = [&](int32_t x, int32_t y) { return last.at(x, y); };
     // The host window sits one pixel left of the rectangle: a black border,
     // the menu colour inside, the page's white outside.
     EXPECT_EQ(at(39, 100), 0x000000u);
@@ -88,7 +320,7 @@ TEST(BrowserRun, APaneWithoutAControlSaysSoAndHandsThePageToTheReadersBrowser)
     EXPECT_EQ(at(100, 199), kMenu) << "the status line covers the bottom border";
     EXPECT_EQ(at(30, 100), 0xFFFFFFu);
     // The text: dark pixels on the middle rows only, centred across.
-    int32_t left = w, right = -1, top = h, bottom = -1;
+    int32_t left = last.w, right = -1, top = last.h, bottom = -1;
     for (int32_t y = 42; y < 170; ++y)
         for (int32_t x = 41; x < 277; ++x)
             if (at(x, y) != kMenu) {
@@ -99,8 +331,6 @@ TEST(BrowserRun, APaneWithoutAControlSaysSoAndHandsThePageToTheReadersBrowser)
     EXPECT_NEAR((left + right) / 2.0, 158.5, 3.0);
     EXPECT_NEAR((top + bottom) / 2.0, 120.0, 4.0);
     EXPECT_LT(bottom - top, 20);
-    // The status line at the bottom says the pane is idle: dark pixels near
-    // the left in the last rows.
     bool status = false;
     for (int32_t y = 180; y < 199; ++y)
         for (int32_t x = 41; x < 90; ++x)
