@@ -171,6 +171,10 @@ struct RKWebEngineView {
     WebKitWebViewBackend* backend = nullptr;
     int32_t width = 0, height = 0;
     uint32_t pendingSyncs = 0;
+    // Operations asked with "sync" in order: begun, and how many of the
+    // first ones the running probe answers for (those begun before it).
+    uint32_t issued = 0;
+    uint32_t covered = 0;
     bool loading = false;       // a load started and has not finished
     bool granted = false;       // a navigation was allowed and no load has started yet
     int32_t grantedProbes = 0;
@@ -201,14 +205,21 @@ void PublishBusy(RKWebEngineView* v)
     v->busy = v->loading || v->pendingSyncs > 0;
 }
 
-void FinishSettling(RKWebEngineView* v)
+gboolean SettleTimedOut(gpointer data);
+
+// Settles the operations up to the one numbered UPTO.
+void FinishSettling(RKWebEngineView* v, uint32_t upto)
 {
-    if (v->timeout) {
+    const uint32_t done = v->issued - v->pendingSyncs; // settled before
+    const uint32_t count = upto > done ? std::min(upto - done, v->pendingSyncs) : 0;
+    v->pendingSyncs -= count;
+    // The bound runs from the last progress.
+    if (v->timeout && (count || !v->pendingSyncs)) {
         g_source_remove(v->timeout);
         v->timeout = 0;
     }
-    const uint32_t count = v->pendingSyncs;
-    v->pendingSyncs = 0;
+    if (v->pendingSyncs && !v->timeout)
+        v->timeout = g_timeout_add(kSettleTimeoutMs, SettleTimedOut, v);
     PublishBusy(v);
     if (count && v->host.settled)
         v->host.settled(v->host.context, count);
@@ -220,13 +231,14 @@ gboolean SettleTimedOut(gpointer data)
     v->timeout = 0;
     v->granted = false;
     v->loading = false;
-    FinishSettling(v);
+    FinishSettling(v, v->issued);
     return G_SOURCE_REMOVE;
 }
 
 void BeginSync(RKWebEngineView* v)
 {
     ++v->pendingSyncs;
+    ++v->issued;
     PublishBusy(v);
     if (!v->timeout)
         v->timeout = g_timeout_add(kSettleTimeoutMs, SettleTimedOut, v);
@@ -240,8 +252,9 @@ void AfterProbe(RKWebEngineView* v)
     if (!v->pendingSyncs)
         return;
     if (!v->loading && !v->granted && !v->probing) {
-        FinishSettling(v);
-        return;
+        FinishSettling(v, v->covered);
+        if (!v->pendingSyncs)
+            return;
     }
     StartProbe(v);
 }
@@ -281,6 +294,7 @@ void StartProbe(RKWebEngineView* v)
     if (!v->pendingSyncs || v->probing || v->loading)
         return;
     v->probing = true;
+    v->covered = v->issued;
     webkit_web_view_run_async_javascript_function_in_world(v->web, kSettleScript, nullptr, kSettleWorld, v->cancel,
                                                            OnProbe, new Probe{v, v->probeGeneration});
 }
@@ -538,7 +552,7 @@ RKWebEngineView* Create(const RKWebEngineHost* host, int32_t width, int32_t heig
         WebKitSettings* settings = webkit_settings_new_with_settings(
             "allow-file-access-from-file-urls", FALSE, "allow-universal-access-from-file-urls", FALSE,
             "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically", FALSE,
-            "enable-write-console-messages-to-stdout", FALSE, nullptr);
+            "enable-write-console-messages-to-stdout", FALSE, "enable-smooth-scrolling", FALSE, nullptr);
         v->web = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "backend", v->backend, "web-context",
                                               Engine::Get().Context(), "settings", settings, nullptr));
         g_object_unref(settings);

@@ -101,6 +101,17 @@ Picture Read(const RKTestPlayerFrame* frame)
     return p;
 }
 
+// A tall page with a text field: typing "go" turns its top block green.
+const char* kInputPage =
+    "<!DOCTYPE html><html><head><style>html,body{margin:0}div{position:absolute;left:0;width:100%}</style></head>"
+    "<body style=\"height:3000px\">"
+    "<div id=\"top\" style=\"top:0;height:200px;background:#ff0000\"></div>"
+    "<div style=\"top:200px;height:2800px;background:#0000ff\"></div>"
+    "<input id=\"f\" style=\"position:absolute;left:10px;top:10px;width:100px;height:20px\">"
+    "<script>document.getElementById('f').addEventListener('input', function (e) {"
+    "  if (e.target.value == 'go') document.getElementById('top').style.background = '#00ff00'; });</script>"
+    "</body></html>";
+
 // A publication written with the pages beside it, played with the input.
 RKTestPlayerResult RunWithPages(const std::string& description, const std::string& input,
                                 std::vector<std::string> environment = {})
@@ -112,6 +123,7 @@ RKTestPlayerResult RunWithPages(const std::string& description, const std::strin
     mkdir((folder + "/pages").c_str(), 0755);
     WriteFile(folder + "/pages/index.htm", kFirstPage);
     WriteFile(folder + "/pages/two.htm", kSecondPage);
+    WriteFile(folder + "/pages/input.htm", kInputPage);
     RKTestPlayerOptions options;
     options.arguments.push_back(path);
     options.input = input;
@@ -336,4 +348,52 @@ TEST(BrowserRun, WithoutTheEngineThePaneSaysSoAndHandsThePageToTheReadersBrowser
         for (int32_t x = 41; x < 90; ++x)
             status = status || at(x, y) == 0x000000u;
     EXPECT_TRUE(status);
+}
+
+TEST(BrowserRun, ThePrintRequestPrintsThePageShownOnTheFolderPrinter)
+{
+    RKTestTempDir printer;
+    const std::string events = "          event 3/0/2 name \"print\"\n"
+                               "            delay 3/49/2 delay 500\n"
+                               "            browseraction 3/25/2 target 1/17/1 action 988\n"
+                               "            trigger 3/22/2\n";
+    RKTestPlayerResult run = RunWithPages(BrowserRunDescription("pages\\index.htm", "", false, events), "1500 quit\n",
+                                          {"RK_PRINTER=" + printer.Path(), "RK_PRINTER_PAPER=1240x1754@150"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string pages = Slurp(printer.Path() + "/pages.txt");
+    ASSERT_EQ(std::count(pages.begin(), pages.end(), '\n'), 1) << pages;
+    // The document is named by the page's address.
+    EXPECT_EQ(pages.substr(0, 28), "000001 1240x1754 150 file://") << pages;
+    EXPECT_NE(pages.find("/pages/index.htm\n"), std::string::npos) << pages;
+    Picture page;
+    ASSERT_TRUE(RKTestReadPng(printer.Path() + "/000001.png", page.w, page.h, page.rgb));
+    // At 150 dots per inch the 96-dpi picture is 1.5625 times as large,
+    // half an inch (75 dots) from the paper's corner.
+    struct Case {
+        int32_t x, y;
+        uint32_t colour;
+    };
+    const Case cases[] = {{75 + 16, 75 + 16, 0xFF0000}, {75 + 78, 75 + 125, 0x0000FF}, {75 + 300, 75 + 30, 0x00FF00},
+                          {70, 70, 0xFFFFFF},          {75 + 380, 75 + 30, 0xFFFFFF}};
+    for (const Case& c : cases)
+        EXPECT_EQ(page.at(c.x, c.y), c.colour) << c.x << "," << c.y;
+}
+
+TEST(BrowserRun, TypingAndTheWheelReachThePageOnceItHasTheFocus)
+{
+    const std::string x = std::to_string(kLeft + 30), y = std::to_string(kTop + 20);
+    // Typed before the click, the text goes nowhere; after it, into the field.
+    const std::string input = "400 char go\n500 click left " + x + " " + y + "\n600 char go\n1000 wheel -3 " +
+                              std::to_string(kLeft + 120) + " " + std::to_string(kTop + 100) + "\n2000 quit\n";
+    RKTestPlayerResult run = RunWithPages(BrowserRunDescription("pages\\input.htm", "", false), input);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Picture before = Read(RKTestLastFrameBefore(run, 500));
+    ASSERT_GT(before.w, 0);
+    EXPECT_EQ(before.at(kLeft + 200, kTop + 100), 0xFF0000u) << "the page's own top block";
+    const Picture typed = Read(RKTestLastFrameBefore(run, 1000));
+    EXPECT_EQ(typed.at(kLeft + 200, kTop + 100), 0x00FF00u) << "the typing did not reach the field";
+    const Picture scrolled = Read(&run.frames.back());
+    // Three notches move the page up: its blue reaches the middle rows.
+    EXPECT_EQ(scrolled.at(kLeft + 200, kTop + 100), 0x0000FFu) << "the wheel did not scroll the page";
+    EXPECT_EQ(scrolled.at(kLeft + 200, kTop + 2), 0x00FF00u);
 }
