@@ -285,11 +285,21 @@ TEST(BrowserRun, AnHttpPageOnLoopbackShowsInsideTheFrameAboveAnIdleStatusLine)
     EXPECT_EQ(last.at(270, 150), 0xFF00FFu);
     EXPECT_EQ(last.at(30, 100), 0xFFFFFFu);
     EXPECT_EQ(last.at(100, 199), kMenu) << "the status line covers the bottom border";
-    bool status = false;
-    for (int32_t y = 180; y < 199; ++y)
-        for (int32_t x = 41; x < 90; ++x)
-            status = status || last.at(x, y) == 0x000000u;
-    EXPECT_TRUE(status) << "no status text";
+    // The status line's text: "  Connecting....." while the page loads,
+    // "  Idle" once a poll has found it loaded, which is shorter.
+    const auto textRight = [](const Picture& p) {
+        int32_t right = -1;
+        for (int32_t y = 180; y < 199; ++y)
+            for (int32_t x = 41; x < 278; ++x)
+                if (p.at(x, y) == 0x000000u)
+                    right = std::max(right, x);
+        return right;
+    };
+    const Picture loading = Read(RKTestLastFrameBefore(run, 1));
+    ASSERT_GT(loading.w, 0);
+    EXPECT_GT(textRight(loading), 41) << "no status text while loading";
+    EXPECT_GT(textRight(last), 41) << "no status text once loaded";
+    EXPECT_GT(textRight(loading), textRight(last) + 20) << "the line still says it is connecting";
 }
 
 TEST(BrowserRun, WithoutTheEngineThePaneSaysSoAndHandsThePageToTheReadersBrowser)
