@@ -407,3 +407,34 @@ TEST(BrowserRun, TypingAndTheWheelReachThePageOnceItHasTheFocus)
     EXPECT_EQ(scrolled.at(kLeft + 200, kTop + 100), 0x0000FFu) << "the wheel did not scroll the page";
     EXPECT_EQ(scrolled.at(kLeft + 200, kTop + 2), 0x00FF00u);
 }
+
+TEST(BrowserRun, TheDemosWebPageShowsItsShippedPageAndItsHelpButtonOpensTheHelp)
+{
+    RKTestPlayerOptions options;
+    options.arguments.push_back(RKTestInBuild(RK_DEMO_IN_BUILD));
+    // W on the first page; the Help button under the browser object.
+    options.input = "1000 key 0x57\n3000 click left 90 440\n4000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayer(options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const RKTestPlayerFrame* shown = nullptr;
+    const RKTestPlayerFrame* help = nullptr;
+    for (const RKTestPlayerFrame& f : run.frames) {
+        if (f.title == "Demo" && f.timeMs < 3000)
+            shown = &f;
+        if (f.title == "Demo Help")
+            help = &f;
+    }
+    ASSERT_TRUE(shown);
+    const Picture page = Read(shown);
+    // The shipped page's blue header and its red, green and blue blocks.
+    EXPECT_EQ(page.at(300, 40), 0x2060C0u);
+    EXPECT_EQ(page.at(60, 180), 0xE02020u);
+    EXPECT_EQ(page.at(150, 180), 0x20A040u);
+    EXPECT_EQ(page.at(240, 180), 0x2040E0u);
+    ASSERT_TRUE(help) << "the Help button opened no help window";
+    const Picture topic = Read(help);
+    int dark = 0;
+    for (uint32_t p : topic.rgb)
+        dark += p < 0x404040u;
+    EXPECT_GT(dark, 100) << "the help topic shows no text";
+}
