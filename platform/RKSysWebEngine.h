@@ -78,8 +78,10 @@ typedef struct RKWebEngineApi {
     // false while there is none.
     int32_t (*lock_frame)(RKWebEngineView* view, const uint32_t** pixels, int32_t* width, int32_t* height);
     void (*unlock_frame)(RKWebEngineView* view);
-    // DESTINATION: a file path to save into, or null to refuse.
-    void (*answer_download)(RKWebEngineView* view, uint32_t id, const char* destination);
+    // DESTINATION: a file path to save into (never over an existing file),
+    // or null to refuse. With "sync" the download's end (done, failed or
+    // given up after the engine's bound) is reported as one settled.
+    void (*answer_download)(RKWebEngineView* view, uint32_t id, const char* destination, int32_t sync);
     // The address shown (empty before the first load).
     void (*current_uri)(RKWebEngineView* view, char* out, size_t size);
 } RKWebEngineApi;

@@ -20,6 +20,7 @@
 #include "platform/RKSysDC.h"
 #include "platform/RKSysGdiTypes.h"
 #include "platform/RKSysMessage.h"
+#include "platform/RKSysMessageBoxWindow.h"
 #include "platform/RKSysPrinter.h"
 #include "platform/RKSysWebEngine.h"
 #include "platform/RKSysWindow.h"
@@ -428,14 +429,23 @@ void RKSysWebView::Download(uint32_t id, const std::string& address, const std::
         if (base.empty() || base == "." || base == "..")
             base = "download";
         const std::string question = "The page asks to save a file:\n" + base + "\nfrom " + address + "\n\nSave it?";
-        if (RKSysMessageBox(question.c_str(), "Download", RK_MB_YESNO | 0x100 /* No is the default */) == RK_IDYES) {
+        // The layer's own box over the page's window, which scripted keys
+        // answer in headless runs; No is the default.
+        const uint32_t flags = RK_MB_YESNO | RK_MB_ICONQUESTION | RKSysMessageBoxWindow::MB_DEFBUTTON2;
+        const RKSysHWND owner = RKSysGetTopLevel(m_window);
+        const int answer = owner ? RKSysMessageBoxWindow::Show(owner, question.c_str(), "Download", flags)
+                                 : RKSysMessageBox(question.c_str(), "Download", flags);
+        if (answer == RK_IDYES) {
             const char* home = std::getenv("HOME");
             const char* folder = std::getenv("XDG_DOWNLOAD_DIR");
             std::string dir = folder && *folder ? folder : std::string(home ? home : ".") + "/Downloads";
             file = dir + "/" + base;
         }
     }
-    m_api->answer_download(m_view, id, file.empty() ? nullptr : file.c_str());
+    // In a headless run the clock waits for the saved file.
+    if (!file.empty())
+        Hold();
+    m_api->answer_download(m_view, id, file.empty() ? nullptr : file.c_str(), !file.empty() && m_virtual);
 }
 
 intptr_t RKSysWebView::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, bool& handled)

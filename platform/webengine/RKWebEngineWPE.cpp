@@ -13,6 +13,7 @@
 #include <functional>
 #include <mutex>
 #include <algorithm>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -184,6 +185,7 @@ struct RKWebEngineView {
     uint32_t nextDownload = 1;
     std::vector<std::pair<uint32_t, std::string>> asked; // downloads waiting for the reader
     std::vector<std::pair<std::string, std::string>> destinations; // allowed: address, file
+    std::vector<std::string> countedDownloads; // addresses whose end is reported as settled
     GCancellable* cancel = nullptr;
     bool dead = false;
     uint32_t pointerButtons = 0;
@@ -378,6 +380,9 @@ gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer
     return FALSE;
 }
 
+// The views alive, on the engine thread.
+std::set<RKWebEngineView*> g_live;
+
 // A certificate the system does not trust may still be one the player's
 // own authorities file (RK_CA_FILE) vouches for, as for its web requests.
 std::string g_caFile;
@@ -457,6 +462,10 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
                     return TRUE;
                 }
             webkit_policy_decision_ignore(decision);
+            // One question for an address however often the engine asks.
+            for (const auto& a : v->asked)
+                if (uri && a.second == uri)
+                    return TRUE;
             if (v->host.download && uri) {
                 const uint32_t id = v->nextDownload++;
                 v->asked.emplace_back(id, uri);
@@ -525,6 +534,49 @@ void DownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer data)
     if (webkit_download_get_web_view(download) != v->web)
         return;
     g_signal_connect(download, "decide-destination", G_CALLBACK(OnDecideDestination), v);
+    WebKitURIRequest* request = webkit_download_get_request(download);
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    auto counted = uri ? std::find(v->countedDownloads.begin(), v->countedDownloads.end(), std::string(uri))
+                       : v->countedDownloads.end();
+    if (counted == v->countedDownloads.end())
+        return;
+    v->countedDownloads.erase(counted);
+    // Its end settles once; a download that never ends is cancelled after
+    // the engine's bound, which ends it too.
+    struct Wait {
+        RKWebEngineView* view;
+        WebKitDownload* download;
+        guint timeout;
+    };
+    auto* wait = new Wait{v, WEBKIT_DOWNLOAD(g_object_ref(download)), 0};
+    wait->timeout = g_timeout_add(
+        kSettleTimeoutMs,
+        [](gpointer data) -> gboolean {
+            auto* w = static_cast<Wait*>(data);
+            w->timeout = 0;
+            webkit_download_cancel(w->download);
+            return G_SOURCE_REMOVE;
+        },
+        wait);
+    g_signal_connect_data(
+        download, "finished",
+        G_CALLBACK(+[](WebKitDownload*, gpointer data) {
+            auto* w = static_cast<Wait*>(data);
+            if (w->timeout)
+                g_source_remove(w->timeout);
+            w->timeout = 0;
+            if (g_live.count(w->view) && w->view->host.settled)
+                w->view->host.settled(w->view->host.context, 1);
+        }),
+        wait,
+        +[](gpointer data, GClosure*) {
+            auto* w = static_cast<Wait*>(data);
+            if (w->timeout)
+                g_source_remove(w->timeout);
+            g_object_unref(w->download);
+            delete w;
+        },
+        GConnectFlags(0));
 }
 
 RKWebEngineView* Create(const RKWebEngineHost* host, int32_t width, int32_t height, const char* caFile, char* error,
@@ -564,6 +616,7 @@ RKWebEngineView* Create(const RKWebEngineHost* host, int32_t width, int32_t heig
         g_signal_connect(v->web, "decide-policy", G_CALLBACK(OnDecidePolicy), v);
         g_signal_connect(v->web, "mouse-target-changed", G_CALLBACK(OnMouseTarget), v);
         g_signal_connect(Engine::Get().Context(), "download-started", G_CALLBACK(DownloadStarted), v);
+        g_live.insert(v);
     });
     return v;
 }
@@ -574,6 +627,7 @@ void Destroy(RKWebEngineView* v)
         return;
     Engine::Get().Call([v] {
         v->dead = true;
+        g_live.erase(v);
         if (v->timeout)
             g_source_remove(v->timeout);
         v->timeout = 0;
@@ -761,23 +815,29 @@ void UnlockFrame(RKWebEngineView* v)
     v->frameLock.unlock();
 }
 
-void AnswerDownload(RKWebEngineView* v, uint32_t id, const char* destination)
+void AnswerDownload(RKWebEngineView* v, uint32_t id, const char* destination, int32_t sync)
 {
     std::string file = destination ? destination : "";
-    Engine::Get().Post([v, id, file] {
+    Engine::Get().Post([v, id, file, sync] {
         for (auto it = v->asked.begin(); it != v->asked.end(); ++it) {
             if (it->first != id)
                 continue;
             const std::string uri = it->second;
             v->asked.erase(it);
-            if (file.empty())
+            if (!file.empty()) {
+                v->destinations.emplace_back(uri, file);
+                if (sync)
+                    v->countedDownloads.push_back(uri);
+                WebKitDownload* download = webkit_web_view_download_uri(v->web, uri.c_str());
+                if (download)
+                    g_object_unref(download);
                 return;
-            v->destinations.emplace_back(uri, file);
-            WebKitDownload* download = webkit_web_view_download_uri(v->web, uri.c_str());
-            if (download)
-                g_object_unref(download);
-            return;
+            }
+            break;
         }
+        // Refused, or not asked: a counted answer still settles.
+        if (sync && v->host.settled)
+            v->host.settled(v->host.context, 1);
     });
 }
 

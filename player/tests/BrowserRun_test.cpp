@@ -11,6 +11,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -199,6 +200,8 @@ TEST(BrowserRun, APageBesideThePublicationShowsInTheRectangleFollowsALinkAndGoes
 
 namespace {
 
+constexpr const char* kSavedBytes = "bytes of a file to save\n";
+
 // One page over http on loopback, for as long as the test runs.
 class LoopbackServer {
 public:
@@ -242,10 +245,15 @@ private:
             }
             ++m_requests;
             const bool page = request.rfind("GET / ", 0) == 0 || request.rfind("GET /page", 0) == 0;
-            const std::string body = page ? m_body : std::string("not here");
-            const std::string reply = std::string(page ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") +
-                                      "Content-Type: text/html\r\nConnection: close\r\nContent-Length: " +
-                                      std::to_string(body.size()) + "\r\n\r\n" + body;
+            // /data.bin is a file to save, not a page.
+            const bool file = request.rfind("GET /data.bin", 0) == 0;
+            const std::string body = page ? m_body : file ? std::string(kSavedBytes) : std::string("not here");
+            const std::string reply = std::string(page || file ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") +
+                                      (file ? "Content-Type: application/octet-stream\r\n"
+                                              "Content-Disposition: attachment; filename=\"data.bin\"\r\n"
+                                            : "Content-Type: text/html\r\n") +
+                                      "Connection: close\r\nContent-Length: " + std::to_string(body.size()) +
+                                      "\r\n\r\n" + body;
             ssize_t sent = 0;
             while (sent < ssize_t(reply.size())) {
                 const ssize_t n = write(client, reply.data() + sent, reply.size() - size_t(sent));
@@ -437,4 +445,144 @@ TEST(BrowserRun, TheDemosWebPageShowsItsShippedPageAndItsHelpButtonOpensTheHelp)
     for (uint32_t p : topic.rgb)
         dark += p < 0x404040u;
     EXPECT_GT(dark, 100) << "the help topic shows no text";
+}
+
+namespace {
+
+// The loopback HTTPS server of the tests (testsupport/https_server.py), with
+// a certificate for 127.0.0.1 made here by openssl.
+class HttpsServer {
+public:
+    explicit HttpsServer(const std::string& dir)
+    {
+        const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -keyout '" + dir + "/key.pem' -out '" + dir +
+                                 "/cert.pem' -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 "
+                                 ">/dev/null 2>&1";
+        if (std::system(make.c_str()) != 0)
+            return;
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0)
+            return;
+        const std::string script = std::string(std::getenv("RK_SOURCE_DIR")) + "/testsupport/https_server.py";
+        const std::string cert = dir + "/cert.pem", key = dir + "/key.pem";
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[1]);
+            close(out[0]);
+            execl("/usr/bin/python3", "python3", script.c_str(), cert.c_str(), key.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        m_input = in[1];
+        char line[32] = {};
+        size_t got = 0;
+        while (got + 1 < sizeof line) {
+            const ssize_t n = read(out[0], line + got, 1);
+            if (n <= 0 || line[got] == '\n')
+                break;
+            ++got;
+        }
+        close(out[0]);
+        m_port = std::atoi(line);
+        m_cert = cert;
+    }
+    ~HttpsServer()
+    {
+        if (m_input >= 0)
+            close(m_input);
+        if (m_pid > 0)
+            waitpid(m_pid, nullptr, 0);
+    }
+    int Port() const { return m_port; }
+    const std::string& Certificate() const { return m_cert; }
+
+private:
+    pid_t m_pid = -1;
+    int m_input = -1;
+    int m_port = 0;
+    std::string m_cert;
+};
+
+} // namespace
+
+TEST(BrowserRun, AnHttpsPageShowsOnlyWhenItsCertificateIsVerified)
+{
+    RKTestTempDir dir;
+    HttpsServer server(dir.Path());
+    ASSERT_GT(server.Port(), 0) << "no loopback HTTPS server";
+    const std::string address = "https://127.0.0.1:" + std::to_string(server.Port()) + "/page.htm";
+    struct Case {
+        bool trusted;
+        const char* what;
+    };
+    for (const Case c : {Case{true, "the authorities file vouches for it"}, Case{false, "no authority vouches for it"}}) {
+        SCOPED_TRACE(c.what);
+        RKTestPlayerOptions options;
+        options.input = "2000 quit\n";
+        if (c.trusted)
+            options.environment.push_back("RK_CA_FILE=" + server.Certificate());
+        RKTestPlayerResult run = RKTestRunPlayerOnDescription(BrowserRunDescription(address, "", false), options);
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_FALSE(run.frames.empty());
+        const Picture last = Read(&run.frames.back());
+        EXPECT_EQ(last.at(kLeft + 200, kTop + 100) == 0x00C000u, c.trusted);
+    }
+}
+
+TEST(BrowserRun, APageFromTheWebCannotOpenTheReadersFiles)
+{
+    RKTestTempDir dir;
+    WriteFile(dir.Path() + "/secret.htm", "<html><body style=\"margin:0;background:#ff0000\">secret</body></html>");
+    // A link and a frame into the reader's files, from a page on loopback.
+    LoopbackServer server("<!DOCTYPE html><html><body style=\"margin:0;background:#00ffff\">"
+                          "<a href=\"file://" + dir.Path() + "/secret.htm\" style=\"display:block;width:100px;"
+                          "height:50px;background:#0000ff\"></a>"
+                          "<iframe src=\"file://" + dir.Path() + "/secret.htm\" style=\"position:absolute;left:120px;"
+                          "top:60px;width:100px;height:80px;border:0\"></iframe></body></html>");
+    const std::string address = "http://127.0.0.1:" + std::to_string(server.Port()) + "/page.htm";
+    const std::string input = "1000 click left " + std::to_string(kLeft + 20) + " " + std::to_string(kTop + 20) +
+                              "\n2000 quit\n";
+    RKTestPlayerOptions options;
+    options.input = input;
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(BrowserRunDescription(address, "", false), options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Picture last = Read(&run.frames.back());
+    EXPECT_EQ(last.at(kLeft + 20, kTop + 20), 0x0000FFu) << "the link into the reader's files was followed";
+    EXPECT_EQ(last.at(kLeft + 200, kTop + 20), 0x00FFFFu);
+    EXPECT_NE(last.at(kLeft + 170, kTop + 100), 0xFF0000u) << "the frame shows the reader's file";
+}
+
+TEST(BrowserRun, AFileThePageOffersIsSavedOnlyAfterTheReaderSaysYes)
+{
+    LoopbackServer server("<!DOCTYPE html><html><body style=\"margin:0;background:#00ffff\">"
+                          "<a href=\"/data.bin\" style=\"display:block;width:100px;height:50px;background:#0000ff\">"
+                          "</a></body></html>");
+    const std::string address = "http://127.0.0.1:" + std::to_string(server.Port()) + "/page.htm";
+    const std::string click = "1000 click left " + std::to_string(kLeft + 20) + " " + std::to_string(kTop + 20) + "\n";
+    struct Case {
+        const char* answer; // the keys on the question
+        bool saved;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"1500 key 0x0D\n", false, "Return takes the default, No"},
+        {"1500 key 0x59\n", true, "Y says Yes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RKTestTempDir downloads;
+        RKTestPlayerOptions options;
+        options.input = click + c.answer + "3000 quit\n";
+        options.environment.push_back("XDG_DOWNLOAD_DIR=" + downloads.Path());
+        RKTestPlayerResult run = RKTestRunPlayerOnDescription(BrowserRunDescription(address, "", false), options);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string saved = Slurp(downloads.Path() + "/data.bin");
+        EXPECT_EQ(saved, c.saved ? std::string(kSavedBytes) : std::string());
+        // The page stays as it was.
+        const Picture last = Read(&run.frames.back());
+        EXPECT_EQ(last.at(kLeft + 200, kTop + 100), 0x00FFFFu);
+    }
 }
