@@ -586,3 +586,26 @@ TEST(BrowserRun, AFileThePageOffersIsSavedOnlyAfterTheReaderSaysYes)
         EXPECT_EQ(last.at(kLeft + 200, kTop + 100), 0x00FFFFu);
     }
 }
+
+TEST(BrowserRun, AskFirstAsksTheReaderOnceBeforeTheFirstPage)
+{
+    LoopbackServer server("<!DOCTYPE html><html><body style=\"margin:0;background:#ff00ff\">asked</body></html>");
+    const std::string address = "http://127.0.0.1:" + std::to_string(server.Port()) + "/page.htm";
+    std::string description = BrowserRunDescription(address, address + "?again", false);
+    description.replace(description.find("          external 1\n"), 0, "          askfirst 1\n");
+    description.replace(description.find("  text 2637"), 0, "  text 3293 \"Open pages from the web?\"\n");
+    RKTestPlayerOptions options;
+    options.input = "2000 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(description, options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Headless, the box's question goes to standard error and its default
+    // (Yes) answers it: once, for the start-up page and the later request.
+    size_t asked = 0;
+    for (size_t at = run.err.find("Open pages from the web?"); at != std::string::npos;
+         at = run.err.find("Open pages from the web?", at + 1))
+        ++asked;
+    EXPECT_EQ(asked, 1u) << run.err;
+    EXPECT_GE(server.Requests(), 2);
+    const Picture last = Read(&run.frames.back());
+    EXPECT_EQ(last.at(kLeft + 200, kTop + 100), 0xFF00FFu);
+}
