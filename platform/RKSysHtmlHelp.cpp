@@ -291,8 +291,9 @@ struct Window {
 
 Window& Help()
 {
-    static Window window;
-    return window;
+    // Kept to the end: the layer's windows are gone by the time statics go.
+    static Window* window = new Window;
+    return *window;
 }
 
 RKSysLRESULT Proc(RKSysHWND hwnd, uint32_t message, RKSysWPARAM wParam, RKSysLPARAM lParam)

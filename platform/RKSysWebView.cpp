@@ -30,8 +30,8 @@ namespace RKSysWebViewDetail {
 
 constexpr const char* kClassName = "RKWebView";
 constexpr const char* kModuleName = "RKWebEngine.so";
-constexpr uint32_t kFrameMessage = 0x8000 + 0x251;   // WM_APP range
-constexpr uint32_t kSettledMessage = 0x8000 + 0x252;
+constexpr uint32_t kFrameMessage = RKSysWebView::kFrameMessage;
+constexpr uint32_t kSettledMessage = RKSysWebView::kSettledMessage;
 constexpr uint32_t kCursorMessage = 0x8000 + 0x253;
 constexpr uint32_t kDownloadMessage = 0x8000 + 0x254;
 
@@ -278,8 +278,10 @@ std::string RKSysWebView::GetAddress() const
     return uri;
 }
 
-bool RKSysWebView::GetPicture(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) const
+bool RKSysWebView::GetPicture(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height)
 {
+    if (!m_virtual)
+        TakePicture();
     if (m_picture.empty())
         return false;
     pixels = m_picture;
@@ -322,6 +324,8 @@ std::string RKSysWebView::AddressOf(const std::string& text)
 
 bool RKSysWebView::Print(bool prompt, uint32_t owner, const std::string& documentName, std::string& why)
 {
+    if (!m_virtual)
+        TakePicture();
     if (m_picture.empty()) {
         why = "no page is shown";
         return false;
@@ -394,26 +398,39 @@ void RKSysWebView::Paint()
     RKSysWindowDC* dc = RKSysBeginPaint(m_window, ps);
     if (!dc)
         return;
-    RKSysRect client{0, 0, 0, 0};
-    RKSysGetClientRect(m_window, client);
+    // A window shows the engine's newest frame; a headless run its settled
+    // picture.
+    const uint32_t* picture = m_picture.data();
+    int32_t pw = m_pictureWidth, ph = m_pictureHeight;
+    const bool live = !m_virtual && m_api->lock_frame(m_view, &picture, &pw, &ph);
+    if (!live && m_picture.empty())
+        pw = ph = 0;
     uint32_t* store = dc->GetPixels();
     if (store) {
         const RKSysPoint origin = dc->GetOrigin();
         const int32_t stride = dc->GetStoreWidth();
         for (const RKSysRect& r : dc->GetClipRegion().GetRects()) {
+            // The part of the clip rectangle the picture covers, row by row;
+            // white past it.
+            const int32_t left = std::clamp(origin.x, r.left, r.right);
+            const int32_t right = std::clamp(origin.x + pw, left, r.right);
             for (int32_t y = r.top; y < r.bottom; ++y) {
-                const int32_t py = y - origin.y;
                 uint32_t* row = store + size_t(y) * size_t(stride);
-                const bool inside = py >= 0 && py < m_pictureHeight;
-                for (int32_t x = r.left; x < r.right; ++x) {
-                    const int32_t px = x - origin.x;
-                    row[x] = inside && px >= 0 && px < m_pictureWidth ? m_picture[size_t(py) * size_t(m_pictureWidth) + size_t(px)]
-                                                                      : 0xFFFFFFu;
+                const int32_t py = y - origin.y;
+                if (py < 0 || py >= ph) {
+                    std::fill(row + r.left, row + r.right, 0xFFFFFFu);
+                    continue;
                 }
+                std::fill(row + r.left, row + left, 0xFFFFFFu);
+                std::memcpy(row + left, picture + size_t(py) * size_t(pw) + size_t(left - origin.x),
+                            size_t(right - left) * 4);
+                std::fill(row + right, row + r.right, 0xFFFFFFu);
             }
             dc->MarkChanged(r);
         }
     }
+    if (live)
+        m_api->unlock_frame(m_view);
     RKSysEndPaint(m_window, ps);
 }
 
@@ -463,12 +480,16 @@ intptr_t RKSysWebView::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lP
             m_api->resize(m_view, int32_t(lParam & 0xFFFF), int32_t((lParam >> 16) & 0xFFFF));
         return 0;
     case kFrameMessage:
-        // A headless run shows settled pictures only.
+        // A window paints the newest frame; a headless run shows settled
+        // pictures only.
         if (!m_virtual)
-            TakePicture();
+            RKSysInvalidateRect(m_window, nullptr, false);
         return 0;
     case kSettledMessage:
-        TakePicture();
+        if (m_virtual)
+            TakePicture();
+        else
+            RKSysInvalidateRect(m_window, nullptr, false);
         RKSysUpdateWindow(m_window);
         for (uint32_t n = uint32_t(wParam); n && m_holds; --n, --m_holds)
             RKSysReleaseVirtualClock();

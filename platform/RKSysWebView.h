@@ -52,13 +52,18 @@ public:
     bool Print(bool prompt, uint32_t owner, const std::string& documentName, std::string& why);
 
     // The picture the window shows (0x00RRGGBB, top-down).
-    bool GetPicture(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) const;
+    bool GetPicture(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height);
 
     // A page asks to save a file: the answer is the file to write, or "" to
     // refuse. Without an asker the reader is asked in a Yes/No box (No is
     // the default) and the file goes into the downloads folder.
     using DownloadAsker = std::function<std::string(const std::string& address, const std::string& name)>;
     void SetDownloadAsker(DownloadAsker asker) { m_asker = std::move(asker); }
+
+    // The messages the engine's thread posts to the view's window: a new
+    // frame, and operations settled (wParam: how many).
+    static constexpr uint32_t kFrameMessage = 0x8000 + 0x251;
+    static constexpr uint32_t kSettledMessage = 0x8000 + 0x252;
 
     // For the layer's window procedure.
     intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, bool& handled);

@@ -318,7 +318,11 @@ void ExportShm(void* data, wpe_fdo_shm_exported_buffer* buffer)
                 for (int32_t y = 0; y < h; ++y) {
                     const auto* row = reinterpret_cast<const uint32_t*>(src + size_t(y) * size_t(stride));
                     uint32_t* out = v->frame.data() + size_t(y) * size_t(w);
-                    if (format == WL_SHM_FORMAT_XRGB8888) {
+                    // Opaque rows (the usual page) lose only their alpha.
+                    uint32_t all = 0xFF000000u;
+                    for (int32_t x = 0; x < w; ++x)
+                        all &= row[x];
+                    if (format == WL_SHM_FORMAT_XRGB8888 || all == 0xFF000000u) {
                         for (int32_t x = 0; x < w; ++x)
                             out[x] = row[x] & 0xFFFFFFu;
                         continue;
@@ -380,12 +384,13 @@ gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer
     return FALSE;
 }
 
-// The views alive, on the engine thread.
-std::set<RKWebEngineView*> g_live;
+// The views alive, on the engine thread (never destroyed: the thread may
+// still run while the program exits).
+std::set<RKWebEngineView*>& g_live = *new std::set<RKWebEngineView*>;
 
 // A certificate the system does not trust may still be one the player's
 // own authorities file (RK_CA_FILE) vouches for, as for its web requests.
-std::string g_caFile;
+std::string& g_caFile = *new std::string;
 
 gboolean OnTlsErrors(WebKitWebView* web, gchar* failingUri, GTlsCertificate* certificate, GTlsCertificateFlags,
                      gpointer data)
