@@ -377,13 +377,6 @@ void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data)
         StartProbe(v);
 }
 
-gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer data)
-{
-    // LOAD_FINISHED follows and settles; the engine shows its error page.
-    (void)data;
-    return FALSE;
-}
-
 // The views alive, on the engine thread (never destroyed: the thread may
 // still run while the program exits).
 std::set<RKWebEngineView*>& g_live = *new std::set<RKWebEngineView*>;
@@ -616,7 +609,6 @@ RKWebEngineView* Create(const RKWebEngineHost* host, int32_t width, int32_t heig
         v->cancel = g_cancellable_new();
         wpe_view_backend_add_activity_state(backend, wpe_view_activity_state_visible | wpe_view_activity_state_in_window);
         g_signal_connect(v->web, "load-changed", G_CALLBACK(OnLoadChanged), v);
-        g_signal_connect(v->web, "load-failed", G_CALLBACK(OnLoadFailed), v);
         g_signal_connect(v->web, "load-failed-with-tls-errors", G_CALLBACK(OnTlsErrors), v);
         g_signal_connect(v->web, "decide-policy", G_CALLBACK(OnDecidePolicy), v);
         g_signal_connect(v->web, "mouse-target-changed", G_CALLBACK(OnMouseTarget), v);
