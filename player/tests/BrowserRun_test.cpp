@@ -609,3 +609,34 @@ TEST(BrowserRun, AskFirstAsksTheReaderOnceBeforeTheFirstPage)
     const Picture last = Read(&run.frames.back());
     EXPECT_EQ(last.at(kLeft + 200, kTop + 100), 0xFF00FFu);
 }
+
+TEST(BrowserRun, ScriptMethodsNavigateToAnAddressOrTheStoredPageAndPrintWithoutTheDialog)
+{
+    RKTestTempDir dir, printer;
+    mkdir((dir.Path() + "/pages").c_str(), 0755);
+    WriteFile(dir.Path() + "/pages/index.htm", kFirstPage);
+    WriteFile(dir.Path() + "/pages/two.htm", kSecondPage);
+    const auto at = [](int n, int ms, const std::string& script) {
+        return "          event 3/0/" + std::to_string(n) + " name \"s" + std::to_string(n) + "\"\n" +
+               "            delay 3/49/" + std::to_string(n) + " delay " + std::to_string(ms) + "\n" +
+               "            scriptaction 3/48/" + std::to_string(n) + " text \"" + RKTestDescriptionText(script) +
+               "\"\n            trigger 3/22/" + std::to_string(n) + "\n";
+    };
+    const std::string events = at(2, 500, "FindChild('Web').Navigate('" + dir.Path() + "/pages/two.htm');") +
+                               at(3, 1000, "FindChild('Web').Navigate();") + at(4, 1500, "FindChild('Web').Print();");
+    std::string description = BrowserRunDescription("pages\\index.htm", "", false, events) + "        name \"Web\"\n";
+    const std::string path = RKTestWritePublication(dir, description);
+    ASSERT_FALSE(path.empty());
+    RKTestPlayerOptions options;
+    options.arguments.push_back(path);
+    options.input = "2000 quit\n";
+    options.environment.push_back("RK_PRINTER=" + printer.Path());
+    RKTestPlayerResult run = RKTestRunPlayer(options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Read(RKTestLastFrameBefore(run, 500)).at(kLeft + 150, kTop + 80), 0x00FF00u);
+    EXPECT_EQ(Read(RKTestLastFrameBefore(run, 1000)).at(kLeft + 150, kTop + 80), 0xFFFF00u) << "Navigate with an address";
+    EXPECT_EQ(Read(RKTestLastFrameBefore(run, 1500)).at(kLeft + 10, kTop + 10), 0xFF0000u) << "Navigate without one";
+    // Print without an argument: no dialog, one page on the folder printer.
+    const std::string pages = Slurp(printer.Path() + "/pages.txt");
+    EXPECT_EQ(std::count(pages.begin(), pages.end(), '\n'), 1) << pages;
+}
