@@ -386,6 +386,19 @@ bool RKSysReadHelpFile(const std::string& path, RKSysHelpFile& help, std::string
     return true;
 }
 
+bool RKSysUnpackHelpFile(const std::string& path, std::string& folder, std::string& why)
+{
+    using namespace RKSysHtmlHelpDetail;
+    File f(chm_open(path.c_str()));
+    if (!f) {
+        why = "not a compiled help file: " + path;
+        return false;
+    }
+    std::error_code error;
+    const std::string key = std::filesystem::absolute(path, error).lexically_normal().string();
+    return UnpackOnce(f.get(), key, folder, why);
+}
+
 std::string RKSysHelpTopic(const RKSysHelpFile& file, uint32_t context)
 {
     for (const auto& [number, topic] : file.contexts)
@@ -400,9 +413,8 @@ bool RKSysHtmlHelp(RKSysHWND owner, const std::string& path, uint32_t command, u
     RKSysHelpFile help;
     if (!RKSysReadHelpFile(path, help, why))
         return false;
-    File f(chm_open(path.c_str()));
     std::string folder;
-    if (!f || !UnpackOnce(f.get(), std::filesystem::absolute(path).lexically_normal().string(), folder, why))
+    if (!RKSysUnpackHelpFile(path, folder, why))
         return false;
     std::string address;
     if (command == RK_HH_HELP_CONTEXT) {

@@ -30,6 +30,11 @@ bool RKSysReadHelpFile(const std::string& path, RKSysHelpFile& file, std::string
 // The topic a context number names ("" when the map has none).
 std::string RKSysHelpTopic(const RKSysHelpFile& file, uint32_t context);
 
+// The file's topics in a private folder, once a run for each file: every
+// file of the help file whose name stays inside the folder, within bounds
+// of count and size. False with WHY.
+bool RKSysUnpackHelpFile(const std::string& path, std::string& folder, std::string& why);
+
 // Shows the help window: HH_HELP_CONTEXT at the topic of the context number,
 // HH_DISPLAY_INDEX with the index (or the contents), HH_DISPLAY_TOPIC at the
 // default topic. False with WHY when nothing could be shown.

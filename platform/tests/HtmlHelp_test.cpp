@@ -4,6 +4,8 @@
 // file, and one with bytes changed, read without a crash.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -102,4 +104,36 @@ TEST(HtmlHelpFile, CutAndDamagedFilesAreReadWithoutACrash)
         RKSysReadHelpFile(damaged, help, why);
     }
     SUCCEED();
+}
+
+TEST(HtmlHelpFile, TopicsUnpackInsideTheirFolderOnly)
+{
+    RKTestTempDir dir;
+    const std::string file = MakeHelpFile(dir.Path());
+    ASSERT_FALSE(file.empty());
+    // The same file with one topic's name turned into one that climbs out
+    // of the folder (same length, so the directory stays sound).
+    std::string bytes = Slurp(file);
+    const size_t at = bytes.find("/topics/a.htm");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 13, "/../../ab.htm");
+    const std::string hostile = dir.Path() + "/deep/er/hostile.chm";
+    std::system(("mkdir -p '" + dir.Path() + "/deep/er'").c_str());
+    WriteFile(hostile, bytes);
+    for (const std::string& path : {file, hostile}) {
+        SCOPED_TRACE(path);
+        std::string folder, why;
+        ASSERT_TRUE(RKSysUnpackHelpFile(path, folder, why)) << why;
+        ASSERT_FALSE(folder.empty());
+        EXPECT_EQ(Slurp(folder + "/topics/b.htm"), "<html><head><title>B</title></head><body>second</body></html>");
+        // Asked again, the same folder.
+        std::string again;
+        ASSERT_TRUE(RKSysUnpackHelpFile(path, again, why));
+        EXPECT_EQ(again, folder);
+    }
+    std::string folder, why;
+    RKSysUnpackHelpFile(hostile, folder, why);
+    struct stat st;
+    for (const std::string& outside : {folder + "/../ab.htm", folder + "/../../ab.htm", folder + "/ab.htm"})
+        EXPECT_NE(stat(outside.c_str(), &st), 0) << outside << " was written";
 }
