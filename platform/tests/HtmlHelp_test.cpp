@@ -12,6 +12,8 @@
 #include <string>
 
 #include "platform/RKSysHtmlHelp.h"
+#include "platform/RKSysWebView.h"
+#include "platform/tests/DisplayTestSupport.h"
 #include "testsupport/RKTestTempDir.h"
 
 namespace {
@@ -136,4 +138,64 @@ TEST(HtmlHelpFile, TopicsUnpackInsideTheirFolderOnly)
     struct stat st;
     for (const std::string& outside : {folder + "/../ab.htm", folder + "/../../ab.htm", folder + "/ab.htm"})
         EXPECT_NE(stat(outside.c_str(), &st), 0) << outside << " was written";
+}
+
+namespace {
+
+// Dispatches until no settling holds the clock (the engine bounds each).
+void DrainUntilSettled()
+{
+    for (;;) {
+        DisplayFixture::Drain();
+        if (!RKSysIsVirtualClockHeld())
+            break;
+        RKSysWaitMessage();
+    }
+    DisplayFixture::Drain();
+}
+
+struct HtmlHelpWindow : DisplayFixture {};
+
+} // namespace
+
+TEST_F(HtmlHelpWindow, ATopicNumberOpensItsTopicAndAClickedLinkTheNextOne)
+{
+    if (!RKSysWebView::EngineProblem().empty())
+        GTEST_FAIL() << RKSysWebView::EngineProblem();
+    RKTestTempDir dir;
+    const std::string topics = dir.Path() + "/topics";
+    std::system(("mkdir -p '" + topics + "'").c_str());
+    // The whole top left of the first topic is a link to the second.
+    WriteFile(topics + "/a.htm", "<html><body style=\"margin:0\"><a href=\"b.htm\" style=\"display:block;"
+                                 "width:300px;height:200px;background:#ff0000\"></a></body></html>");
+    WriteFile(topics + "/b.htm", "<html><body style=\"margin:0;background:#0000ff\">second</body></html>");
+    WriteFile(dir.Path() + "/map.h", "#define IDH_A 7\n");
+    WriteFile(dir.Path() + "/h.hhp", "[OPTIONS]\nCompiled file=h.chm\nDefault topic=topics/a.htm\nTitle=Window Test\n\n"
+                                     "[FILES]\ntopics/a.htm\ntopics/b.htm\n\n[ALIAS]\nIDH_A=topics/a.htm\n\n[MAP]\n"
+                                     "#include map.h\n");
+    ASSERT_EQ(std::system(("cd '" + dir.Path() + "' && chmcmd h.hhp > chmcmd.log 2>&1").c_str()), 0);
+    const RKSysHWND owner = MakeTop();
+    std::string why;
+    ASSERT_TRUE(RKSysHtmlHelp(owner, dir.Path() + "/h.chm", RK_HH_HELP_CONTEXT, 7, why)) << why;
+    DrainUntilSettled();
+    const RKSysHWND help = RKSysGetHelpWindow();
+    ASSERT_NE(help, 0u);
+    EXPECT_EQ(RKSysGetWindowText(help), "Window Test");
+    const std::string first = RKSysGetHelpAddress();
+    EXPECT_EQ(first.substr(first.size() - 13), "/topics/a.htm") << first;
+    // A click on the link inside the help window's page.
+    const RKSysHWND page = RKSysGetWindow(help, RK_GW_CHILD);
+    ASSERT_NE(page, 0u);
+    const RKSysLPARAM point = RKSysLPARAM(40 | (30 << 16));
+    RKSysSendMessage(page, RK_WM_LBUTTONDOWN, RK_MK_LBUTTON, point);
+    RKSysSendMessage(page, RK_WM_LBUTTONUP, 0, point);
+    DrainUntilSettled();
+    const std::string second = RKSysGetHelpAddress();
+    EXPECT_EQ(second.substr(second.size() - 13), "/topics/b.htm") << second;
+    // A number the map does not hold shows nothing new.
+    EXPECT_FALSE(RKSysHtmlHelp(owner, dir.Path() + "/h.chm", RK_HH_HELP_CONTEXT, 8, why));
+    EXPECT_NE(why.find("8"), std::string::npos) << why;
+    RKSysDestroyWindow(help);
+    Drain();
+    EXPECT_EQ(RKSysGetHelpWindow(), 0u);
 }
