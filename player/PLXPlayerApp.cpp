@@ -4,6 +4,7 @@
 #include "player/PLXKioskKeyboardHook.h"
 #include "player/PLXPasswordDlg.h"
 #include "player/PLXPrinterDlg.h"
+#include "PLXCommon/Objects/PLXBrowserHost.h"
 #include "PLXCommon/Printing/PLXPrinter.h"
 #include "PLXCommon/Resources/PLXImageManager.h"
 #include "PLXCommon/Resources/PLXEditorResourceImage.h"
@@ -311,12 +312,14 @@ void PLXPlayerApp::RegisterModules()
     // In the start-up's order, after the graphics and drawables libraries
     // that came with the application. QuickTime comes eighth, before the
     // joystick; the vector-animation movies come tenth. The FLC animation stream, a
-    // library module loaded by name elsewhere, comes before the files.
+    // library module loaded by name elsewhere, and the browser host come
+    // before the files.
     for (IRKLibraryEntryPoint* e : {RKGetDrawLibraryEntryPoint(), RKGetVectorLibraryEntryPoint(),
                                     RKGetTextLibraryEntryPoint(), RKGetDSVideoLibraryEntryPoint(),
                                     RKGetTransitionsLibraryEntryPoint(), RKQuicktimeModule::GetEntryPoint(),
                                     RKGetJoystickLibraryEntryPoint(), RKGetVALibraryEntryPoint(),
-                                    RKGetFlcVideoLibraryEntryPoint(), RKFileModuleGetter()}) {
+                                    RKGetFlcVideoLibraryEntryPoint(), PLXGetBrowserLibraryEntryPoint(),
+                                    RKFileModuleGetter()}) {
         RegisterLibrary(e);
         e->Release();
     }

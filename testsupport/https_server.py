@@ -1,6 +1,7 @@
 """A loopback HTTPS server for tests: the certificate and key files are its
 arguments. It prints its port, answers every POST with "secure=yes&got=" and
-the body (form-encoded), and stops when its standard input closes."""
+the body (form-encoded), every GET with a small green HTML page, and stops
+when its standard input closes."""
 import http.server
 import ssl
 import sys
@@ -14,6 +15,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         body = self.rfile.read(length)
         reply = b"secure=yes&got=" + urllib.parse.quote_from_bytes(body).encode()
         self.send_response(200)
+        self.send_header("Content-Length", str(len(reply)))
+        self.end_headers()
+        self.wfile.write(reply)
+
+    def do_GET(self):
+        reply = b'<!DOCTYPE html><html><body style="margin:0;background:#00c000">secure</body></html>'
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html")
         self.send_header("Content-Length", str(len(reply)))
         self.end_headers()
         self.wfile.write(reply)

@@ -1,6 +1,7 @@
 #include "PLXCommon/Objects/PLXBrowser.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "PLXCommon/Files/PLXFieldReader.h"
 #include "PLXCommon/Files/PLXFileManager.h"
 #include "PLXCommon/Files/PLXFolderScope.h"
+#include "PLXCommon/Objects/PLXBrowserHost.h"
 #include "PLXCommon/Player/PLXContainerScriptMethods.h"
 #include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Resources/PLXVirtualResourceIdentifier.h"
@@ -15,24 +17,39 @@
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
 #include "PLXCommon/View/PLXView.h"
+#include "platform/RKSysCodePage.h"
 #include "platform/RKSysColors.h"
 #include "platform/RKSysDC.h"
 #include "platform/RKSysGdiTypes.h"
+#include "platform/RKSysRegistry.h"
 #include "platform/RKSysShell.h"
 #include "platform/RKSysWindow.h"
 #include "platform/RKSysWindowDC.h"
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKUtil2/RKTrace.h"
+#include "rklib2/RKUtil2/RKUrlParts.h"
 #include "script/RKScriptExecutionContext.h"
 
 namespace PLXBrowserDetail {
 
 constexpr int32_t kMenuColour = RK_COLOR_MENU;
 constexpr uint32_t kPaint = 0x000F;
-// The maker's component that hosts the web control; nothing registers it here.
+// The browser support component that hosts the web control.
 constexpr RKGUID kHostObject = RKMakeGUID("{FC598BEF-F90F-11D0-BE5A-00403338E4FF}");
 constexpr uint32_t kFlashType = 19;
+constexpr int32_t kNoId = -2000;
+
+// Why the control could not be made, said once a run.
+void SayWhyOnce(const std::string& why)
+{
+    static bool said = false;
+    if (said || why.empty())
+        return;
+    said = true;
+    std::fprintf(stderr, "Browser object: %s; the page is opened in the desktop's browser where the object allows it.\n",
+                 why.c_str());
+}
 
 // The scheme of an address ("" for a path; a one-letter "scheme" is a drive).
 std::string SchemeOf(const char* address)
@@ -99,6 +116,7 @@ bool PLXBrowser::BrowserChildWindowCallback::FilterMessage(uint32_t message, uin
 
 PLXBrowser::~PLXBrowser()
 {
+    ReleaseControl();
     if (m_hostWindow)
         if (auto* view = dynamic_cast<PLXRunView*>(GetView()))
             view->DestroyChildWindow(m_hostWindow);
@@ -129,6 +147,8 @@ void PLXBrowser::Detach(PLXRecursiveObjectContainer* pageInstance)
         Stop();
     PLXView* view = GetView();
     if (auto* runView = view && view->IsRunView() ? dynamic_cast<PLXRunView*>(view) : nullptr) {
+        // The control's window goes before the window it sits in.
+        ReleaseControl();
         if (m_hostWindow)
             runView->DestroyChildWindow(m_hostWindow);
         m_hostWindow = 0;
@@ -206,20 +226,55 @@ bool PLXBrowser::CreateControl()
 {
     if (!m_hostWindow)
         return false;
-    // The host object comes from the maker's component by class id; this
-    // system has no embeddable web or Flash control to host.
-    RKInterfacePtr<IRKUnknown> host;
+    RKInterfacePtr<IRKDispatch> host;
     RKApp* app = RKApp::GetCurrent();
-    if (!app || !app->CreateInstance(PLXBrowserDetail::kHostObject, IID_IRKUnknown, host) || !host) {
+    if (!app || !app->CreateInstance(PLXBrowserDetail::kHostObject, IID_IRKDispatch, host) || !host) {
+        PLXBrowserDetail::SayWhyOnce("no browser host object is registered");
         ShowCreateError();
         return false;
     }
+    m_host.SetDispatch(host.Get());
     PLXBrowserProperties* p = GetBrowserProperties();
     m_mode = p && p->page.GetType().GetCode() == PLXBrowserDetail::kFlashType ? 1 : 0;
-    // A host object would attach the control through its dispatch members,
-    // none of which any module here answers.
-    ShowCreateError();
-    return false;
+    const RKVariant window = RKVariant::FromInt(int32_t(m_hostWindow));
+    if (m_mode == 1) {
+        // No Flash control is hosted in a browser object here.
+        if (m_host.Call("AttachToControl", nullptr, &window) != RK_DISP_S_OK) {
+            ReleaseControl();
+            return false;
+        }
+    } else if (m_host.Call("AttachToWebInterface", nullptr, &window) != RK_DISP_S_OK) {
+        RKVariant why;
+        m_host.GetProperty("LastError", &why);
+        PLXBrowserDetail::SayWhyOnce(RKSysUtf16ToUtf8(why.GetString()));
+        ReleaseControl();
+        ShowCreateError();
+        return false;
+    }
+    RKVariant control, controlWindow;
+    if (m_host.GetProperty("GetWebDispatchPtr", &control) != RK_DISP_S_OK || control.GetType() != RK_VT_DISPATCH ||
+        !control.GetDispatch() || m_host.GetProperty("m_HWND", &controlWindow) != RK_DISP_S_OK) {
+        ReleaseControl();
+        ShowCreateError();
+        return false;
+    }
+    m_control.SetDispatch(control.GetDispatch());
+    m_controlWindow = RKSysHWND(uint32_t(controlWindow.GetInt()));
+    m_busyId = PLXBrowserDetail::kNoId;
+    m_createError = false;
+    RKSysShowWindow(m_controlWindow, RK_SW_HIDE);
+    m_created = 1;
+    Reposition();
+    RKSysShowWindow(m_controlWindow, RK_SW_SHOWNORMAL);
+    return true;
+}
+
+void PLXBrowser::ReleaseControl()
+{
+    m_control.SetDispatch(nullptr);
+    m_host.SetDispatch(nullptr);
+    m_controlWindow = 0;
+    m_busyId = PLXBrowserDetail::kNoId;
 }
 
 void PLXBrowser::ShowCreateError()
@@ -310,9 +365,16 @@ void PLXBrowser::Reposition()
     RKRect moved = r;
     moved.Offset(-1, 0);
     RKSysMoveWindow(m_hostWindow, moved.left, moved.top, r.Width(), r.Height(), true);
-    // The control's place (under the border, above the status line) waits
-    // for a control; the status line is laid out as it would be.
-    UpdateStatus();
+    // The control under the border, above the status line.
+    const int32_t s = UpdateStatus();
+    const int32_t reserve = s ? s + 2 : 0;
+    PLXBrowserProperties* p = GetBrowserProperties();
+    if (m_controlWindow) {
+        if (p && p->border)
+            RKSysMoveWindow(m_controlWindow, 1, 1, r.Width() - 2, r.Height() - reserve - 2, true);
+        else
+            RKSysMoveWindow(m_controlWindow, 0, 0, r.Width(), r.Height() - reserve, true);
+    }
     m_painted = 2;
     UpdateStatus();
 }
@@ -377,6 +439,17 @@ void PLXBrowser::Navigate(const RKString& address)
         m_busy = 1;
         UpdateStatus();
         StartPoll();
+        std::string key;
+        const bool moved = SaveBrowserFlags(address, key);
+        const RKVariant url = RKVariant::FromAnsi(address.GetText());
+        if (m_mode == 1) {
+            const RKVariant layer = RKVariant::FromInt(0);
+            m_control.Call("LoadMovie", nullptr, &layer, &url);
+        } else {
+            m_control.Call("Navigate", nullptr, &url);
+        }
+        if (moved)
+            RestoreBrowserFlags(key);
         return;
     }
     if (p && p->openExternally)
@@ -394,41 +467,105 @@ void PLXBrowser::OpenInDefaultBrowser(const RKString& address)
     RKSysShellOpen(address.GetText());
 }
 
-void PLXBrowser::Stop()
+void PLXBrowser::Command(const char* name)
 {
     if (!m_created)
         return;
     m_busy = 1;
     UpdateStatus();
     StartPoll();
+    m_control.CallNoResult(name);
+}
+
+void PLXBrowser::Stop()
+{
+    Command("Stop");
 }
 
 void PLXBrowser::Back()
 {
-    Stop();
+    Command("GoBack");
 }
 
 void PLXBrowser::Forward()
 {
-    Stop();
+    Command("GoForward");
 }
 
 void PLXBrowser::Refresh()
 {
-    Stop();
+    Command("Refresh");
 }
 
 void PLXBrowser::Home()
 {
     if (!m_created && !CreateControl())
         return;
-    Stop();
+    Command("GoHome");
 }
 
-void PLXBrowser::Print(bool)
+void PLXBrowser::Print(bool prompt)
 {
-    // Printing goes through the control's command target; there is none
-    // without a control.
+    IRKDispatch* control = m_control.GetDispatch();
+    if (!m_created || !control)
+        return;
+    IRKOleCommandTarget* target = nullptr;
+    if (!RKQueryInterface(control, IID_IRKOleCommandTarget, &target) || !target)
+        return;
+    target->Exec(nullptr, RK_OLECMDID_PRINT, prompt ? RK_OLECMDEXECOPT_PROMPTUSER : RK_OLECMDEXECOPT_DONTPROMPTUSER,
+                 nullptr, nullptr);
+    target->Release();
+}
+
+bool PLXBrowser::SaveBrowserFlags(const RKString& address, std::string& key)
+{
+    RKUrlParts parts;
+    parts.Split(address.GetText());
+    if (parts.kind != 0 || !parts.extension[0])
+        return false;
+    char path[300];
+    std::snprintf(path, sizeof path, "SOFTWARE\\Classes\\%s", parts.extension);
+    RKSysHKEY extensionKey = 0;
+    if (RKSysRegOpenKeyEx(RK_HKEY_LOCAL_MACHINE, path, 0, RK_KEY_READ, &extensionKey) != 0)
+        return false;
+    char className[261] = {};
+    uint32_t size = 260, type = 0;
+    const bool named = RKSysRegQueryValueEx(extensionKey, nullptr, &type, className, &size) == 0 && className[0];
+    RKSysRegCloseKey(extensionKey);
+    if (!named)
+        return false;
+    className[260] = 0;
+    char classPath[300];
+    std::snprintf(classPath, sizeof classPath, "SOFTWARE\\Classes\\%s", className);
+    RKSysHKEY classKey = 0;
+    if (RKSysRegOpenKeyEx(RK_HKEY_LOCAL_MACHINE, classPath, 0, RK_KEY_ALL_ACCESS, &classKey) != 0)
+        return false;
+    bool moved = false;
+    uint32_t value = 0;
+    size = sizeof value;
+    if (RKSysRegQueryValueEx(classKey, "RK_BrowserFlags", &type, &value, &size) != 0) {
+        size = sizeof value;
+        if (RKSysRegQueryValueEx(classKey, "BrowserFlags", &type, &value, &size) == 0 && type == RK_REG_DWORD &&
+            RKSysRegSetValueEx(classKey, "RK_BrowserFlags", RK_REG_DWORD, &value, sizeof value) == 0) {
+            RKSysRegDeleteValue(classKey, "BrowserFlags");
+            key = classPath;
+            moved = true;
+        }
+    }
+    RKSysRegCloseKey(classKey);
+    return moved;
+}
+
+void PLXBrowser::RestoreBrowserFlags(const std::string& key)
+{
+    RKSysHKEY classKey = 0;
+    if (RKSysRegOpenKeyEx(RK_HKEY_LOCAL_MACHINE, key.c_str(), 0, RK_KEY_ALL_ACCESS, &classKey) != 0)
+        return;
+    uint32_t value = 0, size = sizeof value, type = 0;
+    if (RKSysRegQueryValueEx(classKey, "RK_BrowserFlags", &type, &value, &size) == 0 &&
+        RKSysRegSetValueEx(classKey, "BrowserFlags", RK_REG_DWORD, &value, sizeof value) == 0)
+        RKSysRegDeleteValue(classKey, "RK_BrowserFlags");
+    RKSysRegCloseKey(classKey);
 }
 
 void PLXBrowser::StartPoll()
@@ -457,6 +594,14 @@ void PLXBrowser::Poll()
         UpdateStatus();
         return;
     }
+    if (m_busyId == PLXBrowserDetail::kNoId)
+        m_busyId = m_control.GetDispID("Busy");
+    if (m_busyId == -1)
+        return;
+    RKVariant busy;
+    m_control.GetProperty("Busy", &busy);
+    m_busy = busy.GetBool() ? 1 : 0;
+    UpdateStatus();
     StartPoll();
 }
 

@@ -1,14 +1,17 @@
 #pragma once
 // The object that shows a web page (or a Flash movie) in a window of its
-// own inside the page, with a status line under it. There is no embeddable
-// web control here: the window shows why, and a page the publication asks
-// to open goes to the reader's own browser when the object allows it.
+// own inside the page, with a status line under it. The web control comes
+// from the browser host object (class id, late-bound by name), which puts a
+// page of the platform's web engine in the window; when it cannot be made
+// the window says so, and a page the publication asks to open goes to the
+// reader's own browser when the object allows it.
 #include <cstdint>
 
 #include "PLXCommon/Objects/PLXWindowedGraphicalObject.h"
 #include "PLXCommon/Resources/PLXResourceIdentifier.h"
 #include "PLXCommon/View/PLXRunView.h"
 #include "platform/RKSysWindowDefs.h"
+#include "rklib2/RKUtil2/RKDispatchInvoker.h"
 #include "rklib2/RKUtil2/RKString.h"
 
 class PLXBrowserAction;
@@ -70,8 +73,8 @@ public:
     void SetRect(const RKRect& rect, bool redraw) override;
     using PLXGraphicalObject::SetRect;
 
-    // Attaches the web control in the host window; here it always fails
-    // and the window says so.
+    // Attaches the web control in the host window; when it cannot, the
+    // window says so.
     bool CreateControl();
     // Navigates to the request's address (the stored page when it is
     // empty), or to the named variable's value for code 982.
@@ -88,8 +91,13 @@ public:
     // The address the reader's browser may be given: a web or file address,
     // or a local path; anything else is refused.
     static bool IsOpenableAddress(const char* address);
+    // Test access to the registry step.
+    static bool SaveBrowserFlagsForTest(const RKString& address, std::string& key) { return SaveBrowserFlags(address, key); }
+    static void RestoreBrowserFlagsForTest(const std::string& key) { RestoreBrowserFlags(key); }
 
     RKSysHWND GetHostWindow() const { return m_hostWindow; }
+    RKSysHWND GetControlWindow() const { return m_controlWindow; }
+    IRKDispatch* GetControl() const { return m_control.GetDispatch(); }
     bool IsCreated() const { return m_created != 0; }
     int32_t GetMode() const { return m_mode; }
     int32_t GetBusy() const { return m_busy; }
@@ -108,12 +116,23 @@ private:
     void ShowCreateError();
     void StartPoll();
     void OpenInDefaultBrowser(const RKString& address);
+    // Calls a method of the control without arguments: busy, status, poll.
+    void Command(const char* name);
+    void ReleaseControl();
+    // Around a navigation to a local file: the file class's "BrowserFlags"
+    // is set aside as "RK_BrowserFlags" and put back afterwards.
+    static bool SaveBrowserFlags(const RKString& address, std::string& key);
+    static void RestoreBrowserFlags(const std::string& key);
     // The stored page, or the given text as a file name, resolved to a path
     // or an address.
     RKString ResolveAddress(const RKString& text);
 
     BrowserChildWindowCallback m_callback{*this};
     RKSysHWND m_hostWindow = 0;
+    RKSysHWND m_controlWindow = 0;
+    RKDispatchInvoker m_host;
+    RKDispatchInvoker m_control;
+    int32_t m_busyId = -2000;
     int32_t m_created = 0;
     int32_t m_mode = 0;
     int32_t m_busy = 0;

@@ -1,5 +1,8 @@
 #include "PLXCommon/Script/PLXScriptInputFunctions.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -8,15 +11,19 @@
 #include "PLXCommon/Publication/PLXPageInstance.h"
 #include "PLXCommon/Script/PLXGlobalFunctions.h"
 #include "PLXCommon/Script/PLXScriptMethodReply.h"
+#include "PLXCommon/Files/PLXFileManager.h"
+#include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/View/PLXView.h"
 #include "platform/RKSysClipboard.h"
 #include "platform/RKSysDisplayBackend.h"
+#include "platform/RKSysHtmlHelp.h"
 #include "platform/RKSysGlobalMemory.h"
 #include "platform/RKSysKeyState.h"
 #include "platform/RKSysWindow.h"
 #include "platform/RKSysWindowDefs.h"
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKUtil2/RKJoystick.h"
+#include "rklib2/RKUtil2/RKTrace.h"
 #include "script/RKScriptObject.h"
 #include "script/RKScriptValue.h"
 
@@ -203,11 +210,41 @@ PLX_INPUT_FUNCTION(ToClipboard)
     return Answer(status, context, RKScriptValue());
 }
 
-// Neither help system exists here: both calls do nothing.
+// WinHelp files have no help engine here: the call does nothing, as without
+// the system's help library.
 PLX_INPUT_FUNCTION(NoHelp)
 {
     (void)args;
     (void)count;
+    return Answer(status, context, RKScriptValue());
+}
+
+// A compiled HTML Help file at the topic of a context number, or its index
+// without one, in the player's help window. A name without a folder is the
+// publication folder's when the file is there.
+PLX_INPUT_FUNCTION(HtmlHelp)
+{
+    if (count < 1 || !args)
+        return Answer(status, context, RKScriptValue());
+    std::string file = Text(args[0]);
+    const int32_t topic = count > 1 ? args[1].ToInteger() : 0;
+    std::replace(file.begin(), file.end(), '\\', '/');
+    if (!file.empty() && file[0] != '/') {
+        PLXApp* app = PLXApp::GetCurrent();
+        PLXFileManager* files = app ? app->GetFileManager() : nullptr;
+        if (files && !files->GetPublicationFolder().IsEmpty()) {
+            std::string folder = files->GetPublicationFolder().GetText();
+            std::replace(folder.begin(), folder.end(), '\\', '/');
+            if (!folder.empty() && folder.back() != '/')
+                folder += '/';
+            if (access((folder + file).c_str(), R_OK) == 0)
+                file = folder + file;
+        }
+    }
+    std::string why;
+    if (!RKSysHtmlHelp(RKSysGetMainWindow(), file, topic != 0 ? RK_HH_HELP_CONTEXT : RK_HH_DISPLAY_INDEX,
+                       uint32_t(topic), why))
+        RKTRACE("HtmlHelp : %s\n", why.c_str());
     return Answer(status, context, RKScriptValue());
 }
 
@@ -238,6 +275,6 @@ const PLXScriptMethodEntry PLXScriptInputFunctions::MethodTable[] = {
     {"GetJoystickState", PLXScriptInputFunctionsDetail::GetJoystickState, 0, 1251},
     {"ToClipboard", PLXScriptInputFunctionsDetail::ToClipboard, 0, 440},
     {"WinHelp", PLXScriptInputFunctionsDetail::NoHelp, 1, 1287},
-    {"HtmlHelp", PLXScriptInputFunctionsDetail::NoHelp, 1, 1289},
+    {"HtmlHelp", PLXScriptInputFunctionsDetail::HtmlHelp, 1, 1289},
     {nullptr, nullptr, 0, 0},
 };

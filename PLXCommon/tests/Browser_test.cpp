@@ -8,9 +8,13 @@
 #include <string>
 
 #include "PLXCommon/Actions/PLXBrowserAction.h"
+#include "PLXCommon/Objects/PLXBrowserHost.h"
 #include "PLXCommon/Objects/PLXPlayerBrowser.h"
 #include "PLXCommon/tests/PLXWrittenFolder.h"
+#include "platform/RKSysRegistry.h"
 #include "rklib2/RKFile2/RKFileException.h"
+#include "rklib2/RKUtil2/RKDispatchInvoker.h"
+#include "rklib2/RKUtil2/RKInterfacePtr.h"
 
 namespace BrowserTest {
 
@@ -101,6 +105,93 @@ TEST(BrowserAddresses, OnlyWebAndFileAddressesAndPathsOpen)
     };
     for (const Case& c : cases)
         EXPECT_EQ(PLXBrowser::IsOpenableAddress(c.address), c.opens) << c.address;
+}
+
+// The machine registry's file class of ".htm" with (or without) its
+// "BrowserFlags" and a value set aside already.
+void SetUpClass(bool flags, bool setAside)
+{
+    RKSysRegDeleteTree(RK_HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\.htm");
+    RKSysRegDeleteTree(RK_HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\htmlfile");
+    RKSysRegSetValue(RK_HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\.htm", RK_REG_SZ, "htmlfile", 8);
+    RKSysHKEY key = 0;
+    ASSERT_EQ(RKSysRegCreateKey(RK_HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\htmlfile", &key), 0);
+    const uint32_t eight = 8, nine = 9;
+    if (flags)
+        RKSysRegSetValueEx(key, "BrowserFlags", RK_REG_DWORD, &eight, 4);
+    if (setAside)
+        RKSysRegSetValueEx(key, "RK_BrowserFlags", RK_REG_DWORD, &nine, 4);
+    RKSysRegCloseKey(key);
+}
+
+// The class's two values: -1 where one is absent.
+std::pair<int64_t, int64_t> ClassValues()
+{
+    RKSysHKEY key = 0;
+    if (RKSysRegOpenKeyEx(RK_HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\htmlfile", 0, RK_KEY_READ, &key) != 0)
+        return {-1, -1};
+    auto read = [&](const char* name) -> int64_t {
+        uint32_t value = 0, size = 4, type = 0;
+        return RKSysRegQueryValueEx(key, name, &type, &value, &size) == 0 ? int64_t(value) : -1;
+    };
+    const auto values = std::make_pair(read("BrowserFlags"), read("RK_BrowserFlags"));
+    RKSysRegCloseKey(key);
+    return values;
+}
+
+TEST(BrowserFlags, ALocalPagesClassFlagsAreSetAsideForTheNavigationAndPutBack)
+{
+    struct Case {
+        const char* address;
+        bool flags, setAside, moves;
+        const char* what;
+    } cases[] = {
+        {"/pages/index.htm", true, false, true, "a local page of a class with flags"},
+        {"http://example.org/index.htm", true, false, false, "a web address leaves the registry alone"},
+        {"/pages/index.htm", true, true, false, "flags set aside already stay as they are"},
+        {"/pages/index.htm", false, false, false, "a class without flags"},
+        {"/pages/picture.png", true, false, false, "another extension's class"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUpClass(c.flags, c.setAside);
+        const auto before = ClassValues();
+        std::string key;
+        ASSERT_EQ(PLXBrowser::SaveBrowserFlagsForTest(RKString(c.address), key), c.moves);
+        if (!c.moves) {
+            EXPECT_EQ(ClassValues(), before);
+            continue;
+        }
+        EXPECT_EQ(key, "SOFTWARE\\Classes\\htmlfile");
+        EXPECT_EQ(ClassValues(), std::make_pair(int64_t(-1), int64_t(8))) << "set aside during the navigation";
+        PLXBrowser::RestoreBrowserFlagsForTest(key);
+        EXPECT_EQ(ClassValues(), std::make_pair(int64_t(8), int64_t(-1))) << "put back afterwards";
+    }
+    RKSysRegDeleteTree(RK_HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\.htm");
+    RKSysRegDeleteTree(RK_HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\htmlfile");
+}
+
+TEST(BrowserHost, TheHostObjectAnswersItsMembersByNameAndFailsWithoutAWindow)
+{
+    RKInterfacePtr<IRKDispatch> host;
+    IRKLibraryEntryPoint* module = PLXGetBrowserLibraryEntryPoint();
+    ASSERT_TRUE(module->CreateInstance(CLSID_PLXBrowserHost, IID_IRKDispatch, host.GetVoidAddressOf(), nullptr));
+    module->Release();
+    RKDispatchInvoker invoker;
+    invoker.SetDispatch(host.Get());
+    for (const char* name : {"AttachToWebInterface", "AttachToControl", "GetWebDispatchPtr", "m_HWND"})
+        EXPECT_GE(invoker.GetDispID(name), 0) << name;
+    EXPECT_EQ(invoker.GetDispID("Navigate"), -1) << "the control's members are not the host's";
+    // Nothing is attached yet; a window that is not there attaches nothing.
+    RKVariant control;
+    EXPECT_NE(invoker.GetProperty("GetWebDispatchPtr", &control), RK_DISP_S_OK);
+    const RKVariant noWindow = RKVariant::FromInt(12345);
+    EXPECT_NE(invoker.Call("AttachToWebInterface", nullptr, &noWindow), RK_DISP_S_OK);
+    RKVariant why;
+    invoker.GetProperty("LastError", &why);
+    EXPECT_FALSE(why.GetString().empty());
+    // Mode 1 has no Flash control to host.
+    EXPECT_NE(invoker.Call("AttachToControl", nullptr, &noWindow), RK_DISP_S_OK);
 }
 
 } // namespace BrowserTest

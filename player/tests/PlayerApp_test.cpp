@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "PLXCommon/Objects/PLXBrowserHost.h"
 #include "PLXCommon/Publication/PLXPublication.h"
 #include "platform/RKSysDebug.h"
 #include "platform/RKSysHeadlessBackend.h"
@@ -667,10 +668,12 @@ TEST(PlayerApp, LoadingRegistersTheRestOfTheModulesOnceTheFilesLast)
     EXPECT_FALSE(makes(CLSID_RKCompiledFile, IID_IRKCompiledFile));
     const std::string demo = RKTestInBuild(RK_DEMO_IN_BUILD);
     // Drawing, vector, text, video, transitions, QuickTime, joystick,
-    // vector-animation movies, FLC animations and files; a second run adds none.
+    // vector-animation movies, FLC animations, the browser host and files; a
+    // second run adds none.
     for (int run = 0; run < 2; ++run) {
         ASSERT_EQ(holder.app->LoadPublication(RKString(demo.c_str())), PLXPlayerApp::kLoaded);
-        EXPECT_EQ(holder.app->GetLibraryCount(), own + 10) << run;
+        EXPECT_EQ(holder.app->GetLibraryCount(), own + 11) << run;
+        EXPECT_TRUE(makes(CLSID_PLXBrowserHost, IID_IRKDispatch)) << run;
         EXPECT_TRUE(makes(CLSID_RKQuicktimeVideoStream, IID_IRKVideoStream)) << run;
         EXPECT_TRUE(makes(CLSID_RKQuicktimeWndPlayer, IID_IRKWndVideoPlayer)) << run;
         EXPECT_TRUE(makes(CLSID_RKVATimeMovie, IID_IRKVATimeMovie)) << run;

@@ -1,0 +1,88 @@
+#pragma once
+// A web page in a child window of the layer. The web engine module is
+// loaded the first time a view is made (never at start-up); its pictures are
+// drawn into the window like any other window's, and the window's mouse,
+// wheel and keyboard messages go to the page.
+//
+// On the virtual clock (headless runs) every operation that can change the
+// page holds the clock until the engine says its effect has settled (loads
+// finished and drawn, bounded by the engine), and the window shows only
+// those settled pictures, so the frames of a run are the same every time.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/RKSysWindowDefs.h"
+
+struct RKWebEngineApi;
+struct RKWebEngineView;
+
+class RKSysWebView {
+public:
+    // Why the engine is not there, or "" when it loads. Loads it on first call.
+    static std::string EngineProblem();
+
+    // The view's window is a child of PARENT at RECT (client coordinates of
+    // the parent); null with WHY set when the engine cannot serve.
+    static std::unique_ptr<RKSysWebView> Create(RKSysHWND parent, const RKSysRect& rect, std::string& why);
+    ~RKSysWebView();
+    RKSysWebView(const RKSysWebView&) = delete;
+    RKSysWebView& operator=(const RKSysWebView&) = delete;
+
+    RKSysHWND GetWindow() const { return m_window; }
+
+    // Addresses of other schemes than http, https, file, about and data are
+    // refused by the engine.
+    void Navigate(const std::string& address);
+    void GoBack();
+    void GoForward();
+    void Reload();
+    void Stop();
+    bool IsBusy() const;
+    std::string GetAddress() const;
+
+    // An address as given (with a scheme), or a local path as a file
+    // address (made absolute, escaped).
+    static std::string AddressOf(const std::string& text);
+
+    // Prints the picture shown on one page of the player's printer (the
+    // print dialog first when asked); false with WHY when nothing printed.
+    bool Print(bool prompt, uint32_t owner, const std::string& documentName, std::string& why);
+
+    // The picture the window shows (0x00RRGGBB, top-down).
+    bool GetPicture(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height);
+
+    // A page asks to save a file: the answer is the file to write, or "" to
+    // refuse. Without an asker the reader is asked in a Yes/No box (No is
+    // the default) and the file goes into the downloads folder.
+    using DownloadAsker = std::function<std::string(const std::string& address, const std::string& name)>;
+    void SetDownloadAsker(DownloadAsker asker) { m_asker = std::move(asker); }
+
+    // The messages the engine's thread posts to the view's window: a new
+    // frame, and operations settled (wParam: how many).
+    static constexpr uint32_t kFrameMessage = 0x8000 + 0x251;
+    static constexpr uint32_t kSettledMessage = 0x8000 + 0x252;
+
+    // For the layer's window procedure.
+    intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam, bool& handled);
+
+private:
+    RKSysWebView() = default;
+    void Hold();
+    void TakePicture();
+    void Paint();
+    void Download(uint32_t id, const std::string& address, const std::string& name);
+
+    const RKWebEngineApi* m_api = nullptr;
+    RKWebEngineView* m_view = nullptr;
+    RKSysHWND m_window = 0;
+    uint32_t m_handle = 0;
+    bool m_virtual = false;
+    uint32_t m_holds = 0;
+    std::vector<uint32_t> m_picture;
+    int32_t m_pictureWidth = 0, m_pictureHeight = 0;
+    int32_t m_cursor = 0;
+    DownloadAsker m_asker;
+};

@@ -1,0 +1,2 @@
+#define IDH_WELCOME 10
+#define IDH_BROWSER 20
