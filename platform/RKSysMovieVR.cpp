@@ -483,11 +483,18 @@ public:
             in->downPan = in->pan;
             in->downTilt = in->tilt;
             in->pressed = SpotAt(in, p);
+            // The window follows the pointer until the button is let go,
+            // inside it or not.
+            if (RKSysMoviePort* port = in->movie->GetPort(); port && port->GetWindow())
+                RKSysSetCapture(port->GetWindow());
             return true;
         }
         case RKSysMovieEvent::kMouseUp:
             if (!in->buttonDown)
                 return false;
+            if (RKSysMoviePort* port = in->movie->GetPort();
+                port && port->GetWindow() && RKSysGetCapture() == port->GetWindow())
+                RKSysReleaseCapture();
             Release(in, event);
             return true;
         case RKSysMovieEvent::kNull:
