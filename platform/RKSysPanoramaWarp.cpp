@@ -62,22 +62,28 @@ inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t w)
     return (rb & 0xFF00FF) | (g & 0x00FF00);
 }
 
-uint32_t Bilinear(const RKSysCylinder& c, const Frame& f, double x, double y)
+constexpr int32_t kSpan = 32;
+constexpr double kStepError = 0.01;
+
+// The blend of the four texels around a point in 16.16 picture pixels
+// (inside the picture), their centres half a texel in.
+inline uint32_t BilinearFixed(const RKSysCylinder& c, bool wraps, int64_t fx, int64_t fy)
 {
-    const double u = x - 0.5, v = y - 0.5;
-    const double fu = std::floor(u), fv = std::floor(v);
-    int32_t x0 = int32_t(fu), y0 = int32_t(fv);
-    const uint32_t wx = uint32_t((u - fu) * 256.0 + 0.5), wy = uint32_t((v - fv) * 256.0 + 0.5);
+    const int64_t u = fx - 32768, v = fy - 32768;
+    int32_t x0 = int32_t(u >> 16), y0 = int32_t(v >> 16);
+    const uint32_t wx = uint32_t((u >> 8) & 0xFF), wy = uint32_t((v >> 8) & 0xFF);
     int32_t x1 = x0 + 1, y1 = y0 + 1;
-    if (f.wraps) {
-        x0 = (x0 % f.width + f.width) % f.width;
-        x1 = x1 % f.width;
+    if (wraps) {
+        if (x0 < 0)
+            x0 += c.width;
+        if (x1 >= c.width)
+            x1 -= c.width;
     } else {
-        x0 = std::clamp(x0, 0, f.width - 1);
-        x1 = std::clamp(x1, 0, f.width - 1);
+        x0 = std::max(x0, 0);
+        x1 = std::min(x1, c.width - 1);
     }
-    y0 = std::clamp(y0, 0, f.height - 1);
-    y1 = std::clamp(y1, 0, f.height - 1);
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, c.height - 1);
     const uint32_t* r0 = &c.pixels[size_t(y0) * size_t(c.width)];
     const uint32_t* r1 = &c.pixels[size_t(y1) * size_t(c.width)];
     return Blend(Blend(r0[x0], r0[x1], wx), Blend(r1[x0], r1[x1], wx), wy);
@@ -121,6 +127,7 @@ void RKSysPanoramaWarp::Render(const RKSysCylinder& c, const RKSysPanoramaView& 
     if (!out || v.width <= 0 || v.height <= 0)
         return;
     const bool ok = MakeFrame(c, v, f) && c.pixels.size() >= size_t(c.width) * size_t(c.height);
+    const int64_t wide = int64_t(c.width) << 16, high = int64_t(c.height) << 16;
     for (int32_t j = 0; j < v.height; ++j) {
         uint32_t* row = out + ptrdiff_t(j) * pitch;
         if (!ok) {
@@ -128,19 +135,57 @@ void RKSysPanoramaWarp::Render(const RKSysCylinder& c, const RKSysPanoramaView& 
             continue;
         }
         const double dy = j + 0.5 - v.height / 2.0;
-        for (int32_t i = 0; i < v.width; ++i) {
-            double x = 0, y = 0;
-            Cast(f, i + 0.5 - v.width / 2.0, dy, x, y);
-            if (!Column(f, x) || !(y >= 0 && y < c.height)) {
-                row[i] = 0;
+        // The exact point every span of pixels, straight steps between. A
+        // step's error is an eighth of the span squared times the map's
+        // bend, at most 0.65 r / a^2 across (the column, r atan(dx / a))
+        // and r |up| / a^3 down (the row, r up / sqrt(dx^2 + a^2)), a the
+        // ray's reach ahead: the span keeps it within a hundredth of a texel.
+        const double ahead = f.focal * f.cosTilt + dy * f.sinTilt, up = -dy * f.cosTilt + f.focal * f.sinTilt;
+        const double bend = std::max(0.65 * f.radius / (ahead * ahead),
+                                     f.radius * std::abs(up) * f.rowScale / (ahead * ahead * ahead));
+        const int32_t span =
+            bend > 0 ? int32_t(std::clamp(std::sqrt(8 * kStepError / bend), 1.0, double(kSpan))) : kSpan;
+        double x0 = 0, y0 = 0;
+        Cast(f, 0.5 - v.width / 2.0, dy, x0, y0);
+        for (int32_t i = 0; i < v.width; i += span) {
+            const int32_t n = std::min(span, v.width - i);
+            double x1 = 0, y1 = 0;
+            Cast(f, i + n + 0.5 - v.width / 2.0, dy, x1, y1);
+            double startX = x0;
+            if (f.wraps) {
+                startX = std::fmod(startX, double(c.width));
+                if (startX < 0)
+                    startX += c.width;
+            }
+            int64_t fx = int64_t(std::llround(startX * 65536.0)), fy = int64_t(std::llround(y0 * 65536.0));
+            const int64_t sx = int64_t(std::llround((x1 - x0) * 65536.0 / n)),
+                          sy = int64_t(std::llround((y1 - y0) * 65536.0 / n));
+            uint32_t* px = row + i;
+            const int64_t lastX = fx + sx * (n - 1), lastY = fy + sy * (n - 1);
+            if (!bilinear && std::min(fx, lastX) >= 0 && std::max(fx, lastX) < wide && std::min(fy, lastY) >= 0 &&
+                std::max(fy, lastY) < high) {
+                // The whole span on the picture, without a seam.
+                for (int32_t k = 0; k < n; ++k, fx += sx, fy += sy)
+                    px[k] = c.pixels[size_t(fy >> 16) * size_t(c.width) + size_t(fx >> 16)];
+                x0 = x1;
+                y0 = y1;
                 continue;
             }
-            if (bilinear) {
-                row[i] = Bilinear(c, f, x, y);
-            } else {
-                const int32_t xi = std::min(int32_t(x), c.width - 1), yi = std::min(int32_t(y), c.height - 1);
-                row[i] = c.pixels[size_t(yi) * size_t(c.width) + size_t(xi)];
+            for (int32_t k = 0; k < n; ++k, fx += sx, fy += sy) {
+                if (f.wraps) {
+                    if (fx >= wide)
+                        fx -= wide;
+                    else if (fx < 0)
+                        fx += wide;
+                }
+                if (fy < 0 || fy >= high || fx < 0 || fx >= wide) {
+                    px[k] = 0;
+                    continue;
+                }
+                px[k] = bilinear ? BilinearFixed(c, f.wraps, fx, fy) : c.pixels[size_t(fy >> 16) * size_t(c.width) + size_t(fx >> 16)];
             }
+            x0 = x1;
+            y0 = y1;
         }
     }
 }
