@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
@@ -25,12 +27,38 @@ constexpr int32_t kClickSlack = 3;
 
 struct Instance;
 
+// An object node: its grid of views, one decoded at a time. Pans run
+// across the columns (column 0 at the minimum pan, a full circle wrapping),
+// tilts down the rows (row 0 at the maximum tilt).
+struct ObjectViews {
+    const RKSysQtvrNode* node = nullptr;
+    double minPan = 0, maxPan = 0, minTilt = 0, maxTilt = 0, minFov = 0, maxFov = 0;
+    double defaultPan = 0, defaultTilt = 0, defaultFov = 0, motion = 0;
+    uint32_t cached = UINT32_MAX;
+    std::vector<uint32_t> pixels;
+    int32_t width = 0, height = 0;
+
+    bool Wraps() const { return maxPan - minPan >= 2 * 3.14159265358979323846 - 1e-4; }
+    uint32_t ViewAt(double pan, double tilt) const
+    {
+        const int64_t columns = node->object.columns, rows = node->object.rows;
+        const double range = maxPan - minPan;
+        const double step = Wraps() ? range / double(columns) : columns > 1 ? range / double(columns - 1) : 0;
+        int64_t column = step > 0 ? std::llround((pan - minPan) / step) : 0;
+        column = Wraps() ? ((column % columns) + columns) % columns : std::clamp<int64_t>(column, 0, columns - 1);
+        const double tiltStep = rows > 1 ? (maxTilt - minTilt) / double(rows - 1) : 0;
+        const int64_t row = tiltStep > 0 ? std::clamp<int64_t>(std::llround((maxTilt - tilt) / tiltStep), 0, rows - 1) : 0;
+        return uint32_t(row * columns + column);
+    }
+};
+
 // The runtime's reading of one movie, kept with it.
 struct MovieData : RKSysMovie::Attachment {
     bool ok = false;
     std::string error;
     RKSysQtvrMovie file;
     std::map<uint32_t, std::shared_ptr<RKSysPanoramaNodeImage>> images;
+    std::map<uint32_t, std::shared_ptr<ObjectViews>> objects;
     std::map<uint32_t, std::string> imageErrors;
     std::vector<std::unique_ptr<Instance>> instances;
 };
@@ -43,6 +71,7 @@ struct Instance {
     double pan = 0, tilt = 0, fov = 1;
     uint32_t node = 0;
     std::shared_ptr<RKSysPanoramaNodeImage> image;
+    std::shared_ptr<ObjectViews> object;
     std::map<uint32_t, std::set<uint32_t>> disabled; // by node
     std::map<int32_t, std::pair<RKSysMovieVR::InterceptProc, intptr_t>> intercepts;
     RKSysMovieVR::MouseOverProc mouseOver = nullptr;
@@ -70,6 +99,53 @@ std::shared_ptr<RKSysPanoramaNodeImage> ImageOf(MovieData* d, const std::string&
     return image;
 }
 
+// The view decoded into the node's cache.
+bool LoadView(ObjectViews& o, const MovieData* d, const std::string& path, uint32_t view, std::string& error)
+{
+    if (o.cached == view)
+        return true;
+    o.cached = UINT32_MAX;
+    if (!RKSysPanoramaDecode::ObjectView(path, d->file, *o.node, view, o.pixels, o.width, o.height, error))
+        return false;
+    o.cached = view;
+    return true;
+}
+
+std::shared_ptr<ObjectViews> ObjectOf(MovieData* d, const std::string& path, uint32_t id)
+{
+    auto it = d->objects.find(id);
+    if (it != d->objects.end())
+        return it->second;
+    const RKSysQtvrNode* node = d->file.Node(id);
+    if (!node || !node->hasObject)
+        return nullptr;
+    auto o = std::make_shared<ObjectViews>();
+    const RKSysQtvrObject& s = node->object;
+    o->node = node;
+    o->minPan = s.minPan * kDegree;
+    o->maxPan = s.maxPan * kDegree;
+    if (!(o->maxPan >= o->minPan))
+        std::swap(o->minPan, o->maxPan);
+    o->minTilt = s.minTilt * kDegree;
+    o->maxTilt = s.maxTilt * kDegree;
+    if (!(o->maxTilt >= o->minTilt))
+        std::swap(o->minTilt, o->maxTilt);
+    o->maxFov = s.fov > 0 ? s.fov * kDegree : 0;
+    o->minFov = s.minFov > 0 ? std::min(s.minFov * kDegree, o->maxFov) : o->maxFov;
+    o->defaultPan = s.defaultPan * kDegree;
+    o->defaultTilt = s.defaultTilt * kDegree;
+    o->defaultFov = s.defaultFov > 0 ? s.defaultFov * kDegree : o->maxFov;
+    // The pan a drag across the whole window turns.
+    o->motion = (s.mouseMotionScale > 0 ? s.mouseMotionScale : 180.0f) * kDegree;
+    std::string error;
+    if (!LoadView(*o, d, path, o->ViewAt(o->defaultPan, o->defaultTilt), error)) {
+        d->imageErrors[id] = error;
+        return nullptr;
+    }
+    d->objects[id] = o;
+    return o;
+}
+
 MovieData* Data(RKSysMovie* movie)
 {
     if (!movie)
@@ -83,7 +159,8 @@ MovieData* Data(RKSysMovie* movie)
     MovieData* d = data.get();
     movie->SetAttachment(std::move(data));
     // A movie whose first node cannot be shown is no panorama either.
-    if (d->ok && !ImageOf(d, movie->GetPath(), d->file.defaultNode)) {
+    if (d->ok && !ImageOf(d, movie->GetPath(), d->file.defaultNode) &&
+        !ObjectOf(d, movie->GetPath(), d->file.defaultNode)) {
         d->ok = false;
         d->error = "node " + std::to_string(d->file.defaultNode) + ": " + d->imageErrors[d->file.defaultNode];
     }
@@ -118,6 +195,27 @@ RKSysPanoramaView ViewOf(const Instance* in)
 // the circle or keeps the view inside a partial panorama.
 void Constrain(Instance* in)
 {
+    if (in->object) {
+        const ObjectViews& o = *in->object;
+        if (!std::isfinite(in->pan))
+            in->pan = o.defaultPan;
+        if (!std::isfinite(in->tilt))
+            in->tilt = o.defaultTilt;
+        if (!std::isfinite(in->fov))
+            in->fov = o.defaultFov;
+        const double span = o.maxPan - o.minPan;
+        if (o.Wraps()) {
+            in->pan = std::fmod(in->pan - o.minPan, span);
+            if (in->pan < 0)
+                in->pan += span;
+            in->pan += o.minPan;
+        } else {
+            in->pan = std::clamp(in->pan, o.minPan, o.maxPan);
+        }
+        in->tilt = std::clamp(in->tilt, o.minTilt, o.maxTilt);
+        in->fov = std::clamp(in->fov, o.minFov, o.maxFov);
+        return;
+    }
     if (!in->image)
         return;
     const RKSysPanoramaNodeImage& im = *in->image;
@@ -145,13 +243,15 @@ void Constrain(Instance* in)
 bool GoToNode(Instance* in, uint32_t id)
 {
     std::shared_ptr<RKSysPanoramaNodeImage> image = ImageOf(in->data, in->movie->GetPath(), id);
-    if (!image)
+    std::shared_ptr<ObjectViews> object = image ? nullptr : ObjectOf(in->data, in->movie->GetPath(), id);
+    if (!image && !object)
         return false;
     in->node = id;
     in->image = image;
-    in->pan = image->defaultPan;
-    in->tilt = image->defaultTilt;
-    in->fov = image->defaultFov;
+    in->object = object;
+    in->pan = image ? image->defaultPan : object->defaultPan;
+    in->tilt = image ? image->defaultTilt : object->defaultTilt;
+    in->fov = image ? image->defaultFov : object->defaultFov;
     in->entered = in->pressed = 0;
     Constrain(in);
     return true;
@@ -184,14 +284,41 @@ float ToUnits(const Instance* in, double angle)
     return float(in->units == RKSysMovieVR::kDegrees ? angle / kDegree : angle);
 }
 
+// The object's view under the angles, its middle a field of view's share
+// of the widest, scaled into the window at the nearest pixel.
+bool DrawObject(Instance* in, const RKSysPanoramaView& v)
+{
+    ObjectViews& o = *in->object;
+    std::string error;
+    if (!LoadView(o, in->data, in->movie->GetPath(), o.ViewAt(in->pan, in->tilt), error) || o.width <= 0 ||
+        o.height <= 0)
+        return false;
+    const double share = o.maxFov > 0 ? std::clamp(in->fov / o.maxFov, 0.01, 1.0) : 1.0;
+    const double cw = o.width * share, ch = o.height * share;
+    const double left = (o.width - cw) / 2, top = (o.height - ch) / 2;
+    for (int32_t y = 0; y < v.height; ++y) {
+        const int32_t sy = std::clamp(int32_t(top + (y + 0.5) * ch / v.height), 0, o.height - 1);
+        for (int32_t x = 0; x < v.width; ++x) {
+            const int32_t sx = std::clamp(int32_t(left + (x + 0.5) * cw / v.width), 0, o.width - 1);
+            in->frame[size_t(y) * size_t(v.width) + size_t(x)] = o.pixels[size_t(sy) * size_t(o.width) + size_t(sx)];
+        }
+    }
+    return true;
+}
+
 void Draw(Instance* in, bool bilinear)
 {
     RKSysMoviePort* port = in->movie->GetPort();
     const RKSysPanoramaView v = ViewOf(in);
-    if (!port || !in->image || v.width <= 0 || v.height <= 0)
+    if (!port || (!in->image && !in->object) || v.width <= 0 || v.height <= 0)
         return;
     in->frame.resize(size_t(v.width) * size_t(v.height));
-    RKSysPanoramaWarp::Render(in->image->cylinder, v, bilinear, in->frame.data(), v.width);
+    if (in->object) {
+        if (!DrawObject(in, v))
+            return;
+    } else {
+        RKSysPanoramaWarp::Render(in->image->cylinder, v, bilinear, in->frame.data(), v.width);
+    }
     port->DrawPixels(in->frame.data(), v.width, v.height, in->movie->GetBox());
 }
 
@@ -259,7 +386,8 @@ void Drag(Instance* in, RKSysPoint p)
     const RKSysPanoramaView v = ViewOf(in);
     if (v.height <= 0)
         return;
-    const double perPixel = in->fov / v.height;
+    // An object turns by its motion scale across the window's width.
+    const double perPixel = in->object ? in->object->motion / std::max(1, v.width) : in->fov / v.height;
     const double pan = in->downPan + dx * perPixel, tilt = in->downTilt + dy * perPixel;
     bool changed = false;
     if (pan != in->pan && Call(in, RKSysMovieVR::kSetPanAngle, {})) {
@@ -329,14 +457,17 @@ public:
             in->units = last.units;
             in->node = last.node;
             in->image = last.image;
+            in->object = last.object;
             in->pan = last.pan;
             in->tilt = last.tilt;
             in->fov = last.fov;
             in->disabled = last.disabled;
         }
-        if (!in->image && !GoToNode(in.get(), d->file.defaultNode))
+        if (!in->image && !in->object && !GoToNode(in.get(), d->file.defaultNode))
             return nullptr;
         Constrain(in.get());
+        // The first view is there before anything asks for it.
+        Draw(in.get(), true);
         d->instances.push_back(std::move(in));
         return d->instances.back().get();
     }
@@ -441,19 +572,20 @@ public:
     int32_t GetViewingLimits(RKSysMovieVRInstance instance, int16_t kind, float& minimum, float& maximum) override
     {
         Instance* in = Of(instance);
-        if (!in || !in->image)
+        if (!in || (!in->image && !in->object))
             return kBadInstance;
-        const RKSysPanoramaNodeImage& im = *in->image;
+        const RKSysPanoramaNodeImage* im = in->image.get();
+        const ObjectViews* o = in->object.get();
         double lo = 0, hi = 0;
         switch (kind) {
         case kPanLimits:
-            lo = im.cylinder.minPan, hi = im.cylinder.maxPan;
+            lo = im ? im->cylinder.minPan : o->minPan, hi = im ? im->cylinder.maxPan : o->maxPan;
             break;
         case kTiltLimits:
-            lo = im.cylinder.minTilt, hi = im.cylinder.maxTilt;
+            lo = im ? im->cylinder.minTilt : o->minTilt, hi = im ? im->cylinder.maxTilt : o->maxTilt;
             break;
         case kFieldOfViewLimits:
-            lo = im.minFov, hi = im.maxFov;
+            lo = im ? im->minFov : o->minFov, hi = im ? im->maxFov : o->maxFov;
             break;
         default:
             return kNoLimits;

@@ -58,8 +58,9 @@ public:
         }
         return true;
     }
-    // One sample; with ids its 8-bit values, else 0x00RRGGBB pixels.
-    bool Decode(const std::vector<uint8_t>& bytes, int32_t w, int32_t h, bool ids, std::vector<uint32_t>& pixels,
+    // One sample; with ids its 8-bit values, else 0x00RRGGBB pixels. A
+    // size of 0 takes the frame's own.
+    bool Decode(const std::vector<uint8_t>& bytes, int32_t& w, int32_t& h, bool ids, std::vector<uint32_t>& pixels,
                 std::vector<uint8_t>& values, std::string& error)
     {
         AVPacket* packet = av_packet_alloc();
@@ -76,6 +77,11 @@ public:
             return false;
         }
         bool ok = true;
+        if (w <= 0 && h <= 0 && m_frame->width > 0 && m_frame->height > 0 &&
+            int64_t(m_frame->width) * m_frame->height <= kMaxPixels) {
+            w = m_frame->width;
+            h = m_frame->height;
+        }
         if (m_frame->width != w || m_frame->height != h) {
             error = "a tile's size is not the panorama's";
             ok = false;
@@ -149,7 +155,8 @@ bool Assemble(const std::string& path, const RKSysQtvrTrack& track, const std::v
             error = "a tile cannot be read";
             return false;
         }
-        if (!decoder.Decode(bytes, tw, th, ids, pixels, values, error))
+        int32_t w = tw, h = th;
+        if (!decoder.Decode(bytes, w, h, ids, pixels, values, error))
             return false;
         const size_t left = size_t(t % framesX) * size_t(tw), top = size_t(t / framesX) * size_t(th);
         for (int32_t y = 0; y < th; ++y)
@@ -179,10 +186,6 @@ bool RKSysPanoramaDecode::Node(const std::string& path, const RKSysQtvrMovie& fi
                                RKSysPanoramaNodeImage& image, std::string& error)
 {
     using namespace RKSysPanoramaDecodeImpl;
-    if (node.type == Code("obje")) {
-        error = "object movies are not shown";
-        return false;
-    }
     if (!node.hasPanorama) {
         error = "the node has no panorama sample";
         return false;
@@ -226,4 +229,42 @@ bool RKSysPanoramaDecode::Node(const std::string& path, const RKSysQtvrMovie& fi
     image.defaultTilt = p.defaultTilt * kDegree;
     image.defaultFov = p.defaultFov > 0 ? p.defaultFov * kDegree : image.maxFov;
     return true;
+}
+
+bool RKSysPanoramaDecode::ObjectView(const std::string& path, const RKSysQtvrMovie& file, const RKSysQtvrNode& node,
+                                     uint32_t view, std::vector<uint32_t>& pixels, int32_t& width, int32_t& height,
+                                     std::string& error)
+{
+    using namespace RKSysPanoramaDecodeImpl;
+    const RKSysQtvrTrack* track = file.Referenced(Code("imgt"), 1, true);
+    for (size_t i = 0; !track && i < file.tracks.size(); ++i)
+        if (file.tracks[i].handler == Code("vide"))
+            track = &file.tracks[i];
+    if (!track || !track->scale || file.vrTrack < 0) {
+        error = "the object's image track is missing";
+        return false;
+    }
+    // View k starts k view durations (in the movie's scale) after the node.
+    const std::vector<RKSysQtvrSample> samples = file.SamplesOf(*track, node);
+    const uint32_t vrScale = file.tracks[size_t(file.vrTrack)].scale;
+    const uint32_t movieScale = file.movieScale ? file.movieScale : vrScale;
+    if (samples.empty() || !vrScale || !movieScale) {
+        error = "the object has no views";
+        return false;
+    }
+    const long double at = (long double)node.time / vrScale + (long double)view * node.object.viewDuration / movieScale;
+    const RKSysQtvrSample* chosen = &samples.front();
+    for (const RKSysQtvrSample& s : samples)
+        if ((long double)s.time / track->scale <= at + 1e-9L)
+            chosen = &s;
+    TileDecoder decoder;
+    std::vector<uint8_t> bytes, values;
+    if (!decoder.Open(path, track->id, error))
+        return false;
+    if (!RKSysQtvr::ReadSample(path, *chosen, bytes)) {
+        error = "a view cannot be read";
+        return false;
+    }
+    width = height = 0;
+    return decoder.Decode(bytes, width, height, false, pixels, values, error);
 }

@@ -356,6 +356,45 @@ bool ReadPanorama(const uint8_t* bytes, const RKSysQtvr::Atom& pdat, RKSysQtvrPa
     return true;
 }
 
+bool ReadObject(const uint8_t* bytes, const RKSysQtvr::Atom& obji, RKSysQtvrObject& o, std::string& error)
+{
+    Reader r(bytes, obji.data + obji.size, obji.data);
+    r.Skip(4);
+    o.movieType = r.U16();
+    o.viewStates = r.U16();
+    o.defaultViewState = r.U16();
+    o.mouseDownViewState = r.U16();
+    o.viewDuration = r.U32();
+    o.columns = r.U32();
+    o.rows = r.U32();
+    o.mouseMotionScale = r.F32();
+    o.minPan = r.F32();
+    o.maxPan = r.F32();
+    o.defaultPan = r.F32();
+    o.minTilt = r.F32();
+    o.maxTilt = r.F32();
+    o.defaultTilt = r.F32();
+    o.minFov = r.F32();
+    o.fov = r.F32();
+    o.defaultFov = r.F32();
+    if (r.bad) {
+        error = "the object sample atom is too short";
+        return false;
+    }
+    const float angles[] = {o.mouseMotionScale, o.minPan, o.maxPan, o.defaultPan, o.minTilt,
+                            o.maxTilt, o.defaultTilt, o.minFov, o.fov, o.defaultFov};
+    for (float a : angles)
+        if (!(a >= -3600.0f && a <= 3600.0f)) {
+            error = "the object's angles are out of range";
+            return false;
+        }
+    if (o.columns == 0 || o.rows == 0 || uint64_t(o.columns) * o.rows > 4096) {
+        error = "the object's views are out of range";
+        return false;
+    }
+    return true;
+}
+
 bool ReadNodeInfo(const uint8_t* bytes, const RKSysQtvr::Atom& root, RKSysQtvrNode& node)
 {
     if (const RKSysQtvr::Atom* ndhd = root.Child(Code("ndhd"))) {
@@ -455,11 +494,12 @@ const RKSysQtvrNode* RKSysQtvrMovie::Node(uint32_t id) const
     return nullptr;
 }
 
-const RKSysQtvrTrack* RKSysQtvrMovie::Referenced(uint32_t kind, uint32_t index) const
+const RKSysQtvrTrack* RKSysQtvrMovie::Referenced(uint32_t kind, uint32_t index, bool object) const
 {
-    if (panoTrack < 0)
+    const int32_t from = object ? objectTrack : panoTrack;
+    if (from < 0)
         return nullptr;
-    const auto& refs = tracks[size_t(panoTrack)].references;
+    const auto& refs = tracks[size_t(from)].references;
     auto it = refs.find(kind);
     if (it == refs.end() || index < 1 || index > it->second.size())
         return nullptr;
@@ -537,6 +577,12 @@ bool RKSysQtvr::Read(const std::string& path, RKSysQtvrMovie& movie, std::string
         error = "the movie atom is damaged";
         return false;
     }
+    if (const Box* mvhd = Find(top, Code("mvhd"))) {
+        Reader r(moov.data(), mvhd->end, mvhd->begin);
+        const uint8_t version = r.U8();
+        r.Skip(3 + (version == 1 ? 16 : 8));
+        movie.movieScale = r.U32();
+    }
     for (const Box& b : top) {
         if (b.type != Code("trak"))
             continue;
@@ -547,6 +593,8 @@ bool RKSysQtvr::Read(const std::string& path, RKSysQtvrMovie& movie, std::string
             movie.vrTrack = int32_t(movie.tracks.size());
         if (track.handler == Code("pano") && movie.panoTrack < 0)
             movie.panoTrack = int32_t(movie.tracks.size());
+        if (track.handler == Code("obje") && movie.objectTrack < 0)
+            movie.objectTrack = int32_t(movie.tracks.size());
         movie.tracks.push_back(std::move(track));
     }
     if (movie.vrTrack < 0) {
@@ -615,6 +663,29 @@ bool RKSysQtvr::Read(const std::string& path, RKSysQtvrMovie& movie, std::string
             node.hasPanorama = true;
             if (!node.type)
                 node.type = Code("pano");
+        }
+    }
+    // Each object node's object sample.
+    if (movie.objectTrack >= 0) {
+        const RKSysQtvrTrack& object = movie.tracks[size_t(movie.objectTrack)];
+        for (RKSysQtvrNode& node : movie.nodes) {
+            if (node.hasPanorama)
+                continue;
+            const std::vector<RKSysQtvrSample> samples = movie.SamplesOf(object, node);
+            if (samples.empty())
+                continue;
+            Atom root;
+            if (!SampleAtoms(path, samples.front(), bytes, root, error))
+                return false;
+            const Atom* obji = root.Child(Code("obji"));
+            if (!obji) {
+                error = "an object sample has no object sample atom";
+                return false;
+            }
+            if (!ReadObject(bytes.data(), *obji, node.object, error))
+                return false;
+            node.hasObject = true;
+            node.type = Code("obje");
         }
     }
     return true;

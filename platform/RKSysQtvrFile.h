@@ -5,7 +5,8 @@
 // node-information samples (hot spots with their kinds and link targets);
 // the panorama track's samples (the panorama of each node: image and
 // hot-spot track references, pan, tilt and field-of-view ranges and
-// defaults, image size and frames across and down). Bad input answers
+// defaults, image size and frames across and down); the object track's
+// samples (the grid of views of an object node). Bad input answers
 // false with a message naming what was wrong.
 #include <cstdint>
 #include <map>
@@ -52,25 +53,39 @@ struct RKSysQtvrPanorama {
     bool Horizontal() const;
 };
 
+// An object sample ('obji'): a grid of views, columns across the pan
+// range and rows down the tilt range; angles in degrees, the view duration
+// in the movie's time scale.
+struct RKSysQtvrObject {
+    uint16_t movieType = 0, viewStates = 0, defaultViewState = 0, mouseDownViewState = 0;
+    uint32_t viewDuration = 0, columns = 0, rows = 0;
+    float mouseMotionScale = 0, minPan = 0, maxPan = 0, defaultPan = 0, minTilt = 0, maxTilt = 0, defaultTilt = 0;
+    float minFov = 0, fov = 0, defaultFov = 0;
+};
+
 struct RKSysQtvrNode {
     uint32_t id = 0;
     uint32_t type = 0; // 'pano' or 'obje'
     int64_t time = 0, duration = 0; // of its VR sample, in the VR track's scale
     bool hasPanorama = false;
     RKSysQtvrPanorama panorama;
+    bool hasObject = false;
+    RKSysQtvrObject object;
     std::vector<RKSysQtvrHotSpot> hotSpots;
 };
 
 struct RKSysQtvrMovie {
     std::vector<RKSysQtvrTrack> tracks;
-    int32_t vrTrack = -1, panoTrack = -1; // indexes into tracks
+    int32_t vrTrack = -1, panoTrack = -1, objectTrack = -1; // indexes into tracks
+    uint32_t movieScale = 0;
     uint32_t defaultNode = 0;
     std::vector<RKSysQtvrNode> nodes;
 
     const RKSysQtvrTrack* TrackById(uint32_t id) const;
     const RKSysQtvrNode* Node(uint32_t id) const;
-    // The track a node's panorama refers to by kind and one-based index.
-    const RKSysQtvrTrack* Referenced(uint32_t kind, uint32_t index) const;
+    // The track a node's panorama (or object) track refers to by kind and
+    // one-based index.
+    const RKSysQtvrTrack* Referenced(uint32_t kind, uint32_t index, bool object = false) const;
     // The samples of track that fall within the node's time, in order.
     std::vector<RKSysQtvrSample> SamplesOf(const RKSysQtvrTrack& track, const RKSysQtvrNode& node) const;
 };

@@ -22,7 +22,9 @@ sample description the world with the node list, one node-information
 sample a node) and the panorama track (id 4, one 'pdat' sample a node,
 referring to the image and hot-spot tracks), all in big-endian atoms.
 
-Usage: qtvr_writer.py OUT.mov [WORKDIR]
+With --object it writes an object movie instead (see write_object).
+
+Usage: qtvr_writer.py [--object] OUT.mov [WORKDIR]
 """
 import os
 import struct
@@ -152,9 +154,10 @@ def boxes(data, start, end):
         at += size
 
 
-def track(track_id, handler, media, samples, offsets, width, height, references=b""):
-    """A track of one chunk a sample, samples lasting TILES tile durations."""
-    duration = TILE_DURATION * TILES * len(samples)
+def track(track_id, handler, media, samples, offsets, width, height, references=b"",
+          sample_duration=TILE_DURATION * TILES):
+    """A track of one chunk a sample, each lasting sample_duration."""
+    duration = sample_duration * len(samples)
     tkhd = struct.pack(">IIIII", 0, 0, track_id, 0, duration) + b"\0" * 8
     tkhd += struct.pack(">hhhH", 0, 0, 0, 0)
     tkhd += struct.pack(">9i", 0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x40000000)
@@ -164,7 +167,7 @@ def track(track_id, handler, media, samples, offsets, width, height, references=
     gmin = full_box(b"gmin", 0, 0, struct.pack(">HHHHHH", 0x40, 0x8000, 0x8000, 0x8000, 0, 0))
     dref = full_box(b"dref", 0, 0, struct.pack(">I", 1) + full_box(b"alis", 0, 1, b""))
     stsd = full_box(b"stsd", 0, 0, struct.pack(">I", 1) + struct.pack(">I4s6xH", 16 + len(media), handler, 1) + media)
-    stts = full_box(b"stts", 0, 0, struct.pack(">III", 1, len(samples), TILE_DURATION * TILES))
+    stts = full_box(b"stts", 0, 0, struct.pack(">III", 1, len(samples), sample_duration))
     stsc = full_box(b"stsc", 0, 0, struct.pack(">IIII", 1, 1, 1, 1))
     stsz = full_box(b"stsz", 0, 0, struct.pack(">II", 0, len(samples)) + b"".join(struct.pack(">I", len(s)) for s in samples))
     stco = full_box(b"stco", 0, 0, struct.pack(">I", len(offsets)) + b"".join(struct.pack(">I", o) for o in offsets))
@@ -173,6 +176,90 @@ def track(track_id, handler, media, samples, offsets, width, height, references=
                + box(b"dinf", dref) + stbl)
     mdia = box(b"mdia", full_box(b"mdhd", 0, 0, mdhd) + full_box(b"hdlr", 0, 0, hdlr) + minf)
     return box(b"trak", full_box(b"tkhd", 0, 0xF, tkhd) + references + mdia)
+
+
+def encode(ff, work, inputs, name):
+    """ffmpeg's movie of the raw inputs (PNG, lossless), and its boxes."""
+    plain = os.path.join(work, name)
+    args = list(ff)
+    for path, pix in inputs:
+        args += ["-f", "rawvideo", "-s", "%dx%d" % (TILE, TILE) if pix != "obj" else "%dx%d" % OBJ_VIEW,
+                 "-r", "1", "-pix_fmt", "rgb24" if pix in ("rgb24", "obj") else pix, "-i", path]
+    for i in range(len(inputs)):
+        args += ["-map", str(i)]
+    subprocess.run(args + ["-c:v", "png", "-video_track_timescale", str(SCALE), plain], check=True)
+    data = open(plain, "rb").read()
+    top = list(boxes(data, 0, len(data)))
+    moov = [b for b in top if b[2] == b"moov"]
+    if len(moov) != 1 or moov[0] != top[-1]:
+        raise SystemExit("ffmpeg's movie has no trailing moov")
+    return data, moov[0]
+
+
+def finish(out, data, moov, samples, make_tracks, next_id):
+    """ffmpeg's movie with the samples in a media-data box after its own and
+    the tracks make_tracks(offsets) makes added to its movie box."""
+    at, size, _ = moov
+    offsets, body, cursor = [], b"", at + 8
+    for s in samples:
+        offsets.append(cursor + len(body))
+        body += s
+    children = b""
+    for cat, csize, ckind in boxes(data, at + 8, at + size):
+        child = data[cat:cat + csize]
+        if ckind == b"mvhd":
+            child = bytearray(child)
+            # The next track id is the header's last field.
+            struct.pack_into(">I", child, len(child) - 4, next_id)
+            child = bytes(child)
+        children += child
+    open(out, "wb").write(data[:at] + box(b"mdat", body) + box(b"moov", children + make_tracks(offsets)))
+
+
+def movie_scale(data, moov):
+    at, size, _ = moov
+    for cat, csize, ckind in boxes(data, at + 8, at + size):
+        if ckind == b"mvhd":
+            return struct.unpack(">I", data[cat + 20:cat + 24])[0]
+    raise SystemExit("no movie header")
+
+
+OBJ_VIEW = (64, 48)
+OBJ_COLUMNS, OBJ_ROWS = 8, 3
+
+
+def object_colour(row, column):
+    return (column * 32, row * 100 + 20, 200 - column * 20)
+
+
+def write_object(out, work):
+    """An object movie: one node of 8 x 3 views, 64 x 48 each, a solid
+    colour (object_colour) each; columns 45 degrees of pan apart around the
+    circle (column 0 at pan 0), rows 30 degrees of tilt apart (row 0 at the
+    top, tilt 30). Views are frames of the image track (id 1) in row-major
+    order, one a second; the object track (id 3) refers to it."""
+    ff = ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y"]
+    frames = bytearray()
+    for row in range(OBJ_ROWS):
+        for column in range(OBJ_COLUMNS):
+            frames += bytes(object_colour(row, column)) * (OBJ_VIEW[0] * OBJ_VIEW[1])
+    open(os.path.join(work, "views.rgb"), "wb").write(frames)
+    data, moov = encode(ff, work, [(os.path.join(work, "views.rgb"), "obj")], "views.mov")
+    scale = movie_scale(data, moov)
+    views = OBJ_COLUMNS * OBJ_ROWS
+    length = SCALE * views
+    world_header = struct.pack(">HHIIIII", 2, 0, 0, 1, 0, 0, 0)
+    node = qt_atom(b"vrni", 1, children=[qt_atom(b"nloc", 1, struct.pack(">HH4sIIII", 2, 0, b"obje", 0, 0, 0, 0))])
+    world_atoms = container(qt_atom(b"vrsc", 1, world_header), qt_atom(b"vrnp", 1, children=[node]))
+    info = container(qt_atom(b"ndhd", 1, struct.pack(">HH4sIIIII", 2, 0, b"obje", 1, 0, 0, 0, 0)))
+    obji = struct.pack(">HHHHHH", 2, 0, 1, 1, 1, 1) + struct.pack(">III", scale, OBJ_COLUMNS, OBJ_ROWS)
+    obji += struct.pack(">ffffffffff", 180.0, 0.0, 360.0, 0.0, -30.0, 30.0, 0.0, 20.0, 60.0, 60.0)
+    obji += struct.pack(">ffffII", 0.0, 0.0, 1.0, 1.0, 0, 0)
+    sample = container(qt_atom(b"obji", 1, obji))
+    tref = box(b"tref", box(b"imgt", struct.pack(">I", 1)))
+    finish(out, data, moov, [info, sample],
+           lambda o: track(2, b"qtvr", world_atoms, [info], o[:1], 160, 120, sample_duration=length)
+           + track(3, b"obje", b"", [sample], o[1:], 0, 0, tref, sample_duration=length), 4)
 
 
 def write(out, work):
@@ -184,49 +271,24 @@ def write(out, work):
         hots += tiles(rotated_ccw(ids), lambda v: bytes([v]))
     open(os.path.join(work, "image.rgb"), "wb").write(image)
     open(os.path.join(work, "hots.gray"), "wb").write(hots)
-    plain = os.path.join(work, "tiles.mov")
-    raw = ["-f", "rawvideo", "-s", "%dx%d" % (TILE, TILE), "-r", "1"]
-    subprocess.run(ff + raw + ["-pix_fmt", "rgb24", "-i", os.path.join(work, "image.rgb")]
-                   + raw + ["-pix_fmt", "gray", "-i", os.path.join(work, "hots.gray")]
-                   + ["-map", "0", "-map", "1", "-c:v", "png", "-video_track_timescale", str(SCALE), plain],
-                   check=True)
-    data = open(plain, "rb").read()
-    top = list(boxes(data, 0, len(data)))
-    moov = [b for b in top if b[2] == b"moov"]
-    if len(moov) != 1 or moov[0] != top[-1]:
-        raise SystemExit("ffmpeg's movie has no trailing moov")
-    at, size, _ = moov[0]
-    head = data[:at]
-    # The VR samples go into a media-data box after ffmpeg's.
+    data, moov = encode(ff, work, [(os.path.join(work, "image.rgb"), "rgb24"),
+                                   (os.path.join(work, "hots.gray"), "gray")], "tiles.mov")
     samples_vr = [node_info(1), node_info(2)]
     samples_pano = [pano_sample(), pano_sample()]
-    offsets, body, cursor = [], b"", at + 8
-    for s in samples_vr + samples_pano:
-        offsets.append(cursor + len(body))
-        body += s
-    mdat = box(b"mdat", body)
     tref = box(b"tref", box(b"imgt", struct.pack(">I", 1)) + box(b"hott", struct.pack(">I", 2)))
-    vr = track(3, b"qtvr", world(), samples_vr, offsets[:2], VIEW_W, VIEW_H)
-    pano = track(4, b"pano", b"", samples_pano, offsets[2:], 0, 0, tref)
-    children = b""
-    for cat, csize, ckind in boxes(data, at + 8, at + size):
-        child = data[cat:cat + csize]
-        if ckind == b"mvhd":
-            child = bytearray(child)
-            # The next track id is the header's last field.
-            struct.pack_into(">I", child, len(child) - 4, 5)
-            child = bytes(child)
-        children += child
-    open(out, "wb").write(head + mdat + box(b"moov", children + vr + pano))
+    finish(out, data, moov, samples_vr + samples_pano,
+           lambda o: track(3, b"qtvr", world(), samples_vr, o[:2], VIEW_W, VIEW_H)
+           + track(4, b"pano", b"", samples_pano, o[2:], 0, 0, tref), 5)
 
 
 def main():
-    out = sys.argv[1]
-    if len(sys.argv) > 2:
-        write(out, sys.argv[2])
-    else:
-        with tempfile.TemporaryDirectory() as work:
-            write(out, work)
+    args = sys.argv[1:]
+    make = write
+    if args and args[0] == "--object":
+        make = write_object
+        args = args[1:]
+    with tempfile.TemporaryDirectory() as work:
+        make(args[0], args[1] if len(args) > 1 else work)
 
 
 main()

@@ -285,3 +285,48 @@ TEST_F(QuicktimePanorama, MoviesItCannotReadDoNotOpenAndTheTraceSaysWhy)
         EXPECT_NE(all.find(c.why), std::string::npos) << all;
     }
 }
+
+TEST_F(QuicktimePanorama, AnObjectMovieStepsThroughItsViewsByPanAndTilt)
+{
+    // The writer's object: 8 columns 45 degrees of pan apart around the
+    // circle, 3 rows 30 degrees of tilt apart (row 0 at tilt 30), each view
+    // one colour: (32 column, 100 row + 20, 200 - 20 column). The view is
+    // the one nearest the angles.
+    auto colour = [](int32_t row, int32_t column) {
+        return uint32_t(32 * column) << 16 | uint32_t(100 * row + 20) << 8 | uint32_t(200 - 20 * column);
+    };
+    ASSERT_TRUE(vr->Open(MovieFixture("object.mov").c_str()));
+    RKRect box;
+    vr->GetRect(box);
+    EXPECT_EQ(box, RKRect(0, 0, 160, 120));
+    vr->SetRect(RKRect(0, 0, 160, 120));
+    ASSERT_NE(vr->GetInstance(), nullptr);
+    EXPECT_EQ(WindowPixel(window.window, 80, 60), colour(1, 0)) << "the default view: pan 0, tilt 0";
+    struct Case {
+        double pan, tilt;
+        int32_t row, column;
+    } cases[] = {{45, 0, 1, 1},    {100, 0, 1, 2}, {330, 0, 1, 7},  {337.6, 0, 1, 0},
+                 {-45, 30, 0, 7},  {22, 14, 1, 0}, {23, 16, 0, 1},  {180, -30, 2, 4},
+                 {200, -80, 2, 4}};
+    for (const Case& c : cases) {
+        Pan(c.pan);
+        vr->SetTiltAngle(float(c.tilt * kPi / 180));
+        EXPECT_EQ(WindowPixel(window.window, 80, 60), colour(c.row, c.column)) << c.pan << ", " << c.tilt;
+    }
+    float lo = 0, hi = 0;
+    ASSERT_TRUE(vr->GetViewingLimits(1, lo, hi));
+    EXPECT_NEAR(lo, -30 * kPi / 180, 1e-5);
+    EXPECT_NEAR(hi, 30 * kPi / 180, 1e-5);
+    EXPECT_NEAR(vr->GetTiltAngle(), -30 * kPi / 180, 1e-5) << "held at the lowest row's tilt";
+    // A drag across the window turns the object by its motion scale (180
+    // degrees): a quarter of the width is a 45-degree step.
+    Pan(0);
+    vr->SetTiltAngle(0);
+    Offer(RKSysMovieEvent::kMouseDown, 40, 60);
+    Offer(RKSysMovieEvent::kNull, 80, 60);
+    Offer(RKSysMovieEvent::kMouseUp, 80, 60);
+    EXPECT_NEAR(PanDegrees(), 45.0, 1e-3);
+    EXPECT_EQ(WindowPixel(window.window, 80, 60), colour(1, 1));
+    EXPECT_EQ(vr->GetVisibleHotSpotCount(), 0);
+    EXPECT_EQ(vr->GetCurrentNodeID(), 1);
+}
