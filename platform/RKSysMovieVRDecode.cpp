@@ -191,6 +191,14 @@ bool RKSysPanoramaDecode::Node(const std::string& path, const RKSysQtvrMovie& fi
         return false;
     }
     const RKSysQtvrPanorama& p = node.panorama;
+    if (p.panoType == Code("cube")) {
+        error = "cubic panoramas are not shown";
+        return false;
+    }
+    if (p.panoType != 0 && p.panoType != Code("hcyl") && p.panoType != Code("vcyl")) {
+        error = "the panorama's type is unknown";
+        return false;
+    }
     const RKSysQtvrTrack* track = file.Referenced(Code("imgt"), p.imageRefIndex);
     if (!track) {
         error = "the panorama's image track is missing";

@@ -265,6 +265,8 @@ TEST_F(QuicktimePanorama, MoviesItCannotReadDoNotOpenAndTheTraceSaysWhy)
         {"no tiles", pdat + 16 + 58, {0, 0}, 0, "image size or tiles are out of range"},
         {"no image track", imgt + 4, {0, 0, 0, 9}, 0, "image track is missing"},
         {"huge image", pdat + 16 + 48, {0x7F, 0xFF, 0xFF, 0xFF}, 0, "out of range"},
+        // The type follows the flags, 76 bytes in.
+        {"cubic", pdat + 16 + 76, {'c', 'u', 'b', 'e'}, 0, "cubic panoramas are not shown"},
     };
     RKTestTempDir dir;
     for (const Case& c : cases) {
