@@ -81,6 +81,13 @@ struct Instance {
     double downPan = 0, downTilt = 0;
     uint32_t pressed = 0, entered = 0;
     std::vector<uint32_t> frame;
+    // Cleared when the instance goes: the owner's procedures may close the
+    // movie while the runtime is calling them.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    Instance() = default;
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+    ~Instance() { *alive = false; }
 };
 
 std::shared_ptr<RKSysPanoramaNodeImage> ImageOf(MovieData* d, const std::string& path, uint32_t id)
@@ -363,15 +370,17 @@ uint32_t SpotAt(const Instance* in, RKSysPoint p)
 
 void Hover(Instance* in, uint32_t id)
 {
+    const std::shared_ptr<bool> alive = in->alive;
     if (id == in->entered) {
         if (id && in->mouseOver)
             in->mouseOver(in, id, RKSysMovieVR::kMouseWithin, in->mouseOverReference);
         return;
     }
-    if (in->entered && in->mouseOver)
-        in->mouseOver(in, in->entered, RKSysMovieVR::kMouseLeave, in->mouseOverReference);
+    const uint32_t left = in->entered;
     in->entered = id;
-    if (id && in->mouseOver)
+    if (left && in->mouseOver)
+        in->mouseOver(in, left, RKSysMovieVR::kMouseLeave, in->mouseOverReference);
+    if (*alive && id && in->mouseOver)
         in->mouseOver(in, id, RKSysMovieVR::kMouseEnter, in->mouseOverReference);
 }
 
@@ -389,14 +398,25 @@ void Drag(Instance* in, RKSysPoint p)
     // An object turns by its motion scale across the window's width.
     const double perPixel = in->object ? in->object->motion / std::max(1, v.width) : in->fov / v.height;
     const double pan = in->downPan + dx * perPixel, tilt = in->downTilt + dy * perPixel;
+    const std::shared_ptr<bool> alive = in->alive;
     bool changed = false;
-    if (pan != in->pan && Call(in, RKSysMovieVR::kSetPanAngle, {})) {
-        in->pan = pan;
-        changed = true;
+    if (pan != in->pan) {
+        const bool go = Call(in, RKSysMovieVR::kSetPanAngle, {});
+        if (!*alive)
+            return;
+        if (go) {
+            in->pan = pan;
+            changed = true;
+        }
     }
-    if (tilt != in->tilt && Call(in, RKSysMovieVR::kSetTiltAngle, {})) {
-        in->tilt = tilt;
-        changed = true;
+    if (tilt != in->tilt) {
+        const bool go = Call(in, RKSysMovieVR::kSetTiltAngle, {});
+        if (!*alive)
+            return;
+        if (go) {
+            in->tilt = tilt;
+            changed = true;
+        }
     }
     if (changed) {
         Constrain(in);
@@ -407,18 +427,24 @@ void Drag(Instance* in, RKSysPoint p)
 
 void Release(Instance* in, const RKSysMovieEvent& event)
 {
+    const std::shared_ptr<bool> alive = in->alive;
     in->buttonDown = false;
     Call(in, RKSysMovieVR::kMouseUp, {});
+    if (!*alive)
+        return;
     const uint32_t spot = in->pressed && !in->dragged ? SpotAt(in, Local(in, event)) : 0;
     const bool clicked = spot && spot == in->pressed;
     in->pressed = 0;
     if (clicked) {
-        const RKSysQtvrHotSpot* h = FindSpot(in, spot);
+        const RKSysQtvrHotSpot* found = FindSpot(in, spot);
+        const RKSysQtvrHotSpot h = found ? *found : RKSysQtvrHotSpot{};
         // The call's parameters: the hot spot's id, then the node
         // information and the selected atom, which have no handle here.
-        if (Call(in, RKSysMovieVR::kTriggerHotSpot, {spot, 0, 0}) && h && h->type == Code("link") && h->targetNode &&
-            h->targetNode != in->node)
-            GoToNode(in, h->targetNode);
+        const bool go = Call(in, RKSysMovieVR::kTriggerHotSpot, {spot, 0, 0});
+        if (!*alive)
+            return;
+        if (go && h.type == Code("link") && h.targetNode && h.targetNode != in->node)
+            GoToNode(in, h.targetNode);
     }
     if (in->moving || clicked) {
         in->moving = false;
@@ -545,7 +571,10 @@ public:
     int32_t GetHotSpotType(RKSysMovieVRInstance instance, uint32_t hotSpot, uint32_t& type) override
     {
         Instance* in = Of(instance);
-        if (!in || !Call(in, kGetHotSpotType, {hotSpot}))
+        if (!in)
+            return kBadInstance;
+        const std::shared_ptr<bool> alive = in->alive;
+        if (!Call(in, kGetHotSpotType, {hotSpot}) || !*alive)
             return kBadInstance;
         const RKSysQtvrHotSpot* h = FindSpot(in, hotSpot);
         if (!h)
@@ -607,7 +636,13 @@ public:
         case RKSysMovieEvent::kMouseDown: {
             const RKSysPoint p = Local(in, event);
             const RKSysPanoramaView v = ViewOf(in);
-            if (p.x < 0 || p.y < 0 || p.x >= v.width || p.y >= v.height || !Call(in, kMouseDown, {}))
+            if (p.x < 0 || p.y < 0 || p.x >= v.width || p.y >= v.height)
+                return false;
+            const std::shared_ptr<bool> alive = in->alive;
+            const bool go = Call(in, kMouseDown, {});
+            if (!*alive)
+                return true;
+            if (!go)
                 return false;
             in->buttonDown = true;
             in->dragged = false;
@@ -648,7 +683,9 @@ private:
         Instance* in = Of(instance);
         if (!in)
             return kBadInstance;
-        if (!selector || Call(in, selector, {})) {
+        const std::shared_ptr<bool> alive = in->alive;
+        const bool go = !selector || Call(in, selector, {});
+        if (go && *alive) {
             in->*field = FromUnits(in, angle);
             Constrain(in);
         }

@@ -53,6 +53,7 @@ uint32_t WindowPixel(RKSysHWND window, int32_t x, int32_t y)
 struct Seen {
     std::vector<std::string> calls;
     uint8_t cancel = 0;
+    RKQuicktimeVR* closeOnTrigger = nullptr; // a handler that closes the panorama
 };
 
 void Trigger(intptr_t data, const uint32_t* parameters, uint32_t size, uint8_t* cancel)
@@ -60,6 +61,8 @@ void Trigger(intptr_t data, const uint32_t* parameters, uint32_t size, uint8_t* 
     auto* seen = reinterpret_cast<Seen*>(data);
     seen->calls.push_back("trigger " + std::to_string(parameters[0]) + " " + std::to_string(size));
     *cancel = seen->cancel;
+    if (seen->closeOnTrigger)
+        seen->closeOnTrigger->Close();
 }
 
 void Over(intptr_t data, uint32_t id, bool entering)
@@ -218,6 +221,21 @@ TEST_F(QuicktimePanorama, HotSpotsAreFoundUnderThePointerAndALinkChangesTheNode)
     EXPECT_EQ(WindowPixel(window.window, 150, 120), BandAt(2, 1));
     // Outside the view the button is not the panorama's.
     EXPECT_FALSE(Offer(RKSysMovieEvent::kMouseDown, 400, 120));
+    // A handler may close the panorama while the runtime calls it.
+    seen.calls.clear();
+    seen.closeOnTrigger = vr.Get();
+    Pan(110);
+    Offer(RKSysMovieEvent::kMouseDown, 160, 120);
+    EXPECT_TRUE(vr->GetController()->IsPlayerEvent([&] {
+        RKSysMovieEvent e;
+        e.what = RKSysMovieEvent::kMouseUp;
+        e.where = RKSysPoint{160, 120};
+        RKSysClientToScreen(window.window, e.where);
+        return e;
+    }()));
+    EXPECT_EQ(seen.calls, (std::vector<std::string>{"trigger 5 12"}));
+    EXPECT_FALSE(vr->IsOpen());
+    EXPECT_EQ(vr->GetInstance(), nullptr);
 }
 
 TEST_F(QuicktimePanorama, DraggingGrabsThePictureUnlessPanningIsLocked)
