@@ -24,6 +24,7 @@ constexpr double kDegree = 3.14159265358979323846 / 180.0;
 constexpr int32_t kCurrentMode = 0, kStaticMode = 1;
 // Pointer travel, in pixels, under which a press on a hot spot stays a click.
 constexpr int32_t kClickSlack = 3;
+constexpr int64_t kMaxViewPixels = int64_t(1) << 24;
 
 struct Instance;
 
@@ -317,7 +318,9 @@ void Draw(Instance* in, bool bilinear)
 {
     RKSysMoviePort* port = in->movie->GetPort();
     const RKSysPanoramaView v = ViewOf(in);
-    if (!port || (!in->image && !in->object) || v.width <= 0 || v.height <= 0)
+    // A window larger than any screen is not drawn rather than held.
+    if (!port || (!in->image && !in->object) || v.width <= 0 || v.height <= 0 ||
+        int64_t(v.width) * v.height > kMaxViewPixels)
         return;
     in->frame.resize(size_t(v.width) * size_t(v.height));
     if (in->object) {
@@ -588,11 +591,13 @@ public:
         Instance* in = Of(instance);
         if (!in || !in->image)
             return 0;
-        // The hot-spot picture under the view, every other pixel.
+        // The hot-spot picture under the view, on a grid of about 160 x 120
+        // points (every other pixel of a small window).
         const RKSysPanoramaView v = ViewOf(in);
+        const int32_t stepX = std::max(2, v.width / 160), stepY = std::max(2, v.height / 120);
         std::set<uint32_t> seen;
-        for (int32_t y = 0; y < v.height; y += 2)
-            for (int32_t x = 0; x < v.width; x += 2)
+        for (int32_t y = 0; y < v.height; y += stepY)
+            for (int32_t x = 0; x < v.width; x += stepX)
                 if (const uint32_t id = SpotAt(in, RKSysPoint{x, y}))
                     seen.insert(id);
         ids.assign(seen.begin(), seen.end());
