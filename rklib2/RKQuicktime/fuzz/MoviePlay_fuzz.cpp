@@ -109,17 +109,15 @@ void ShowPanorama(uint8_t knobs)
             vr->SetFieldOfView(knobs & 8 ? a : 1.0f);
             vr->GetVisibleHotSpotCount();
         }
-        if (RKSysMovieController* c = vr->GetController()) {
-            const uint16_t kinds[] = {RKSysMovieEvent::kNull, RKSysMovieEvent::kMouseDown, RKSysMovieEvent::kNull,
-                                      RKSysMovieEvent::kMouseUp, RKSysMovieEvent::kUpdate};
-            for (int32_t k = 0; k < 5 && vr->GetController(); ++k) {
-                RKSysMovieEvent e;
-                e.what = kinds[k];
-                e.where = RKSysPoint{40 + 30 * k, 60};
-                RKSysClientToScreen(host.window, e.where);
-                vr->GetController()->IsPlayerEvent(e);
-            }
-            (void)c;
+        // Pointing, a drag and a release, then a paint.
+        const uint16_t kinds[] = {RKSysMovieEvent::kNull, RKSysMovieEvent::kMouseDown, RKSysMovieEvent::kNull,
+                                  RKSysMovieEvent::kMouseUp, RKSysMovieEvent::kUpdate};
+        for (int32_t k = 0; k < 5 && vr->GetController(); ++k) {
+            RKSysMovieEvent e;
+            e.what = kinds[k];
+            e.where = RKSysPoint{40 + 30 * k, 60};
+            RKSysClientToScreen(host.window, e.where);
+            vr->GetController()->IsPlayerEvent(e);
         }
         float lo = 0, hi = 0;
         vr->GetViewingLimits(knobs & 16 ? 1 : 0, lo, hi);
