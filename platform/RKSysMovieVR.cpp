@@ -85,11 +85,30 @@ struct Instance {
     // Cleared when the instance goes: the owner's procedures may close the
     // movie while the runtime is calling them.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
-    Instance() = default;
+    Instance();
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
-    ~Instance() { *alive = false; }
+    ~Instance();
 };
+
+// The instances alive: a handle from elsewhere (another runtime's, one
+// already gone) is no instance of this runtime's.
+std::set<const void*>& LiveInstances()
+{
+    static std::set<const void*> live;
+    return live;
+}
+
+Instance::Instance()
+{
+    LiveInstances().insert(this);
+}
+
+Instance::~Instance()
+{
+    *alive = false;
+    LiveInstances().erase(this);
+}
 
 std::shared_ptr<RKSysPanoramaNodeImage> ImageOf(MovieData* d, const std::string& path, uint32_t id)
 {
@@ -183,7 +202,7 @@ MovieData* Data(RKSysMovie* movie)
 
 Instance* Of(RKSysMovieVRInstance instance)
 {
-    return static_cast<Instance*>(instance);
+    return instance && LiveInstances().count(instance) ? static_cast<Instance*>(instance) : nullptr;
 }
 
 RKSysPanoramaView ViewOf(const Instance* in)
@@ -446,8 +465,16 @@ void Release(Instance* in, const RKSysMovieEvent& event)
         const bool go = Call(in, RKSysMovieVR::kTriggerHotSpot, {spot, 0, 0});
         if (!*alive)
             return;
-        if (go && h.type == Code("link") && h.targetNode && h.targetNode != in->node)
-            GoToNode(in, h.targetNode);
+        if (go && h.type == Code("link") && h.targetNode && h.targetNode != in->node && GoToNode(in, h.targetNode)) {
+            // The link's own view of its target, where it gives one.
+            if (h.toValid & 1)
+                in->pan = h.toPan * kDegree;
+            if (h.toValid & 2)
+                in->tilt = h.toTilt * kDegree;
+            if (h.toValid & 4)
+                in->fov = h.toFov * kDegree;
+            Constrain(in);
+        }
     }
     if (in->moving || clicked) {
         in->moving = false;
@@ -502,9 +529,10 @@ public:
     }
     int32_t SetAngularUnits(RKSysMovieVRInstance instance, int32_t units) override
     {
-        if (!instance || (units != kDegrees && units != kRadians))
+        Instance* in = Of(instance);
+        if (!in || (units != kDegrees && units != kRadians))
             return kBadInstance;
-        Of(instance)->units = units;
+        in->units = units;
         return kNoError;
     }
     int32_t SetPanAngle(RKSysMovieVRInstance instance, float angle) override
@@ -533,21 +561,23 @@ public:
     int32_t InstallInterceptProc(RKSysMovieVRInstance instance, int32_t selector, InterceptProc proc,
                                  intptr_t reference, int32_t) override
     {
-        if (!instance)
+        Instance* in = Of(instance);
+        if (!in)
             return kBadInstance;
         if (proc)
-            Of(instance)->intercepts[selector] = {proc, reference};
+            in->intercepts[selector] = {proc, reference};
         else
-            Of(instance)->intercepts.erase(selector);
+            in->intercepts.erase(selector);
         return kNoError;
     }
     int32_t SetMouseOverHotSpotProc(RKSysMovieVRInstance instance, MouseOverProc proc, intptr_t reference,
                                     int32_t) override
     {
-        if (!instance)
+        Instance* in = Of(instance);
+        if (!in)
             return kBadInstance;
-        Of(instance)->mouseOver = proc;
-        Of(instance)->mouseOverReference = reference;
+        in->mouseOver = proc;
+        in->mouseOverReference = reference;
         return kNoError;
     }
     int32_t EnableHotSpot(RKSysMovieVRInstance instance, int32_t selection, uint32_t value, bool enable) override
@@ -628,7 +658,11 @@ public:
         maximum = ToUnits(in, hi);
         return kNoError;
     }
-    uint32_t GetCurrentNodeID(RKSysMovieVRInstance instance) override { return instance ? Of(instance)->node : 0; }
+    uint32_t GetCurrentNodeID(RKSysMovieVRInstance instance) override
+    {
+        const Instance* in = Of(instance);
+        return in ? in->node : 0;
+    }
     bool HandleEvent(RKSysMovieVRInstance instance, const RKSysMovieEvent& event) override
     {
         Instance* in = Of(instance);
@@ -698,7 +732,8 @@ private:
     }
     static float Get(RKSysMovieVRInstance instance, double Instance::*field)
     {
-        return instance ? ToUnits(Of(instance), Of(instance)->*field) : 0.0f;
+        const Instance* in = Of(instance);
+        return in ? ToUnits(in, in->*field) : 0.0f;
     }
 };
 

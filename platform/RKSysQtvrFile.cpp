@@ -1,6 +1,7 @@
 #include "platform/RKSysQtvrFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -425,6 +426,17 @@ bool ReadNodeInfo(const uint8_t* bytes, const RKSysQtvr::Atom& root, RKSysQtvrNo
             Reader r(bytes, link->data + link->size, link->data);
             r.Skip(4);
             h.targetNode = r.U32();
+            // The view it comes from (flags, three angles, a centre), then
+            // the one it goes to.
+            r.Skip(4 + 12 + 8);
+            const uint32_t valid = r.U32();
+            const float pan = r.F32(), tilt = r.F32(), fov = r.F32();
+            if (!r.bad && std::isfinite(pan) && std::isfinite(tilt) && std::isfinite(fov)) {
+                h.toValid = valid;
+                h.toPan = pan;
+                h.toTilt = tilt;
+                h.toFov = fov;
+            }
         }
         node.hotSpots.push_back(h);
     }

@@ -34,7 +34,11 @@ struct RKSysQtvrTrack {
 struct RKSysQtvrHotSpot {
     uint32_t id = 0;
     uint32_t type = 0;
-    uint32_t targetNode = 0; // links only
+    // Links only: the node, and the view there (degrees) where its flags
+    // say so (1 pan, 2 tilt, 4 field of view).
+    uint32_t targetNode = 0;
+    uint32_t toValid = 0;
+    float toPan = 0, toTilt = 0, toFov = 0;
 };
 
 // A panorama sample ('pdat'); angles in degrees.

@@ -12,9 +12,9 @@ counterclockwise (the panorama's top row becomes the stored picture's left
 column, its right edge the stored top row), diced into 4 frames of
 192 x 192, one across and four down, in raster order. The hot-spot picture
 is diced the same way, one gray byte a pixel holding the hot spot's id:
-on node 1, id 5 (a link to node 2) covers pans 100-120 degrees and rows
-60-130; id 9 (a URL) pans 200-220; on node 2, id 6 (a link back to node 1)
-pans 100-120.
+on node 1, id 5 (a link to node 2, arriving at pan 67.5) covers pans
+100-120 degrees and rows 60-130; id 9 (a URL) pans 200-220; on node 2,
+id 6 (a link back to node 1, at its default pan) pans 100-120.
 
 ffmpeg encodes the frames (PNG, lossless) into the image track (id 1) and
 the hot-spot track (id 2); this script then adds the QTVR track (id 3, its
@@ -41,9 +41,10 @@ BANDS = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0),
 SCALE = 600
 TILE_DURATION = 600
 HOT_ROWS = (60, 130)
-# (node, id, kind, target node, first pan, last pan) in degrees
-HOT_SPOTS = [(1, 5, b"link", 2, 100, 120), (1, 9, b"url ", 0, 200, 220),
-             (2, 6, b"link", 1, 100, 120)]
+# (node, id, kind, target node, first pan, last pan, pan at the target or
+# None for the target's default) in degrees
+HOT_SPOTS = [(1, 5, b"link", 2, 100, 120, 67.5), (1, 9, b"url ", 0, 200, 220, None),
+             (2, 6, b"link", 1, 100, 120, None)]
 
 
 def column_pan(x):
@@ -61,7 +62,7 @@ def panorama(node):
             row.append(bands[x * len(bands) // W])
             pan = column_pan(x)
             hid = 0
-            for n, i, _, _, lo, hi in HOT_SPOTS:
+            for n, i, _, _, lo, hi, _ in HOT_SPOTS:
                 if n == node and lo <= pan < hi and HOT_ROWS[0] <= y < HOT_ROWS[1]:
                     hid = i
             hrow.append(hid)
@@ -117,7 +118,7 @@ def world():
 def node_info(node):
     header = struct.pack(">HH4sIIIII", 2, 0, b"pano", node, 0, 0, 0, 0)
     spots = []
-    for n, i, kind, target, lo, hi in HOT_SPOTS:
+    for n, i, kind, target, lo, hi, to_pan in HOT_SPOTS:
         if n != node:
             continue
         info = struct.pack(">HH4sIIiii", 2, 0, kind, 0, 0, 0, 0, 0)
@@ -125,7 +126,9 @@ def node_info(node):
         info += struct.pack(">hhhh", 0, 0, 0, 0) + struct.pack(">III", 0, 0, 0)
         kids = [qt_atom(b"hsin", 1, info)]
         if kind == b"link":
-            link = struct.pack(">HHII", 2, 0, target, 0) + b"\0" * 20 + struct.pack(">I", 0) + b"\0" * 20
+            # Flag 1 of the view it goes to: its pan is given.
+            to = struct.pack(">Ifff", 1, to_pan, 0.0, 0.0) if to_pan is not None else struct.pack(">I", 0) + b"\0" * 12
+            link = struct.pack(">HHII", 2, 0, target, 0) + b"\0" * 20 + to + b"\0" * 8
             link += struct.pack(">fIII", 0.0, 0, 0, 0)
             kids.append(qt_atom(b"link", 1, link))
         spots.append(qt_atom(b"hots", i, children=kids))

@@ -4,7 +4,8 @@
 // 360 - 45 (k + 1) to 360 - 45 k degrees). The page's starting action
 // pans it, a script pans and tilts it through the object's methods and
 // prints what they answer, and a scripted click on a hot spot reaches the
-// script's hot-spot handler and follows the link to the second node. The
+// script's hot-spot handler and follows the link to the second node, at
+// the pan the link gives. The
 // frames show, under the view's centre, the band worked out here for each
 // pan.
 #include <gtest/gtest.h>
@@ -91,7 +92,7 @@ TEST(PanoramaRun, ActionsScriptsAndAClickTurnThePanoramaAndFollowItsLink)
     ASSERT_EQ(run.status, 0) << run.err;
     // The maximum tilt is the cylinder's half height over its radius,
     // atan(96 / (768 / 2 pi)); tilted up at 60 degrees of view, 30 less.
-    EXPECT_EQ(run.trace, "start 292.5 1\npan 22.5\nvisible 1 1\nhot 5 1\nnode 2 0\ntilt -38.1 38.1\ntilted 8.1\n"
+    EXPECT_EQ(run.trace, "start 292.5 1\npan 22.5\nvisible 1 1\nhot 5 1\nnode 2 67.5\ntilt -38.1 38.1\ntilted 8.1\n"
                          "wrapped 350\n") << run.err;
     struct Shot {
         uint64_t ms;
@@ -99,8 +100,8 @@ TEST(PanoramaRun, ActionsScriptsAndAClickTurnThePanoramaAndFollowItsLink)
         uint32_t colour;
     } shots[] = {
         {400, 160, BandAt(292.5)},  {900, 160, BandAt(22.5)},  {1400, 160, BandAt(110)},
-        // Node 2 at its default pan 0, the seam: its bands either side.
-        {1900, 150, BandAt(2, 2)}, {1900, 170, BandAt(-2, 2)}, {2900, 160, BandAt(350, 2)},
+        // Node 2 at the pan the link gives, 67.5.
+        {1900, 160, BandAt(67.5, 2)}, {2900, 160, BandAt(350, 2)},
     };
     for (const Shot& s : shots)
         EXPECT_EQ(PixelAt(run, s.ms, s.x, 120), s.colour) << "at " << s.ms << " ms, x " << s.x;

@@ -188,17 +188,15 @@ TEST_F(QuicktimePanorama, HotSpotsAreFoundUnderThePointerAndALinkChangesTheNode)
     EXPECT_EQ(vr->GetHotSpotType(9), int32_t(IRKQuicktimeVR::kUrl));
     EXPECT_EQ(vr->GetHotSpotType(7), -1);
     // Pointing at it and away; a press and release on it triggers it and
-    // the link goes to node 2, shown at its default pan (0: the seam,
-    // node 2's band 0 on the left, its band 7 on the right).
+    // the link goes to node 2, shown at the pan the link gives (67.5).
     EXPECT_TRUE(Offer(RKSysMovieEvent::kNull, 160, 120));
     Offer(RKSysMovieEvent::kNull, 162, 121);
     Offer(RKSysMovieEvent::kNull, 10, 10);
     Click(160, 120);
     EXPECT_EQ(seen.calls, (std::vector<std::string>{"in 5", "out 5", "trigger 5 12"}));
     EXPECT_EQ(vr->GetCurrentNodeID(), 2);
-    EXPECT_NEAR(PanDegrees(), 0.0, 1e-3);
-    EXPECT_EQ(WindowPixel(window.window, 150, 120), BandAt(2, 2));
-    EXPECT_EQ(WindowPixel(window.window, 170, 120), BandAt(-2, 2));
+    EXPECT_NEAR(PanDegrees(), 67.5, 1e-3);
+    EXPECT_EQ(WindowPixel(window.window, 160, 120), BandAt(67.5, 2));
 
     // A callback that cancels keeps the node; disabled hot spots do not
     // trigger; enabling all brings them back.
@@ -217,8 +215,12 @@ TEST_F(QuicktimePanorama, HotSpotsAreFoundUnderThePointerAndALinkChangesTheNode)
     EXPECT_TRUE(vr->EnableHotSpot(3, 0, true));
     Click(160, 120);
     EXPECT_EQ(seen.calls, (std::vector<std::string>{"trigger 6 12"}));
+    // Back at node 1's default pan, 0: the seam, band 7 on the left and
+    // band 0 on the right.
     EXPECT_EQ(vr->GetCurrentNodeID(), 1);
+    EXPECT_NEAR(PanDegrees(), 0.0, 1e-3);
     EXPECT_EQ(WindowPixel(window.window, 150, 120), BandAt(2, 1));
+    EXPECT_EQ(WindowPixel(window.window, 170, 120), BandAt(-2, 1));
     // Outside the view the button is not the panorama's.
     EXPECT_FALSE(Offer(RKSysMovieEvent::kMouseDown, 400, 120));
     // A handler may close the panorama while the runtime calls it.
@@ -349,4 +351,19 @@ TEST_F(QuicktimePanorama, AnObjectMovieStepsThroughItsViewsByPanAndTilt)
     EXPECT_EQ(WindowPixel(window.window, 80, 60), colour(1, 1));
     EXPECT_EQ(vr->GetVisibleHotSpotCount(), 0);
     EXPECT_EQ(vr->GetCurrentNodeID(), 1);
+}
+
+TEST(QuicktimePanoramaRuntime, AHandleThatIsNoInstanceOfItsIsRefused)
+{
+    // Another runtime's instance, or one already gone, reaches the system's
+    // runtime when that other runtime is taken away first.
+    int32_t foreign = 0;
+    RKSysMovieVR& vr = RKSysMovieVR::Current();
+    EXPECT_EQ(vr.SetPanAngle(&foreign, 1.0f), RKSysMovieVR::kBadInstance);
+    EXPECT_EQ(vr.InstallInterceptProc(&foreign, RKSysMovieVR::kSetPanAngle, nullptr, 0, 0), RKSysMovieVR::kBadInstance);
+    EXPECT_EQ(vr.SetMouseOverHotSpotProc(&foreign, nullptr, 0, 0), RKSysMovieVR::kBadInstance);
+    EXPECT_EQ(vr.GetPanAngle(&foreign), 0.0f);
+    EXPECT_EQ(vr.GetCurrentNodeID(&foreign), 0u);
+    EXPECT_FALSE(vr.HandleEvent(&foreign, RKSysMovieEvent{}));
+    EXPECT_EQ(foreign, 0);
 }

@@ -14,7 +14,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 out="${RK_MOVIE_FIXTURES:?}"
 mkdir -p "$out"
 cd "$out"
-stamp=movies-v4
+stamp=movies-v6
 [[ -f $stamp ]] && exit 0
 
 ff() { ffmpeg -hide_banner -loglevel error -y "$@"; }
