@@ -259,6 +259,21 @@ TEST_F(QuicktimePanorama, DraggingGrabsThePictureUnlessPanningIsLocked)
     Offer(RKSysMovieEvent::kMouseUp, 100, 120);
     Pan(250);
     EXPECT_NEAR(PanDegrees(), 250.0, 1e-3) << "the lock holds only while the button is down";
+
+    // Moving, the view is drawn at the nearest texels; at rest, blended:
+    // dragged onto the edge between bands 0 and 1 (pan 315), the pixel at
+    // the centre is one band's colour until the button is let go.
+    vr->SetPanAllowed(true);
+    Pan(300);
+    Offer(RKSysMovieEvent::kMouseDown, 100, 120);
+    Offer(RKSysMovieEvent::kNull, 160, 120);
+    EXPECT_NEAR(PanDegrees(), 315.0, 1e-3);
+    const uint32_t moving = WindowPixel(window.window, 160, 120);
+    EXPECT_TRUE(moving == BandAt(314) || moving == BandAt(316)) << std::hex << moving;
+    Offer(RKSysMovieEvent::kMouseUp, 160, 120);
+    const uint32_t still = WindowPixel(window.window, 160, 120);
+    EXPECT_NE(still, BandAt(314)) << std::hex << still;
+    EXPECT_NE(still, BandAt(316)) << std::hex << still;
 }
 
 TEST_F(QuicktimePanorama, MoviesItCannotReadDoNotOpenAndTheTraceSaysWhy)
