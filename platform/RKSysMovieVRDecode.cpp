@@ -205,12 +205,12 @@ bool RKSysPanoramaDecode::Node(const std::string& path, const RKSysQtvrMovie& fi
         return false;
     }
     RKSysCylinder& c = image.cylinder;
-    if (!Assemble(path, *track, file.SamplesOf(*track, node), p.imageSizeX, p.imageSizeY, p.imageFramesX,
+    if (!Assemble(path, *track, file.SamplesOf(*track, node, kMaxTiles), p.imageSizeX, p.imageSizeY, p.imageFramesX,
                   p.imageFramesY, p.Horizontal(), false, c.pixels, c.width, c.height, error))
         return false;
     if (const RKSysQtvrTrack* hot = file.Referenced(Code("hott"), p.hotSpotRefIndex)) {
         std::string ignored;
-        if (!Assemble(path, *hot, file.SamplesOf(*hot, node), p.hotSpotSizeX, p.hotSpotSizeY, p.hotSpotFramesX,
+        if (!Assemble(path, *hot, file.SamplesOf(*hot, node, kMaxTiles), p.hotSpotSizeX, p.hotSpotSizeY, p.hotSpotFramesX,
                       p.hotSpotFramesY, p.Horizontal(), true, c.hotSpots, c.hotWidth, c.hotHeight, ignored)) {
             c.hotSpots.clear();
             c.hotWidth = c.hotHeight = 0;
@@ -253,18 +253,16 @@ bool RKSysPanoramaDecode::ObjectView(const std::string& path, const RKSysQtvrMov
         return false;
     }
     // View k starts k view durations (in the movie's scale) after the node.
-    const std::vector<RKSysQtvrSample> samples = file.SamplesOf(*track, node);
     const uint32_t vrScale = file.tracks[size_t(file.vrTrack)].scale;
     const uint32_t movieScale = file.movieScale ? file.movieScale : vrScale;
-    if (samples.empty() || !vrScale || !movieScale) {
+    const std::vector<RKSysQtvrSample> first = file.SamplesOf(*track, node, 1);
+    if (first.empty() || !vrScale || !movieScale) {
         error = "the object has no views";
         return false;
     }
     const long double at = (long double)node.time / vrScale + (long double)view * node.object.viewDuration / movieScale;
-    const RKSysQtvrSample* chosen = &samples.front();
-    for (const RKSysQtvrSample& s : samples)
-        if ((long double)s.time / track->scale <= at + 1e-9L)
-            chosen = &s;
+    const RKSysQtvrSample* found = RKSysQtvrMovie::SampleAt(*track, at);
+    const RKSysQtvrSample* chosen = found && found->time >= first.front().time ? found : &first.front();
     TileDecoder decoder;
     std::vector<uint8_t> bytes, values;
     if (!decoder.Open(path, track->id, error))

@@ -17,6 +17,10 @@ constexpr uint64_t kMaxSample = 64u << 20;
 constexpr uint32_t kMaxSamples = 1u << 20;
 constexpr int kMaxAtomDepth = 16;
 constexpr uint32_t kMaxNodes = 4096;
+// All tracks' samples together, and the tracks and top-level atoms read.
+constexpr uint64_t kMaxAllSamples = 1u << 22;
+constexpr size_t kMaxTracks = 1024;
+constexpr uint32_t kMaxTopAtoms = 1u << 16;
 
 struct FileCloser {
     void operator()(std::FILE* f) const
@@ -518,20 +522,37 @@ const RKSysQtvrTrack* RKSysQtvrMovie::Referenced(uint32_t kind, uint32_t index, 
     return TrackById(it->second[index - 1]);
 }
 
-std::vector<RKSysQtvrSample> RKSysQtvrMovie::SamplesOf(const RKSysQtvrTrack& track, const RKSysQtvrNode& node) const
+std::vector<RKSysQtvrSample> RKSysQtvrMovie::SamplesOf(const RKSysQtvrTrack& track, const RKSysQtvrNode& node,
+                                                      size_t limit) const
 {
     std::vector<RKSysQtvrSample> out;
     const uint32_t vrScale = vrTrack >= 0 ? tracks[size_t(vrTrack)].scale : 0;
     if (!vrScale || !track.scale)
         return out;
-    // Compared in seconds, as cross products of the two scales.
+    // Compared in seconds; the samples' times only grow, so the first is
+    // found by halving.
     const long double start = (long double)node.time / vrScale, end = (long double)(node.time + node.duration) / vrScale;
-    for (const RKSysQtvrSample& s : track.samples) {
-        const long double t = (long double)s.time / track.scale;
-        if (t >= start && (node.duration <= 0 || t < end))
-            out.push_back(s);
+    const auto first = std::lower_bound(track.samples.begin(), track.samples.end(), start,
+                                        [&](const RKSysQtvrSample& s, long double t) {
+                                            return (long double)s.time / track.scale < t;
+                                        });
+    for (auto it = first; it != track.samples.end() && out.size() < limit; ++it) {
+        if (node.duration > 0 && (long double)it->time / track.scale >= end)
+            break;
+        out.push_back(*it);
     }
     return out;
+}
+
+const RKSysQtvrSample* RKSysQtvrMovie::SampleAt(const RKSysQtvrTrack& track, long double seconds)
+{
+    if (!track.scale || track.samples.empty())
+        return nullptr;
+    const auto after = std::upper_bound(track.samples.begin(), track.samples.end(), seconds + 1e-9L,
+                                        [&](long double t, const RKSysQtvrSample& s) {
+                                            return t < (long double)s.time / track.scale;
+                                        });
+    return after == track.samples.begin() ? nullptr : &*(after - 1);
 }
 
 bool RKSysQtvr::Read(const std::string& path, RKSysQtvrMovie& movie, std::string& error)
@@ -546,7 +567,7 @@ bool RKSysQtvr::Read(const std::string& path, RKSysQtvrMovie& movie, std::string
     // The movie atom among the top-level atoms.
     std::vector<uint8_t> moov;
     int64_t at = 0;
-    for (;;) {
+    for (uint32_t atoms = 0; atoms < kMaxTopAtoms; ++atoms) {
         uint8_t head[16];
         if (fseeko(f.get(), off_t(at), SEEK_SET) != 0 || std::fread(head, 1, 8, f.get()) != 8)
             break;
@@ -595,12 +616,18 @@ bool RKSysQtvr::Read(const std::string& path, RKSysQtvrMovie& movie, std::string
         r.Skip(3 + (version == 1 ? 16 : 8));
         movie.movieScale = r.U32();
     }
+    uint64_t allSamples = 0;
     for (const Box& b : top) {
         if (b.type != Code("trak"))
             continue;
         RKSysQtvrTrack track;
         if (!ReadTrack(moov, b, track, error))
             return false;
+        allSamples += track.samples.size();
+        if (allSamples > kMaxAllSamples || movie.tracks.size() >= kMaxTracks) {
+            error = "the movie has too many tracks or samples";
+            return false;
+        }
         if (track.handler == Code("qtvr") && movie.vrTrack < 0)
             movie.vrTrack = int32_t(movie.tracks.size());
         if (track.handler == Code("pano") && movie.panoTrack < 0)
@@ -659,7 +686,7 @@ bool RKSysQtvr::Read(const std::string& path, RKSysQtvrMovie& movie, std::string
     if (movie.panoTrack >= 0) {
         const RKSysQtvrTrack& pano = movie.tracks[size_t(movie.panoTrack)];
         for (RKSysQtvrNode& node : movie.nodes) {
-            const std::vector<RKSysQtvrSample> samples = movie.SamplesOf(pano, node);
+            const std::vector<RKSysQtvrSample> samples = movie.SamplesOf(pano, node, 1);
             if (samples.empty())
                 continue;
             Atom root;
@@ -683,7 +710,7 @@ bool RKSysQtvr::Read(const std::string& path, RKSysQtvrMovie& movie, std::string
         for (RKSysQtvrNode& node : movie.nodes) {
             if (node.hasPanorama)
                 continue;
-            const std::vector<RKSysQtvrSample> samples = movie.SamplesOf(object, node);
+            const std::vector<RKSysQtvrSample> samples = movie.SamplesOf(object, node, 1);
             if (samples.empty())
                 continue;
             Atom root;

@@ -90,8 +90,12 @@ struct RKSysQtvrMovie {
     // The track a node's panorama (or object) track refers to by kind and
     // one-based index.
     const RKSysQtvrTrack* Referenced(uint32_t kind, uint32_t index, bool object = false) const;
-    // The samples of track that fall within the node's time, in order.
-    std::vector<RKSysQtvrSample> SamplesOf(const RKSysQtvrTrack& track, const RKSysQtvrNode& node) const;
+    // The samples of track that fall within the node's time, in order, at
+    // most limit of them.
+    std::vector<RKSysQtvrSample> SamplesOf(const RKSysQtvrTrack& track, const RKSysQtvrNode& node,
+                                           size_t limit) const;
+    // The last sample of track starting at or before the time (seconds), or null.
+    static const RKSysQtvrSample* SampleAt(const RKSysQtvrTrack& track, long double seconds);
 };
 
 namespace RKSysQtvr {
