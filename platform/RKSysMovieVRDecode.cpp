@@ -204,14 +204,27 @@ bool RKSysPanoramaDecode::Node(const std::string& path, const RKSysQtvrMovie& fi
         error = "the panorama's image track is missing";
         return false;
     }
+    // A rotated picture may be described by the panorama's own size (wider
+    // than high) and its strips across: the stored picture's, turned.
+    const bool horizontal = p.Horizontal();
+    auto stored = [&](uint32_t& x, uint32_t& y, uint16_t& fx, uint16_t& fy) {
+        if (!horizontal && x > y) {
+            std::swap(x, y);
+            std::swap(fx, fy);
+        }
+    };
+    uint32_t sx = p.imageSizeX, sy = p.imageSizeY, hx = p.hotSpotSizeX, hy = p.hotSpotSizeY;
+    uint16_t fx = p.imageFramesX, fy = p.imageFramesY, hfx = p.hotSpotFramesX, hfy = p.hotSpotFramesY;
+    stored(sx, sy, fx, fy);
+    stored(hx, hy, hfx, hfy);
     RKSysCylinder& c = image.cylinder;
-    if (!Assemble(path, *track, file.SamplesOf(*track, node, kMaxTiles), p.imageSizeX, p.imageSizeY, p.imageFramesX,
-                  p.imageFramesY, p.Horizontal(), false, c.pixels, c.width, c.height, error))
+    if (!Assemble(path, *track, file.SamplesOf(*track, node, kMaxTiles), sx, sy, fx, fy, horizontal, false, c.pixels,
+                  c.width, c.height, error))
         return false;
     if (const RKSysQtvrTrack* hot = file.Referenced(Code("hott"), p.hotSpotRefIndex)) {
         std::string ignored;
-        if (!Assemble(path, *hot, file.SamplesOf(*hot, node, kMaxTiles), p.hotSpotSizeX, p.hotSpotSizeY, p.hotSpotFramesX,
-                      p.hotSpotFramesY, p.Horizontal(), true, c.hotSpots, c.hotWidth, c.hotHeight, ignored)) {
+        if (!Assemble(path, *hot, file.SamplesOf(*hot, node, kMaxTiles), hx, hy, hfx, hfy, horizontal, true,
+                      c.hotSpots, c.hotWidth, c.hotHeight, ignored)) {
             c.hotSpots.clear();
             c.hotWidth = c.hotHeight = 0;
         }

@@ -368,6 +368,33 @@ TEST_F(QuicktimePanorama, AnObjectMovieStepsThroughItsViewsByPanAndTilt)
     EXPECT_EQ(vr->GetCurrentNodeID(), 1);
 }
 
+TEST_F(QuicktimePanorama, ARotatedPictureDescribedByThePanoramasOwnSizeShowsTheSame)
+{
+    // The writer describes the stored picture (192 x 768 in 1 x 4 tiles);
+    // the same fields may give the panorama's own size and strips across
+    // (768 x 192 in 4 x 1), for the image and the hot spots alike.
+    std::vector<uint8_t> bytes = MovieFixtureBytes("panorama.mov");
+    const char* pdat = "pdat";
+    auto at = std::search(bytes.begin(), bytes.end(), pdat, pdat + 4);
+    ASSERT_NE(at, bytes.end());
+    // The sizes and frames start 48 bytes into the atom's data, 16 after its type.
+    const size_t sizes = size_t(at - bytes.begin()) + 16 + 48;
+    const uint8_t swapped[] = {0, 0, 3, 0, 0, 0, 0, 192, 0, 4, 0, 1};
+    for (size_t block : {sizes, sizes + 12})
+        std::copy(std::begin(swapped), std::end(swapped), bytes.begin() + ptrdiff_t(block));
+    RKTestTempDir dir;
+    const std::string path = dir.Path() + "/described.mov";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    ASSERT_TRUE(vr->Open(path.c_str()));
+    vr->SetRect(RKRect(0, 0, 320, 240));
+    for (double pan : {22.5, 157.5, 292.5}) {
+        Pan(pan);
+        EXPECT_EQ(WindowPixel(window.window, 160, 120), BandAt(pan)) << pan;
+    }
+    Pan(110);
+    EXPECT_EQ(vr->GetVisibleHotSpotCount(), 1);
+}
+
 TEST(QuicktimePanoramaRuntime, AHandleThatIsNoInstanceOfItsIsRefused)
 {
     // Another runtime's instance, or one already gone, reaches the system's
