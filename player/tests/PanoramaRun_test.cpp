@@ -5,9 +5,9 @@
 // pans it, a script pans and tilts it through the object's methods and
 // prints what they answer, and a scripted click on a hot spot reaches the
 // script's hot-spot handler and follows the link to the second node, at
-// the pan the link gives. The
-// frames show, under the view's centre, the band worked out here for each
-// pan.
+// the pan the link gives. The frames show, under the view's centre, the
+// band worked out here for each pan. The writer's object movie shows the
+// view of its grid nearest the angles.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -128,4 +128,34 @@ TEST(PanoramaRun, WithoutMousePanningADragLeavesTheViewButTheScriptStillTurnsIt)
         EXPECT_EQ(PixelAt(run, 900, 160, 120), BandAt(locked ? 292.5 : 337.5));
         EXPECT_EQ(PixelAt(run, 1400, 160, 120), BandAt(200));
     }
+}
+
+TEST(PanoramaRun, AnObjectMovieShowsTheViewOfItsGridNearestThePanAndTilt)
+{
+    // The writer's object movie: 8 columns 45 degrees of pan apart, 3 rows
+    // 30 degrees of tilt apart (row 0 at tilt 30), each view one colour
+    // (32 column, 100 row + 20, 200 - 20 column), 160 x 120, centred in the
+    // object's rectangle. The page's action pans to 292.5 (column 6.5, the
+    // nearest 7); the script then turns it.
+    auto colour = [](int32_t row, int32_t column) {
+        return uint32_t(32 * column) << 16 | uint32_t(100 * row + 20) << 8 | uint32_t(200 - 20 * column);
+    };
+    const char* movies = std::getenv("RK_MOVIE_FIXTURES");
+    const std::string object = std::string(movies ? movies : ".") + "/object.mov";
+    const char* script = "var p = FindChild('Pano');"
+                         "function steps() { wait(0.5); p.SetPanAngle(90); wait(0.5); p.SetTiltAngle(30);"
+                         "  Debug.trace('at ' + Math.round(p.GetPanAngle()) + ' ' + Math.round(p.GetTiltAngle()) + '\\n');"
+                         "  var l = p.GetViewingLimits(0); Debug.trace('pans ' + l.fMin + ' ' + l.fMax + '\\n'); }"
+                         "fork(steps);";
+    RKTestPlayerOptions options;
+    options.input = "1500 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayerOnDescription(Description(object, "0x00AC", script), options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "at 90 30\npans 0 360\n");
+    EXPECT_EQ(PixelAt(run, 400, 160, 120), colour(1, 7));
+    EXPECT_EQ(PixelAt(run, 900, 160, 120), colour(1, 2));
+    EXPECT_EQ(PixelAt(run, 1400, 160, 120), colour(0, 2));
+    // Centred at its own size: the page shows around it.
+    EXPECT_EQ(PixelAt(run, 1400, 70, 120), 0x808080u);
+    EXPECT_EQ(PixelAt(run, 1400, 85, 65), colour(0, 2));
 }
