@@ -95,8 +95,9 @@ struct Instance {
 // already gone) is no instance of this runtime's.
 std::set<const void*>& LiveInstances()
 {
-    static std::set<const void*> live;
-    return live;
+    // Never freed: a movie let go during the program's exit still finds it.
+    static auto* live = new std::set<const void*>;
+    return *live;
 }
 
 Instance::Instance()
