@@ -707,9 +707,16 @@ public:
         case RKSysMovieEvent::kNull:
             // The movie's own frames (the tiles) are never drawn: the
             // runtime takes every idle event.
-            if (in->buttonDown)
-                Drag(in, Local(in, event));
-            else
+            if (in->buttonDown) {
+                // A window that lost the mouse meanwhile lost the press too.
+                RKSysMoviePort* port = in->movie->GetPort();
+                if (port && port->GetWindow() && RKSysGetCapture() != port->GetWindow()) {
+                    in->pressed = 0;
+                    Release(in, event);
+                } else {
+                    Drag(in, Local(in, event));
+                }
+            } else
                 Hover(in, SpotAt(in, Local(in, event)));
             return true;
         default:

@@ -264,6 +264,14 @@ TEST_F(QuicktimePanorama, DraggingGrabsThePictureUnlessPanningIsLocked)
     // dragged onto the edge between bands 0 and 1 (pan 315), the pixel at
     // the centre is one band's colour until the button is let go.
     vr->SetPanAllowed(true);
+    // A press whose window loses the mouse ends there: later moves do not drag.
+    Offer(RKSysMovieEvent::kMouseDown, 160, 120);
+    EXPECT_TRUE(vr->IsMouseDown());
+    RKSysReleaseCapture();
+    Offer(RKSysMovieEvent::kNull, 200, 120);
+    EXPECT_FALSE(vr->IsMouseDown());
+    Offer(RKSysMovieEvent::kNull, 220, 120);
+    EXPECT_NEAR(PanDegrees(), 250.0, 1e-3);
     Pan(300);
     Offer(RKSysMovieEvent::kMouseDown, 100, 120);
     Offer(RKSysMovieEvent::kNull, 160, 120);
