@@ -696,14 +696,18 @@ public:
                 RKSysSetCapture(port->GetWindow());
             return true;
         }
-        case RKSysMovieEvent::kMouseUp:
+        case RKSysMovieEvent::kMouseUp: {
             if (!in->buttonDown)
                 return false;
-            if (RKSysMoviePort* port = in->movie->GetPort();
-                port && port->GetWindow() && RKSysGetCapture() == port->GetWindow())
-                RKSysReleaseCapture();
+            // The press ends before the mouse is let go: letting it go tells
+            // the window, whose notice must find no press left.
+            RKSysMoviePort* port = in->movie->GetPort();
+            const RKSysHWND window = port ? port->GetWindow() : 0;
             Release(in, event);
+            if (window && RKSysGetCapture() == window)
+                RKSysReleaseCapture();
             return true;
+        }
         case RKSysMovieEvent::kNull:
             // The movie's own frames (the tiles) are never drawn: the
             // runtime takes every idle event.
