@@ -3,10 +3,13 @@
 // panorama track of a movie, binds an instance of it to the movie's
 // controller, turns it (angles in the units asked for), switches and
 // reports its hot spots, and calls the procedures its owner installs for
-// its own calls and for the mouse passing over hot spots. This system has
-// no panorama runtime: the layer's own answers say so (it cannot start and
-// finds no panorama track). Another runtime may be put in its place.
+// its own calls and for the mouse passing over hot spots. The system's
+// runtime reads QuickTime VR movies itself: their VR and panorama atoms,
+// the tiles of their image and hot-spot tracks (decoded by the media
+// layer) and the view warped from the cylinder. Another runtime may be put
+// in its place.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class RKSysMovie;
@@ -85,4 +88,7 @@ public:
     // An event the instance's controller was offered; answers whether the
     // runtime took it.
     virtual bool HandleEvent(RKSysMovieVRInstance instance, const RKSysMovieEvent& event) = 0;
+    // Why the movie holds no panorama track the runtime can show (empty
+    // when it does, or when the runtime does not say).
+    virtual std::string DescribeFailure(RKSysMovie*) { return std::string(); }
 };

@@ -342,6 +342,7 @@ int32_t RKSysMovie::OpenFile(const char* path, std::unique_ptr<RKSysMovie>& out)
         track->m_movie = movie.get();
         movie->m_tracks.push_back(std::move(track));
     }
+    movie->m_path = native;
     movie->m_port = RKSysMoviePorts::GetCurrent();
     movie->ApplySound();
     out = std::move(movie);
@@ -370,6 +371,12 @@ void RKSysMovie::SetBox(const RKSysRect& box)
         m_redraw = true;
     }
     m_box = box;
+}
+
+void RKSysMovie::SetNaturalBox(const RKSysRect& box)
+{
+    m_naturalBox = box;
+    SetBox(box);
 }
 
 void RKSysMovie::KeepFrame()

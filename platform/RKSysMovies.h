@@ -10,6 +10,7 @@
 // only while it is entered.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/RKSysGdiTypes.h"
@@ -165,6 +166,18 @@ public:
         KeepFrame();
         return m_frame;
     }
+    // The file the movie was opened from, as a native path.
+    const std::string& GetPath() const { return m_path; }
+    // What another layer keeps with the movie (a panorama runtime's reading
+    // of its atoms), freed with it.
+    struct Attachment {
+        virtual ~Attachment() = default;
+    };
+    Attachment* GetAttachment() const { return m_attachment.get(); }
+    void SetAttachment(std::unique_ptr<Attachment> attachment) { m_attachment = std::move(attachment); }
+    // A box other than the first video track's (a panorama's window); the
+    // movie's box follows it.
+    void SetNaturalBox(const RKSysRect& box);
 
 private:
     friend class RKSysMovieTrack;
@@ -204,6 +217,8 @@ private:
     RKSysMoviePort* m_port = nullptr;
     int32_t m_error = 0;
     int32_t m_framesDrawn = 0;
+    std::string m_path;
+    std::unique_ptr<Attachment> m_attachment;
 };
 
 // A window message as the controller gets it, and the event made from it.

@@ -149,6 +149,7 @@ RKSysLRESULT PLXPlayerViewWindow::ChildWindow::ChildProc(RKSysHWND hwnd, uint32_
                                                          RKSysLPARAM lParam)
 {
     ChildWindow* self = FromWindow<ChildWindow>(hwnd);
+    const bool tracking = RKSysGetCapture() == hwnd;
     if (self && self->m_callback && self->m_callback->OnMessage(message, wParam, lParam))
         return 0;
     switch (message) {
@@ -157,6 +158,11 @@ RKSysLRESULT PLXPlayerViewWindow::ChildWindow::ChildProc(RKSysHWND hwnd, uint32_
     case RK_WM_LBUTTONUP:
     case RK_WM_RBUTTONDOWN:
     case RK_WM_RBUTTONUP: {
+        // What the child follows itself (it took the mouse on the press, as
+        // a panorama does while dragged) stays with it: the page sees no
+        // press it would wait for the release of.
+        if (tracking || RKSysGetCapture() == hwnd)
+            return 0;
         // Double clicks stay with the child.
         RKSysHWND parent = RKSysGetParent(hwnd);
         RKSysRect mine{}, theirs{};

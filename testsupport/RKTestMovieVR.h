@@ -1,6 +1,6 @@
 #pragma once
 // A small panorama runtime for tests, put in place of the movie layer's
-// (which has none): every movie holds a panorama track unless told not to;
+// own: every movie holds a panorama track unless told not to;
 // an instance has its angles, a current node, hot spots with kinds, target
 // nodes and an enabled and visible state, and viewing limits. Its own calls
 // run through the procedures installed for them, as the real runtime's do:

@@ -80,12 +80,15 @@ bool RKQuicktimeVR::Open(const char* file)
         return false;
     Close();
     std::unique_ptr<RKSysMovie> movie;
-    if (RKSysMovie::OpenFile(file, movie) != RKSysMovies::kNoError)
+    if (RKSysMovie::OpenFile(file, movie) != RKSysMovies::kNoError) {
+        RKTRACE("%s does not open as a movie: the panorama does not open\n", file);
         return false;
+    }
     m_movie = std::move(movie);
     if (!IsPanorama()) {
-        RKTRACE("%s is not a QuickTime VR movie, or QuickTime VR is not available: the panorama does not open\n",
-                file);
+        const std::string why = m_vrStarted ? RKSysMovieVR::Current().DescribeFailure(m_movie.get()) : std::string();
+        RKTRACE("%s is not a QuickTime VR movie, or QuickTime VR is not available: the panorama does not open%s%s\n",
+                file, why.empty() ? "" : ": ", why.c_str());
         m_movie.reset();
         return false;
     }

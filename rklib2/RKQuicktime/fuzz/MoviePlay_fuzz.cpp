@@ -1,6 +1,8 @@
 // Fuzz target: the bytes after the first are a movie file, played through
 // the QuickTime stream (the first byte's low bit clear) or the window movie
-// player: opened, run, tasked, sought, stopped, drawn and closed.
+// player: opened, run, tasked, sought, stopped, drawn and closed; with the
+// first byte's top bit, shown by the panorama player: turned, pointed at,
+// clicked and dragged.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxLib2/RKGfxSession.h"
 #include "rklib2/RKGfxUtil/RKGfxRegion.h"
+#include "rklib2/RKQuicktime/RKQuicktimeVR.h"
 #include "rklib2/RKQuicktime/RKQuicktimeVideoStream.h"
 #include "rklib2/RKQuicktime/RKQuicktimeWndPlayer.h"
 #include "testsupport/RKTestMediaFuzzHost.h"
@@ -89,6 +92,41 @@ void PlayInWindow(uint8_t knobs)
     p->Close();
 }
 
+void ShowPanorama(uint8_t knobs)
+{
+    MovieFuzzHost& host = TheMovieHost();
+    RKInterfacePtr<RKQuicktimeVR> vr;
+    vr.Attach(new RKQuicktimeVR);
+    if (!vr->Initialize())
+        return;
+    vr->SetWindow(host.window);
+    if (vr->Open(host.path.c_str())) {
+        vr->SetRect(RKRect(0, 0, knobs & 2 ? 160 : 320, 120));
+        const float angles[] = {0.0f, 2.0f, -7.0f, 100.0f, 0.5f};
+        for (float a : angles) {
+            vr->SetPanAngle(a);
+            vr->SetTiltAngle(knobs & 4 ? a : -a);
+            vr->SetFieldOfView(knobs & 8 ? a : 1.0f);
+            vr->GetVisibleHotSpotCount();
+        }
+        // Pointing, a drag and a release, then a paint.
+        const uint16_t kinds[] = {RKSysMovieEvent::kNull, RKSysMovieEvent::kMouseDown, RKSysMovieEvent::kNull,
+                                  RKSysMovieEvent::kMouseUp, RKSysMovieEvent::kUpdate};
+        for (int32_t k = 0; k < 5 && vr->GetController(); ++k) {
+            RKSysMovieEvent e;
+            e.what = kinds[k];
+            e.where = RKSysPoint{40 + 30 * k, 60};
+            RKSysClientToScreen(host.window, e.where);
+            vr->GetController()->IsPlayerEvent(e);
+        }
+        float lo = 0, hi = 0;
+        vr->GetViewingLimits(knobs & 16 ? 1 : 0, lo, hi);
+        vr->EnableHotSpot(3, 0, knobs & 32);
+        vr->GetCurrentNodeID();
+    }
+    vr->Close();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -98,7 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MovieFuzzHost& host = TheMovieHost();
     std::ofstream(host.path, std::ios::binary)
         .write(reinterpret_cast<const char*>(data + 1), std::streamsize(size - 1));
-    if (data[0] & 1)
+    if (data[0] & 0x80)
+        ShowPanorama(data[0]);
+    else if (data[0] & 1)
         PlayInWindow(data[0]);
     else
         PlayStream(data[0]);

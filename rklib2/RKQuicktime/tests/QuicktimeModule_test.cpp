@@ -44,10 +44,10 @@ TEST(QuicktimeModule, TheTableHoldsThreeRowsAndCreatesByClassId)
     RKInterfacePtr<IRKVideoStream> notAStream;
     EXPECT_FALSE(player->QueryInterface(IID_IRKVideoStream, notAStream.GetVoidAddressOf()));
     EXPECT_FALSE(notAStream);
-    // The panorama player is made; the movie layer has no panorama runtime.
+    // The panorama player is made and starts over the movie layer's own runtime.
     RKInterfacePtr<IRKQuicktimeVR> panorama;
     ASSERT_TRUE(app.CreateInstance(CLSID_RKQuicktimeVR, IID_IRKQuicktimeVR, panorama) && panorama);
-    EXPECT_FALSE(panorama->Initialize()) << "this system has no panorama runtime";
+    EXPECT_TRUE(panorama->Initialize());
 }
 
 TEST(QuicktimeGuard, TheLayerRunsFromTheFirstStartedPlayerToTheLast)

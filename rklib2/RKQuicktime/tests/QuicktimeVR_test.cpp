@@ -1,6 +1,5 @@
-// The panorama player: on this system the movie layer has no panorama
-// runtime, so nothing opens (and the trace says why); against the tests'
-// runtime, every operation, the controller and the runtime instance made
+// The panorama player: over the system's runtime a plain movie does not
+// open (and the trace says why); against the tests' runtime, every operation, the controller and the runtime instance made
 // by SetRect, the intercepted calls (pan and tilt locks while the button is
 // down, hot-spot triggering with cancel), mouse-overs, hot-spot selections,
 // limits and nodes, and the neutral answers before there is an instance.
@@ -97,8 +96,10 @@ protected:
 using QuicktimeVRTest::Calls;
 using QuicktimeVRTest::QuicktimeVR;
 
-TEST(QuicktimeVRHere, WithoutAPanoramaRuntimeNothingOpensAndTheTraceSaysSo)
+TEST(QuicktimeVRHere, APlainMovieIsNoPanoramaAndTheTraceSaysWhy)
 {
+    // The system's own runtime starts; a movie without a VR track is
+    // disposed again, and the trace names what it lacks.
     VideoWindow window;
     ASSERT_TRUE(window.ok);
     std::vector<std::string> lines;
@@ -106,24 +107,24 @@ TEST(QuicktimeVRHere, WithoutAPanoramaRuntimeNothingOpensAndTheTraceSaysSo)
     {
         RKInterfacePtr<RKQuicktimeVR> vr;
         vr.Attach(new RKQuicktimeVR);
-        EXPECT_FALSE(vr->Initialize());
+        EXPECT_TRUE(vr->Initialize());
         EXPECT_TRUE(vr->IsQuickTimeStarted()) << "the movie layer itself starts";
         EXPECT_EQ(RKQuicktimePlayer::GetStartCount(), 1);
         vr->SetWindow(window.window);
-        EXPECT_FALSE(vr->Open(MovieFixture("movie.mov").c_str())) << "a real movie is no panorama here";
+        EXPECT_FALSE(vr->Open(MovieFixture("movie.mov").c_str())) << "a plain movie is no panorama";
         EXPECT_FALSE(vr->IsPanorama());
         EXPECT_EQ(vr->GetMovie(), nullptr) << "disposed again";
         vr->SetRect(RKRect(0, 0, 160, 120));
         EXPECT_EQ(vr->GetController(), nullptr);
-        QuicktimeVRTest::ExpectNeutral(*vr.Get(), "no runtime");
+        QuicktimeVRTest::ExpectNeutral(*vr.Get(), "no panorama");
     }
     RKSetTraceCapture(nullptr);
     EXPECT_EQ(RKQuicktimePlayer::GetStartCount(), 0);
     std::string all;
     for (const std::string& l : lines)
         all += l;
-    EXPECT_NE(all.find("QuickTime VR is not available: panorama movies cannot play here"), std::string::npos) << all;
     EXPECT_NE(all.find("is not a QuickTime VR movie"), std::string::npos) << all;
+    EXPECT_NE(all.find("the movie has no QuickTime VR track"), std::string::npos) << all;
 }
 
 TEST_F(QuicktimeVR, AnswersItsInterfacesAndNoOther)

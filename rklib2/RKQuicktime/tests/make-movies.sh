@@ -4,6 +4,9 @@
 # for 2 s with a 440 Hz tone, as MOV and as MP4; a 10 s one of 32x24 at
 # 5 frames a second; and a 320x240 one whose track is moved by (10, 20) in
 # its header (python writes the translation into the track's matrix).
+# A panorama movie of two nodes and an object movie of 8 x 3 views, by the
+# tests' own QuickTime VR writer (testsupport/qtvr_writer.py: ffmpeg
+# encodes their pictures).
 # Beside each, ffmpeg's decode of every frame as BGRX rows and ffprobe's
 # frame count, track time base and track duration as oracles.
 set -euo pipefail
@@ -11,7 +14,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 out="${RK_MOVIE_FIXTURES:?}"
 mkdir -p "$out"
 cd "$out"
-stamp=movies-v2
+stamp=movies-v6
 [[ -f $stamp ]] && exit 0
 
 ff() { ffmpeg -hide_banner -loglevel error -y "$@"; }
@@ -27,6 +30,8 @@ ff -f lavfi -i testsrc=size=320x240:rate=25:duration=0.2 -c:v mpeg4 -q:v 3 -vide
 # 90 pixels wide: the converter's vector loops run past each row's end.
 ff -f lavfi -i testsrc=size=90x50:rate=25:duration=0.2 -c:v mpeg4 -q:v 3 -video_track_timescale 600 narrow.mov
 rm plain.mov
+"${RK_PYTHON3:-/usr/bin/python3}" "$here/../../../testsupport/qtvr_writer.py" panorama.mov
+"${RK_PYTHON3:-/usr/bin/python3}" "$here/../../../testsupport/qtvr_writer.py" --object object.mov
 
 for movie in movie.mov movie.mp4 long.mov offset.mov narrow.mov; do
   base=${movie%.*}_${movie##*.}
