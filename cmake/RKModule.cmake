@@ -233,6 +233,12 @@ function(rk_fuzz_target name source corpus)
     add_executable(${name} ${source})
     target_link_libraries(${name} PRIVATE ${F_DEPS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    # For scripts/fuzz: the target, its program, its corpus and the
+    # environment its replay test gets, one line each (written at the end of
+    # the configure).
+    string(REPLACE ";" " " environment "${F_ENVIRONMENT}")
+    set_property(GLOBAL APPEND PROPERTY RK_FUZZ_TARGETS
+                 "${name}\t${CMAKE_CURRENT_BINARY_DIR}/${name}\t${corpus}\t${environment}")
   endif()
   if(NOT RK_FUZZ_REPLAY)
     return()

@@ -2459,10 +2459,11 @@ bool RKSysDC::BlitCore(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const RKS
                         DcCopyRow(drow + 4 * static_cast<size_t>(a), dst->Row(lastY) + 4 * static_cast<size_t>(a),
                                   4 * static_cast<size_t>(e - a));
                     } else {
-                        const auto* s32 = reinterpret_cast<const uint32_t*>(srow);
+                        // Packed bits after an odd-sized header need not be
+                        // word-aligned: each pixel is loaded bytewise.
                         const int32_t* map = colMap.data() + (a - colFrom);
                         for (int32_t x = a; x < e; ++x)
-                            d32[x] = s32[*map++];
+                            std::memcpy(&d32[x], srow + 4 * static_cast<size_t>(*map++), 4);
                     }
                     lastRy = ry;
                     lastY = y;

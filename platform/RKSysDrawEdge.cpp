@@ -1,5 +1,7 @@
 #include "platform/RKSysDrawEdge.h"
 
+#include <algorithm>
+
 #include "platform/RKSysBrush.h"
 #include "platform/RKSysColors.h"
 #include "platform/RKSysDC.h"
@@ -45,6 +47,10 @@ bool RKSysDrawEdge(RKSysDC* dc, RKSysRect* rect, uint32_t edge, uint32_t flags)
     if (!dc || !rect)
         return false;
     RKSysRect r = *rect;
+    // Edges past any surface are brought in to where one ring more cannot
+    // overflow; what is drawn stays the same.
+    for (int32_t* v : {&r.left, &r.top, &r.right, &r.bottom})
+        *v = std::clamp(*v, -0x3fffffff, 0x3fffffff);
     const RKSysColorRef light = RKSysGetSysColor(RK_COLOR_3DLIGHT);
     const RKSysColorRef highlight = RKSysGetSysColor(RK_COLOR_BTNHIGHLIGHT);
     const RKSysColorRef shadow = RKSysGetSysColor(RK_COLOR_BTNSHADOW);

@@ -45,16 +45,24 @@ void RKGradientMaskRevealTransitionBlock::Begin(const RKRect& oldRect, const RKR
 
 void RKGradientMaskRevealTransitionBlock::DrawGradient()
 {
+    // The plane covers what the mask covers: the part of the area that can show.
+    if (m_maskRect.IsEmpty() || !m_mask) {
+        if (m_gradientSurface) {
+            RKInterfacePtr<IRKAlphaSurface> surface = std::move(m_gradientSurface);
+            surface->Close();
+        }
+        return;
+    }
     if (!m_gradientSurface) {
         RKApp* app = RKApp::GetCurrent();
         RKInterfacePtr<IRKAlphaSurface> surface;
         if (!app || !app->CreateInstance(CLSID_RKDIBAlphaSurface, IID_IRKAlphaSurface, surface) || !surface ||
-            !surface->Init(m_newArea))
+            !surface->Init(m_maskRect))
             return;
         m_gradientSurface = surface;
     } else {
         bool recreated = false;
-        m_gradientSurface->SetRect(m_newArea, &recreated);
+        m_gradientSurface->SetRect(m_maskRect, &recreated);
     }
     // Without a picture the plane stays as it is (cleared when made): the
     // whole area counts as darkest and is revealed first.
@@ -64,8 +72,11 @@ void RKGradientMaskRevealTransitionBlock::DrawGradient()
     // takes each colour to its nearest grey.
     RKSurfaceDCScope dc(m_gradientSurface.Get(), 0);
     const RKRect& plane = m_gradientSurface->GetRect();
+    // Stretched over the whole area; the plane holds the part it covers.
+    const int32_t x = int32_t(int64_t(m_newArea.left) - plane.left), y = int32_t(int64_t(m_newArea.top) - plane.top);
     if (dc.Get())
-        m_gradient->DrawToDC(dc.Get(), m_gradient->GetRect(), RKRect(0, 0, plane.Width(), plane.Height()));
+        m_gradient->DrawToDC(dc.Get(), m_gradient->GetRect(),
+                             RKRect(x, y, x + m_newArea.Width(), y + m_newArea.Height()));
 }
 
 RKGradientMaskRevealTransitionBlock::Thresholds
@@ -126,6 +137,8 @@ void RKGradientMaskRevealTransitionBlock::Draw(IRKGfxSurface* picture, IRKGfxSur
         return;
     RKGfxRegion clip(region);
     clip.ClipToRect(m_newArea);
+    if (m_maskRect != m_newArea)
+        clip.ClipToRect(m_maskRect);
     const RKPoint offset(m_newArea.left - m_oldArea.left, m_newArea.top - m_oldArea.top);
     const int32_t opacity = SessionOpacity(), kind = SessionKind();
     const bool invert = (kind & 8) != 0;

@@ -35,6 +35,12 @@ public:
     int32_t GetHighThreshold() const { return m_high; }
     IRKAlphaSurface* GetGradientSurface() const { return m_gradientSurface.Get(); }
 
+protected:
+    RKRect MaskPlaneRect(const RKRect& oldRect, const RKRect& newRect) const override
+    {
+        return ShownPart(oldRect, newRect);
+    }
+
 private:
     void DrawGradient();
 

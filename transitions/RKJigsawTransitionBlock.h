@@ -45,6 +45,12 @@ public:
     RKRect GetPieceRect(int32_t column, int32_t row) const;
     void DrawPiece(int32_t column, int32_t row, IRKAlphaSurface* plane);
 
+protected:
+    RKRect MaskPlaneRect(const RKRect& oldRect, const RKRect& newRect) const override
+    {
+        return ShownPart(oldRect, newRect);
+    }
+
 private:
     void PlaceCursor();
     void Advance();

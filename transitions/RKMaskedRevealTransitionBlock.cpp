@@ -17,20 +17,47 @@ RKMaskedRevealTransitionBlock::~RKMaskedRevealTransitionBlock()
     }
 }
 
+RKRect RKMaskedRevealTransitionBlock::MaskPlaneRect(const RKRect&, const RKRect&) const
+{
+    return m_newArea;
+}
+
+RKRect RKMaskedRevealTransitionBlock::ShownPart(const RKRect& oldRect, const RKRect& newRect) const
+{
+    // Per-mille placements past 1000 put the area outside the rects, where
+    // no picture has pixels.
+    RKRect pictures = newRect;
+    if (pictures.IsEmpty())
+        pictures = oldRect;
+    else if (!oldRect.IsEmpty())
+        pictures.Union(oldRect);
+    RKRect shown = m_newArea;
+    if (!shown.Intersect(pictures))
+        return RKRect(m_newArea.left, m_newArea.top, m_newArea.left, m_newArea.top);
+    return shown;
+}
+
 void RKMaskedRevealTransitionBlock::SetRects(const RKRect& oldRect, const RKRect& newRect)
 {
     RKTransitionBlock::SetRects(oldRect, newRect);
-    if (!m_mask) {
+    const RKRect plane = MaskPlaneRect(oldRect, newRect);
+    if (plane.IsEmpty() && plane != m_newArea) {
+        // Nothing of the area can show: no mask, and the block reveals nothing.
+        if (m_mask) {
+            RKInterfacePtr<IRKAlphaSurface> mask = std::move(m_mask);
+            mask->Close();
+        }
+    } else if (!m_mask) {
         RKApp* app = RKApp::GetCurrent();
         RKInterfacePtr<IRKAlphaSurface> mask;
         if (app && app->CreateInstance(CLSID_RKDIBAlphaSurface, IID_IRKAlphaSurface, mask) && mask &&
-            mask->Init(m_newArea))
+            mask->Init(plane))
             m_mask = mask;
     } else {
         bool recreated = false;
-        m_mask->SetRect(m_newArea, &recreated);
+        m_mask->SetRect(plane, &recreated);
     }
-    m_maskRect = m_newArea;
+    m_maskRect = plane;
 }
 
 void RKMaskedRevealTransitionBlock::Draw(IRKGfxSurface* picture, IRKGfxSurface*, IRKGfxDrawTarget* target,
@@ -40,6 +67,9 @@ void RKMaskedRevealTransitionBlock::Draw(IRKGfxSurface* picture, IRKGfxSurface*,
         return;
     RKGfxRegion clip(region);
     clip.ClipToRect(m_newArea);
+    // A mask kept to the shown part draws nothing past it.
+    if (m_maskRect != m_newArea)
+        clip.ClipToRect(m_maskRect);
     const RKPoint offset(m_newArea.left - m_oldArea.left, m_newArea.top - m_oldArea.top);
     const bool reversed = (SessionKind() & 0x12) != 0;
     const bool inverted = behind ? !reversed : reversed;

@@ -18,6 +18,12 @@ public:
     const RKRect& GetMaskRect() const { return m_maskRect; }
 
 protected:
+    // The rectangle the mask covers: the whole area here. Blocks whose work
+    // grows with the mask keep it to the part of the area inside the rects
+    // the pictures cover (ShownPart); the rest never shows.
+    virtual RKRect MaskPlaneRect(const RKRect& oldRect, const RKRect& newRect) const;
+    RKRect ShownPart(const RKRect& oldRect, const RKRect& newRect) const;
+
     RKInterfacePtr<IRKAlphaSurface> m_mask;
     RKRect m_maskRect;
 };

@@ -1,6 +1,7 @@
 #include "vanim/RKVAMoviePlayer.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "rklib2/RKGfxUtil/RKGfxObjectRect.h"
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
@@ -294,7 +295,8 @@ void RKVAMoviePlayer::Draw(IRKGfxDrawTarget* target, const RKGfxTransformChain* 
         copy.drawState.straightToTarget = false;
         copy.attribute = *object->GetAttribute();
         if (entry->GetOpacity() != 255)
-            copy.drawState.opacity = (entry->GetOpacity() * data->drawState.opacity) >> 8;
+            copy.drawState.opacity = int32_t(std::clamp<int64_t>(
+                (int64_t(entry->GetOpacity()) * data->drawState.opacity) >> 8, INT32_MIN, INT32_MAX));
         copy.drawState.updateRegion = clip;
         object->Draw(target, &chain, entry->GetTransform(), entry->GetRatio(), &copy);
     }

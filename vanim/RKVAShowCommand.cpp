@@ -1,5 +1,7 @@
 #include "vanim/RKVAShowCommand.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "rklib2/RKGfxUtil/RKGfxTransform.h"
@@ -90,7 +92,11 @@ void RKVAShowCommand::Prepare()
         m_startData->InterpolateToChain(m_endData.Get(), *m_transform, &opacity, m_dataProgress);
     else if (m_startData)
         m_startData->ApplyToChain(*m_transform, &opacity, 0);
-    m_opacity = opacity == 255 ? m_baseOpacity : (m_baseOpacity * opacity) >> 8;
+    // The interpolated opacity comes from stored values of any size: the
+    // product is taken wide.
+    m_opacity = opacity == 255 ? m_baseOpacity
+                               : int32_t(std::clamp<int64_t>((int64_t(m_baseOpacity) * opacity) >> 8, INT32_MIN,
+                                                             INT32_MAX));
     RKGfxTransform translation;
     translation.TranslateMatrix(m_position.x, m_position.y, 0.0f);
     m_transform->Append(RKGfxTransformChain(translation.GetMatrix()));

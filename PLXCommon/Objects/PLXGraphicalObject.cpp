@@ -146,8 +146,12 @@ void PLXGraphicalObject::GetPageRect(RKRect& out)
     if (PLXGraphicalObject* parent = GetGraphicalParent()) {
         RKRect p;
         parent->GetPageRect(p);
-        out.left += p.left, out.right += p.left;
-        out.top += p.top, out.bottom += p.top;
+        // Nested offsets from a file are added wide and kept within 32 bits.
+        auto add = [](int32_t a, int32_t b) {
+            return int32_t(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX));
+        };
+        out.left = add(out.left, p.left), out.right = add(out.right, p.left);
+        out.top = add(out.top, p.top), out.bottom = add(out.bottom, p.top);
     }
 }
 

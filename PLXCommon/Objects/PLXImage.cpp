@@ -75,11 +75,14 @@ void PLXImage::GetContentRect(RKRect& out)
     GetClientRect(r);
     const RKRect& cur = Rect();
     // Relative to the object's top-left corner while it is worked out.
-    r = RKRect(r.left - cur.left, r.top - cur.top, r.right - cur.left, r.bottom - cur.top);
+    // Wide sums clamped: rectangles from a file may lie anywhere in 32 bits.
+    using PLXImageDetail::Clamp32;
+    r = RKRect(Clamp32(double(r.left) - cur.left), Clamp32(double(r.top) - cur.top),
+               Clamp32(double(r.right) - cur.left), Clamp32(double(r.bottom) - cur.top));
     RKInterfacePtr<IRKGfxImageObject> image;
     RKPoint size;
     if (FindScrolledPicture(image) && image->GetImageSize(size))
-        r.right = r.left + size.x, r.bottom = r.top + size.y;
+        r.right = Clamp32(double(r.left) + size.x), r.bottom = Clamp32(double(r.top) + size.y);
     RKRect a;
     GetPageRect(a);
     const double aw = double(a.right) - a.left, ah = double(a.bottom) - a.top;
@@ -87,7 +90,8 @@ void PLXImage::GetContentRect(RKRect& out)
         r.right = PLXImageDetail::Clamp32(std::trunc(double(r.right) * ((double(cur.right) - cur.left) / aw)));
         r.bottom = PLXImageDetail::Clamp32(std::trunc(double(r.bottom) * ((double(cur.bottom) - cur.top) / ah)));
     }
-    out = RKRect(r.left + cur.left, r.top + cur.top, r.right + cur.left, r.bottom + cur.top);
+    out = RKRect(Clamp32(double(r.left) + cur.left), Clamp32(double(r.top) + cur.top),
+                 Clamp32(double(r.right) + cur.left), Clamp32(double(r.bottom) + cur.top));
 }
 
 void PLXImage::OnClientRectChanged()

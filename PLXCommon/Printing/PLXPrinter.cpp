@@ -303,8 +303,9 @@ RKRect PLXPrinter::BitmapPlace(int32_t width, int32_t height, int32_t screenX, i
         w = int64_t(vertRes) * w / h;
         h = vertRes;
     }
-    const int32_t x = std::max<int32_t>(0, horzRes / 2 - int32_t(w / 2));
-    const int32_t y = std::max<int32_t>(0, vertRes / 2 - int32_t(h / 2));
+    // Wide: a picture's stored size may be negative or past 32 bits.
+    const int32_t x = int32_t(std::clamp<int64_t>(int64_t(horzRes / 2) - w / 2, 0, INT32_MAX));
+    const int32_t y = int32_t(std::clamp<int64_t>(int64_t(vertRes / 2) - h / 2, 0, INT32_MAX));
     return RKRect(x, y, PLXPrinterImpl::Sum(x, w), PLXPrinterImpl::Sum(y, h));
 }
 

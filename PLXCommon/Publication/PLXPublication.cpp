@@ -4,6 +4,9 @@
 #include "PLXCommon/Script/PLXScriptLMSFunctions.h"
 #include "PLXCommon/Script/PLXScriptEventHandler.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -481,8 +484,11 @@ void PLXPublication::PlaceWindow(RKRect& rect)
     if (!props || (props->windowFlags & 1))
         return;
     const uint32_t f = props->windowFlags;
-    int32_t w = rect.right - rect.left;
-    int32_t h = rect.bottom - rect.top;
+    // Sizes and positions come from the file: frames are added wide and the
+    // placed edges kept within 32 bits (a far position is a far window, not
+    // a wrapped one).
+    int64_t w = int64_t(rect.right) - rect.left;
+    int64_t h = int64_t(rect.bottom) - rect.top;
     const int32_t dlgX = RKSysGetSystemMetrics(RK_SM_CXDLGFRAME);
     const int32_t dlgY = RKSysGetSystemMetrics(RK_SM_CYDLGFRAME);
     if (f & 0x02) {
@@ -509,10 +515,13 @@ void PLXPublication::PlaceWindow(RKRect& rect)
     const float mh = float(monitor.bottom - monitor.top);
     const float top = float(monitor.top) + (mh - float(h)) / 100.0f * float(props->verticalPosition);
     const float left = float(monitor.left) + (mw - float(w)) / 100.0f * float(props->horizontalPosition);
-    rect.top = int32_t(top);
-    rect.left = int32_t(left);
-    rect.right = rect.left + w;
-    rect.bottom = rect.top + h;
+    auto edge = [](double v) {
+        return !(v == v) ? 0 : int32_t(std::clamp(std::trunc(v), double(INT32_MIN), double(INT32_MAX)));
+    };
+    rect.top = edge(top);
+    rect.left = edge(left);
+    rect.right = edge(double(rect.left) + double(w));
+    rect.bottom = edge(double(rect.top) + double(h));
 }
 
 RKString PLXPublication::ResolveDataSource(const char* name)

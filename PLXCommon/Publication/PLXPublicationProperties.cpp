@@ -82,9 +82,15 @@ void PLXPublicationProperties::ReadFields(RKFolderFile& file)
     optionalText.ReadObject(file);
     const int16_t count = R::Or<int16_t>([&] { return int16_t(R::U16(file)); }, 0);
     optionalTexts.clear();
+    // A count past the record's end keeps its entries, with their defaults:
+    // once the record cannot hold another flag, nothing more is read (a
+    // read that fails is not asked again thousands of times).
+    bool ended = false;
     for (int16_t i = 0; i < count; ++i) {
         PLXOptionalString text;
-        text.ReadObject(file);
+        ended = ended || PLXRecordBytes::Left(file) < 4;
+        if (!ended)
+            text.ReadObject(file);
         optionalTexts.push_back(text);
     }
     graphicsMode = 0;

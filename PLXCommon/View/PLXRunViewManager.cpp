@@ -200,9 +200,9 @@ void PLXRunViewManager::LayoutPane(PLXViewPane& pane, const RKRect& p)
     if (pane.parent) {
         const RKRect& outer = pane.parent->rect;
         if (pane.paneFlags & PLXViewPane::kSplitterRight)
-            pane.verticalSplitter = RKSysRect{p.right, outer.top, p.right + kGap, outer.bottom};
+            pane.verticalSplitter = RKSysRect{p.right, outer.top, PLXPaneSum(p.right, kGap), outer.bottom};
         if (pane.paneFlags & PLXViewPane::kSplitterBelow)
-            pane.horizontalSplitter = RKSysRect{outer.left, p.bottom, outer.right, p.bottom + kGap};
+            pane.horizontalSplitter = RKSysRect{outer.left, p.bottom, outer.right, PLXPaneSum(p.bottom, kGap)};
     }
     if (pane.HoldsView()) {
         // Looked up at every layout: a view made later is picked up, a
@@ -226,17 +226,17 @@ void PLXRunViewManager::LayoutPane(PLXViewPane& pane, const RKRect& p)
             int32_t v = c->width;
             if (c->widthFixed) {
                 v = c->rect.Width();
-                fixed += v;
+                fixed = PLXPaneSum(fixed, v);
             } else {
                 switch (c->flags & 0x30) {
-                case 0x10: fixed += v; break;
-                case 0x20: v = int32_t(int64_t(p.Width()) * v / 100); fixed += v; break;
-                case 0x30: shares += v; v = -v; break;
+                case 0x10: fixed = PLXPaneSum(fixed, v); break;
+                case 0x20: v = PLXPaneSum(0, int64_t(p.Width()) * v / 100); fixed = PLXPaneSum(fixed, v); break;
+                case 0x30: shares = PLXPaneSum(shares, v); v = PLXPaneSum(0, -int64_t(v)); break;
                 default: break;
                 }
             }
             if (c->paneFlags & PLXViewPane::kSplitterRight) {
-                available -= kGap;
+                available = PLXPaneSum(available, -kGap);
                 columnGap[size_t(j)] = true;
             }
             widths[size_t(j)] = v;
@@ -252,17 +252,17 @@ void PLXRunViewManager::LayoutPane(PLXViewPane& pane, const RKRect& p)
             int32_t v = c->height;
             if (c->heightFixed) {
                 v = c->rect.Height();
-                fixed += v;
+                fixed = PLXPaneSum(fixed, v);
             } else {
                 switch (c->flags & 0xC0) {
-                case 0x40: fixed += v; break;
-                case 0x80: v = int32_t(int64_t(p.Height()) * v / 100); fixed += v; break;
-                case 0xC0: shares += v; v = -v; break;
+                case 0x40: fixed = PLXPaneSum(fixed, v); break;
+                case 0x80: v = PLXPaneSum(0, int64_t(p.Height()) * v / 100); fixed = PLXPaneSum(fixed, v); break;
+                case 0xC0: shares = PLXPaneSum(shares, v); v = PLXPaneSum(0, -int64_t(v)); break;
                 default: break;
                 }
             }
             if (c->paneFlags & PLXViewPane::kSplitterBelow) {
-                available -= kGap;
+                available = PLXPaneSum(available, -kGap);
                 rowGap[size_t(i)] = true;
             }
             heights[size_t(i)] = v;
@@ -271,14 +271,14 @@ void PLXRunViewManager::LayoutPane(PLXViewPane& pane, const RKRect& p)
     }
     int32_t y = p.top;
     for (int32_t i = 0; i < pane.rows; ++i) {
-        const int32_t bottom = y + heights[size_t(i)];
+        const int32_t bottom = PLXPaneSum(y, heights[size_t(i)]);
         int32_t x = p.left;
         for (int32_t j = 0; j < pane.columns; ++j) {
             if (PLXViewPane* child = pane.GetChild(i, j))
-                LayoutPane(*child, RKRect(x, y, x + widths[size_t(j)], bottom));
-            x += widths[size_t(j)] + (columnGap[size_t(j)] ? kGap : 0);
+                LayoutPane(*child, RKRect(x, y, PLXPaneSum(x, widths[size_t(j)]), bottom));
+            x = PLXPaneSum(x, int64_t(widths[size_t(j)]) + (columnGap[size_t(j)] ? kGap : 0));
         }
-        y = bottom + (rowGap[size_t(i)] ? kGap : 0);
+        y = PLXPaneSum(bottom, rowGap[size_t(i)] ? kGap : 0);
     }
 }
 

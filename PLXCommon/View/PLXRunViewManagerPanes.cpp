@@ -89,7 +89,7 @@ void PLXDistributePaneSizes(std::vector<int32_t>& sizes, int32_t fixedTotal, int
 {
     using PLXRunViewManagerPanesImpl::MulDiv;
     int32_t a = fixedTotal, b = available, c = shareTotal;
-    int32_t d = b - a;
+    int32_t d = PLXPaneSum(b, -int64_t(a));
     if (d <= 0 || c <= 0) {
         // Too little room, or nothing to share it: the fixed sizes are
         // scaled to fill the space exactly; shares get nothing.
@@ -98,8 +98,8 @@ void PLXDistributePaneSizes(std::vector<int32_t>& sizes, int32_t fixedTotal, int
                 s = 0;
             } else if (a != 0) {
                 const int32_t e = MulDiv(b, s, a);
-                a -= s;
-                b -= e;
+                a = PLXPaneSum(a, -int64_t(s));
+                b = PLXPaneSum(b, -int64_t(e));
                 s = e;
             }
         }
@@ -108,10 +108,10 @@ void PLXDistributePaneSizes(std::vector<int32_t>& sizes, int32_t fixedTotal, int
     for (int32_t& s : sizes) {
         if (s >= 0)
             continue;
-        const int32_t share = -s;
+        const int32_t share = PLXPaneSum(0, -int64_t(s));
         const int32_t f = c > 0 ? MulDiv(share, d, c) : 0;
-        d -= f;
-        c -= share;
+        d = PLXPaneSum(d, -int64_t(f));
+        c = PLXPaneSum(c, -int64_t(share));
         s = f;
     }
 }

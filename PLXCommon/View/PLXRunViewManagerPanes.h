@@ -48,6 +48,14 @@ public:
     PLXViewPane* parent = nullptr;
 };
 
+// Pane sizes and edges come from a file: sums and differences saturate at
+// the ends of 32 bits instead of wrapping.
+inline int32_t PLXPaneSum(int64_t a, int64_t b)
+{
+    const int64_t s = a + b;
+    return s > INT32_MAX ? INT32_MAX : s < INT32_MIN ? INT32_MIN : int32_t(s);
+}
+
 // Sizes of columns (or rows) over the available space: fixed sizes total a,
 // shares stored negated total c; see the layout rule.
 void PLXDistributePaneSizes(std::vector<int32_t>& sizes, int32_t fixedTotal, int32_t available, int32_t shareTotal);

@@ -10,6 +10,7 @@
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKWin32File.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
+#include "rklib2/RKUtil2/RKTrace.h"
 #include "testsupport/RKTestWritePublication.h"
 #include "PLXTestSupport.h"
 
@@ -422,9 +423,18 @@ TEST(PublicationProperties, LyingCountsStopAtTheRecordsEnd)
     EXPECT_TRUE(ReadWritten(Pub(0x05000110, "    databases 0xFFFFFFFF\n    end databases\n"), p));
     EXPECT_TRUE(p.databases.empty());
     PLXPublicationProperties q;
-    EXPECT_TRUE(ReadWritten(Pub(0x05000110, "    optionalcount 0x7FFF\n    end optionalcount\n"), q));
+    // The entries past the record's end take their defaults without being
+    // read: the failed reads are a few, not one for each entry announced.
+    const std::string written = Pub(0x05000110, "    optionalcount 0x7FFF\n    end optionalcount\n");
+    int exceptions = 0;
+    RKSetTraceCapture([&](const std::string& text) { exceptions += text.find("Exception") != std::string::npos; });
+    const bool read = ReadWritten(written, q);
+    RKSetTraceCapture({});
+    EXPECT_TRUE(read);
+    EXPECT_LT(exceptions, 100);
     EXPECT_EQ(q.optionalTexts.size(), 0x7FFFu);
     EXPECT_EQ(q.optionalTexts.front().GetFlag(), 1);
+    EXPECT_EQ(q.optionalTexts.back().GetFlag(), 1);
     // Three passwords announced, one stored without its closing code: the
     // rest read empty.
     PLXTestContainer box(0x05000110, [](RKCompiledFile& c) {

@@ -3,7 +3,10 @@
 // page's master chain and recorded input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -570,6 +573,21 @@ TEST(PublicationWindow, StyleWordsClientSizeAndPlacement)
         const int32_t top = int32_t(float(sh - 480) / 100.0f * float(pct));
         EXPECT_EQ(w, RKRect(left, top, left + 640, top + 480)) << pct;
     }
+    // Positions from a damaged file: the edges end at the ends of 32 bits.
+    const int32_t far = std::numeric_limits<int32_t>::max();
+    pub.Props().horizontalPosition = far;
+    pub.Props().verticalPosition = -far;
+    RKRect w(0, 0, 640, 480);
+    pub.PlaceWindow(w);
+    auto edge = [](int32_t freeSpace, int32_t pct) {
+        const double v = std::trunc(double(float(freeSpace) / 100.0f * float(pct)));
+        return int64_t(std::clamp(v, double(std::numeric_limits<int32_t>::min()), double(far)));
+    };
+    const int64_t left = edge(sw - 640, far), top = edge(sh - 480, -far);
+    EXPECT_EQ(w.left, left);
+    EXPECT_EQ(w.top, top);
+    EXPECT_EQ(w.right, std::min<int64_t>(left + 640, far));
+    EXPECT_EQ(w.bottom, std::min<int64_t>(top + 480, far));
 }
 
 TEST(PublicationDataSource, CredentialsFromVariablesAndTheRebasedFolder)

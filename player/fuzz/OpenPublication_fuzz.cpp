@@ -19,6 +19,7 @@
 #include "PLXCommon/fuzz/PLXFuzzKinds.h"
 #include "PLXCommon/fuzz/PLXFuzzPlayer.h"
 #include "player/PLXPlayerClassRegistrations.h"
+#include "player/fuzz/PLXFuzzRecordMutator.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/tests/TestMemoryFile.h"
 #include "rklib2/RKUtil2/RKException.h"
@@ -110,6 +111,10 @@ void Explore(PLXPublication& publication)
 }
 
 } // namespace
+
+#if !defined(LLVMFuzzerTestOneInput)
+PLX_FUZZ_RECORD_MUTATOR()
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -21,6 +21,7 @@
 #include "platform/RKSysMessage.h"
 #include "platform/RKSysWindowDefs.h"
 #include "player/PLXPlayerApp.h"
+#include "player/fuzz/PLXFuzzRecordMutator.h"
 
 namespace {
 
@@ -124,6 +125,10 @@ std::vector<RKSysInputEvent> PlayScript(const uint8_t* data, size_t size)
 }
 
 } // namespace
+
+#if !defined(LLVMFuzzerTestOneInput)
+PLX_FUZZ_RECORD_MUTATOR()
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

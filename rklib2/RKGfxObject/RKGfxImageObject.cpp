@@ -42,6 +42,12 @@ int32_t Truncate(double v)
     return int32_t(v);
 }
 
+// Edges moved by values from a file stay within 32 bits.
+int32_t Clamp32(int64_t v)
+{
+    return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 int32_t Width(const RKRect& r)
 {
     return int32_t(int64_t(r.right) - int64_t(r.left));
@@ -183,24 +189,29 @@ bool RKGfxImageObject::Place(int32_t placement, const RKFloatRect& af, const RKR
     const double afw = double(af.right) - double(af.left), afh = double(af.bottom) - double(af.top);
     switch (placement) {
     case 0:
-        s.Offset(RKGfxImageObjectDetail::Truncate(offset.x), RKGfxImageObjectDetail::Truncate(offset.y));
+    {
+        using RKGfxImageObjectDetail::Clamp32;
+        const int64_t dx = RKGfxImageObjectDetail::Truncate(offset.x), dy = RKGfxImageObjectDetail::Truncate(offset.y);
+        s = RKRect(Clamp32(s.left + dx), Clamp32(s.top + dy), Clamp32(s.right + dx), Clamp32(s.bottom + dy));
         if (RKGfxImageObjectDetail::Width(s) > RKGfxImageObjectDetail::Width(ao))
-            s.right = s.left + RKGfxImageObjectDetail::Width(ao);
+            s.right = Clamp32(int64_t(s.left) + RKGfxImageObjectDetail::Width(ao));
         if (RKGfxImageObjectDetail::Height(s) > RKGfxImageObjectDetail::Height(ao))
-            s.bottom = s.top + RKGfxImageObjectDetail::Height(ao);
+            s.bottom = Clamp32(int64_t(s.top) + RKGfxImageObjectDetail::Height(ao));
+    }
         m.TranslateMatrix(af.left - float(s.left), af.top - float(s.top), 0.0f);
         return true;
     case 1: {
         const int32_t w = RKGfxImageObjectDetail::Truncate(afw), h = RKGfxImageObjectDetail::Truncate(afh);
+        using RKGfxImageObjectDetail::Clamp32;
         if (nw > w) {
-            const int32_t d = (nw - w) >> 1;
-            s.left += d;
-            s.right -= d;
+            const int64_t d = (int64_t(nw) - w) >> 1;
+            s.left = Clamp32(s.left + d);
+            s.right = Clamp32(s.right - d);
         }
         if (nh > h) {
-            const int32_t d = (nh - h) >> 1;
-            s.top += d;
-            s.bottom -= d;
+            const int64_t d = (int64_t(nh) - h) >> 1;
+            s.top = Clamp32(s.top + d);
+            s.bottom = Clamp32(s.bottom - d);
         }
         double kx = double((int64_t(s.left) + s.right) >> 1), ky = double((int64_t(s.top) + s.bottom) >> 1);
         if (w & 1)

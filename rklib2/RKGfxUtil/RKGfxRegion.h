@@ -26,7 +26,7 @@ public:
     // The extent rectangle (-0x3fffffff, -0x3fffffff, 0x3fffffff, 0x3fffffff).
     static const RKRect& Extent();
     // Width times height without overflow (the extent's area does not fit 32 bits).
-    static int64_t Area(const RKRect& r) { return int64_t(r.right - r.left) * (int64_t(r.bottom) - r.top); }
+    static int64_t Area(const RKRect& r) { return (int64_t(r.right) - r.left) * (int64_t(r.bottom) - r.top); }
 
     void SetToRect(const RKRect& rect);
     void SetEmpty();

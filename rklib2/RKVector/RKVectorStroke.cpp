@@ -1,5 +1,6 @@
 #include "rklib2/RKVector/RKVectorStroke.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -98,7 +99,7 @@ bool RKStrokeAddContour(IRKPolygon* output, int32_t count, float*& x, float*& y,
     return x && y && types;
 }
 
-void RKStrokeCircle(IRKPolygon* output, float cx, float cy, float radius)
+void RKStrokeCircle(IRKPolygon* output, float cx, float cy, float radius, int32_t maxK)
 {
     // The radius counts by its size; k is bounded so that a huge radius
     // cannot ask for an unbounded contour.
@@ -106,8 +107,8 @@ void RKStrokeCircle(IRKPolygon* output, float cx, float cy, float radius)
     int32_t k = RKSaturate(r, RKRounding::Truncate) >> 1;
     if (k == 0)
         k = 1;
-    if (k > kRKStrokeMaxCircleK)
-        k = kRKStrokeMaxCircleK;
+    if (k > std::min(maxK, kRKStrokeMaxCircleK))
+        k = std::max(1, std::min(maxK, kRKStrokeMaxCircleK));
     const int32_t n = 8 * k;
     float *x, *y;
     uint8_t* t;

@@ -27,6 +27,9 @@ inline constexpr float kRKStrokeLongest = 2000000.0f;
 inline constexpr int32_t kRKStrokeMaxElements = 100000;
 inline constexpr int32_t kRKStrokeMaxSprayDots = 20000;
 inline constexpr int32_t kRKStrokeMaxCircleK = 1024;
+// Contour points one spray call lays down at most: many wide dots get
+// coarser circles instead of gigabytes of points.
+inline constexpr int64_t kRKStrokeMaxSprayPoints = int64_t(1) << 20;
 
 // 1/sqrt(s): the bit-pattern estimate and one Newton step.
 inline float RKFastRsqrt(float s)
@@ -130,5 +133,5 @@ struct RKVDPLineInfo : RKVDPLineData {
 
 // One closed contour of count points appended to the output.
 bool RKStrokeAddContour(IRKPolygon* output, int32_t count, float*& x, float*& y, uint8_t*& types);
-// A circle of 8k points (k from the radius) around (cx, cy).
-void RKStrokeCircle(IRKPolygon* output, float cx, float cy, float radius);
+// A circle of 8k points (k from the radius, at most maxK) around (cx, cy).
+void RKStrokeCircle(IRKPolygon* output, float cx, float cy, float radius, int32_t maxK = kRKStrokeMaxCircleK);

@@ -248,12 +248,19 @@ void RKStrokeCapsule(IRKPolygon* output, const RKFloatPoint& p0, const RKFloatPo
     }
 }
 
-void RKStrokeSprayDot(IRKPolygon* output, RKVDPLineInfo& info, float x, float y, float h)
+void RKStrokeSprayDot(IRKPolygon* output, RKVDPLineInfo& info, float x, float y, float h, int32_t maxK)
 {
     const float r1 = info.NextRandom();
     const float r2 = info.NextRandom();
     const float r3 = info.NextRandom();
-    RKStrokeCircle(output, x + h * r1 - 0.5f * h, y + h * r2 - 0.5f * h, h * r3);
+    RKStrokeCircle(output, x + h * r1 - 0.5f * h, y + h * r2 - 0.5f * h, h * r3, maxK);
+}
+
+int32_t RKStrokeSprayMaxK(int64_t dots)
+{
+    if (dots <= 0)
+        return kRKStrokeMaxCircleK;
+    return int32_t(std::clamp<int64_t>(kRKStrokeMaxSprayPoints / (8 * dots), 1, kRKStrokeMaxCircleK));
 }
 
 // ------------------------------------------------------------ segments
@@ -332,9 +339,13 @@ void RKStrokeSpraySegment(IRKPolygon* output, RKVDPLineInfo& info, RKVDPStrokeSt
     if (!(L <= kRKStrokeLongest) || L == 0.0f)
         return;
     const V u = {d.x * (1.0f / L), d.y * (1.0f / L)};
+    int32_t total = 0;
+    for (float t = 0.0f; t < L && total < kRKStrokeMaxSprayDots; t += kShapeSpraySpacing)
+        ++total;
+    const int32_t maxK = RKStrokeSprayMaxK(total);
     int32_t dots = 0;
     for (float t = 0.0f; t < L && dots < kRKStrokeMaxSprayDots; t += kShapeSpraySpacing, ++dots)
-        RKStrokeSprayDot(output, info, p0.x + t * u.x, p0.y + t * u.y, state.halfWidth);
+        RKStrokeSprayDot(output, info, p0.x + t * u.x, p0.y + t * u.y, state.halfWidth, maxK);
 }
 
 // ----------------------------------------------------------- polylines
@@ -536,6 +547,17 @@ void RKStrokeScatterPolyline(IRKPolygon*, RKVDPLineInfo& info, RKVDPStrokeState&
 void RKStrokeSprayPolyline(IRKPolygon* output, RKVDPLineInfo& info, RKVDPStrokeState& state, const RKFloatPoint*)
 {
     const RKVDPPointBuffer& b = *state.curves[0].buffer;
+    // The same walk once without drawing: how many dots share the budget.
+    int32_t total = 0;
+    {
+        float lambda = 0.0f, s = 0.0f;
+        for (int32_t i = 1; i < b.count && total < kRKStrokeMaxSprayDots; ++i) {
+            lambda += Length(Sub(Point(b, i), Point(b, i - 1)));
+            for (; s < lambda && total < kRKStrokeMaxSprayDots; s += kShapeSpraySpacing)
+                ++total;
+        }
+    }
+    const int32_t maxK = RKStrokeSprayMaxK(total);
     float lambda = 0.0f;
     float s = 0.0f;
     int32_t dots = 0;
@@ -546,7 +568,7 @@ void RKStrokeSprayPolyline(IRKPolygon* output, RKVDPLineInfo& info, RKVDPStrokeS
         lambda += len;
         for (; s < lambda && dots < kRKStrokeMaxSprayDots; s += kShapeSpraySpacing, ++dots) {
             const float f = (lambda - s) / len;
-            RKStrokeSprayDot(output, info, p.x - f * e.x, p.y - f * e.y, state.halfWidth);
+            RKStrokeSprayDot(output, info, p.x - f * e.x, p.y - f * e.y, state.halfWidth, maxK);
         }
     }
 }

@@ -8,7 +8,10 @@
 // Helpers.
 void RKStrokeRectangle(IRKPolygon* output, const RKFloatPoint& p0, const RKFloatPoint& p1, float h);
 void RKStrokeCapsule(IRKPolygon* output, const RKFloatPoint& p0, const RKFloatPoint& p1, float h);
-void RKStrokeSprayDot(IRKPolygon* output, RKVDPLineInfo& info, float x, float y, float h);
+void RKStrokeSprayDot(IRKPolygon* output, RKVDPLineInfo& info, float x, float y, float h,
+                      int32_t maxK = kRKStrokeMaxCircleK);
+// The largest circle k that keeps dots circles within the spray's point budget.
+int32_t RKStrokeSprayMaxK(int64_t dots);
 
 // Segment routines.
 void RKStrokePlainSegment(IRKPolygon* output, RKVDPLineInfo& info, RKVDPStrokeState& state);

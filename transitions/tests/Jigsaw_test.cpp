@@ -190,6 +190,51 @@ TEST_F(Jigsaw, MendedGridsAndSpans)
     sz->End();
 }
 
+// An area placed far past the rectangle (per-mille edges beyond 0..1000):
+// the mask covers only the part inside the rectangle, every piece is still
+// revealed in turn, and the mask there is what the whole area's pieces give.
+TEST_F(Jigsaw, AnAreaPastTheRectangleWorksOnThePartThatShows)
+{
+    RKInterfacePtr<IRKJigsawTransitionBlock> block;
+    ASSERT_TRUE(app.CreateInstance(CLSID_RKJigsawTransitionBlock, IID_IRKJigsawTransitionBlock, block));
+    RKInterfacePtr<IRKTransitionBlock> base;
+    ASSERT_TRUE(block.QueryInto(IID_IRKTransitionBlock, base));
+    base->SetArea(RKRect(-4000, -3000, 5000, 4000));
+    base->SetStart(0);
+    base->SetEnd(1000);
+    const int32_t order = 0;
+    block->SetOrder(&order);
+    block->SetGrid(9, 7);
+    auto* b = dynamic_cast<RKJigsawTransitionBlock*>(base.Get());
+    const RKRect rect(10, 20, 40, 40);
+    auto s = Start(b, rect);
+    ASSERT_TRUE(b->GetMask());
+    EXPECT_EQ(b->GetMaskRect(), rect);
+    EXPECT_EQ(b->GetMask()->GetRect(), rect);
+    // The model: the pieces revealed so far over a plane of the whole area.
+    const RKRect area(10 - 4 * 30, 20 - 3 * 20, 10 + 5 * 30, 20 + 4 * 20);
+    int32_t shownSome = 0, hiddenSome = 0;
+    for (uint32_t t : {250u, 480u, 500u, 520u, 1000u}) {
+        b->Update(t);
+        auto whole = Plane(area);
+        for (int32_t i : b->GetRevealOrder())
+            b->DrawPiece(i % 9, i / 9, whole.Get());
+        int32_t wrong = 0, shown = 0;
+        for (int32_t y = rect.top; y < rect.bottom; ++y)
+            for (int32_t x = rect.left; x < rect.right; ++x) {
+                const uint8_t v = whole->GetAlphaAt(RKPoint(x, y));
+                wrong += b->GetMask()->GetAlphaAt(RKPoint(x, y)) != v;
+                shown += v == 255;
+            }
+        EXPECT_EQ(wrong, 0) << t;
+        shownSome += shown > 0 && shown < rect.Width() * rect.Height();
+        hiddenSome += shown == 0;
+    }
+    EXPECT_EQ(b->GetRevealOrder().size(), 63u);
+    EXPECT_GT(shownSome + hiddenSome, 0); // some time shows the rectangle partly revealed or not at all
+    s->End();
+}
+
 // Frames: the incoming picture where the revealed pieces lie, the outgoing
 // one elsewhere.
 TEST_F(Jigsaw, FramesShowTheRevealedPieces)

@@ -35,6 +35,10 @@ void PLXPlayerTextRecord::Read(RKFolderFile& file)
         } catch (const RKFileNonFatalException&) {
             break;
         }
+        // No record where the entry should be (the identifier's reader then
+        // answers an empty one): the count lies, and the list ends here.
+        if (font.IsEmpty())
+            break;
         fontResources.push_back(font);
     }
 }

@@ -349,6 +349,20 @@ TEST(Stroke, SprayStampAndScatter)
     RKStrokeSpraySegment(spray.Get(), info, state);
     EXPECT_EQ(Read(spray.Get()).size(), 3u); // dots at 0, 5, 10
     EXPECT_EQ(info.randomCursor - before, 9);
+    // Ten thousand dots a million wide: every dot is laid down, each with a
+    // coarser circle, so that the stroke stays within its point budget.
+    RKVDPStrokeState wide;
+    wide.halfWidth = 1e6f;
+    wide.currentX = 50000;
+    RKInterfacePtr<IRKPolygon> wideSpray = NewPolygon();
+    RKStrokeSpraySegment(wideSpray.Get(), info, wide);
+    const Shape dots = Read(wideSpray.Get());
+    EXPECT_EQ(dots.size(), 10000u);
+    size_t points = 0;
+    for (const auto& d : dots)
+        points += d.size();
+    EXPECT_LE(int64_t(points), kRKStrokeMaxSprayPoints);
+    EXPECT_GT(points, 8u * dots.size()); // the budget is used, not just the smallest circles
 
     // Stamps at every element boundary of {3, -2} over 12 units.
     auto* item = new RKVectorPenItemSingleContour();
