@@ -76,6 +76,22 @@ inline void ClampRect(RKRect& r, int32_t extent)
 }
 
 bool gOuterClipShortcut = true;
+bool gRowCache = true;
+
+// Bounds of the recorded rows: a render larger than this is swept each
+// time, and the oldest recordings go beyond the total.
+constexpr size_t kMaxRecording = size_t(4) << 20;
+constexpr size_t kMaxRecorded = size_t(16) << 20;
+constexpr size_t kMaxRecordings = 256;
+constexpr size_t kSeenKeys = 256;
+
+template <typename T> void PutBits(std::vector<uint32_t>& key, T value)
+{
+    static_assert(sizeof(T) == 4);
+    uint32_t u;
+    std::memcpy(&u, &value, 4);
+    key.push_back(u);
+}
 
 } // namespace RKPolygonRendererDetail
 
@@ -166,6 +182,10 @@ void RKPolygonRenderer::RenderPolygon(PolygonSpanCallback callback, void* user, 
     }
     m_unsteppedTag = m_outerClip ? 1 : -1;
 
+    RKGfxLineRowsCallback rows = RKGfxGetColourSpanRows(callback);
+    if (!rows)
+        rows = RKGfxBrushAlpha::RowsFormOf(callback);
+
     size_t need = static_cast<size_t>(m_bounds.Width()) + 2 * kMargin;
     if (m_coverage.size() < need)
         m_coverage.assign(need, 0);
@@ -179,11 +199,37 @@ void RKPolygonRenderer::RenderPolygon(PolygonSpanCallback callback, void* user, 
     m_carried = 0.0f;
     m_reserved = reserved;
 
-    RKGfxLineRowsCallback rows = RKGfxGetColourSpanRows(callback);
-    if (!rows)
-        rows = RKGfxBrushAlpha::RowsFormOf(callback);
     Context context{winding ? 1 : 0, user, callback, 255.0f, 255, 0, rows};
     m_pendingRows = 0;
+
+    // A mask is read as it is delivered, so only unmasked renders are kept.
+    CachedRender fresh;
+    bool recording = false;
+    m_recording = nullptr;
+    if (gRowCache && !mask) {
+        MakeCacheKey(s, winding, reserved, wholeClip, rows != nullptr);
+        for (CachedRender& e : m_cache) {
+            if (e.hash != m_keyHash || e.key != m_key)
+                continue;
+            e.lastUse = ++m_useClock;
+            Replay(e, &context);
+            m_outerClip = 0;
+            m_unsteppedTag = -1;
+            return;
+        }
+        if (std::find(m_seen.begin(), m_seen.end(), m_keyHash) != m_seen.end()) {
+            fresh.hash = m_keyHash;
+            fresh.key = m_key;
+            m_recording = &fresh;
+            m_recordFailed = false;
+            recording = true;
+        } else if (m_seen.size() < kSeenKeys) {
+            m_seen.push_back(m_keyHash);
+        } else {
+            m_seen[m_seenNext] = m_keyHash;
+            m_seenNext = (m_seenNext + 1) % kSeenKeys;
+        }
+    }
 
     RKGfxSurfaceLock lock;
     m_maskBits = nullptr;
@@ -204,6 +250,113 @@ void RKPolygonRenderer::RenderPolygon(PolygonSpanCallback callback, void* user, 
     m_maskBits = nullptr;
     m_outerClip = 0;
     m_unsteppedTag = -1;
+    m_recording = nullptr;
+    if (recording && !m_recordFailed)
+        Keep(std::move(fresh));
+}
+
+void RKPolygonRenderer::SetRowCache(bool on)
+{
+    gRowCache = on;
+}
+
+void RKPolygonRenderer::MakeCacheKey(int32_t edgeCount, uint8_t winding, uint8_t reserved, uint8_t wholeClip,
+                                     bool rowsForm)
+{
+    // Everything the sweep reads: the rules, the area and clip, and the
+    // edge table as built and sorted (floats by their bits).
+    m_key.clear();
+    for (int32_t v : {int32_t(winding != 0), int32_t(reserved), int32_t(wholeClip != 0), int32_t(rowsForm),
+                      int32_t(m_outerClip), m_outerLeft, m_outerRight, m_outerRightEdge, m_unsteppedTag,
+                      m_bounds.left, m_bounds.top, m_bounds.right, m_bounds.bottom, edgeCount})
+        PutBits(m_key, v);
+    int32_t rectCount = 0;
+    const RKRect* rects = m_region.GetRects(&rectCount);
+    PutBits(m_key, rects ? rectCount : -1);
+    for (int32_t i = 0; rects && i < rectCount; ++i)
+        for (int32_t v : {rects[i].left, rects[i].top, rects[i].right, rects[i].bottom})
+            PutBits(m_key, v);
+    const PolygonEdge* edges = GetEdges();
+    for (int32_t i = 0; i < edgeCount; ++i) {
+        const PolygonEdge& e = edges[i];
+        PutBits(m_key, int32_t(e.inactive) | int32_t(e.horizontal) << 8);
+        for (float f : {e.x, e.top, e.bottom, e.slope, e.steepness, e.vertexY, e.vertexX})
+            PutBits(m_key, f);
+        for (int32_t v : {e.next, e.tag, e.direction, e.run})
+            PutBits(m_key, v);
+    }
+    const int32_t* order = GetVertexOrder();
+    for (int32_t i = 0; i < edgeCount; ++i)
+        PutBits(m_key, order[i]);
+    uint64_t h = 14695981039346656037ull;
+    for (uint32_t u : m_key)
+        h = (h ^ u) * 1099511628211ull;
+    m_keyHash = h;
+}
+
+void RKPolygonRenderer::Record(const RKGfxSpanLine& line, int32_t rows)
+{
+    CachedRender& r = *m_recording;
+    // The coverage row as it stands wherever it may be other than zero.
+    int32_t lo = m_dirtyLo, hi = m_dirtyHi;
+    for (int32_t i = 0; i < line.count; ++i) {
+        const RKGfxSpan& sp = line.spans[i];
+        if (sp.kind == 1 || sp.kind == 2) {
+            lo = std::min(lo, sp.x0);
+            hi = std::max(hi, sp.x1);
+        }
+    }
+    lo = std::max(lo, m_rowLo);
+    hi = std::min(hi, m_rowHi);
+    if (hi < lo)
+        hi = lo;
+    r.lines.push_back(CachedLine{line.y, rows, uint32_t(r.spans.size()), line.count, uint32_t(r.bytes.size()), lo,
+                                 hi - lo});
+    r.spans.insert(r.spans.end(), line.spans, line.spans + line.count);
+    const uint8_t* from = m_coverage.data() + (lo - m_rowLo);
+    r.bytes.insert(r.bytes.end(), from, from + (hi - lo));
+    if (r.Size() > kMaxRecording) {
+        m_recordFailed = true;
+        m_recording = nullptr;
+    }
+}
+
+void RKPolygonRenderer::Replay(const CachedRender& entry, Context* ctx)
+{
+    // The coverage row is all zero here; each line's bytes are put back
+    // and taken away again before the next.
+    int32_t clearX = m_rowLo, clearCount = 0;
+    for (const CachedLine& c : entry.lines) {
+        if (clearCount)
+            std::memset(m_coverage.data() + (clearX - m_rowLo), 0, size_t(clearCount));
+        if (c.byteCount)
+            std::memcpy(m_coverage.data() + (c.byteX - m_rowLo), entry.bytes.data() + c.byteAt, size_t(c.byteCount));
+        clearX = c.byteX;
+        clearCount = c.byteCount;
+        // The callback may change what it is handed: a copy each time.
+        m_delivered.assign(entry.spans.begin() + c.spanAt, entry.spans.begin() + c.spanAt + c.spanCount);
+        RKGfxSpanLine line{m_coverage.data(), c.y, m_delivered.data(), c.spanCount, m_rowLo};
+        if (c.rows == 0)
+            ctx->callback(ctx->user, &line);
+        else
+            ctx->rowsCallback(ctx->user, &line, c.rows);
+    }
+}
+
+void RKPolygonRenderer::Keep(CachedRender&& entry)
+{
+    entry.lastUse = ++m_useClock;
+    const size_t size = entry.Size();
+    while (!m_cache.empty() && (m_cache.size() >= kMaxRecordings || m_cacheBytes + size > kMaxRecorded)) {
+        auto oldest = std::min_element(m_cache.begin(), m_cache.end(),
+                                       [](const CachedRender& a, const CachedRender& b) { return a.lastUse < b.lastUse; });
+        m_cacheBytes -= oldest->Size();
+        if (oldest != m_cache.end() - 1)
+            std::swap(*oldest, m_cache.back());
+        m_cache.pop_back();
+    }
+    m_cacheBytes += size;
+    m_cache.push_back(std::move(entry));
 }
 
 void RKPolygonRenderer::SetOuterClipShortcut(bool on)
@@ -339,6 +492,8 @@ void RKPolygonRenderer::EndRepeats(void* context)
     RKGfxSpanLine line{m_coverage.data(), m_pendingRow, sections, count < 0 ? m_sectionCount : count, m_rowLo};
     const int32_t rows = m_pendingRows;
     m_pendingRows = 0;
+    if (m_recording)
+        Record(line, rows);
     ctx->rowsCallback(ctx->user, &line, rows);
 }
 
@@ -622,6 +777,8 @@ void RKPolygonRenderer::Deliver(Context* ctx, int32_t row, int32_t count)
     }
     RKGfxSpanLine line{m_coverage.data(), row, sections, count, m_rowLo};
     if (!m_maskBits) {
+        if (m_recording)
+            Record(line, 0);
         ctx->callback(ctx->user, &line);
         return;
     }

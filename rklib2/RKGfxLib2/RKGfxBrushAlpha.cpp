@@ -61,11 +61,50 @@ inline void Store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<_
 
 // The add formula over a run of coverage bytes; the vector form gives the
 // same bytes. Full coverage sets 255, none leaves the plane.
+inline __m128i Load4x2(const uint8_t* a, const uint8_t* b)
+{
+    uint32_t x, y;
+    std::memcpy(&x, a, 4);
+    std::memcpy(&y, b, 4);
+    return _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(x)), _mm_cvtsi32_si128(int(y)));
+}
+
+inline __m128i Load8x2(const uint8_t* a, const uint8_t* b)
+{
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
+}
+
+// A run shorter than sixteen bytes of at least four: its first and last
+// four (or eight) bytes in one register, both worked out from the bytes as
+// they were, so where the two overlap they are written twice alike.
+template <typename Op> inline void ShortRun(uint8_t* d, const uint8_t* cov, int32_t n, Op op)
+{
+    if (n >= 8) {
+        const __m128i r = op(Load8x2(cov, cov + n - 8), Load8x2(d, d + n - 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d + n - 8), _mm_unpackhi_epi64(r, r));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), r);
+        return;
+    }
+    const __m128i r = op(Load4x2(cov, cov + n - 4), Load4x2(d, d + n - 4));
+    const uint32_t first = uint32_t(_mm_cvtsi128_si32(r)), last = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(r, 4)));
+    std::memcpy(d + n - 4, &last, 4);
+    std::memcpy(d, &first, 4);
+}
+
 void AddRun(uint8_t* d, const uint8_t* cov, int32_t n, bool vector)
 {
     int32_t k = 0;
+    if (vector && n < 16 && n >= 4) {
+        ShortRun(d, cov, n, AddCoverage16);
+        return;
+    }
     if (vector) {
         const __m128i ones = _mm_set1_epi8(-1), z = _mm_setzero_si128();
+        // The last sixteen bytes from the bytes as they are, stored after
+        // the steps that reach into them: the same bytes either way.
+        const bool ragged = n >= 16 && n % 16 != 0;
+        const __m128i tail = ragged ? AddCoverage16(Load16(cov + n - 16), Load16(d + n - 16)) : z;
         for (; k + 16 <= n; k += 16) {
             __m128i c = Load16(cov + k);
             if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, ones)) == 0xFFFF) {
@@ -75,6 +114,10 @@ void AddRun(uint8_t* d, const uint8_t* cov, int32_t n, bool vector)
             if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, z)) == 0xFFFF)
                 continue;
             Store16(d + k, AddCoverage16(c, Load16(d + k)));
+        }
+        if (ragged) {
+            Store16(d + n - 16, tail);
+            return;
         }
     }
     for (; k < n; ++k)
