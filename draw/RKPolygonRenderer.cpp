@@ -207,7 +207,8 @@ void RKPolygonRenderer::RenderPolygon(PolygonSpanCallback callback, void* user, 
     bool recording = false;
     m_recording = nullptr;
     if (gRowCache && !mask) {
-        MakeCacheKey(s, winding, reserved, wholeClip, rows != nullptr);
+        m_window = RKGfxBrushAlpha::WindowFormOf(callback);
+        MakeCacheKey(s, winding, reserved, wholeClip, rows != nullptr, m_window != nullptr);
         for (CachedRender& e : m_cache) {
             if (e.hash != m_keyHash || e.key != m_key)
                 continue;
@@ -261,12 +262,13 @@ void RKPolygonRenderer::SetRowCache(bool on)
 }
 
 void RKPolygonRenderer::MakeCacheKey(int32_t edgeCount, uint8_t winding, uint8_t reserved, uint8_t wholeClip,
-                                     bool rowsForm)
+                                     bool rowsForm, bool windowForm)
 {
     // Everything the sweep reads: the rules, the area and clip, and the
     // edge table as built and sorted (floats by their bits).
     m_key.clear();
-    for (int32_t v : {int32_t(winding != 0), int32_t(reserved), int32_t(wholeClip != 0), int32_t(rowsForm),
+    for (int32_t v : {int32_t(winding != 0), int32_t(reserved), int32_t(wholeClip != 0),
+                      int32_t(rowsForm) | int32_t(windowForm) << 1,
                       int32_t(m_outerClip), m_outerLeft, m_outerRight, m_outerRightEdge, m_unsteppedTag,
                       m_bounds.left, m_bounds.top, m_bounds.right, m_bounds.bottom, edgeCount})
         PutBits(m_key, v);
@@ -297,6 +299,8 @@ void RKPolygonRenderer::MakeCacheKey(int32_t edgeCount, uint8_t winding, uint8_t
 void RKPolygonRenderer::Record(const RKGfxSpanLine& line, int32_t rows)
 {
     CachedRender& r = *m_recording;
+    if (m_window && RecordWindow(line, rows))
+        return;
     // The coverage row as it stands wherever it may be other than zero.
     int32_t lo = m_dirtyLo, hi = m_dirtyHi;
     for (int32_t i = 0; i < line.count; ++i) {
@@ -310,8 +314,8 @@ void RKPolygonRenderer::Record(const RKGfxSpanLine& line, int32_t rows)
     hi = std::min(hi, m_rowHi);
     if (hi < lo)
         hi = lo;
-    r.lines.push_back(CachedLine{line.y, rows, uint32_t(r.spans.size()), line.count, uint32_t(r.bytes.size()), lo,
-                                 hi - lo});
+    r.lines.push_back(CachedLine{line.y, rows, false, uint32_t(r.spans.size()), line.count, uint32_t(r.bytes.size()),
+                                 lo, hi - lo});
     r.spans.insert(r.spans.end(), line.spans, line.spans + line.count);
     const uint8_t* from = m_coverage.data() + (lo - m_rowLo);
     r.bytes.insert(r.bytes.end(), from, from + (hi - lo));
@@ -321,12 +325,63 @@ void RKPolygonRenderer::Record(const RKGfxSpanLine& line, int32_t rows)
     }
 }
 
+bool RKPolygonRenderer::RecordWindow(const RKGfxSpanLine& line, int32_t rows)
+{
+    // Spans in order, none over another: the window from the first drawn
+    // one to the last with full runs as 255 and everything else as 0.
+    int32_t lo = INT32_MAX, hi = INT32_MIN, end = INT32_MIN;
+    for (int32_t i = 0; i < line.count; ++i) {
+        const RKGfxSpan& sp = line.spans[i];
+        if (sp.x1 <= sp.x0)
+            continue;
+        if (sp.x0 < end)
+            return false;
+        end = sp.x1;
+        if (sp.kind == 1 || sp.kind == 2) {
+            lo = std::min(lo, sp.x0);
+            hi = sp.x1;
+        }
+    }
+    CachedRender& r = *m_recording;
+    if (hi <= lo) {
+        lo = hi = 0;
+    } else if (lo < m_rowLo || hi > m_rowHi) {
+        return false;
+    }
+    const size_t at = r.bytes.size();
+    r.bytes.resize(at + size_t(hi - lo), 0);
+    uint8_t* out = r.bytes.data() + at;
+    for (int32_t i = 0; i < line.count; ++i) {
+        const RKGfxSpan& sp = line.spans[i];
+        if (sp.x1 <= sp.x0 || (sp.kind != 1 && sp.kind != 2))
+            continue;
+        if (sp.kind == 1)
+            std::memset(out + (sp.x0 - lo), 255, size_t(sp.x1 - sp.x0));
+        else
+            std::memcpy(out + (sp.x0 - lo), line.CoverageAt(sp.x0), size_t(sp.x1 - sp.x0));
+    }
+    r.lines.push_back(CachedLine{line.y, rows, true, 0, 0, uint32_t(at), lo, hi - lo});
+    if (r.Size() > kMaxRecording) {
+        m_recordFailed = true;
+        m_recording = nullptr;
+    }
+    return true;
+}
+
 void RKPolygonRenderer::Replay(const CachedRender& entry, Context* ctx)
 {
     // The coverage row is all zero here; each line's bytes are put back
     // and taken away again before the next.
     int32_t clearX = m_rowLo, clearCount = 0;
     for (const CachedLine& c : entry.lines) {
+        if (c.window) {
+            if (c.byteCount == 0)
+                continue;
+            const uint8_t* bytes = entry.bytes.data() + c.byteAt;
+            for (int32_t k = 0; k < std::max(c.rows, 1); ++k)
+                m_window(ctx->user, c.y + k, bytes, c.byteX, c.byteX + c.byteCount);
+            continue;
+        }
         if (clearCount)
             std::memset(m_coverage.data() + (clearX - m_rowLo), 0, size_t(clearCount));
         if (c.byteCount)

@@ -70,6 +70,8 @@ private:
     struct CachedLine {
         int32_t y;
         int32_t rows;
+        // Kept as one window of coverage (byteX on): no spans.
+        bool window;
         uint32_t spanAt;
         int32_t spanCount;
         uint32_t byteAt;
@@ -89,8 +91,11 @@ private:
                    bytes.size();
         }
     };
-    void MakeCacheKey(int32_t edgeCount, uint8_t winding, uint8_t reserved, uint8_t wholeClip, bool rowsForm);
+    void MakeCacheKey(int32_t edgeCount, uint8_t winding, uint8_t reserved, uint8_t wholeClip, bool rowsForm,
+                      bool windowForm);
     void Record(const RKGfxSpanLine& line, int32_t rows);
+    // Records the line as a window; false when its spans cannot be one.
+    bool RecordWindow(const RKGfxSpanLine& line, int32_t rows);
     void Replay(const CachedRender& entry, Context* context);
     void Keep(CachedRender&& entry);
 
@@ -155,6 +160,9 @@ private:
     std::vector<uint64_t> m_seen;
     size_t m_seenNext = 0;
     CachedRender* m_recording = nullptr;
+    // The callback's window form, when it has one: recorded lines are kept
+    // and handed on as windows.
+    RKGfxLineWindowCallback m_window = nullptr;
     bool m_recordFailed = false;
 };
 

@@ -288,8 +288,9 @@ TEST_F(AlphaFillTest, PolygonEditsMatchPixmanOnA8Planes)
     }
 }
 
-// Fills drawn again (add, replace, intersect in its line and rows forms,
-// whole area on and off) leave the bytes of the same fills swept each time:
+// Fills drawn again (add in its line and window forms, replace, intersect
+// in its line and rows forms, whole area on and off, plain and inverted
+// planes) leave the bytes of the same fills swept each time:
 // the same shapes filled three times over into one plane with the
 // renderer's recorded rows, and into another without.
 TEST_F(AlphaFillTest, RepeatedFillsGiveTheBytesOfFreshSweeps)
@@ -305,7 +306,8 @@ TEST_F(AlphaFillTest, RepeatedFillsGiveTheBytesOfFreshSweeps)
     struct Case {
         int32_t mode; // 0 add, 1 replace, 2 intersect
         uint8_t wholeArea;
-    } cases[] = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {0, 1}};
+        bool inverted = false;
+    } cases[] = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {0, 1}, {0, 0, true}, {1, 0, true}};
     for (const Case& c : cases) {
         for (uint32_t narrowed : {0u, uint32_t(RK_CPU_MMX)}) {
             std::vector<uint8_t> planes[2];
@@ -323,6 +325,7 @@ TEST_F(AlphaFillTest, RepeatedFillsGiveTheBytesOfFreshSweeps)
                 }
                 fill->SetWholeArea(c.wholeArea);
                 auto plane = MakePlane(all, 0);
+                plane->SetInverted(c.inverted);
                 Load(plane.Get(), Pattern(w, h));
                 auto brush = Brush();
                 for (int round = 0; round < 3; ++round)

@@ -236,6 +236,32 @@ RKGfxLineRowsCallback RKGfxBrushAlpha::RowsFormOf(RKGfxLineCallback routine)
     return nullptr;
 }
 
+RKGfxLineWindowCallback RKGfxBrushAlpha::WindowFormOf(RKGfxLineCallback routine)
+{
+    return routine == AddLine ? AddWindow : nullptr;
+}
+
+void RKGfxBrushAlpha::AddWindow(void* user, int32_t y, const uint8_t* coverage, int32_t x0, int32_t x1)
+{
+    // A coverage byte of 0 leaves the plane's byte and 255 sets it full (or
+    // empty on an inverted plane), as the spans do: c + ((255 - c) x d + 255)
+    // >> 8 is d at c = 0.
+    using namespace RKGfxBrushAlphaDetail;
+    auto& c = *static_cast<RKGfxAlphaContext*>(user);
+    uint8_t* row = PlaneRow(c, c.alphaBits, y);
+    const int32_t a = std::max(x0, c.area.left), b = std::min(x1, c.area.right);
+    if (!row || a >= b)
+        return;
+    uint8_t* d = row + (a - c.area.left);
+    const uint8_t* cov = coverage + (a - x0);
+    if (c.invertedPlane) {
+        for (int32_t k = 0; k < b - a; ++k)
+            d[k] = uint8_t(255 - AddCoverage(cov[k], 255u - d[k]));
+        return;
+    }
+    AddRun(d, cov, b - a, c.vector);
+}
+
 bool RKGfxBrushAlpha::QueryInterface(RKREFIID iid, void** out)
 {
     if (iid == IID_IRKGfxBrushAlpha)

@@ -62,6 +62,10 @@ public:
     static void IntersectRowsMmx(void* user, RKGfxSpanLine* line, int32_t rows);
     // The rows form of a line routine above; null when it has none.
     static RKGfxLineRowsCallback RowsFormOf(RKGfxLineCallback routine);
+    // The add as one window of coverage, and the window form of a line
+    // routine (null when it has none).
+    static void AddWindow(void* user, int32_t y, const uint8_t* coverage, int32_t x0, int32_t x1);
+    static RKGfxLineWindowCallback WindowFormOf(RKGfxLineCallback routine);
     static void ThresholdLine(void* user, RKGfxSpanLine* line);
 
     const RKGfxAlphaContext& GetContext() const { return m_context; }

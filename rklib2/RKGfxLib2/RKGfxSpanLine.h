@@ -30,3 +30,8 @@ using RKGfxLineCallback = void (*)(void* user, RKGfxSpanLine* line);
 // The same line drawn on rows line->y .. line->y + rows - 1: the bytes of
 // rows calls of the line callback, one row after another.
 using RKGfxLineRowsCallback = void (*)(void* user, RKGfxSpanLine* line, int32_t rows);
+// A line as one window of coverage: coverage[k] is pixel x0 + k's, for
+// x0 <= x < x1, full runs as 255 and the rest of the line as 0. For the
+// line routines where a byte of 0 draws nothing and one of 255 draws as a
+// full run, this is the line's spans in one.
+using RKGfxLineWindowCallback = void (*)(void* user, int32_t y, const uint8_t* coverage, int32_t x0, int32_t x1);
