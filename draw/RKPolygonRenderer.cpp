@@ -186,11 +186,15 @@ void RKPolygonRenderer::RenderPolygon(PolygonSpanCallback callback, void* user, 
     if (!rows)
         rows = RKGfxBrushAlpha::RowsFormOf(callback);
 
-    size_t need = static_cast<size_t>(m_bounds.Width()) + 2 * kMargin;
-    if (m_coverage.size() < need)
-        m_coverage.assign(need, 0);
-    else
-        std::memset(m_coverage.data(), 0, need);
+    // The coverage row is cleared when the sweep (or a replay of lines
+    // other than windows) first needs it.
+    const size_t need = static_cast<size_t>(m_bounds.Width()) + 2 * kMargin;
+    auto clearRow = [&] {
+        if (m_coverage.size() < need)
+            m_coverage.assign(need, 0);
+        else
+            std::memset(m_coverage.data(), 0, need);
+    };
     m_rowLo = m_bounds.left - kMargin;
     m_rowHi = m_bounds.right + kMargin;
     m_dirtyLo = m_rowHi;
@@ -213,6 +217,8 @@ void RKPolygonRenderer::RenderPolygon(PolygonSpanCallback callback, void* user, 
             if (e.hash != m_keyHash || e.key != m_key)
                 continue;
             e.lastUse = ++m_useClock;
+            if (!e.windowsOnly)
+                clearRow();
             Replay(e, &context);
             m_outerClip = 0;
             m_unsteppedTag = -1;
@@ -232,6 +238,7 @@ void RKPolygonRenderer::RenderPolygon(PolygonSpanCallback callback, void* user, 
         }
     }
 
+    clearRow();
     RKGfxSurfaceLock lock;
     m_maskBits = nullptr;
     m_maskOffset = nullptr;
@@ -267,6 +274,7 @@ void RKPolygonRenderer::MakeCacheKey(int32_t edgeCount, uint8_t winding, uint8_t
     // Everything the sweep reads: the rules, the area and clip, and the
     // edge table as built and sorted (floats by their bits).
     m_key.clear();
+    m_key.reserve(size_t(32 + 13 * edgeCount + 4 * 8));
     for (int32_t v : {int32_t(winding != 0), int32_t(reserved), int32_t(wholeClip != 0),
                       int32_t(rowsForm) | int32_t(windowForm) << 1,
                       int32_t(m_outerClip), m_outerLeft, m_outerRight, m_outerRightEdge, m_unsteppedTag,
@@ -314,6 +322,7 @@ void RKPolygonRenderer::Record(const RKGfxSpanLine& line, int32_t rows)
     hi = std::min(hi, m_rowHi);
     if (hi < lo)
         hi = lo;
+    r.windowsOnly = false;
     r.lines.push_back(CachedLine{line.y, rows, false, uint32_t(r.spans.size()), line.count, uint32_t(r.bytes.size()),
                                  lo, hi - lo});
     r.spans.insert(r.spans.end(), line.spans, line.spans + line.count);

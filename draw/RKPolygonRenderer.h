@@ -85,6 +85,8 @@ private:
         std::vector<RKGfxSpan> spans;
         std::vector<uint8_t> bytes;
         uint64_t lastUse = 0;
+        // Every line a window: the coverage row is not read.
+        bool windowsOnly = true;
         size_t Size() const
         {
             return key.size() * 4 + lines.size() * sizeof(CachedLine) + spans.size() * sizeof(RKGfxSpan) +
