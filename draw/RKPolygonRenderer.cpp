@@ -212,7 +212,8 @@ void RKPolygonRenderer::RenderPolygon(PolygonSpanCallback callback, void* user, 
     m_recording = nullptr;
     if (gRowCache && !mask) {
         m_window = RKGfxBrushAlpha::WindowFormOf(callback);
-        MakeCacheKey(s, winding, reserved, wholeClip, rows != nullptr, m_window != nullptr);
+        m_user = user;
+        MakeCacheKey(s, winding, reserved, wholeClip, rows != nullptr, user);
         for (CachedRender& e : m_cache) {
             if (e.hash != m_keyHash || e.key != m_key)
                 continue;
@@ -269,14 +270,20 @@ void RKPolygonRenderer::SetRowCache(bool on)
 }
 
 void RKPolygonRenderer::MakeCacheKey(int32_t edgeCount, uint8_t winding, uint8_t reserved, uint8_t wholeClip,
-                                     bool rowsForm, bool windowForm)
+                                     bool rowsForm, void* user)
 {
     // Everything the sweep reads: the rules, the area and clip, and the
     // edge table as built and sorted (floats by their bits).
     m_key.clear();
     m_key.reserve(size_t(32 + 13 * edgeCount + 4 * 8));
-    for (int32_t v : {int32_t(winding != 0), int32_t(reserved), int32_t(wholeClip != 0),
-                      int32_t(rowsForm) | int32_t(windowForm) << 1,
+    // The window form by its address, and what its windows depend on.
+    const uint64_t form = reinterpret_cast<uintptr_t>(m_window);
+    int32_t formKey[4] = {0, 0, 0, 0};
+    if (m_window)
+        m_window->key(user, formKey);
+    for (int32_t v : {int32_t(form), int32_t(form >> 32), formKey[0], formKey[1], formKey[2], formKey[3]})
+        PutBits(m_key, v);
+    for (int32_t v : {int32_t(winding != 0), int32_t(reserved), int32_t(wholeClip != 0), int32_t(rowsForm),
                       int32_t(m_outerClip), m_outerLeft, m_outerRight, m_outerRightEdge, m_unsteppedTag,
                       m_bounds.left, m_bounds.top, m_bounds.right, m_bounds.bottom, edgeCount})
         PutBits(m_key, v);
@@ -337,7 +344,7 @@ void RKPolygonRenderer::Record(const RKGfxSpanLine& line, int32_t rows)
 bool RKPolygonRenderer::RecordWindow(const RKGfxSpanLine& line, int32_t rows)
 {
     // Spans in order, none over another: the window from the first drawn
-    // one to the last with full runs as 255 and everything else as 0.
+    // one to the last.
     int32_t lo = INT32_MAX, hi = INT32_MIN, end = INT32_MIN;
     for (int32_t i = 0; i < line.count; ++i) {
         const RKGfxSpan& sp = line.spans[i];
@@ -346,28 +353,21 @@ bool RKPolygonRenderer::RecordWindow(const RKGfxSpanLine& line, int32_t rows)
         if (sp.x0 < end)
             return false;
         end = sp.x1;
-        if (sp.kind == 1 || sp.kind == 2) {
+        if (sp.kind == 1 || sp.kind == 2 || (sp.kind == 0 && m_window->kindZero)) {
             lo = std::min(lo, sp.x0);
             hi = sp.x1;
         }
     }
-    CachedRender& r = *m_recording;
-    if (hi <= lo) {
+    if (hi <= lo)
         lo = hi = 0;
-    } else if (lo < m_rowLo || hi > m_rowHi) {
+    else if (int64_t(hi) - lo > int64_t(kMaxRecording))
         return false;
-    }
+    CachedRender& r = *m_recording;
     const size_t at = r.bytes.size();
-    r.bytes.resize(at + size_t(hi - lo), 0);
-    uint8_t* out = r.bytes.data() + at;
-    for (int32_t i = 0; i < line.count; ++i) {
-        const RKGfxSpan& sp = line.spans[i];
-        if (sp.x1 <= sp.x0 || (sp.kind != 1 && sp.kind != 2))
-            continue;
-        if (sp.kind == 1)
-            std::memset(out + (sp.x0 - lo), 255, size_t(sp.x1 - sp.x0));
-        else
-            std::memcpy(out + (sp.x0 - lo), line.CoverageAt(sp.x0), size_t(sp.x1 - sp.x0));
+    r.bytes.resize(at + size_t(hi - lo) * size_t(m_window->unit));
+    if (hi > lo && !m_window->make(m_user, line, lo, hi, r.bytes.data() + at)) {
+        r.bytes.resize(at);
+        return false;
     }
     r.lines.push_back(CachedLine{line.y, rows, true, 0, 0, uint32_t(at), lo, hi - lo});
     if (r.Size() > kMaxRecording) {
@@ -388,7 +388,7 @@ void RKPolygonRenderer::Replay(const CachedRender& entry, Context* ctx)
                 continue;
             const uint8_t* bytes = entry.bytes.data() + c.byteAt;
             for (int32_t k = 0; k < std::max(c.rows, 1); ++k)
-                m_window(ctx->user, c.y + k, bytes, c.byteX, c.byteX + c.byteCount);
+                m_window->apply(ctx->user, c.y + k, bytes, c.byteX, c.byteX + c.byteCount);
             continue;
         }
         if (clearCount)

@@ -70,7 +70,7 @@ private:
     struct CachedLine {
         int32_t y;
         int32_t rows;
-        // Kept as one window of coverage (byteX on): no spans.
+        // Kept as a window of byteCount pixels from byteX: no spans.
         bool window;
         uint32_t spanAt;
         int32_t spanCount;
@@ -94,7 +94,7 @@ private:
         }
     };
     void MakeCacheKey(int32_t edgeCount, uint8_t winding, uint8_t reserved, uint8_t wholeClip, bool rowsForm,
-                      bool windowForm);
+                      void* user);
     void Record(const RKGfxSpanLine& line, int32_t rows);
     // Records the line as a window; false when its spans cannot be one.
     bool RecordWindow(const RKGfxSpanLine& line, int32_t rows);
@@ -164,7 +164,8 @@ private:
     CachedRender* m_recording = nullptr;
     // The callback's window form, when it has one: recorded lines are kept
     // and handed on as windows.
-    RKGfxLineWindowCallback m_window = nullptr;
+    const RKGfxLineWindowForm* m_window = nullptr;
+    void* m_user = nullptr;
     bool m_recordFailed = false;
 };
 

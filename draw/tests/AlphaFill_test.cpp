@@ -303,6 +303,8 @@ TEST_F(AlphaFillTest, RepeatedFillsGiveTheBytesOfFreshSweeps)
     auto slanted = PolygonOf({{{10.25f, 3.0f}, {60.0f, 3.0f}, {50.5f, 40.75f}, {9.0f, 41.0f}}});
     RKGfxDrawRequest request{RKGfxRegion(all), 255};
     RKGfxDrawRequest part{RKGfxRegion(RKRect(7, 6, 52, 33)), 255};
+    // Beyond the plane: the spans reach past the area the routines cut them to.
+    RKGfxDrawRequest beyond{RKGfxRegion(RKRect(-9, -3, w + 6, h + 2)), 255};
     struct Case {
         int32_t mode; // 0 add, 1 replace, 2 intersect
         uint8_t wholeArea;
@@ -330,7 +332,7 @@ TEST_F(AlphaFillTest, RepeatedFillsGiveTheBytesOfFreshSweeps)
                 auto brush = Brush();
                 for (int round = 0; round < 3; ++round)
                     for (IRKPolygon* p : {star.Get(), box.Get(), slanted.Get()})
-                        for (const RKGfxDrawRequest* r : {&request, &part})
+                        for (const RKGfxDrawRequest* r : {&request, &part, &beyond})
                             ASSERT_TRUE(brush->FillTransformed(plane.Get(), p, 1, nullptr, r, nullptr, nullptr));
                 RKCpuSetFeatures(saved);
                 planes[cachedRows] = Bytes(plane.Get());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <emmintrin.h>
 
@@ -236,17 +237,43 @@ RKGfxLineRowsCallback RKGfxBrushAlpha::RowsFormOf(RKGfxLineCallback routine)
     return nullptr;
 }
 
-RKGfxLineWindowCallback RKGfxBrushAlpha::WindowFormOf(RKGfxLineCallback routine)
+namespace RKGfxBrushAlphaDetail {
+
+void NoKey(void*, int32_t out[4])
 {
-    return routine == AddLine ? AddWindow : nullptr;
+    out[0] = out[1] = out[2] = out[3] = 0;
 }
 
-void RKGfxBrushAlpha::AddWindow(void* user, int32_t y, const uint8_t* coverage, int32_t x0, int32_t x1)
+void AreaKey(void* user, int32_t out[4])
 {
-    // A coverage byte of 0 leaves the plane's byte and 255 sets it full (or
-    // empty on an inverted plane), as the spans do: c + ((255 - c) x d + 255)
-    // >> 8 is d at c = 0.
-    using namespace RKGfxBrushAlphaDetail;
+    const RKRect& a = static_cast<RKGfxAlphaContext*>(user)->area;
+    out[0] = a.left;
+    out[1] = a.top;
+    out[2] = a.right;
+    out[3] = a.bottom;
+}
+
+// The add's window: coverage, full runs as 255, the rest 0.
+bool MakeAddWindow(void*, const RKGfxSpanLine& line, int32_t x0, int32_t x1, uint8_t* out)
+{
+    std::memset(out, 0, size_t(x1 - x0));
+    for (int32_t i = 0; i < line.count; ++i) {
+        const RKGfxSpan& s = line.spans[i];
+        if (s.x1 <= s.x0 || (s.kind != 1 && s.kind != 2))
+            continue;
+        if (s.kind == 1)
+            std::memset(out + (s.x0 - x0), 255, size_t(s.x1 - s.x0));
+        else
+            std::memcpy(out + (s.x0 - x0), line.CoverageAt(s.x0), size_t(s.x1 - s.x0));
+    }
+    return true;
+}
+
+// A coverage byte of 0 leaves the plane's byte and 255 sets it full (or
+// empty on an inverted plane), as the spans do: c + ((255 - c) x d + 255)
+// >> 8 is d at c = 0.
+void ApplyAddWindow(void* user, int32_t y, const uint8_t* coverage, int32_t x0, int32_t x1)
+{
     auto& c = *static_cast<RKGfxAlphaContext*>(user);
     uint8_t* row = PlaneRow(c, c.alphaBits, y);
     const int32_t a = std::max(x0, c.area.left), b = std::min(x1, c.area.right);
@@ -260,6 +287,92 @@ void RKGfxBrushAlpha::AddWindow(void* user, int32_t y, const uint8_t* coverage, 
         return;
     }
     AddRun(d, cov, b - a, c.vector);
+}
+
+// The intersect's window: each byte's weight w of (w x d) >> 8, 256
+// keeping the byte (full runs, full groups, untouched pixels) and 0
+// clearing it, with the groups of four counted from each span's start as
+// the line routine counts them. A span the area cuts would be counted from
+// the cut: such a line is drawn by its spans.
+template <uint32_t FullInMixedGroup>
+bool MakeIntersectWindow(void* user, const RKGfxSpanLine& line, int32_t x0, int32_t x1, uint8_t* out)
+{
+    const RKRect& area = static_cast<RKGfxAlphaContext*>(user)->area;
+    std::vector<uint16_t> w(size_t(x1 - x0), 256);
+    for (int32_t i = 0; i < line.count; ++i) {
+        const RKGfxSpan& s = line.spans[i];
+        if (s.x1 <= s.x0 || (s.kind != 0 && s.kind != 2))
+            continue;
+        if (s.x1 <= area.left || s.x0 >= area.right)
+            continue;
+        if (s.x0 < area.left || s.x1 > area.right)
+            return false;
+        uint16_t* o = w.data() + (s.x0 - x0);
+        const int32_t n = s.x1 - s.x0;
+        if (s.kind == 0) {
+            std::fill(o, o + n, uint16_t(0));
+            continue;
+        }
+        const uint8_t* cov = line.CoverageAt(s.x0);
+        int32_t k = 0;
+        for (; k + 4 <= n; k += 4) {
+            uint32_t group;
+            std::memcpy(&group, cov + k, 4);
+            for (int j = k; j < k + 4; ++j)
+                o[j] = group == 0xFFFFFFFFu ? 256 : group == 0 ? 0
+                       : uint16_t(cov[j] == 255 ? FullInMixedGroup : cov[j]);
+        }
+        for (; k < n; ++k)
+            o[k] = cov[k];
+    }
+    std::memcpy(out, w.data(), w.size() * 2);
+    return true;
+}
+
+void ApplyIntersectWindow(void* user, int32_t y, const uint8_t* window, int32_t x0, int32_t x1)
+{
+    auto& c = *static_cast<RKGfxAlphaContext*>(user);
+    uint8_t* row = PlaneRow(c, c.alphaBits, y);
+    const int32_t a = std::max(x0, c.area.left), b = std::min(x1, c.area.right);
+    if (!row || a >= b)
+        return;
+    uint8_t* d = row + (a - c.area.left);
+    const uint8_t* w = window + 2 * ptrdiff_t(a - x0);
+    const int32_t n = b - a;
+    int32_t k = 0;
+    if (c.vector) {
+        // (w x d) >> 8 in 16-bit lanes: w x d stays below 65536.
+        const __m128i z = _mm_setzero_si128();
+        for (; k + 16 <= n; k += 16) {
+            const __m128i dv = Load16(d + k);
+            const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, z), Load16(w + 2 * k)), 8);
+            const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, z), Load16(w + 2 * k + 16)), 8);
+            Store16(d + k, _mm_packus_epi16(lo, hi));
+        }
+    }
+    for (; k < n; ++k) {
+        uint16_t wk;
+        std::memcpy(&wk, w + 2 * k, 2);
+        d[k] = uint8_t((uint32_t(wk) * d[k]) >> 8);
+    }
+}
+
+constexpr RKGfxLineWindowForm kAddWindow{1, false, NoKey, MakeAddWindow, ApplyAddWindow};
+constexpr RKGfxLineWindowForm kIntersectWindow{2, true, AreaKey, MakeIntersectWindow<255>, ApplyIntersectWindow};
+constexpr RKGfxLineWindowForm kIntersectWindowMmx{2, true, AreaKey, MakeIntersectWindow<256>, ApplyIntersectWindow};
+
+} // namespace RKGfxBrushAlphaDetail
+
+const RKGfxLineWindowForm* RKGfxBrushAlpha::WindowFormOf(RKGfxLineCallback routine)
+{
+    using namespace RKGfxBrushAlphaDetail;
+    if (routine == AddLine)
+        return &kAddWindow;
+    if (routine == IntersectLine)
+        return &kIntersectWindow;
+    if (routine == IntersectLineMmx)
+        return &kIntersectWindowMmx;
+    return nullptr;
 }
 
 bool RKGfxBrushAlpha::QueryInterface(RKREFIID iid, void** out)

@@ -62,10 +62,9 @@ public:
     static void IntersectRowsMmx(void* user, RKGfxSpanLine* line, int32_t rows);
     // The rows form of a line routine above; null when it has none.
     static RKGfxLineRowsCallback RowsFormOf(RKGfxLineCallback routine);
-    // The add as one window of coverage, and the window form of a line
-    // routine (null when it has none).
-    static void AddWindow(void* user, int32_t y, const uint8_t* coverage, int32_t x0, int32_t x1);
-    static RKGfxLineWindowCallback WindowFormOf(RKGfxLineCallback routine);
+    // The window form of a line routine (null when it has none): the add
+    // as a window of coverage, the intersect as one of 16-bit weights.
+    static const RKGfxLineWindowForm* WindowFormOf(RKGfxLineCallback routine);
     static void ThresholdLine(void* user, RKGfxSpanLine* line);
 
     const RKGfxAlphaContext& GetContext() const { return m_context; }
