@@ -85,14 +85,6 @@ constexpr size_t kMaxRecorded = size_t(16) << 20;
 constexpr size_t kMaxRecordings = 256;
 constexpr size_t kSeenKeys = 256;
 
-template <typename T> void PutBits(std::vector<uint32_t>& key, T value)
-{
-    static_assert(sizeof(T) == 4);
-    uint32_t u;
-    std::memcpy(&u, &value, 4);
-    key.push_back(u);
-}
-
 } // namespace RKPolygonRendererDetail
 
 using namespace RKPolygonRendererDetail;
@@ -157,7 +149,7 @@ void RKPolygonRenderer::RenderPolygon(PolygonSpanCallback callback, void* user, 
     const int32_t shapeEdges = s;
     PolygonRenderInput clip{1, &m_region, 1};
     s = AddInputEdges(clip, nullptr, s);
-    SortVertices(s);
+    // The vertex order follows from the edges: it is made only for a sweep.
     m_lastEdgeCount = s;
     if (s <= 6)
         return;
@@ -239,6 +231,7 @@ void RKPolygonRenderer::RenderPolygon(PolygonSpanCallback callback, void* user, 
         }
     }
 
+    SortVertices(s);
     clearRow();
     RKGfxSurfaceLock lock;
     m_maskBits = nullptr;
@@ -273,42 +266,63 @@ void RKPolygonRenderer::MakeCacheKey(int32_t edgeCount, uint8_t winding, uint8_t
                                      bool rowsForm, void* user)
 {
     // Everything the sweep reads: the rules, the area and clip, and the
-    // edge table as built and sorted (floats by their bits).
-    m_key.clear();
-    m_key.reserve(size_t(32 + 13 * edgeCount + 4 * 8));
+    // edge table as built (floats by their bits; the vertex order follows
+    // from it).
+    int32_t rectCount = 0;
+    const RKRect* rects = m_region.GetRects(&rectCount);
+    if (!rects)
+        rectCount = 0;
+    constexpr size_t kHead = 21, kPerEdge = 12;
+    m_key.resize(kHead + 4 * size_t(rectCount) + kPerEdge * size_t(edgeCount));
+    uint32_t* k = m_key.data();
+    auto put = [&k](auto v) {
+        static_assert(sizeof(v) == 4);
+        std::memcpy(k++, &v, 4);
+    };
     // The window form by its address, and what its windows depend on.
     const uint64_t form = reinterpret_cast<uintptr_t>(m_window);
     int32_t formKey[4] = {0, 0, 0, 0};
     if (m_window)
         m_window->key(user, formKey);
-    for (int32_t v : {int32_t(form), int32_t(form >> 32), formKey[0], formKey[1], formKey[2], formKey[3]})
-        PutBits(m_key, v);
-    for (int32_t v : {int32_t(winding != 0), int32_t(reserved), int32_t(wholeClip != 0), int32_t(rowsForm),
+    for (int32_t v : {int32_t(form), int32_t(form >> 32), formKey[0], formKey[1], formKey[2], formKey[3],
+                      int32_t(winding != 0), int32_t(reserved), int32_t(wholeClip != 0), int32_t(rowsForm),
                       int32_t(m_outerClip), m_outerLeft, m_outerRight, m_outerRightEdge, m_unsteppedTag,
-                      m_bounds.left, m_bounds.top, m_bounds.right, m_bounds.bottom, edgeCount})
-        PutBits(m_key, v);
-    int32_t rectCount = 0;
-    const RKRect* rects = m_region.GetRects(&rectCount);
-    PutBits(m_key, rects ? rectCount : -1);
-    for (int32_t i = 0; rects && i < rectCount; ++i)
-        for (int32_t v : {rects[i].left, rects[i].top, rects[i].right, rects[i].bottom})
-            PutBits(m_key, v);
+                      m_bounds.left, m_bounds.top, m_bounds.right, m_bounds.bottom, edgeCount, rectCount})
+        put(v);
+    for (int32_t i = 0; i < rectCount; ++i) {
+        put(rects[i].left);
+        put(rects[i].top);
+        put(rects[i].right);
+        put(rects[i].bottom);
+    }
     const PolygonEdge* edges = GetEdges();
     for (int32_t i = 0; i < edgeCount; ++i) {
         const PolygonEdge& e = edges[i];
-        PutBits(m_key, int32_t(e.inactive) | int32_t(e.horizontal) << 8);
-        for (float f : {e.x, e.top, e.bottom, e.slope, e.steepness, e.vertexY, e.vertexX})
-            PutBits(m_key, f);
-        for (int32_t v : {e.next, e.tag, e.direction, e.run})
-            PutBits(m_key, v);
+        put(int32_t(e.inactive) | int32_t(e.horizontal) << 8 | (e.direction & 0xFFFF) << 16);
+        put(e.x);
+        put(e.top);
+        put(e.bottom);
+        put(e.slope);
+        put(e.steepness);
+        put(e.vertexY);
+        put(e.vertexX);
+        put(e.next);
+        put(e.tag);
+        put(e.run);
+        put(e.direction);
     }
-    const int32_t* order = GetVertexOrder();
-    for (int32_t i = 0; i < edgeCount; ++i)
-        PutBits(m_key, order[i]);
-    uint64_t h = 14695981039346656037ull;
-    for (uint32_t u : m_key)
-        h = (h ^ u) * 1099511628211ull;
-    m_keyHash = h;
+    // Two lanes a step, so the multiplies do not wait on each other; equal
+    // hashes are told apart by the whole key.
+    uint64_t h0 = 14695981039346656037ull, h1 = 1099511628211ull;
+    const size_t n = m_key.size();
+    size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        h0 = (h0 ^ m_key[i]) * 0x9E3779B97F4A7C15ull;
+        h1 = (h1 ^ m_key[i + 1]) * 0xC2B2AE3D27D4EB4Full;
+    }
+    if (i < n)
+        h0 = (h0 ^ m_key[i]) * 0x9E3779B97F4A7C15ull;
+    m_keyHash = (h0 ^ (h1 >> 29) ^ (h1 << 35)) + n;
 }
 
 void RKPolygonRenderer::Record(const RKGfxSpanLine& line, int32_t rows)
