@@ -515,8 +515,26 @@ void RKGfxBrushAlpha::ThresholdLine(void* user, RKGfxSpanLine* line)
     }
 }
 
+namespace RKGfxBrushAlphaDetail {
+
+// As the lock of a target does: the target's own plane first, else the
+// target itself as a plane (self, cast once for the lock and Begin).
+void LockTarget(RKGfxSurfaceLock& lock, IRKGfxDrawTarget* target, IRKAlphaSurface* self, const RKRect& rect)
+{
+    IRKAlphaSurface* plane = nullptr;
+    {
+        // The plane's owner keeps it alive; the reference goes at once.
+        RKInterfacePtr<IRKAlphaSurface> p;
+        target->GetAlphaPlane(p);
+        plane = p.Get();
+    }
+    lock.Lock(plane ? plane : self, rect, 0, 0);
+}
+
+} // namespace RKGfxBrushAlphaDetail
+
 bool RKGfxBrushAlpha::Begin(IRKGfxDrawTarget* target, const RKGfxDrawRequest* request, RKGfxPixelBuffer* alpha,
-                            RKGfxPixelBuffer* mask, RKGfxRegion& area)
+                            RKGfxPixelBuffer* mask, RKGfxRegion& area, IRKAlphaSurface* self)
 {
     if (!alpha || alpha->BitsPerPixel() != 8)
         return false;
@@ -537,7 +555,7 @@ bool RKGfxBrushAlpha::Begin(IRKGfxDrawTarget* target, const RKGfxDrawRequest* re
     // The flag describes this target only.
     m_context.invertedPlane = 0;
     m_context.vector = RKCpuHasSSE2() != 0;
-    IRKAlphaSurface* plane = dynamic_cast<IRKAlphaSurface*>(target);
+    IRKAlphaSurface* plane = self;
     RKInterfacePtr<IRKAlphaSurface> own;
     if (!plane) {
         target->GetAlphaPlane(own);
@@ -563,9 +581,11 @@ bool RKGfxBrushAlpha::FillTransformed(IRKGfxDrawTarget* target, IRKPolygon* poly
     if (!routine || routine == ThresholdLine)
         return false;
     RKRect lockRect = request ? request->updateRegion.GetBounds() : target->GetRect();
-    RKGfxSurfaceLock lock(target, lockRect, 0, 0);
+    IRKAlphaSurface* self = dynamic_cast<IRKAlphaSurface*>(target);
+    RKGfxSurfaceLock lock;
+    RKGfxBrushAlphaDetail::LockTarget(lock, target, self, lockRect);
     RKGfxRegion area;
-    if (!Begin(target, request, lock.GetBits(), nullptr, area))
+    if (!Begin(target, request, lock.GetBits(), nullptr, area, self))
         return false;
     if (!area.IsEmpty()) {
         RKGfxDrawRequest clipped(area, request ? request->opacity : 255);
@@ -586,13 +606,15 @@ bool RKGfxBrushAlpha::FillAt(IRKGfxDrawTarget* target, IRKAlphaSurface* mask, co
     if (!routine)
         return false;
     RKRect lockRect = request ? request->updateRegion.GetBounds() : target->GetRect();
-    RKGfxSurfaceLock lock(target, lockRect, 0, 0);
+    IRKAlphaSurface* self = dynamic_cast<IRKAlphaSurface*>(target);
+    RKGfxSurfaceLock lock;
+    RKGfxBrushAlphaDetail::LockTarget(lock, target, self, lockRect);
     RKGfxSurfaceLock maskLock(mask, lockRect, 0, 0);
     RKGfxPixelBuffer* maskBits = maskLock.GetBits();
     if (!maskBits || maskBits->BitsPerPixel() != 8)
         return false;
     RKGfxRegion area;
-    if (!Begin(target, request, lock.GetBits(), maskBits, area))
+    if (!Begin(target, request, lock.GetBits(), maskBits, area, self))
         return false;
     if (!area.IsEmpty()) {
         RKGfxDrawRequest clipped(area, request ? request->opacity : 255);

@@ -71,9 +71,11 @@ public:
 
 private:
     // Locks the plane and sets the area and the inverted flag; false
-    // without a plane or with nothing of it to draw.
+    // without a plane or with nothing of it to draw. self: the target cast
+    // to a plane (null when it is not one).
     bool Begin(IRKGfxDrawTarget* target, const RKGfxDrawRequest* request, RKGfxPixelBuffer* alpha,
-               RKGfxPixelBuffer* mask, RKGfxRegion& area);
+               RKGfxPixelBuffer* mask, RKGfxRegion& area,
+               IRKAlphaSurface* self);
 
     RKGfxAlphaContext m_context;
 };
