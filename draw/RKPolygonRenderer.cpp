@@ -76,6 +76,14 @@ inline void ClampRect(RKRect& r, int32_t extent)
 }
 
 bool gOuterClipShortcut = true;
+bool gRowCache = true;
+
+// Bounds of the recorded rows: a render larger than this is swept each
+// time, and the oldest recordings go beyond the total.
+constexpr size_t kMaxRecording = size_t(4) << 20;
+constexpr size_t kMaxRecorded = size_t(16) << 20;
+constexpr size_t kMaxRecordings = 256;
+constexpr size_t kSeenKeys = 256;
 
 } // namespace RKPolygonRendererDetail
 
@@ -141,7 +149,7 @@ void RKPolygonRenderer::RenderPolygon(PolygonSpanCallback callback, void* user, 
     const int32_t shapeEdges = s;
     PolygonRenderInput clip{1, &m_region, 1};
     s = AddInputEdges(clip, nullptr, s);
-    SortVertices(s);
+    // The vertex order follows from the edges: it is made only for a sweep.
     m_lastEdgeCount = s;
     if (s <= 6)
         return;
@@ -166,11 +174,19 @@ void RKPolygonRenderer::RenderPolygon(PolygonSpanCallback callback, void* user, 
     }
     m_unsteppedTag = m_outerClip ? 1 : -1;
 
-    size_t need = static_cast<size_t>(m_bounds.Width()) + 2 * kMargin;
-    if (m_coverage.size() < need)
-        m_coverage.assign(need, 0);
-    else
-        std::memset(m_coverage.data(), 0, need);
+    RKGfxLineRowsCallback rows = RKGfxGetColourSpanRows(callback);
+    if (!rows)
+        rows = RKGfxBrushAlpha::RowsFormOf(callback);
+
+    // The coverage row is cleared when the sweep (or a replay of lines
+    // other than windows) first needs it.
+    const size_t need = static_cast<size_t>(m_bounds.Width()) + 2 * kMargin;
+    auto clearRow = [&] {
+        if (m_coverage.size() < need)
+            m_coverage.assign(need, 0);
+        else
+            std::memset(m_coverage.data(), 0, need);
+    };
     m_rowLo = m_bounds.left - kMargin;
     m_rowHi = m_bounds.right + kMargin;
     m_dirtyLo = m_rowHi;
@@ -179,12 +195,44 @@ void RKPolygonRenderer::RenderPolygon(PolygonSpanCallback callback, void* user, 
     m_carried = 0.0f;
     m_reserved = reserved;
 
-    RKGfxLineRowsCallback rows = RKGfxGetColourSpanRows(callback);
-    if (!rows)
-        rows = RKGfxBrushAlpha::RowsFormOf(callback);
     Context context{winding ? 1 : 0, user, callback, 255.0f, 255, 0, rows};
     m_pendingRows = 0;
 
+    // A mask is read as it is delivered, so only unmasked renders are kept.
+    CachedRender fresh;
+    bool recording = false;
+    m_recording = nullptr;
+    if (gRowCache && !mask) {
+        m_window = RKGfxBrushAlpha::WindowFormOf(callback);
+        m_user = user;
+        MakeCacheKey(s, winding, reserved, wholeClip, rows != nullptr, user);
+        for (CachedRender& e : m_cache) {
+            if (e.hash != m_keyHash || e.key != m_key)
+                continue;
+            e.lastUse = ++m_useClock;
+            if (!e.windowsOnly)
+                clearRow();
+            Replay(e, &context);
+            m_outerClip = 0;
+            m_unsteppedTag = -1;
+            return;
+        }
+        if (std::find(m_seen.begin(), m_seen.end(), m_keyHash) != m_seen.end()) {
+            fresh.hash = m_keyHash;
+            fresh.key = m_key;
+            m_recording = &fresh;
+            m_recordFailed = false;
+            recording = true;
+        } else if (m_seen.size() < kSeenKeys) {
+            m_seen.push_back(m_keyHash);
+        } else {
+            m_seen[m_seenNext] = m_keyHash;
+            m_seenNext = (m_seenNext + 1) % kSeenKeys;
+        }
+    }
+
+    SortVertices(s);
+    clearRow();
     RKGfxSurfaceLock lock;
     m_maskBits = nullptr;
     m_maskOffset = nullptr;
@@ -204,6 +252,189 @@ void RKPolygonRenderer::RenderPolygon(PolygonSpanCallback callback, void* user, 
     m_maskBits = nullptr;
     m_outerClip = 0;
     m_unsteppedTag = -1;
+    m_recording = nullptr;
+    if (recording && !m_recordFailed)
+        Keep(std::move(fresh));
+}
+
+void RKPolygonRenderer::SetRowCache(bool on)
+{
+    gRowCache = on;
+}
+
+void RKPolygonRenderer::MakeCacheKey(int32_t edgeCount, uint8_t winding, uint8_t reserved, uint8_t wholeClip,
+                                     bool rowsForm, void* user)
+{
+    // Everything the sweep reads: the rules, the area and clip, and the
+    // edge table as built (floats by their bits; the vertex order follows
+    // from it).
+    int32_t rectCount = 0;
+    const RKRect* rects = m_region.GetRects(&rectCount);
+    if (!rects)
+        rectCount = 0;
+    constexpr size_t kHead = 21, kPerEdge = 12;
+    m_key.resize(kHead + 4 * size_t(rectCount) + kPerEdge * size_t(edgeCount));
+    uint32_t* k = m_key.data();
+    auto put = [&k](auto v) {
+        static_assert(sizeof(v) == 4);
+        std::memcpy(k++, &v, 4);
+    };
+    // The window form by its address, and what its windows depend on.
+    const uint64_t form = reinterpret_cast<uintptr_t>(m_window);
+    int32_t formKey[4] = {0, 0, 0, 0};
+    if (m_window)
+        m_window->key(user, formKey);
+    for (int32_t v : {int32_t(form), int32_t(form >> 32), formKey[0], formKey[1], formKey[2], formKey[3],
+                      int32_t(winding != 0), int32_t(reserved), int32_t(wholeClip != 0), int32_t(rowsForm),
+                      int32_t(m_outerClip), m_outerLeft, m_outerRight, m_outerRightEdge, m_unsteppedTag,
+                      m_bounds.left, m_bounds.top, m_bounds.right, m_bounds.bottom, edgeCount, rectCount})
+        put(v);
+    for (int32_t i = 0; i < rectCount; ++i) {
+        put(rects[i].left);
+        put(rects[i].top);
+        put(rects[i].right);
+        put(rects[i].bottom);
+    }
+    const PolygonEdge* edges = GetEdges();
+    for (int32_t i = 0; i < edgeCount; ++i) {
+        const PolygonEdge& e = edges[i];
+        put(int32_t(e.inactive) | int32_t(e.horizontal) << 8 | (e.direction & 0xFFFF) << 16);
+        put(e.x);
+        put(e.top);
+        put(e.bottom);
+        put(e.slope);
+        put(e.steepness);
+        put(e.vertexY);
+        put(e.vertexX);
+        put(e.next);
+        put(e.tag);
+        put(e.run);
+        put(e.direction);
+    }
+    // Two lanes a step, so the multiplies do not wait on each other; equal
+    // hashes are told apart by the whole key.
+    uint64_t h0 = 14695981039346656037ull, h1 = 1099511628211ull;
+    const size_t n = m_key.size();
+    size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        h0 = (h0 ^ m_key[i]) * 0x9E3779B97F4A7C15ull;
+        h1 = (h1 ^ m_key[i + 1]) * 0xC2B2AE3D27D4EB4Full;
+    }
+    if (i < n)
+        h0 = (h0 ^ m_key[i]) * 0x9E3779B97F4A7C15ull;
+    m_keyHash = (h0 ^ (h1 >> 29) ^ (h1 << 35)) + n;
+}
+
+void RKPolygonRenderer::Record(const RKGfxSpanLine& line, int32_t rows)
+{
+    CachedRender& r = *m_recording;
+    if (m_window && RecordWindow(line, rows))
+        return;
+    // The coverage row as it stands wherever it may be other than zero.
+    int32_t lo = m_dirtyLo, hi = m_dirtyHi;
+    for (int32_t i = 0; i < line.count; ++i) {
+        const RKGfxSpan& sp = line.spans[i];
+        if (sp.kind == 1 || sp.kind == 2) {
+            lo = std::min(lo, sp.x0);
+            hi = std::max(hi, sp.x1);
+        }
+    }
+    lo = std::max(lo, m_rowLo);
+    hi = std::min(hi, m_rowHi);
+    if (hi < lo)
+        hi = lo;
+    r.windowsOnly = false;
+    r.lines.push_back(CachedLine{line.y, rows, false, uint32_t(r.spans.size()), line.count, uint32_t(r.bytes.size()),
+                                 lo, hi - lo});
+    r.spans.insert(r.spans.end(), line.spans, line.spans + line.count);
+    const uint8_t* from = m_coverage.data() + (lo - m_rowLo);
+    r.bytes.insert(r.bytes.end(), from, from + (hi - lo));
+    if (r.Size() > kMaxRecording) {
+        m_recordFailed = true;
+        m_recording = nullptr;
+    }
+}
+
+bool RKPolygonRenderer::RecordWindow(const RKGfxSpanLine& line, int32_t rows)
+{
+    // Spans in order, none over another: the window from the first drawn
+    // one to the last.
+    int32_t lo = INT32_MAX, hi = INT32_MIN, end = INT32_MIN;
+    for (int32_t i = 0; i < line.count; ++i) {
+        const RKGfxSpan& sp = line.spans[i];
+        if (sp.x1 <= sp.x0)
+            continue;
+        if (sp.x0 < end)
+            return false;
+        end = sp.x1;
+        if (sp.kind == 1 || sp.kind == 2 || (sp.kind == 0 && m_window->kindZero)) {
+            lo = std::min(lo, sp.x0);
+            hi = sp.x1;
+        }
+    }
+    if (hi <= lo)
+        lo = hi = 0;
+    else if (int64_t(hi) - lo > int64_t(kMaxRecording))
+        return false;
+    CachedRender& r = *m_recording;
+    const size_t at = r.bytes.size();
+    r.bytes.resize(at + size_t(hi - lo) * size_t(m_window->unit));
+    if (hi > lo && !m_window->make(m_user, line, lo, hi, r.bytes.data() + at)) {
+        r.bytes.resize(at);
+        return false;
+    }
+    r.lines.push_back(CachedLine{line.y, rows, true, 0, 0, uint32_t(at), lo, hi - lo});
+    if (r.Size() > kMaxRecording) {
+        m_recordFailed = true;
+        m_recording = nullptr;
+    }
+    return true;
+}
+
+void RKPolygonRenderer::Replay(const CachedRender& entry, Context* ctx)
+{
+    // The coverage row is all zero here; each line's bytes are put back
+    // and taken away again before the next.
+    int32_t clearX = m_rowLo, clearCount = 0;
+    for (const CachedLine& c : entry.lines) {
+        if (c.window) {
+            if (c.byteCount == 0)
+                continue;
+            const uint8_t* bytes = entry.bytes.data() + c.byteAt;
+            for (int32_t k = 0; k < std::max(c.rows, 1); ++k)
+                m_window->apply(ctx->user, c.y + k, bytes, c.byteX, c.byteX + c.byteCount);
+            continue;
+        }
+        if (clearCount)
+            std::memset(m_coverage.data() + (clearX - m_rowLo), 0, size_t(clearCount));
+        if (c.byteCount)
+            std::memcpy(m_coverage.data() + (c.byteX - m_rowLo), entry.bytes.data() + c.byteAt, size_t(c.byteCount));
+        clearX = c.byteX;
+        clearCount = c.byteCount;
+        // The callback may change what it is handed: a copy each time.
+        m_delivered.assign(entry.spans.begin() + c.spanAt, entry.spans.begin() + c.spanAt + c.spanCount);
+        RKGfxSpanLine line{m_coverage.data(), c.y, m_delivered.data(), c.spanCount, m_rowLo};
+        if (c.rows == 0)
+            ctx->callback(ctx->user, &line);
+        else
+            ctx->rowsCallback(ctx->user, &line, c.rows);
+    }
+}
+
+void RKPolygonRenderer::Keep(CachedRender&& entry)
+{
+    entry.lastUse = ++m_useClock;
+    const size_t size = entry.Size();
+    while (!m_cache.empty() && (m_cache.size() >= kMaxRecordings || m_cacheBytes + size > kMaxRecorded)) {
+        auto oldest = std::min_element(m_cache.begin(), m_cache.end(),
+                                       [](const CachedRender& a, const CachedRender& b) { return a.lastUse < b.lastUse; });
+        m_cacheBytes -= oldest->Size();
+        if (oldest != m_cache.end() - 1)
+            std::swap(*oldest, m_cache.back());
+        m_cache.pop_back();
+    }
+    m_cacheBytes += size;
+    m_cache.push_back(std::move(entry));
 }
 
 void RKPolygonRenderer::SetOuterClipShortcut(bool on)
@@ -339,6 +570,8 @@ void RKPolygonRenderer::EndRepeats(void* context)
     RKGfxSpanLine line{m_coverage.data(), m_pendingRow, sections, count < 0 ? m_sectionCount : count, m_rowLo};
     const int32_t rows = m_pendingRows;
     m_pendingRows = 0;
+    if (m_recording)
+        Record(line, rows);
     ctx->rowsCallback(ctx->user, &line, rows);
 }
 
@@ -622,6 +855,8 @@ void RKPolygonRenderer::Deliver(Context* ctx, int32_t row, int32_t count)
     }
     RKGfxSpanLine line{m_coverage.data(), row, sections, count, m_rowLo};
     if (!m_maskBits) {
+        if (m_recording)
+            Record(line, 0);
         ctx->callback(ctx->user, &line);
         return;
     }

@@ -47,6 +47,11 @@ public:
     // its two sides around the shape's edges instead of through the sweep
     // (the same rows either way; off only to compare the two).
     static void SetOuterClipShortcut(bool on);
+    // Whether a render met before (the same edges after the transform, the
+    // same clip and rules, no mask) hands on the rows it recorded instead of
+    // sweeping again: the same calls with the same bytes either way (off
+    // only to compare the two).
+    static void SetRowCache(bool on);
 
     struct Context {
         int32_t fillRule;
@@ -60,6 +65,42 @@ public:
     };
 
 private:
+    // The rows one render handed on, in order: rows 0 for a line call,
+    // else a rows call; bytes are the coverage row's from byteX.
+    struct CachedLine {
+        int32_t y;
+        int32_t rows;
+        // Kept as a window of byteCount pixels from byteX: no spans.
+        bool window;
+        uint32_t spanAt;
+        int32_t spanCount;
+        uint32_t byteAt;
+        int32_t byteX;
+        int32_t byteCount;
+    };
+    struct CachedRender {
+        uint64_t hash = 0;
+        std::vector<uint32_t> key;
+        std::vector<CachedLine> lines;
+        std::vector<RKGfxSpan> spans;
+        std::vector<uint8_t> bytes;
+        uint64_t lastUse = 0;
+        // Every line a window: the coverage row is not read.
+        bool windowsOnly = true;
+        size_t Size() const
+        {
+            return key.size() * 4 + lines.size() * sizeof(CachedLine) + spans.size() * sizeof(RKGfxSpan) +
+                   bytes.size();
+        }
+    };
+    void MakeCacheKey(int32_t edgeCount, uint8_t winding, uint8_t reserved, uint8_t wholeClip, bool rowsForm,
+                      void* user);
+    void Record(const RKGfxSpanLine& line, int32_t rows);
+    // Records the line as a window; false when its spans cannot be one.
+    bool RecordWindow(const RKGfxSpanLine& line, int32_t rows);
+    void Replay(const CachedRender& entry, Context* context);
+    void Keep(CachedRender&& entry);
+
     uint8_t& Cov(int32_t x) { return m_coverage[static_cast<size_t>(x - m_rowLo)]; }
     void Touch(int32_t lo, int32_t hi);
     void AddPixel(int32_t x, int32_t value);
@@ -112,6 +153,20 @@ private:
     int32_t m_outerLeft = 0;
     int32_t m_outerRight = 0;
     int32_t m_outerRightEdge = 0; // the clip's right side in the edge table
+    std::vector<uint32_t> m_key;
+    uint64_t m_keyHash = 0;
+    std::vector<CachedRender> m_cache;
+    size_t m_cacheBytes = 0;
+    uint64_t m_useClock = 0;
+    // Keys met once, not yet recorded: a shape is kept from its second render.
+    std::vector<uint64_t> m_seen;
+    size_t m_seenNext = 0;
+    CachedRender* m_recording = nullptr;
+    // The callback's window form, when it has one: recorded lines are kept
+    // and handed on as windows.
+    const RKGfxLineWindowForm* m_window = nullptr;
+    void* m_user = nullptr;
+    bool m_recordFailed = false;
 };
 
 // The drawing module's creator of a new renderer.

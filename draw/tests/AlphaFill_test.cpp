@@ -288,6 +288,61 @@ TEST_F(AlphaFillTest, PolygonEditsMatchPixmanOnA8Planes)
     }
 }
 
+// Fills drawn again (add in its line and window forms, replace, intersect
+// in its line and rows forms, whole area on and off, plain and inverted
+// planes) leave the bytes of the same fills swept each time:
+// the same shapes filled three times over into one plane with the
+// renderer's recorded rows, and into another without.
+TEST_F(AlphaFillTest, RepeatedFillsGiveTheBytesOfFreshSweeps)
+{
+    const int w = 71, h = 45;
+    const RKRect all(0, 0, w, h);
+    auto star = PolygonOf({{{35.5f, 1.2f}, {44.1f, 17.3f}, {69.0f, 18.0f}, {48.2f, 29.6f}, {56.3f, 43.9f},
+                            {35.5f, 34.0f}, {14.7f, 43.9f}, {22.8f, 29.6f}, {2.0f, 18.0f}, {26.9f, 17.3f}}});
+    auto box = PolygonOf({{{5.0f, 4.0f}, {40.0f, 4.0f}, {40.0f, 30.0f}, {5.0f, 30.0f}}});
+    auto slanted = PolygonOf({{{10.25f, 3.0f}, {60.0f, 3.0f}, {50.5f, 40.75f}, {9.0f, 41.0f}}});
+    RKGfxDrawRequest request{RKGfxRegion(all), 255};
+    RKGfxDrawRequest part{RKGfxRegion(RKRect(7, 6, 52, 33)), 255};
+    // Beyond the plane: the spans reach past the area the routines cut them to.
+    RKGfxDrawRequest beyond{RKGfxRegion(RKRect(-9, -3, w + 6, h + 2)), 255};
+    struct Case {
+        int32_t mode; // 0 add, 1 replace, 2 intersect
+        uint8_t wholeArea;
+        bool inverted = false;
+    } cases[] = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {0, 1}, {0, 0, true}, {1, 0, true}};
+    for (const Case& c : cases) {
+        for (uint32_t narrowed : {0u, uint32_t(RK_CPU_MMX)}) {
+            std::vector<uint8_t> planes[2];
+            for (int cachedRows = 0; cachedRows < 2; ++cachedRows) {
+                RKPolygonRenderer::SetRowCache(cachedRows != 0);
+                uint32_t saved = RKCpuGetFeatures();
+                RKCpuClearFeatures(narrowed);
+                fill.Attach(new RKGfxFillAlpha());
+                if (c.mode == 1) {
+                    uint8_t record[26] = {1, 255, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 1};
+                    RKByteCursor in(static_cast<const uint8_t*>(record), sizeof record);
+                    fill->Read(in);
+                } else if (c.mode == 2) {
+                    fill->SetSubMode(0);
+                }
+                fill->SetWholeArea(c.wholeArea);
+                auto plane = MakePlane(all, 0);
+                plane->SetInverted(c.inverted);
+                Load(plane.Get(), Pattern(w, h));
+                auto brush = Brush();
+                for (int round = 0; round < 3; ++round)
+                    for (IRKPolygon* p : {star.Get(), box.Get(), slanted.Get()})
+                        for (const RKGfxDrawRequest* r : {&request, &part, &beyond})
+                            ASSERT_TRUE(brush->FillTransformed(plane.Get(), p, 1, nullptr, r, nullptr, nullptr));
+                RKCpuSetFeatures(saved);
+                planes[cachedRows] = Bytes(plane.Get());
+            }
+            RKPolygonRenderer::SetRowCache(true);
+            ASSERT_EQ(planes[0], planes[1]) << c.mode << " " << int(c.wholeArea) << " " << narrowed;
+        }
+    }
+}
+
 TEST_F(AlphaFillTest, InvertedPlaneIsPerOperation)
 {
     auto polygon = RectPolygon(0, 0, 4, 4);

@@ -361,6 +361,69 @@ TEST(Renderer, ClipsSteppedBesideTheSweepHandOnTheRowsOfThePlainSweep)
     }
 }
 
+// A render met again is handed on from its recording: every row, its
+// sections and coverage bytes as the sweep gives them, for the first,
+// second (recorded) and later renders of random outlines in clips of one
+// and of several rectangles, with the whole-clip flag and both rules, and
+// none once the clip or the transform moves by the least step.
+TEST(Renderer, RendersMetAgainHandOnTheRowsOfTheSweep)
+{
+    std::mt19937 rng(20261229);
+    auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+    Render cached;
+    for (int trial = 0; trial < 120; ++trial) {
+        std::vector<std::vector<std::pair<float, float>>> contours(1 + rng() % 3);
+        for (auto& c : contours) {
+            const int n = 3 + int(rng() % 9);
+            for (int i = 0; i < n; ++i) {
+                float x = uniform(0.0f, 40.0f), y = uniform(0.0f, 30.0f);
+                if (trial % 4 == 0) {
+                    x = std::round(x);
+                    y = std::round(y);
+                }
+                c.emplace_back(x, y);
+            }
+        }
+        auto polygon = PolygonOf(contours);
+        RKMatrix4x4 m;
+        m[0] = uniform(0.5f, 2.0f);
+        m[5] = uniform(0.5f, 2.0f);
+        m[3] = trial % 3 ? uniform(0.0f, 50.0f) : float(trial % 7);
+        m[7] = uniform(0.0f, 50.0f);
+        m.SetFlags(RK_MATRIX_TRANSLATE_XY | RK_MATRIX_SCALE_XY);
+        RKGfxRegion clip(RKRect(-5, -5, 150, 120));
+        if (trial % 3 == 1)
+            clip = RKGfxRegion(RKRect(10, 8, 60, 40));
+        if (trial % 5 == 2)
+            clip.UnionRect(RKRect(70, 20, 90, 100));
+        const bool winding = trial % 2 == 0, wholeClip = trial % 6 == 0;
+        for (int round = 0; round < 4; ++round) {
+            RKMatrix4x4 mm = m;
+            RKGfxRegion cc = clip;
+            if (round == 3) {
+                // A moved shape or clip is a render of its own.
+                if (trial % 2)
+                    mm[3] = std::nextafter(mm[3], 1e9f);
+                else
+                    cc.UnionRect(RKRect(0, 119, 1, 120));
+            }
+            const RKGfxTransformChain chain(mm);
+            Render plain;
+            RKPolygonRenderer::SetRowCache(false);
+            plain.Run(polygon.Get(), &cc, winding, wholeClip, &chain);
+            RKPolygonRenderer::SetRowCache(true);
+            cached.Run(polygon.Get(), &cc, winding, wholeClip, &chain);
+            ASSERT_EQ(plain.recorder.rows.size(), cached.recorder.rows.size()) << trial << " " << round;
+            for (size_t i = 0; i < plain.recorder.rows.size(); ++i) {
+                const RecordedRow &p = plain.recorder.rows[i], &q = cached.recorder.rows[i];
+                ASSERT_EQ(p.y, q.y) << trial;
+                ASSERT_EQ(Spans(&p), Spans(&q)) << trial << " " << round << " row " << p.y;
+                ASSERT_EQ(p.value, q.value) << trial << " " << round << " row " << p.y;
+            }
+        }
+    }
+}
+
 TEST(Renderer, TransformedShapesWithoutARequestUseTheirTransformedBounds)
 {
     Render r;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <emmintrin.h>
 
@@ -61,11 +62,50 @@ inline void Store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<_
 
 // The add formula over a run of coverage bytes; the vector form gives the
 // same bytes. Full coverage sets 255, none leaves the plane.
+inline __m128i Load4x2(const uint8_t* a, const uint8_t* b)
+{
+    uint32_t x, y;
+    std::memcpy(&x, a, 4);
+    std::memcpy(&y, b, 4);
+    return _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(x)), _mm_cvtsi32_si128(int(y)));
+}
+
+inline __m128i Load8x2(const uint8_t* a, const uint8_t* b)
+{
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
+}
+
+// A run shorter than sixteen bytes of at least four: its first and last
+// four (or eight) bytes in one register, both worked out from the bytes as
+// they were, so where the two overlap they are written twice alike.
+template <typename Op> inline void ShortRun(uint8_t* d, const uint8_t* cov, int32_t n, Op op)
+{
+    if (n >= 8) {
+        const __m128i r = op(Load8x2(cov, cov + n - 8), Load8x2(d, d + n - 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d + n - 8), _mm_unpackhi_epi64(r, r));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), r);
+        return;
+    }
+    const __m128i r = op(Load4x2(cov, cov + n - 4), Load4x2(d, d + n - 4));
+    const uint32_t first = uint32_t(_mm_cvtsi128_si32(r)), last = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(r, 4)));
+    std::memcpy(d + n - 4, &last, 4);
+    std::memcpy(d, &first, 4);
+}
+
 void AddRun(uint8_t* d, const uint8_t* cov, int32_t n, bool vector)
 {
     int32_t k = 0;
+    if (vector && n < 16 && n >= 4) {
+        ShortRun(d, cov, n, AddCoverage16);
+        return;
+    }
     if (vector) {
         const __m128i ones = _mm_set1_epi8(-1), z = _mm_setzero_si128();
+        // The last sixteen bytes from the bytes as they are, stored after
+        // the steps that reach into them: the same bytes either way.
+        const bool ragged = n >= 16 && n % 16 != 0;
+        const __m128i tail = ragged ? AddCoverage16(Load16(cov + n - 16), Load16(d + n - 16)) : z;
         for (; k + 16 <= n; k += 16) {
             __m128i c = Load16(cov + k);
             if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, ones)) == 0xFFFF) {
@@ -75,6 +115,10 @@ void AddRun(uint8_t* d, const uint8_t* cov, int32_t n, bool vector)
             if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, z)) == 0xFFFF)
                 continue;
             Store16(d + k, AddCoverage16(c, Load16(d + k)));
+        }
+        if (ragged) {
+            Store16(d + n - 16, tail);
+            return;
         }
     }
     for (; k < n; ++k)
@@ -190,6 +234,144 @@ RKGfxLineRowsCallback RKGfxBrushAlpha::RowsFormOf(RKGfxLineCallback routine)
         return IntersectRows;
     if (routine == IntersectLineMmx)
         return IntersectRowsMmx;
+    return nullptr;
+}
+
+namespace RKGfxBrushAlphaDetail {
+
+void NoKey(void*, int32_t out[4])
+{
+    out[0] = out[1] = out[2] = out[3] = 0;
+}
+
+void AreaKey(void* user, int32_t out[4])
+{
+    const RKRect& a = static_cast<RKGfxAlphaContext*>(user)->area;
+    out[0] = a.left;
+    out[1] = a.top;
+    out[2] = a.right;
+    out[3] = a.bottom;
+}
+
+// The add's window: coverage, full runs as 255, the rest 0.
+bool MakeAddWindow(void*, const RKGfxSpanLine& line, int32_t x0, int32_t x1, uint8_t* out)
+{
+    std::memset(out, 0, size_t(x1 - x0));
+    for (int32_t i = 0; i < line.count; ++i) {
+        const RKGfxSpan& s = line.spans[i];
+        if (s.x1 <= s.x0 || (s.kind != 1 && s.kind != 2))
+            continue;
+        if (s.kind == 1)
+            std::memset(out + (s.x0 - x0), 255, size_t(s.x1 - s.x0));
+        else
+            std::memcpy(out + (s.x0 - x0), line.CoverageAt(s.x0), size_t(s.x1 - s.x0));
+    }
+    return true;
+}
+
+// A coverage byte of 0 leaves the plane's byte and 255 sets it full (or
+// empty on an inverted plane), as the spans do: c + ((255 - c) x d + 255)
+// >> 8 is d at c = 0.
+void ApplyAddWindow(void* user, int32_t y, const uint8_t* coverage, int32_t x0, int32_t x1)
+{
+    auto& c = *static_cast<RKGfxAlphaContext*>(user);
+    uint8_t* row = PlaneRow(c, c.alphaBits, y);
+    const int32_t a = std::max(x0, c.area.left), b = std::min(x1, c.area.right);
+    if (!row || a >= b)
+        return;
+    uint8_t* d = row + (a - c.area.left);
+    const uint8_t* cov = coverage + (a - x0);
+    if (c.invertedPlane) {
+        for (int32_t k = 0; k < b - a; ++k)
+            d[k] = uint8_t(255 - AddCoverage(cov[k], 255u - d[k]));
+        return;
+    }
+    AddRun(d, cov, b - a, c.vector);
+}
+
+// The intersect's window: each byte's weight w of (w x d) >> 8, 256
+// keeping the byte (full runs, full groups, untouched pixels) and 0
+// clearing it, with the groups of four counted from each span's start as
+// the line routine counts them. A span the area cuts would be counted from
+// the cut: such a line is drawn by its spans.
+template <uint32_t FullInMixedGroup>
+bool MakeIntersectWindow(void* user, const RKGfxSpanLine& line, int32_t x0, int32_t x1, uint8_t* out)
+{
+    const RKRect& area = static_cast<RKGfxAlphaContext*>(user)->area;
+    std::vector<uint16_t> w(size_t(x1 - x0), 256);
+    for (int32_t i = 0; i < line.count; ++i) {
+        const RKGfxSpan& s = line.spans[i];
+        if (s.x1 <= s.x0 || (s.kind != 0 && s.kind != 2))
+            continue;
+        if (s.x1 <= area.left || s.x0 >= area.right)
+            continue;
+        if (s.x0 < area.left || s.x1 > area.right)
+            return false;
+        uint16_t* o = w.data() + (s.x0 - x0);
+        const int32_t n = s.x1 - s.x0;
+        if (s.kind == 0) {
+            std::fill(o, o + n, uint16_t(0));
+            continue;
+        }
+        const uint8_t* cov = line.CoverageAt(s.x0);
+        int32_t k = 0;
+        for (; k + 4 <= n; k += 4) {
+            uint32_t group;
+            std::memcpy(&group, cov + k, 4);
+            for (int j = k; j < k + 4; ++j)
+                o[j] = group == 0xFFFFFFFFu ? 256 : group == 0 ? 0
+                       : uint16_t(cov[j] == 255 ? FullInMixedGroup : cov[j]);
+        }
+        for (; k < n; ++k)
+            o[k] = cov[k];
+    }
+    std::memcpy(out, w.data(), w.size() * 2);
+    return true;
+}
+
+void ApplyIntersectWindow(void* user, int32_t y, const uint8_t* window, int32_t x0, int32_t x1)
+{
+    auto& c = *static_cast<RKGfxAlphaContext*>(user);
+    uint8_t* row = PlaneRow(c, c.alphaBits, y);
+    const int32_t a = std::max(x0, c.area.left), b = std::min(x1, c.area.right);
+    if (!row || a >= b)
+        return;
+    uint8_t* d = row + (a - c.area.left);
+    const uint8_t* w = window + 2 * ptrdiff_t(a - x0);
+    const int32_t n = b - a;
+    int32_t k = 0;
+    if (c.vector) {
+        // (w x d) >> 8 in 16-bit lanes: w x d stays below 65536.
+        const __m128i z = _mm_setzero_si128();
+        for (; k + 16 <= n; k += 16) {
+            const __m128i dv = Load16(d + k);
+            const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, z), Load16(w + 2 * k)), 8);
+            const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, z), Load16(w + 2 * k + 16)), 8);
+            Store16(d + k, _mm_packus_epi16(lo, hi));
+        }
+    }
+    for (; k < n; ++k) {
+        uint16_t wk;
+        std::memcpy(&wk, w + 2 * k, 2);
+        d[k] = uint8_t((uint32_t(wk) * d[k]) >> 8);
+    }
+}
+
+constexpr RKGfxLineWindowForm kAddWindow{1, false, NoKey, MakeAddWindow, ApplyAddWindow};
+constexpr RKGfxLineWindowForm kIntersectWindow{2, true, AreaKey, MakeIntersectWindow<255>, ApplyIntersectWindow};
+constexpr RKGfxLineWindowForm kIntersectWindowMmx{2, true, AreaKey, MakeIntersectWindow<256>, ApplyIntersectWindow};
+
+} // namespace RKGfxBrushAlphaDetail
+
+const RKGfxLineWindowForm* RKGfxBrushAlpha::WindowFormOf(RKGfxLineCallback routine)
+{
+    using namespace RKGfxBrushAlphaDetail;
+    if (routine == AddLine)
+        return &kAddWindow;
+    if (routine == IntersectLine)
+        return &kIntersectWindow;
+    if (routine == IntersectLineMmx)
+        return &kIntersectWindowMmx;
     return nullptr;
 }
 
@@ -333,8 +515,26 @@ void RKGfxBrushAlpha::ThresholdLine(void* user, RKGfxSpanLine* line)
     }
 }
 
+namespace RKGfxBrushAlphaDetail {
+
+// As the lock of a target does: the target's own plane first, else the
+// target itself as a plane (self, cast once for the lock and Begin).
+void LockTarget(RKGfxSurfaceLock& lock, IRKGfxDrawTarget* target, IRKAlphaSurface* self, const RKRect& rect)
+{
+    IRKAlphaSurface* plane = nullptr;
+    {
+        // The plane's owner keeps it alive; the reference goes at once.
+        RKInterfacePtr<IRKAlphaSurface> p;
+        target->GetAlphaPlane(p);
+        plane = p.Get();
+    }
+    lock.Lock(plane ? plane : self, rect, 0, 0);
+}
+
+} // namespace RKGfxBrushAlphaDetail
+
 bool RKGfxBrushAlpha::Begin(IRKGfxDrawTarget* target, const RKGfxDrawRequest* request, RKGfxPixelBuffer* alpha,
-                            RKGfxPixelBuffer* mask, RKGfxRegion& area)
+                            RKGfxPixelBuffer* mask, RKGfxRegion& area, IRKAlphaSurface* self)
 {
     if (!alpha || alpha->BitsPerPixel() != 8)
         return false;
@@ -355,7 +555,7 @@ bool RKGfxBrushAlpha::Begin(IRKGfxDrawTarget* target, const RKGfxDrawRequest* re
     // The flag describes this target only.
     m_context.invertedPlane = 0;
     m_context.vector = RKCpuHasSSE2() != 0;
-    IRKAlphaSurface* plane = dynamic_cast<IRKAlphaSurface*>(target);
+    IRKAlphaSurface* plane = self;
     RKInterfacePtr<IRKAlphaSurface> own;
     if (!plane) {
         target->GetAlphaPlane(own);
@@ -381,9 +581,11 @@ bool RKGfxBrushAlpha::FillTransformed(IRKGfxDrawTarget* target, IRKPolygon* poly
     if (!routine || routine == ThresholdLine)
         return false;
     RKRect lockRect = request ? request->updateRegion.GetBounds() : target->GetRect();
-    RKGfxSurfaceLock lock(target, lockRect, 0, 0);
+    IRKAlphaSurface* self = dynamic_cast<IRKAlphaSurface*>(target);
+    RKGfxSurfaceLock lock;
+    RKGfxBrushAlphaDetail::LockTarget(lock, target, self, lockRect);
     RKGfxRegion area;
-    if (!Begin(target, request, lock.GetBits(), nullptr, area))
+    if (!Begin(target, request, lock.GetBits(), nullptr, area, self))
         return false;
     if (!area.IsEmpty()) {
         RKGfxDrawRequest clipped(area, request ? request->opacity : 255);
@@ -404,13 +606,15 @@ bool RKGfxBrushAlpha::FillAt(IRKGfxDrawTarget* target, IRKAlphaSurface* mask, co
     if (!routine)
         return false;
     RKRect lockRect = request ? request->updateRegion.GetBounds() : target->GetRect();
-    RKGfxSurfaceLock lock(target, lockRect, 0, 0);
+    IRKAlphaSurface* self = dynamic_cast<IRKAlphaSurface*>(target);
+    RKGfxSurfaceLock lock;
+    RKGfxBrushAlphaDetail::LockTarget(lock, target, self, lockRect);
     RKGfxSurfaceLock maskLock(mask, lockRect, 0, 0);
     RKGfxPixelBuffer* maskBits = maskLock.GetBits();
     if (!maskBits || maskBits->BitsPerPixel() != 8)
         return false;
     RKGfxRegion area;
-    if (!Begin(target, request, lock.GetBits(), maskBits, area))
+    if (!Begin(target, request, lock.GetBits(), maskBits, area, self))
         return false;
     if (!area.IsEmpty()) {
         RKGfxDrawRequest clipped(area, request ? request->opacity : 255);

@@ -62,15 +62,20 @@ public:
     static void IntersectRowsMmx(void* user, RKGfxSpanLine* line, int32_t rows);
     // The rows form of a line routine above; null when it has none.
     static RKGfxLineRowsCallback RowsFormOf(RKGfxLineCallback routine);
+    // The window form of a line routine (null when it has none): the add
+    // as a window of coverage, the intersect as one of 16-bit weights.
+    static const RKGfxLineWindowForm* WindowFormOf(RKGfxLineCallback routine);
     static void ThresholdLine(void* user, RKGfxSpanLine* line);
 
     const RKGfxAlphaContext& GetContext() const { return m_context; }
 
 private:
     // Locks the plane and sets the area and the inverted flag; false
-    // without a plane or with nothing of it to draw.
+    // without a plane or with nothing of it to draw. self: the target cast
+    // to a plane (null when it is not one).
     bool Begin(IRKGfxDrawTarget* target, const RKGfxDrawRequest* request, RKGfxPixelBuffer* alpha,
-               RKGfxPixelBuffer* mask, RKGfxRegion& area);
+               RKGfxPixelBuffer* mask, RKGfxRegion& area,
+               IRKAlphaSurface* self);
 
     RKGfxAlphaContext m_context;
 };

@@ -30,3 +30,15 @@ using RKGfxLineCallback = void (*)(void* user, RKGfxSpanLine* line);
 // The same line drawn on rows line->y .. line->y + rows - 1: the bytes of
 // rows calls of the line callback, one row after another.
 using RKGfxLineRowsCallback = void (*)(void* user, RKGfxSpanLine* line, int32_t rows);
+// A line routine's window form: the line's spans from x0 to x1 made once
+// into a window of unit bytes a pixel, drawn by apply with the bytes of the
+// line routine on row y. kindZero: kind 0 spans draw (and so lie in the
+// window). key: four words of the user value that the window depends on.
+// make answers false for a line it cannot make into a window.
+struct RKGfxLineWindowForm {
+    int32_t unit;
+    bool kindZero;
+    void (*key)(void* user, int32_t out[4]);
+    bool (*make)(void* user, const RKGfxSpanLine& line, int32_t x0, int32_t x1, uint8_t* out);
+    void (*apply)(void* user, int32_t y, const uint8_t* window, int32_t x0, int32_t x1);
+};

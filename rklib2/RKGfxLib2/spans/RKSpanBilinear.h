@@ -264,6 +264,22 @@ RK_SPAN_AVX2 inline __m256i Load8(const int* row, const int32_t* at)
                              row[at[7]]);
 }
 
+// The texels at at[k] and at[k] + 1 of eight pixels from eight 8-byte
+// loads: the same texels as two Load8 calls (left and right) when every
+// right neighbour is the next texel.
+RK_SPAN_AVX2 inline void LoadPairs8(const int* row, const int32_t* at, __m256i& left, __m256i& right)
+{
+    __m128i q[4];
+    for (int k = 0; k < 4; ++k) {
+        const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at[2 * k]));
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at[2 * k + 1]));
+        // [a0 a1 b0 b1] to [a0 b0 a1 b1]
+        q[k] = _mm_shuffle_epi32(_mm_unpacklo_epi64(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+    }
+    left = _mm256_set_m128i(_mm_unpacklo_epi64(q[2], q[3]), _mm_unpacklo_epi64(q[0], q[1]));
+    right = _mm256_set_m128i(_mm_unpackhi_epi64(q[2], q[3]), _mm_unpackhi_epi64(q[0], q[1]));
+}
+
 // A full opaque run at 32 bits with v still along it, eight pixels a step
 // where the processor has AVX2: the positions come from the same float
 // steps, the weights, the column and whole-texel cases and the truncated
@@ -299,10 +315,12 @@ RK_SPAN_AVX2 inline int32_t BilinearRun32Avx2(uint8_t* dst, int32_t n, float& u,
         const __m256i i1p = _mm256_add_epi32(i, _mm256_set1_epi32(1));
         const __m256i i1 = RKSpanSelect8(_mm256_cmpgt_epi32(i1p, hiI), hiI, _mm256_max_epi32(i1p, loI));
         const __m256i ifu = _mm256_sub_epi32(c256, fu);
-        __m256i w00 = _mm256_srli_epi32(_mm256_mullo_epi32(ifu, ifv), 8);
-        __m256i w10 = _mm256_srli_epi32(_mm256_mullo_epi32(fu, ifv), 8);
-        __m256i w01 = _mm256_srli_epi32(_mm256_mullo_epi32(ifu, fv), 8);
-        __m256i w11 = _mm256_srli_epi32(_mm256_mullo_epi32(fu, fv), 8);
+        // Both factors lie in 0..256 with their high halves clear: the
+        // 16-bit multiply-add gives the product.
+        __m256i w00 = _mm256_srli_epi32(_mm256_madd_epi16(ifu, ifv), 8);
+        __m256i w10 = _mm256_srli_epi32(_mm256_madd_epi16(fu, ifv), 8);
+        __m256i w01 = _mm256_srli_epi32(_mm256_madd_epi16(ifu, fv), 8);
+        __m256i w11 = _mm256_srli_epi32(_mm256_madd_epi16(fu, fv), 8);
         w00 = _mm256_add_epi32(
             w00, _mm256_sub_epi32(c256, _mm256_add_epi32(_mm256_add_epi32(w00, w10), _mm256_add_epi32(w01, w11))));
         // Within 1/256 of a column only that column's two texels mix.
@@ -316,8 +334,16 @@ RK_SPAN_AVX2 inline int32_t BilinearRun32Avx2(uint8_t* dst, int32_t n, float& u,
         alignas(32) int32_t ia[8], ib[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(ia), i);
         _mm256_store_si256(reinterpret_cast<__m256i*>(ib), i1);
-        const __m256i t00 = Load8(row0, ia), t10 = Load8(row0, ib);
-        const __m256i t01 = Load8(row1, ia), t11 = Load8(row1, ib);
+        __m256i t00, t10, t01, t11;
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(i1, i1p)) == -1) {
+            LoadPairs8(row0, ia, t00, t10);
+            LoadPairs8(row1, ia, t01, t11);
+        } else {
+            t00 = Load8(row0, ia);
+            t10 = Load8(row0, ib);
+            t01 = Load8(row1, ia);
+            t11 = Load8(row1, ib);
+        }
         __m256i sum[2];
         for (int h = 0; h < 2; ++h) {
             const bool high = h != 0;
