@@ -297,10 +297,8 @@ RKSysLRESULT ListBoxProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
 
 void RKSysRegisterListBoxClass()
 {
-    RKSysWndClass wc;
-    wc.className = "ListBox";
-    wc.style = RK_CS_DBLCLKS;
-    wc.proc = RKSysListBoxImpl::ListBoxProc;
-    wc.background = 0x00FFFFFFu;
-    RKSysRegisterClassOnce(wc);
+    RKSysRegisterClassOnce({.style = RK_CS_DBLCLKS,
+                            .proc = RKSysListBoxImpl::ListBoxProc,
+                            .background = 0x00FFFFFFu,
+                            .className = "ListBox"});
 }

@@ -239,9 +239,6 @@ RKSysLRESULT ListViewProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
 
 void RKSysInitCommonControls()
 {
-    RKSysWndClass wc;
-    wc.className = "SysListView32";
-    wc.proc = RKSysListViewImpl::ListViewProc;
-    wc.background = 0x00FFFFFFu;
-    RKSysRegisterClassOnce(wc);
+    RKSysRegisterClassOnce(
+        {.proc = RKSysListViewImpl::ListViewProc, .background = 0x00FFFFFFu, .className = "SysListView32"});
 }

@@ -112,9 +112,6 @@ RKSysLRESULT ProgressProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
 
 void RKSysRegisterProgressBarClass()
 {
-    RKSysWndClass wc;
-    wc.className = "msctls_progress32";
-    wc.proc = RKSysProgressBarImpl::ProgressProc;
-    wc.background = 0x00E6E6E6u;
-    RKSysRegisterClassOnce(wc);
+    RKSysRegisterClassOnce(
+        {.proc = RKSysProgressBarImpl::ProgressProc, .background = 0x00E6E6E6u, .className = "msctls_progress32"});
 }
