@@ -37,15 +37,6 @@ publication
 )";
 }
 
-const RKTestPlayerFrame* ReplayFrameAt(const RKTestPlayerResult& run, uint64_t timeMs)
-{
-    const RKTestPlayerFrame* shown = nullptr;
-    for (const RKTestPlayerFrame& f : run.frames)
-        if (f.timeMs <= timeMs)
-            shown = &f;
-    return shown;
-}
-
 TEST(PlayerReplay, RecordedClicksPlayInTheirVisitAndSwallowTheReadersInput)
 {
     // lParam 0x00640064 is the page point (100, 100).
@@ -69,7 +60,7 @@ TEST(PlayerReplay, RecordedClicksPlayInTheirVisitAndSwallowTheReadersInput)
         ASSERT_FALSE(run.timedOut) << c.name;
         EXPECT_EQ(run.status, 0) << c.name << run.err;
         for (auto [time, expected] : {std::pair{uint64_t(1000), c.at1000}, std::pair{uint64_t(2500), c.at2500}}) {
-            const RKTestPlayerFrame* frame = ReplayFrameAt(run, time);
+            const RKTestPlayerFrame* frame = RKTestFrameAt(run, time);
             ASSERT_TRUE(frame) << c.name;
             uint32_t rgb = 0;
             ASSERT_TRUE(RKTestReadPngPixel(frame->file, 160, 120, rgb));
@@ -125,8 +116,8 @@ publication
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(text, options);
         ASSERT_FALSE(run.timedOut) << c.point;
         EXPECT_EQ(run.status, 0) << c.point << run.err;
-        const RKTestPlayerFrame* before = ReplayFrameAt(run, 400);
-        const RKTestPlayerFrame* after = ReplayFrameAt(run, 2500);
+        const RKTestPlayerFrame* before = RKTestFrameAt(run, 400);
+        const RKTestPlayerFrame* after = RKTestFrameAt(run, 2500);
         ASSERT_TRUE(before && after) << c.point;
         uint32_t rgb = 0;
         ASSERT_TRUE(RKTestReadPngPixel(before->file, 10, 10, rgb));
