@@ -1,5 +1,7 @@
 #include "platform/RKSysControlSupport.h"
 
+#include "platform/RKSysBrush.h"
+#include "platform/RKSysDC.h"
 #include "platform/RKSysMessage.h"
 
 bool RKSysRegisterClassOnce(const RKSysWndClass& wc)
@@ -31,4 +33,11 @@ void RKSysWheelAsLineScroll(RKSysHWND h, RKSysWPARAM turn)
 {
     const int16_t delta = static_cast<int16_t>((turn >> 16) & 0xFFFF);
     RKSysSendMessage(h, RK_WM_VSCROLL, delta > 0 ? RK_SB_LINEUP : RK_SB_LINEDOWN, 0);
+}
+
+void RKSysFrameControl(RKSysDC& dc, const RKSysRect& rect, RKSysColorRef colour)
+{
+    RKSysBrush* frame = RKSysBrush::CreateSolidBrush(colour);
+    dc.FrameRect(rect, frame);
+    RKSysGdiObject::DeleteObject(frame);
 }

@@ -5,6 +5,26 @@
 #include <cstdint>
 
 #include "platform/RKSysWindow.h"
+#include "platform/RKSysWindowDC.h"
+
+// A control's paint between BeginPaint and EndPaint: the client area filled
+// with the background, then draw(wdc, client).
+template <class Draw>
+void RKSysPaintControl(RKSysHWND h, RKSysColorRef background, Draw&& draw)
+{
+    RKSysPaintStruct ps;
+    RKSysWindowDC* wdc = RKSysBeginPaint(h, ps);
+    if (!wdc)
+        return;
+    RKSysRect client;
+    RKSysGetClientRect(h, client);
+    wdc->FillSolid(client, background);
+    draw(*wdc, client);
+    RKSysEndPaint(h, ps);
+}
+
+// A one-pixel frame of the colour round the rectangle.
+void RKSysFrameControl(RKSysDC& dc, const RKSysRect& rect, RKSysColorRef colour);
 
 // Registers the class unless one of its name is known already (that one is
 // kept). Answers whether the class is known now.

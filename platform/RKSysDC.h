@@ -9,6 +9,9 @@
 //    child window's place in its top-level window) and a visible region.
 // Coordinates are logical; the mapping (MM_TEXT by default) takes them to
 // device pixels. Right and bottom edges are exclusive.
+// The operations stand in files by concern: RKSysDC.cpp (creation, objects,
+// attributes, mapping), RKSysDCRegions.cpp, RKSysDCDraw.cpp, RKSysDCBlit.cpp
+// and RKSysDCText.cpp, over the shared helpers of RKSysDCImpl.h.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -281,3 +281,12 @@ bool RKSysIsDialogMessage(RKSysHWND dialog, const RKSysMSG& msg)
     }
     return false;
 }
+
+RKSysLRESULT RKSysDialogTypeIntoField(RKSysHWND dialog, int32_t field, bool& selected, RKSysWPARAM w, RKSysLPARAM l)
+{
+    if (selected && w >= 0x20)
+        RKSysSetWindowText(RKSysGetDlgItem(dialog, field), "");
+    selected = false;
+    RKSysSendMessage(RKSysGetDlgItem(dialog, field), RK_WM_CHAR, w, l);
+    return 1;
+}

@@ -8,6 +8,7 @@
 // id; headless runs drive dialogs by scripted keys or sent messages.
 #include <cstdint>
 
+#include "platform/RKSysDebug.h"
 #include "platform/RKSysDialogTemplate.h"
 #include "platform/RKSysMessage.h"
 #include "platform/RKSysWindowDefs.h"
@@ -41,6 +42,25 @@ intptr_t RKSysDialogBoxParam(RKSysInstance module, int32_t templateId, RKSysHWND
                              RKSysLPARAM param);
 // EndDialog: ends a modal run with the result (a modeless dialog is hidden).
 bool RKSysEndDialog(RKSysHWND dialog, intptr_t result);
+// A dialog's OK and Cancel commands (1 when w is one of them, else 0): OK
+// ends the run when accept() agrees, Cancel always ends it.
+template <class Accept>
+RKSysLRESULT RKSysDialogOkCancel(RKSysHWND dialog, RKSysWPARAM w, Accept&& accept)
+{
+    if ((w & 0xFFFF) == RK_IDOK) {
+        if (accept())
+            RKSysEndDialog(dialog, RK_IDOK);
+        return 1;
+    }
+    if ((w & 0xFFFF) == RK_IDCANCEL) {
+        RKSysEndDialog(dialog, RK_IDCANCEL);
+        return 1;
+    }
+    return 0;
+}
+// A character typed in a dialog goes to its name field; the first one typed
+// while the field's text is a choice made for the user replaces that text.
+RKSysLRESULT RKSysDialogTypeIntoField(RKSysHWND dialog, int32_t field, bool& selected, RKSysWPARAM w, RKSysLPARAM l);
 // True for a window the dialog manager made.
 bool RKSysIsDialog(RKSysHWND hwnd);
 // Registers the dialog and control window classes (done on first use).

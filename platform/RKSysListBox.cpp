@@ -76,35 +76,26 @@ void Notify(RKSysHWND h, uint32_t code)
 
 void Paint(RKSysHWND h, const BoxState& box)
 {
-    RKSysPaintStruct ps;
-    RKSysWindowDC* wdc = RKSysBeginPaint(h, ps);
-    if (!wdc)
-        return;
-    RKSysRect client;
-    RKSysGetClientRect(h, client);
-    wdc->FillSolid(client, 0x00FFFFFFu);
-    if (RKSysDC* dc = wdc->GetDC()) {
-        dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_DEFAULT_GUI_FONT));
-        dc->SetBkMode(RKSYS_TRANSPARENT);
-        int32_t y = 1;
-        for (int32_t i = box.top; i < Count(box) && y < client.bottom; ++i, y += RK_LISTBOX_ITEM_HEIGHT) {
-            RKSysRect row{1, y, client.right - 1, y + RK_LISTBOX_ITEM_HEIGHT};
-            bool chosen = i == box.selected;
-            if (chosen)
-                wdc->FillSolid(row, 0x00D77800u);
-            dc->SetTextColor(chosen ? 0x00FFFFFFu : 0x00000000u);
-            RKSysRect text{row.left + 2, row.top, row.right - 2, row.bottom};
-            const std::string& s = box.items[static_cast<size_t>(i)];
-            dc->DrawText(s.c_str(), static_cast<int>(s.size()), &text,
-                         RKSYS_DT_SINGLELINE | RKSYS_DT_VCENTER | RKSYS_DT_NOPREFIX);
+    RKSysPaintControl(h, 0x00FFFFFFu, [&](RKSysWindowDC& wdc, const RKSysRect& client) {
+        if (RKSysDC* dc = wdc.GetDC()) {
+            dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_DEFAULT_GUI_FONT));
+            dc->SetBkMode(RKSYS_TRANSPARENT);
+            int32_t y = 1;
+            for (int32_t i = box.top; i < Count(box) && y < client.bottom; ++i, y += RK_LISTBOX_ITEM_HEIGHT) {
+                RKSysRect row{1, y, client.right - 1, y + RK_LISTBOX_ITEM_HEIGHT};
+                bool chosen = i == box.selected;
+                if (chosen)
+                    wdc.FillSolid(row, 0x00D77800u);
+                dc->SetTextColor(chosen ? 0x00FFFFFFu : 0x00000000u);
+                RKSysRect text{row.left + 2, row.top, row.right - 2, row.bottom};
+                const std::string& s = box.items[static_cast<size_t>(i)];
+                dc->DrawText(s.c_str(), static_cast<int>(s.size()), &text,
+                             RKSYS_DT_SINGLELINE | RKSYS_DT_VCENTER | RKSYS_DT_NOPREFIX);
+            }
+            if (StyleOf(h) & RK_WS_BORDER)
+                RKSysFrameControl(*dc, client, 0x007A7A7Au);
         }
-        if (StyleOf(h) & RK_WS_BORDER) {
-            RKSysBrush* frame = RKSysBrush::CreateSolidBrush(0x007A7A7Au);
-            dc->FrameRect(client, frame);
-            RKSysGdiObject::DeleteObject(frame);
-        }
-    }
-    RKSysEndPaint(h, ps);
+    });
 }
 
 int32_t SortedPlace(const BoxState& box, const std::string& text)
@@ -297,10 +288,8 @@ RKSysLRESULT ListBoxProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
 
 void RKSysRegisterListBoxClass()
 {
-    RKSysWndClass wc;
-    wc.className = "ListBox";
-    wc.style = RK_CS_DBLCLKS;
-    wc.proc = RKSysListBoxImpl::ListBoxProc;
-    wc.background = 0x00FFFFFFu;
-    RKSysRegisterClassOnce(wc);
+    RKSysRegisterClassOnce({.style = RK_CS_DBLCLKS,
+                            .proc = RKSysListBoxImpl::ListBoxProc,
+                            .background = 0x00FFFFFFu,
+                            .className = "ListBox"});
 }

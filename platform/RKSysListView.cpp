@@ -66,43 +66,34 @@ void UpdateScrollBar(RKSysHWND h, ListState& list)
 
 void Paint(RKSysHWND h, ListState& list)
 {
-    RKSysPaintStruct ps;
-    RKSysWindowDC* wdc = RKSysBeginPaint(h, ps);
-    if (!wdc)
-        return;
-    RKSysRect client;
-    RKSysGetClientRect(h, client);
-    wdc->FillSolid(client, 0x00FFFFFFu);
-    if (RKSysDC* dc = wdc->GetDC()) {
-        dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_DEFAULT_GUI_FONT));
-        dc->SetBkMode(RKSYS_TRANSPARENT);
-        dc->SetTextColor(0x00000000u);
-        int32_t x = 1;
-        RKSysRect header{1, 1, client.right - 1, 1 + RK_LISTVIEW_ROW_HEIGHT};
-        wdc->FillSolid(header, 0x00F0F0F0u);
-        for (const auto& column : list.columns) {
-            RKSysRect cell{x + kCellPadding, header.top, x + column.width, header.bottom};
-            dc->DrawText(column.title.c_str(), -1, &cell, RKSYS_DT_SINGLELINE | RKSYS_DT_VCENTER | RKSYS_DT_NOPREFIX);
-            x += column.width;
-        }
-        int32_t y = header.bottom;
-        for (size_t r = static_cast<size_t>(list.top); r < list.rows.size() && y < client.bottom; ++r) {
-            x = 1;
-            for (size_t c = 0; c < list.columns.size(); ++c) {
-                const std::string& text = c < list.rows[r].size() ? list.rows[r][c] : std::string();
-                RKSysRect cell{x + kCellPadding, y, x + list.columns[c].width, y + RK_LISTVIEW_ROW_HEIGHT};
-                dc->DrawText(text.c_str(), -1, &cell, RKSYS_DT_SINGLELINE | RKSYS_DT_VCENTER | RKSYS_DT_NOPREFIX);
-                x += list.columns[c].width;
+    RKSysPaintControl(h, 0x00FFFFFFu, [&](RKSysWindowDC& wdc, const RKSysRect& client) {
+        if (RKSysDC* dc = wdc.GetDC()) {
+            dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_DEFAULT_GUI_FONT));
+            dc->SetBkMode(RKSYS_TRANSPARENT);
+            dc->SetTextColor(0x00000000u);
+            int32_t x = 1;
+            RKSysRect header{1, 1, client.right - 1, 1 + RK_LISTVIEW_ROW_HEIGHT};
+            wdc.FillSolid(header, 0x00F0F0F0u);
+            for (const auto& column : list.columns) {
+                RKSysRect cell{x + kCellPadding, header.top, x + column.width, header.bottom};
+                dc->DrawText(column.title.c_str(), -1, &cell, RKSYS_DT_SINGLELINE | RKSYS_DT_VCENTER | RKSYS_DT_NOPREFIX);
+                x += column.width;
             }
-            y += RK_LISTVIEW_ROW_HEIGHT;
+            int32_t y = header.bottom;
+            for (size_t r = static_cast<size_t>(list.top); r < list.rows.size() && y < client.bottom; ++r) {
+                x = 1;
+                for (size_t c = 0; c < list.columns.size(); ++c) {
+                    const std::string& text = c < list.rows[r].size() ? list.rows[r][c] : std::string();
+                    RKSysRect cell{x + kCellPadding, y, x + list.columns[c].width, y + RK_LISTVIEW_ROW_HEIGHT};
+                    dc->DrawText(text.c_str(), -1, &cell, RKSYS_DT_SINGLELINE | RKSYS_DT_VCENTER | RKSYS_DT_NOPREFIX);
+                    x += list.columns[c].width;
+                }
+                y += RK_LISTVIEW_ROW_HEIGHT;
+            }
+            if (RKSysGetWindowLong(h, RK_GWL_STYLE) & RK_WS_BORDER)
+                RKSysFrameControl(*dc, client, 0x00828790u);
         }
-        if (RKSysGetWindowLong(h, RK_GWL_STYLE) & RK_WS_BORDER) {
-            RKSysBrush* frame = RKSysBrush::CreateSolidBrush(0x00828790u);
-            dc->FrameRect(client, frame);
-            RKSysGdiObject::DeleteObject(frame);
-        }
-    }
-    RKSysEndPaint(h, ps);
+    });
 }
 
 void CopyOut(const std::string& text, char* buffer, int32_t capacity)
@@ -239,9 +230,6 @@ RKSysLRESULT ListViewProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
 
 void RKSysInitCommonControls()
 {
-    RKSysWndClass wc;
-    wc.className = "SysListView32";
-    wc.proc = RKSysListViewImpl::ListViewProc;
-    wc.background = 0x00FFFFFFu;
-    RKSysRegisterClassOnce(wc);
+    RKSysRegisterClassOnce(
+        {.proc = RKSysListViewImpl::ListViewProc, .background = 0x00FFFFFFu, .className = "SysListView32"});
 }

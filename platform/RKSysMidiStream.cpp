@@ -15,10 +15,11 @@
 #include "platform/RKSysEnvironment.h"
 #include "platform/RKSysEvent.h"
 #include "platform/RKSysFileInfo.h"
+#include "platform/RKSysQueuedDevice.h"
 
-struct RKSysMidiStreamDevice : public RKSysAudioMixerSource {
-    RKSysEvent* event = nullptr;
-    std::deque<RKSysMidiHdr*> queue;
+struct RKSysMidiStreamDevice
+    : public RKSysQueuedDevice<RKSysMidiHdr, RKSysQueuedHeaderFlags{RKSYS_MHDR_DONE, RKSYS_MHDR_PREPARED,
+                                                                   RKSYS_MHDR_INQUEUE, RKSYS_MIDIERR_STILLPLAYING}> {
     uint32_t readOffset = 0;
     bool running = false;
     uint32_t division = 96;
@@ -33,7 +34,6 @@ struct RKSysMidiStreamDevice : public RKSysAudioMixerSource {
     void MixInto(int32_t* accumulator, uint32_t frames) override;
     bool LoadNext();
     void Dispatch(uint32_t word);
-    void Finish(RKSysMidiHdr* header);
 };
 
 namespace RKSysMidiStreamImpl {
@@ -93,17 +93,6 @@ std::string RKSysMidiSoundFont()
 uint32_t RKSysMidiOutGetNumDevs()
 {
     return RKSysAudioMixer::Get().Start() && RKSysMidiStreamImpl::Synth() ? 1 : 0;
-}
-
-void RKSysMidiStreamDevice::Finish(RKSysMidiHdr* h)
-{
-    // The player's thread polls the done bit without the mixer's lock: the
-    // release hands it the buffer back.
-    std::atomic_ref<uint32_t> flags(h->dwFlags);
-    flags.store((flags.load(std::memory_order_relaxed) & ~RKSYS_MHDR_INQUEUE) | RKSYS_MHDR_DONE,
-                std::memory_order_release);
-    if (event)
-        RKSysAudioMixer::Get().Signal(event);
 }
 
 bool RKSysMidiStreamDevice::LoadNext()
@@ -202,66 +191,40 @@ uint32_t RKSysMidiStreamOpen(RKSysHMIDISTRM* out, uint32_t* deviceId, uint32_t c
         return RKSYS_MMSYSERR_BADDEVICEID;
     if (!RKSysAudioMixer::Get().Start() || !Synth())
         return RKSYS_MMSYSERR_NODRIVER;
-    RKSysAudioMixer& mixer = RKSysAudioMixer::Get();
-    mixer.CatchUp();
-    std::lock_guard<std::recursive_mutex> lock(mixer.GetLock());
-    if (g_open)
-        return 4; // MMSYSERR_ALLOCATED: one stream at a time
-    auto* d = new (std::nothrow) RKSysMidiStreamDevice;
-    if (!d)
-        return RKSYS_MMSYSERR_ERROR;
-    d->event = (flags & RKSYS_CALLBACK_EVENT) ? event : nullptr;
-    fluid_synth_system_reset(g_synth);
-    g_open = d;
-    mixer.AddSource(d);
-    *out = d;
-    return RKSYS_MMSYSERR_NOERROR;
+    return RKSysWithMixerCaughtUp([&](RKSysAudioMixer& mixer) -> uint32_t {
+        if (g_open)
+            return 4; // MMSYSERR_ALLOCATED: one stream at a time
+        auto* d = new (std::nothrow) RKSysMidiStreamDevice;
+        if (!d)
+            return RKSYS_MMSYSERR_ERROR;
+        d->event = (flags & RKSYS_CALLBACK_EVENT) ? event : nullptr;
+        fluid_synth_system_reset(g_synth);
+        g_open = d;
+        mixer.AddSource(d);
+        *out = d;
+        return RKSYS_MMSYSERR_NOERROR;
+    });
 }
 
 uint32_t RKSysMidiStreamClose(RKSysHMIDISTRM d)
 {
     using namespace RKSysMidiStreamImpl;
-    if (!d)
-        return RKSYS_MMSYSERR_INVALHANDLE;
-    RKSysAudioMixer& mixer = RKSysAudioMixer::Get();
-    mixer.CatchUp();
-    {
-        std::lock_guard<std::recursive_mutex> lock(mixer.GetLock());
-        if (!d->queue.empty())
-            return RKSYS_MIDIERR_STILLPLAYING;
+    return RKSysQueuedDeviceClose(d, [&] {
         if (g_synth)
             fluid_synth_all_sounds_off(g_synth, -1);
-        mixer.RemoveSource(d);
         if (g_open == d)
             g_open = nullptr;
-    }
-    if (d->event)
-        mixer.ForgetEvent(d->event);
-    delete d;
-    return RKSYS_MMSYSERR_NOERROR;
+    });
 }
 
 uint32_t RKSysMidiOutPrepareHeader(RKSysHMIDISTRM d, RKSysMidiHdr* h)
 {
-    if (!d)
-        return RKSYS_MMSYSERR_INVALHANDLE;
-    if (!h || (h->dwBufferLength && !h->lpData))
-        return RKSYS_MMSYSERR_INVALPARAM;
-    h->dwFlags |= RKSYS_MHDR_PREPARED;
-    return RKSYS_MMSYSERR_NOERROR;
+    return RKSysQueuedDevicePrepare(d, h);
 }
 
 uint32_t RKSysMidiOutUnprepareHeader(RKSysHMIDISTRM d, RKSysMidiHdr* h)
 {
-    if (!d)
-        return RKSYS_MMSYSERR_INVALHANDLE;
-    if (!h)
-        return RKSYS_MMSYSERR_INVALPARAM;
-    std::lock_guard<std::recursive_mutex> lock(RKSysAudioMixer::Get().GetLock());
-    if (h->dwFlags & RKSYS_MHDR_INQUEUE)
-        return RKSYS_MIDIERR_STILLPLAYING;
-    h->dwFlags &= ~RKSYS_MHDR_PREPARED;
-    return RKSYS_MMSYSERR_NOERROR;
+    return RKSysQueuedDeviceUnprepare(d, h);
 }
 
 uint32_t RKSysMidiStreamOut(RKSysHMIDISTRM d, RKSysMidiHdr* h)
@@ -270,71 +233,42 @@ uint32_t RKSysMidiStreamOut(RKSysHMIDISTRM d, RKSysMidiHdr* h)
         return RKSYS_MMSYSERR_INVALHANDLE;
     if (!h || h->dwBytesRecorded > h->dwBufferLength || h->dwBytesRecorded % 12)
         return RKSYS_MMSYSERR_INVALPARAM;
-    if (!(h->dwFlags & RKSYS_MHDR_PREPARED))
-        return RKSYS_WAVERR_UNPREPARED;
-    std::lock_guard<std::recursive_mutex> lock(RKSysAudioMixer::Get().GetLock());
-    if (h->dwFlags & RKSYS_MHDR_INQUEUE)
-        return RKSYS_MIDIERR_STILLPLAYING;
-    h->dwFlags = (h->dwFlags & ~RKSYS_MHDR_DONE) | RKSYS_MHDR_INQUEUE;
-    d->queue.push_back(h);
-    return RKSYS_MMSYSERR_NOERROR;
+    return RKSysQueuedDeviceWrite(d, h, [] {});
 }
 
 uint32_t RKSysMidiStreamRestart(RKSysHMIDISTRM d)
 {
-    if (!d)
-        return RKSYS_MMSYSERR_INVALHANDLE;
-    RKSysAudioMixer& mixer = RKSysAudioMixer::Get();
-    mixer.CatchUp();
-    std::lock_guard<std::recursive_mutex> lock(mixer.GetLock());
-    d->running = true;
-    return RKSYS_MMSYSERR_NOERROR;
+    return RKSysQueuedDeviceChange(d, [&] { d->running = true; });
 }
 
 uint32_t RKSysMidiStreamPause(RKSysHMIDISTRM d)
 {
-    if (!d)
-        return RKSYS_MMSYSERR_INVALHANDLE;
-    RKSysAudioMixer& mixer = RKSysAudioMixer::Get();
-    mixer.CatchUp();
-    std::lock_guard<std::recursive_mutex> lock(mixer.GetLock());
-    d->running = false;
-    return RKSYS_MMSYSERR_NOERROR;
+    return RKSysQueuedDeviceChange(d, [&] { d->running = false; });
 }
 
 uint32_t RKSysMidiStreamStop(RKSysHMIDISTRM d)
 {
     using namespace RKSysMidiStreamImpl;
-    if (!d)
-        return RKSYS_MMSYSERR_INVALHANDLE;
-    RKSysAudioMixer& mixer = RKSysAudioMixer::Get();
-    mixer.CatchUp();
-    std::lock_guard<std::recursive_mutex> lock(mixer.GetLock());
-    for (RKSysMidiHdr* h : d->queue)
-        d->Finish(h);
-    d->queue.clear();
-    d->readOffset = 0;
-    d->haveNext = false;
-    d->pendingFrames = 0;
-    d->playedFrames = 0;
-    d->running = false;
-    if (g_synth)
-        fluid_synth_all_notes_off(g_synth, -1);
-    return RKSYS_MMSYSERR_NOERROR;
+    return RKSysQueuedDeviceChange(d, [&] {
+        d->FinishAll();
+        d->readOffset = 0;
+        d->haveNext = false;
+        d->pendingFrames = 0;
+        d->playedFrames = 0;
+        d->running = false;
+        if (g_synth)
+            fluid_synth_all_notes_off(g_synth, -1);
+    });
 }
 
 uint32_t RKSysMidiStreamPosition(RKSysHMIDISTRM d, RKSysMMTime* time)
 {
-    if (!d)
-        return RKSYS_MMSYSERR_INVALHANDLE;
-    if (!time)
+    if (d && !time)
         return RKSYS_MMSYSERR_INVALPARAM;
-    RKSysAudioMixer& mixer = RKSysAudioMixer::Get();
-    mixer.CatchUp();
-    std::lock_guard<std::recursive_mutex> lock(mixer.GetLock());
-    time->wType = RKSYS_TIME_MS;
-    time->value = uint32_t(d->playedFrames * 1000 / RKSysAudioMixer::kRate);
-    return RKSYS_MMSYSERR_NOERROR;
+    return RKSysQueuedDeviceChange(d, [&] {
+        time->wType = RKSYS_TIME_MS;
+        time->value = uint32_t(d->playedFrames * 1000 / RKSysAudioMixer::kRate);
+    });
 }
 
 uint32_t RKSysMidiStreamProperty(RKSysHMIDISTRM d, uint32_t* data, uint32_t flags)

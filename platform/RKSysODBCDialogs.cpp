@@ -74,17 +74,11 @@ RKSysLRESULT LoginProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
         return 1;
     }
     case RK_WM_COMMAND:
-        if ((w & 0xFFFF) == RK_IDOK) {
+        return RKSysDialogOkCancel(h, w, [&] {
             state->user = RKSysGetWindowText(RKSysGetDlgItem(h, kUserField));
             state->password = RKSysGetWindowText(RKSysGetDlgItem(h, kPasswordField));
-            RKSysEndDialog(h, RK_IDOK);
-            return 1;
-        }
-        if ((w & 0xFFFF) == RK_IDCANCEL) {
-            RKSysEndDialog(h, RK_IDCANCEL);
-            return 1;
-        }
-        return 0;
+            return true;
+        });
     default:
         return 0;
     }
@@ -104,19 +98,13 @@ RKSysLRESULT PickProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM)
         RKSysSetFocus(list);
         return 0;
     case RK_WM_COMMAND:
-        if ((w & 0xFFFF) == RK_IDOK) {
+        return RKSysDialogOkCancel(h, w, [&] {
             const intptr_t at = intptr_t(RKSysSendMessage(list, RK_LB_GETCURSEL, 0, 0));
             if (at < 0 || size_t(at) >= state->names.size())
-                return 1;
+                return false;
             state->picked = state->names[size_t(at)];
-            RKSysEndDialog(h, RK_IDOK);
-            return 1;
-        }
-        if ((w & 0xFFFF) == RK_IDCANCEL) {
-            RKSysEndDialog(h, RK_IDCANCEL);
-            return 1;
-        }
-        return 0;
+            return true;
+        });
     default:
         return 0;
     }

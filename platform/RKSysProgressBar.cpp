@@ -25,26 +25,17 @@ std::map<RKSysHWND, BarState>& Bars()
 
 void Paint(RKSysHWND h, const BarState& bar)
 {
-    RKSysPaintStruct ps;
-    RKSysWindowDC* wdc = RKSysBeginPaint(h, ps);
-    if (!wdc)
-        return;
-    RKSysRect client;
-    RKSysGetClientRect(h, client);
-    wdc->FillSolid(client, 0x00E6E6E6u);
-    int64_t span = int64_t(bar.high) - bar.low;
-    int32_t inner = client.right - client.left - 2;
-    if (span > 0 && inner > 0) {
-        int32_t done = static_cast<int32_t>((int64_t(bar.pos) - bar.low) * inner / span);
-        if (done > 0)
-            wdc->FillSolid(RKSysRect{1, 1, 1 + done, client.bottom - 1}, RK_PROGRESS_BAR_COLOR);
-    }
-    if (RKSysDC* dc = wdc->GetDC()) {
-        RKSysBrush* frame = RKSysBrush::CreateSolidBrush(0x00BCBCBCu);
-        dc->FrameRect(client, frame);
-        RKSysGdiObject::DeleteObject(frame);
-    }
-    RKSysEndPaint(h, ps);
+    RKSysPaintControl(h, 0x00E6E6E6u, [&](RKSysWindowDC& wdc, const RKSysRect& client) {
+        int64_t span = int64_t(bar.high) - bar.low;
+        int32_t inner = client.right - client.left - 2;
+        if (span > 0 && inner > 0) {
+            int32_t done = static_cast<int32_t>((int64_t(bar.pos) - bar.low) * inner / span);
+            if (done > 0)
+                wdc.FillSolid(RKSysRect{1, 1, 1 + done, client.bottom - 1}, RK_PROGRESS_BAR_COLOR);
+        }
+        if (RKSysDC* dc = wdc.GetDC())
+            RKSysFrameControl(*dc, client, 0x00BCBCBCu);
+    });
 }
 
 RKSysLRESULT SetPos(RKSysHWND h, BarState& bar, int64_t pos)
@@ -112,9 +103,6 @@ RKSysLRESULT ProgressProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
 
 void RKSysRegisterProgressBarClass()
 {
-    RKSysWndClass wc;
-    wc.className = "msctls_progress32";
-    wc.proc = RKSysProgressBarImpl::ProgressProc;
-    wc.background = 0x00E6E6E6u;
-    RKSysRegisterClassOnce(wc);
+    RKSysRegisterClassOnce(
+        {.proc = RKSysProgressBarImpl::ProgressProc, .background = 0x00E6E6E6u, .className = "msctls_progress32"});
 }

@@ -131,22 +131,9 @@ RKSysLRESULT SaveDialogProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM 
         }
         return 1;
     case RK_WM_CHAR:
-        if (state->selected && w >= 0x20)
-            RKSysSetWindowText(RKSysGetDlgItem(h, RK_SAVE_NAME_FIELD), "");
-        state->selected = false;
-        RKSysSendMessage(RKSysGetDlgItem(h, RK_SAVE_NAME_FIELD), RK_WM_CHAR, w, l);
-        return 1;
+        return RKSysDialogTypeIntoField(h, RK_SAVE_NAME_FIELD, state->selected, w, l);
     case RK_WM_COMMAND:
-        if ((w & 0xFFFF) == RK_IDOK) {
-            if (Accept(h, *state))
-                RKSysEndDialog(h, RK_IDOK);
-            return 1;
-        }
-        if ((w & 0xFFFF) == RK_IDCANCEL) {
-            RKSysEndDialog(h, RK_IDCANCEL);
-            return 1;
-        }
-        return 0;
+        return RKSysDialogOkCancel(h, w, [&] { return Accept(h, *state); });
     default:
         return 0;
     }

@@ -15,11 +15,12 @@ extern "C" {
 #include "platform/RKSysAcm.h"
 #include "platform/RKSysAudioMixer.h"
 #include "platform/RKSysEvent.h"
+#include "platform/RKSysQueuedDevice.h"
 
-struct RKSysWaveOutDevice : public RKSysAudioMixerSource {
+struct RKSysWaveOutDevice
+    : public RKSysQueuedDevice<RKSysWaveHdr, RKSysQueuedHeaderFlags{RKSYS_WHDR_DONE, RKSYS_WHDR_PREPARED,
+                                                                   RKSYS_WHDR_INQUEUE, RKSYS_WAVERR_STILLPLAYING}> {
     RKSysWaveFormatEx format{};
-    RKSysEvent* event = nullptr;
-    std::deque<RKSysWaveHdr*> queue;
     uint32_t offset = 0; // in the head of the queue
     uint64_t consumed = 0;
     bool paused = false;
@@ -42,7 +43,6 @@ struct RKSysWaveOutDevice : public RKSysAudioMixerSource {
     bool OpenConversion();
     void Convert(RKSysWaveHdr* header);
     void MixInto(int32_t* accumulator, uint32_t frames) override;
-    void Finish(RKSysWaveHdr* header);
     // Copies up to count frames of the queue as 16-bit stereo into out.
     uint32_t Take(int16_t* out, uint32_t frames);
 };
@@ -57,13 +57,6 @@ bool ValidFormat(const RKSysWaveFormatEx* f)
 }
 
 } // namespace RKSysWaveOutImpl
-
-void RKSysWaveOutDevice::Finish(RKSysWaveHdr* header)
-{
-    header->dwFlags = (header->dwFlags & ~RKSYS_WHDR_INQUEUE) | RKSYS_WHDR_DONE;
-    if (event)
-        RKSysAudioMixer::Get().Signal(event);
-}
 
 bool RKSysWaveOutDevice::OpenConversion()
 {
@@ -263,43 +256,17 @@ uint32_t RKSysWaveOutOpen(RKSysHWAVEOUT* out, uint32_t device, const RKSysWaveFo
 
 uint32_t RKSysWaveOutClose(RKSysHWAVEOUT d)
 {
-    if (!d)
-        return RKSYS_MMSYSERR_INVALHANDLE;
-    RKSysAudioMixer& mixer = RKSysAudioMixer::Get();
-    mixer.CatchUp();
-    {
-        std::lock_guard<std::recursive_mutex> lock(mixer.GetLock());
-        if (!d->queue.empty())
-            return RKSYS_WAVERR_STILLPLAYING;
-        mixer.RemoveSource(d);
-    }
-    if (d->event)
-        mixer.ForgetEvent(d->event);
-    delete d;
-    return RKSYS_MMSYSERR_NOERROR;
+    return RKSysQueuedDeviceClose(d, [] {});
 }
 
 uint32_t RKSysWaveOutPrepareHeader(RKSysHWAVEOUT d, RKSysWaveHdr* h)
 {
-    if (!d)
-        return RKSYS_MMSYSERR_INVALHANDLE;
-    if (!h || (h->dwBufferLength && !h->lpData))
-        return RKSYS_MMSYSERR_INVALPARAM;
-    h->dwFlags |= RKSYS_WHDR_PREPARED;
-    return RKSYS_MMSYSERR_NOERROR;
+    return RKSysQueuedDevicePrepare(d, h);
 }
 
 uint32_t RKSysWaveOutUnprepareHeader(RKSysHWAVEOUT d, RKSysWaveHdr* h)
 {
-    if (!d)
-        return RKSYS_MMSYSERR_INVALHANDLE;
-    if (!h)
-        return RKSYS_MMSYSERR_INVALPARAM;
-    std::lock_guard<std::recursive_mutex> lock(RKSysAudioMixer::Get().GetLock());
-    if (h->dwFlags & RKSYS_WHDR_INQUEUE)
-        return RKSYS_WAVERR_STILLPLAYING;
-    h->dwFlags &= ~RKSYS_WHDR_PREPARED;
-    return RKSYS_MMSYSERR_NOERROR;
+    return RKSysQueuedDeviceUnprepare(d, h);
 }
 
 uint32_t RKSysWaveOutWrite(RKSysHWAVEOUT d, RKSysWaveHdr* h)
@@ -308,86 +275,57 @@ uint32_t RKSysWaveOutWrite(RKSysHWAVEOUT d, RKSysWaveHdr* h)
         return RKSYS_MMSYSERR_INVALHANDLE;
     if (!h)
         return RKSYS_MMSYSERR_INVALPARAM;
-    if (!(h->dwFlags & RKSYS_WHDR_PREPARED))
-        return RKSYS_WAVERR_UNPREPARED;
-    RKSysAudioMixer& mixer = RKSysAudioMixer::Get();
-    std::lock_guard<std::recursive_mutex> lock(mixer.GetLock());
-    if (h->dwFlags & RKSYS_WHDR_INQUEUE)
-        return RKSYS_WAVERR_STILLPLAYING;
-    h->dwFlags = (h->dwFlags & ~RKSYS_WHDR_DONE) | RKSYS_WHDR_INQUEUE;
-    if (d->acm)
-        d->Convert(h);
-    d->queue.push_back(h);
-    return RKSYS_MMSYSERR_NOERROR;
+    return RKSysQueuedDeviceWrite(d, h, [&] {
+        if (d->acm)
+            d->Convert(h);
+    });
 }
 
 uint32_t RKSysWaveOutReset(RKSysHWAVEOUT d)
 {
-    if (!d)
-        return RKSYS_MMSYSERR_INVALHANDLE;
-    RKSysAudioMixer& mixer = RKSysAudioMixer::Get();
-    mixer.CatchUp();
-    std::lock_guard<std::recursive_mutex> lock(mixer.GetLock());
-    for (RKSysWaveHdr* h : d->queue)
-        d->Finish(h);
-    d->queue.clear();
-    // What the conversion held belongs to the data dropped.
-    if (d->acm) {
-        d->converted.clear();
-        d->OpenConversion();
-    }
-    d->offset = 0;
-    d->consumed = 0;
-    d->paused = false;
-    swr_free(&d->swr);
-    d->fifo.clear();
-    d->fifoRead = 0;
-    return RKSYS_MMSYSERR_NOERROR;
+    return RKSysQueuedDeviceChange(d, [&] {
+        d->FinishAll();
+        // What the conversion held belongs to the data dropped.
+        if (d->acm) {
+            d->converted.clear();
+            d->OpenConversion();
+        }
+        d->offset = 0;
+        d->consumed = 0;
+        d->paused = false;
+        swr_free(&d->swr);
+        d->fifo.clear();
+        d->fifoRead = 0;
+    });
 }
 
 uint32_t RKSysWaveOutPause(RKSysHWAVEOUT d)
 {
-    if (!d)
-        return RKSYS_MMSYSERR_INVALHANDLE;
-    RKSysAudioMixer& mixer = RKSysAudioMixer::Get();
-    mixer.CatchUp();
-    std::lock_guard<std::recursive_mutex> lock(mixer.GetLock());
-    d->paused = true;
-    return RKSYS_MMSYSERR_NOERROR;
+    return RKSysQueuedDeviceChange(d, [&] { d->paused = true; });
 }
 
 uint32_t RKSysWaveOutRestart(RKSysHWAVEOUT d)
 {
-    if (!d)
-        return RKSYS_MMSYSERR_INVALHANDLE;
-    RKSysAudioMixer& mixer = RKSysAudioMixer::Get();
-    mixer.CatchUp();
-    std::lock_guard<std::recursive_mutex> lock(mixer.GetLock());
-    d->paused = false;
-    return RKSYS_MMSYSERR_NOERROR;
+    return RKSysQueuedDeviceChange(d, [&] { d->paused = false; });
 }
 
 uint32_t RKSysWaveOutGetPosition(RKSysHWAVEOUT d, RKSysMMTime* time)
 {
-    if (!d)
-        return RKSYS_MMSYSERR_INVALHANDLE;
-    if (!time)
+    if (d && !time)
         return RKSYS_MMSYSERR_INVALPARAM;
-    RKSysAudioMixer& mixer = RKSysAudioMixer::Get();
-    mixer.CatchUp();
-    std::lock_guard<std::recursive_mutex> lock(mixer.GetLock());
-    const uint64_t bytes = d->consumed;
-    switch (time->wType) {
-    case RKSYS_TIME_MS:
-        time->value = uint32_t(bytes * 1000 / d->format.nAvgBytesPerSec);
-        break;
-    case RKSYS_TIME_SAMPLES:
-        time->value = uint32_t(bytes / d->format.nBlockAlign);
-        break;
-    default:
-        time->wType = RKSYS_TIME_BYTES;
-        time->value = uint32_t(bytes);
-        break;
-    }
-    return RKSYS_MMSYSERR_NOERROR;
+    return RKSysQueuedDeviceChange(d, [&] {
+        const uint64_t bytes = d->consumed;
+        switch (time->wType) {
+        case RKSYS_TIME_MS:
+            time->value = uint32_t(bytes * 1000 / d->format.nAvgBytesPerSec);
+            break;
+        case RKSYS_TIME_SAMPLES:
+            time->value = uint32_t(bytes / d->format.nBlockAlign);
+            break;
+        default:
+            time->wType = RKSYS_TIME_BYTES;
+            time->value = uint32_t(bytes);
+            break;
+        }
+    });
 }

@@ -50,6 +50,17 @@ RKScriptStatus& Done(RKScriptStatus& status, int32_t code)
     return status;
 }
 
+// True when the evaluation just made was suspended: the record keeps the
+// phase to resume at.
+template <class Position>
+bool SuspendedAt(const RKScriptStatus& status, Position* record, int32_t phase)
+{
+    if (!status.Is(RKScriptStatusSuspended))
+        return false;
+    record->index = phase;
+    return true;
+}
+
 // Pops the node's record and completes with the code.
 RKScriptStatus& Finish(RKScriptStatus& status, RKScriptExecutionContext* context, const RKScriptStatement* node,
                        int32_t code)
@@ -133,10 +144,8 @@ bool EvaluateArguments(RKScriptStatus& status, CallRecord* record, RKScriptExpre
     int32_t first = record->index >= 3 ? record->index - 3 : 0;
     for (int32_t i = first; i < count; ++i) {
         EvaluateValue(status, record->arguments[i], list->GetAt(i), context);
-        if (status.Is(RKScriptStatusSuspended)) {
-            record->index = 3 + i;
+        if (SuspendedAt(status, record, 3 + i))
             return false;
-        }
     }
     return true;
 }
@@ -305,10 +314,8 @@ RKScriptStatus& RKScriptWhile::Execute(RKScriptStatus& status, RKScriptExecution
         if (record->index != 2) {
             bool condition = false;
             EvaluateCondition(status, condition, m_condition, context, nullptr);
-            if (status.Is(RKScriptStatusSuspended)) {
-                record->index = 1;
+            if (SuspendedAt(status, record, 1))
                 return status;
-            }
             if (!condition)
                 break;
         }
@@ -355,10 +362,8 @@ RKScriptStatus& RKScriptFor::Execute(RKScriptStatus& status, RKScriptExecutionCo
         } else if (m_initial) {
             RKScriptValue value;
             EvaluateValue(status, value, m_initial, context);
-            if (status.Is(RKScriptStatusSuspended)) {
-                record->index = 4;
+            if (SuspendedAt(status, record, 4))
                 return status;
-            }
         }
         record->index = 0;
     }
@@ -371,10 +376,8 @@ RKScriptStatus& RKScriptFor::Execute(RKScriptStatus& status, RKScriptExecutionCo
             if (m_condition) {
                 bool condition = false;
                 EvaluateCondition(status, condition, m_condition, context, nullptr);
-                if (status.Is(RKScriptStatusSuspended)) {
-                    record->index = 1;
+                if (SuspendedAt(status, record, 1))
                     return status;
-                }
                 if (!condition)
                     break;
             }
@@ -396,10 +399,8 @@ RKScriptStatus& RKScriptFor::Execute(RKScriptStatus& status, RKScriptExecutionCo
         if (m_increment) {
             RKScriptValue value;
             EvaluateValue(status, value, m_increment, context);
-            if (status.Is(RKScriptStatusSuspended)) {
-                record->index = 2;
+            if (SuspendedAt(status, record, 2))
                 return status;
-            }
         }
         record->index = 0;
     }
@@ -443,20 +444,16 @@ RKScriptStatus& RKScriptForIn::Execute(RKScriptStatus& status, RKScriptExecution
         if (m_declared) {
             RKScriptValue ignored;
             m_variable->Evaluate(status, ignored, context);
-            if (status.Is(RKScriptStatusSuspended)) {
-                record->index = 1;
+            if (SuspendedAt(status, record, 1))
                 return status;
-            }
         }
         record->index = 0;
     }
     if (!record->object) {
         RKScriptValue value;
         EvaluateValue(status, value, m_object, context);
-        if (status.Is(RKScriptStatusSuspended)) {
-            record->index = 2;
+        if (SuspendedAt(status, record, 2))
             return status;
-        }
         value.ConvertToObject();
         RKScriptObject* object = value.GetObjectChecked();
         // The record holds the object while the loop walks its properties.
@@ -541,10 +538,8 @@ RKScriptStatus& RKScriptWith::Execute(RKScriptStatus& status, RKScriptExecutionC
     if (record->index != 2) {
         RKScriptValue value;
         EvaluateValue(status, value, m_object, context);
-        if (status.Is(RKScriptStatusSuspended)) {
-            record->index = 1;
+        if (SuspendedAt(status, record, 1))
             return status;
-        }
         value.ConvertToObject();
         record->Push(context, value.GetObjectChecked());
         record->index = 2;
@@ -634,10 +629,8 @@ RKScriptStatus& RKScriptMemberSelection::Evaluate(RKScriptStatus& status, RKScri
         object.Assign(record->value);
     } else {
         EvaluateValue(status, object, m_object, context);
-        if (status.Is(RKScriptStatusSuspended)) {
-            record->index = 1;
+        if (SuspendedAt(status, record, 1))
             return status;
-        }
     }
     if (IsBracketForm()) {
         record->value.Assign(object);
@@ -665,10 +658,8 @@ RKScriptStatus& RKScriptConditionalOperator::Evaluate(RKScriptStatus& status, RK
     if (record->index != 2 && record->index != 3) {
         bool condition = false;
         EvaluateCondition(status, condition, m_condition, context, nullptr);
-        if (status.Is(RKScriptStatusSuspended)) {
-            record->index = 1;
+        if (SuspendedAt(status, record, 1))
             return status;
-        }
         record->index = condition ? 2 : 3;
     }
     EvaluateValue(status, result, record->index == 2 ? m_ifTrue : m_ifFalse, context);
@@ -699,10 +690,8 @@ RKScriptStatus& RKScriptFunctionCall::Evaluate(RKScriptStatus& status, RKScriptV
         throw new RKScriptRuntimeException(RKScriptErrorCallRecord, this);
     if (record->index == -1 || record->index == 1) {
         m_callee->Evaluate(status, record->callee, context);
-        if (status.Is(RKScriptStatusSuspended)) {
-            record->index = 1;
+        if (SuspendedAt(status, record, 1))
             return status;
-        }
         record->index = 0;
     }
     if (record->index != 2) {
@@ -752,10 +741,8 @@ RKScriptStatus& RKScriptNew::Evaluate(RKScriptStatus& status, RKScriptValue& res
         throw new RKScriptRuntimeException(RKScriptErrorNewRecord, this);
     if (record->index == -1 || record->index == 1) {
         EvaluateValue(status, record->constructor, m_constructor, context);
-        if (status.Is(RKScriptStatusSuspended)) {
-            record->index = 1;
+        if (SuspendedAt(status, record, 1))
             return status;
-        }
         record->index = 0;
     }
     if (record->index != 2) {

@@ -53,6 +53,12 @@ inline const RKTestPlayerFrame* RKTestLastFrameBefore(const RKTestPlayerResult& 
     return found;
 }
 
+// The frame on screen at the time (ms): the last one presented by then.
+inline const RKTestPlayerFrame* RKTestFrameAt(const RKTestPlayerResult& run, uint64_t ms)
+{
+    return RKTestLastFrameBefore(run, ms + 1);
+}
+
 // The head of a writer description of a 320 x 240 publication titled "T"
 // with one chapter (0/2/1), up to where its pages follow.
 inline const char* RKTestOneChapterHead()

@@ -65,15 +65,6 @@ publication
       properties rect 0 0 406 240 name "Green" colour 0x0000FF00
 )";
 
-const RKTestPlayerFrame* PaneFrameAt(const RKTestPlayerResult& run, uint64_t timeMs)
-{
-    const RKTestPlayerFrame* shown = nullptr;
-    for (const RKTestPlayerFrame& f : run.frames)
-        if (f.timeMs <= timeMs)
-            shown = &f;
-    return shown;
-}
-
 // A row of the frame as letters: R red, M green inverted, G green, the splitter's edge
 // colours L light, H highlight, F face, S shadow, D dark; '?' anything else.
 std::string PaneRow(const std::string& file, int32_t y, int32_t from, int32_t to)
@@ -101,15 +92,15 @@ TEST(PlayerPanes, TwoPanesShowTheirChaptersAndTheSplitterDragMovesThem)
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(kTwoPanes, options);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, 0) << run.err;
-    const RKTestPlayerFrame* before = PaneFrameAt(run, 900);
-    const RKTestPlayerFrame* after = PaneFrameAt(run, 1900);
+    const RKTestPlayerFrame* before = RKTestFrameAt(run, 900);
+    const RKTestPlayerFrame* after = RKTestFrameAt(run, 1900);
     ASSERT_TRUE(before && after) << run.err;
     EXPECT_EQ(before->width, 406);
     EXPECT_EQ(before->height, 240);
     EXPECT_EQ(before->title, "Panes");
     // While dragging, the drag line is a checkerboard inverted over the
     // right pane, 4 pixels wide at 27 - 2 pixels right of the splitter's left edge.
-    const RKTestPlayerFrame* dragging = PaneFrameAt(run, 1250);
+    const RKTestPlayerFrame* dragging = RKTestFrameAt(run, 1250);
     ASSERT_TRUE(dragging);
     EXPECT_EQ(PaneRow(dragging->file, 100, 223, 231), "GGMGMGGG");
     EXPECT_EQ(PaneRow(dragging->file, 101, 223, 231), "GGGMGMGG");
@@ -243,7 +234,7 @@ TEST(PlayerPanes, ANestedLayoutsFramesEqualPixmanPicturesOfTheLayoutRule)
         int32_t left;
     } cases[] = {{900, 150}, {1400, 180}, {2400, 180}};
     for (const auto& c : cases) {
-        const RKTestPlayerFrame* frame = PaneFrameAt(run, c.at);
+        const RKTestPlayerFrame* frame = RKTestFrameAt(run, c.at);
         ASSERT_TRUE(frame) << c.at << run.err;
         EXPECT_EQ(FirstDifference(frame->file, NestedPanesPicture(c.left)), "") << "at " << c.at;
     }
@@ -283,7 +274,7 @@ TEST(PlayerPanes, FivePanesEachShowTheirChaptersPage)
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(FivePanes(), options);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, 0) << run.err;
-    const RKTestPlayerFrame* shown = PaneFrameAt(run, 900);
+    const RKTestPlayerFrame* shown = RKTestFrameAt(run, 900);
     ASSERT_TRUE(shown) << run.err;
     EXPECT_EQ(shown->width, 400);
     const uint32_t expected[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF};

@@ -8,9 +8,8 @@
 
 namespace {
 
-// A red page whose left click goes to a green one; the red page carries
-// RECORDED input lines (message, wParam, lParam, delay, visit).
-std::string ReplayDescription(const std::string& recorded)
+// The publication and its chapter, up to the first page's recorded input.
+std::string ReplayHead()
 {
     return R"(container plain version 0x05000110
 publication
@@ -26,7 +25,14 @@ publication
       minimum 320 240
       title "Replay"
     page 0/4/1 name "First" content 10
-)" + recorded + R"(      properties rect 0 0 320 240 name "First" colour 0x000000FF
+)";
+}
+
+// A red page whose left click goes to a green one; the red page carries
+// RECORDED input lines (message, wParam, lParam, delay, visit).
+std::string ReplayDescription(const std::string& recorded)
+{
+    return ReplayHead() + recorded + R"(      properties rect 0 0 320 240 name "First" colour 0x000000FF
         events
           event 3/0/1 name "click"
             goto 3/3/1 target 0/0/1 action 101 second 0/0/5 destination 0/4/2
@@ -35,15 +41,6 @@ publication
     page 0/4/2 name "Second" content 11
       properties rect 0 0 320 240 name "Second" colour 0x0000FF00
 )";
-}
-
-const RKTestPlayerFrame* ReplayFrameAt(const RKTestPlayerResult& run, uint64_t timeMs)
-{
-    const RKTestPlayerFrame* shown = nullptr;
-    for (const RKTestPlayerFrame& f : run.frames)
-        if (f.timeMs <= timeMs)
-            shown = &f;
-    return shown;
 }
 
 TEST(PlayerReplay, RecordedClicksPlayInTheirVisitAndSwallowTheReadersInput)
@@ -69,7 +66,7 @@ TEST(PlayerReplay, RecordedClicksPlayInTheirVisitAndSwallowTheReadersInput)
         ASSERT_FALSE(run.timedOut) << c.name;
         EXPECT_EQ(run.status, 0) << c.name << run.err;
         for (auto [time, expected] : {std::pair{uint64_t(1000), c.at1000}, std::pair{uint64_t(2500), c.at2500}}) {
-            const RKTestPlayerFrame* frame = ReplayFrameAt(run, time);
+            const RKTestPlayerFrame* frame = RKTestFrameAt(run, time);
             ASSERT_TRUE(frame) << c.name;
             uint32_t rgb = 0;
             ASSERT_TRUE(RKTestReadPngPixel(frame->file, 160, 120, rgb));
@@ -125,8 +122,8 @@ publication
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(text, options);
         ASSERT_FALSE(run.timedOut) << c.point;
         EXPECT_EQ(run.status, 0) << c.point << run.err;
-        const RKTestPlayerFrame* before = ReplayFrameAt(run, 400);
-        const RKTestPlayerFrame* after = ReplayFrameAt(run, 2500);
+        const RKTestPlayerFrame* before = RKTestFrameAt(run, 400);
+        const RKTestPlayerFrame* after = RKTestFrameAt(run, 2500);
         ASSERT_TRUE(before && after) << c.point;
         uint32_t rgb = 0;
         ASSERT_TRUE(RKTestReadPngPixel(before->file, 10, 10, rgb));
@@ -142,21 +139,7 @@ TEST(PlayerReplay, RecordedWheelTurnsReachThePageAndARecordedEscapeEndsTheRun)
 {
     // The page's script reports the wheel; a late report shows whether the
     // run outlived the recorded Escape (behaviour 0x10: Escape ends it).
-    const char* description = R"(container plain version 0x05000110
-publication
-  properties
-    title "Replay"
-    size 320 240
-    window 0x4E
-    behaviour 0x10
-  chapter 0/2/1
-    properties
-      window 320 240
-      pagesize 320 240
-      minimum 320 240
-      title "Replay"
-    page 0/4/1 name "First" content 10
-      input 0x20A 0x00780000 0x00640064 1500 0
+    const std::string description = ReplayHead() + R"(      input 0x20A 0x00780000 0x00640064 1500 0
       input 0x20A 0xFF880000 0x00640064 1600 0
       input 0x102 0x1B 0x00010001 2000 0
       properties rect 0 0 320 240 name "First" colour 0x000000FF

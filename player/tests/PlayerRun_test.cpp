@@ -78,16 +78,6 @@ std::string DemoDescription()
     return description.str();
 }
 
-// The frame on screen at a virtual time: the last one presented by then.
-const RKTestPlayerFrame* FrameAt(const RKTestPlayerResult& run, uint64_t timeMs)
-{
-    const RKTestPlayerFrame* shown = nullptr;
-    for (const RKTestPlayerFrame& f : run.frames)
-        if (f.timeMs <= timeMs)
-            shown = &f;
-    return shown;
-}
-
 TEST(PlayerRun, TheDemoShowsEachPageInItsColourAtItsTimeAndEscapeEndsIt)
 {
     RKTestPlayerOptions options;
@@ -110,7 +100,7 @@ TEST(PlayerRun, TheDemoShowsEachPageInItsColourAtItsTimeAndEscapeEndsIt)
         {900, 0x0080C0}, {3900, 0x0080C0}, {4900, 0xC08000}, {8900, 0x400080}, {12900, 0x0080C0},
     };
     for (const auto& c : cases) {
-        const RKTestPlayerFrame* frame = FrameAt(run, c.time);
+        const RKTestPlayerFrame* frame = RKTestFrameAt(run, c.time);
         ASSERT_NE(frame, nullptr) << c.time;
         for (auto [x, y] : {std::pair{0, 0}, std::pair{320, 240}, std::pair{639, 479}}) {
             uint32_t rgb = 0;
@@ -120,7 +110,7 @@ TEST(PlayerRun, TheDemoShowsEachPageInItsColourAtItsTimeAndEscapeEndsIt)
     }
     // Halfway through the middle page's reveal from the left, the left edge
     // shows the new page and the right edge still the old one.
-    const RKTestPlayerFrame* half = FrameAt(run, 4400);
+    const RKTestPlayerFrame* half = RKTestFrameAt(run, 4400);
     ASSERT_NE(half, nullptr);
     for (auto [x, rgb] : {std::pair{0, 0xC08000u}, std::pair{639, 0x0080C0u}}) {
         uint32_t got = 0;
@@ -178,8 +168,8 @@ TEST(PlayerRun, ALeftClickOnThePageFiresItsClickEvent)
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(kClickDescription, options);
         ASSERT_FALSE(run.timedOut) << c.input;
         EXPECT_EQ(run.status, 0) << c.input << run.err;
-        const RKTestPlayerFrame* before = FrameAt(run, 900);
-        const RKTestPlayerFrame* after = FrameAt(run, 1900);
+        const RKTestPlayerFrame* before = RKTestFrameAt(run, 900);
+        const RKTestPlayerFrame* after = RKTestFrameAt(run, 1900);
         ASSERT_TRUE(before && after) << c.input;
         uint32_t rgb = 0;
         ASSERT_TRUE(RKTestReadPngPixel(before->file, 160, 120, rgb));

@@ -96,22 +96,46 @@ Mask RectMask(int32_t l, int32_t t, int32_t r, int32_t b)
 // The model's pictures for the blocks' times (the eased clock's answers).
 using Picture = std::function<std::vector<Mask>(const std::vector<int32_t>& times)>;
 
+// The model's picture for each time: one command a time (clamped to the
+// duration), each answer line read into masks by read (none for a line it
+// cannot read).
+Picture ModelPicture(std::function<std::string(int32_t t)> command,
+                     std::function<void(const std::string& line, std::vector<Mask>& masks)> read)
+{
+    return [command, read](const std::vector<int32_t>& times) {
+        std::vector<std::string> commands;
+        for (int32_t t : times)
+            commands.push_back(command(std::min(t, 1000)));
+        std::vector<Mask> masks;
+        for (const std::string& line : RunTransitionModel(commands))
+            read(line, masks);
+        return masks;
+    };
+}
+
+// A mask the model spells a pixel a character ('1' in, rows split by '/'),
+// '?' open when the model may answer so.
+void ReadPixelMask(const std::string& line, std::vector<Mask>& masks, bool open)
+{
+    Mask m;
+    for (char ch : line)
+        if (ch != '/')
+            m.push_back(open && ch == '?' ? kOpen : ch == '1');
+    masks.push_back(std::move(m));
+}
+
 // A simple block of the whole page from START (per mille) to the whole page.
 Picture Moving(const std::string& start)
 {
-    return [start](const std::vector<int32_t>& times) {
-        std::vector<std::string> commands;
-        for (int32_t t : times)
-            commands.push_back("place " + start + " 0 0 1000 1000 0 0 320 240 " + std::to_string(std::min(t, 1000)) +
-                               " 1000");
-        std::vector<Mask> masks;
-        for (const std::string& line : RunTransitionModel(commands)) {
+    return ModelPicture(
+        [start](int32_t t) {
+            return "place " + start + " 0 0 1000 1000 0 0 320 240 " + std::to_string(t) + " 1000";
+        },
+        [](const std::string& line, std::vector<Mask>& masks) {
             int32_t l, t, r, b;
             if (std::sscanf(line.c_str(), "%d %d %d %d", &l, &t, &r, &b) == 4)
                 masks.push_back(RectMask(l, t, r, b));
-        }
-        return masks;
-    };
+        });
 }
 
 // The cells of a 4 x 3 grid in the model's order: "c,r" pairs or indices.
@@ -159,13 +183,12 @@ Picture Grid(int32_t pattern)
 // Blind slats across the page: the incoming parts the model gives.
 Picture Blinds(int32_t count, int32_t style)
 {
-    return [count, style](const std::vector<int32_t>& times) {
-        std::vector<std::string> commands;
-        for (int32_t t : times)
-            commands.push_back("blind " + std::to_string(style) + " 1 1 " + std::to_string(count) + " 0 320 " +
-                               std::to_string(std::min(t, 1000)) + " 1000");
-        std::vector<Mask> masks;
-        for (const std::string& line : RunTransitionModel(commands)) {
+    return ModelPicture(
+        [count, style](int32_t t) {
+            return "blind " + std::to_string(style) + " 1 1 " + std::to_string(count) + " 0 320 " +
+                   std::to_string(t) + " 1000";
+        },
+        [](const std::string& line, std::vector<Mask>& masks) {
             Mask m(size_t(kW * kH), 0);
             int32_t in0, in1, out0, out1, shift, n = 0;
             for (const char* p = line.c_str(); std::sscanf(p, "%d %d %d %d %d%n", &in0, &in1, &out0, &out1, &shift, &n) == 5;) {
@@ -177,47 +200,29 @@ Picture Blinds(int32_t count, int32_t style)
                     ++p;
             }
             masks.push_back(std::move(m));
-        }
-        return masks;
-    };
+        });
 }
 
 // The new page sliding in from the right: where the model's offset puts it.
 Picture SlideLeft()
 {
-    return [](const std::vector<int32_t>& times) {
-        std::vector<std::string> commands;
-        for (int32_t t : times)
-            commands.push_back("slide 0 320 240 " + std::to_string(std::min(t, 1000)) + " 1000");
-        std::vector<Mask> masks;
-        for (const std::string& line : RunTransitionModel(commands)) {
-            int32_t ix, iy, ox, oy;
-            if (std::sscanf(line.c_str(), "%d %d %d %d", &ix, &iy, &ox, &oy) == 4)
-                masks.push_back(RectMask(ix, iy, ix + kW, iy + kH));
-        }
-        return masks;
-    };
+    return ModelPicture([](int32_t t) { return "slide 0 320 240 " + std::to_string(t) + " 1000"; },
+                        [](const std::string& line, std::vector<Mask>& masks) {
+                            int32_t ix, iy, ox, oy;
+                            if (std::sscanf(line.c_str(), "%d %d %d %d", &ix, &iy, &ox, &oy) == 4)
+                                masks.push_back(RectMask(ix, iy, ix + kW, iy + kH));
+                        });
 }
 
 // The pixel dissolve: the mask the model sets, its cells seeded as the
 // publication seeds the generator.
 Picture Dissolve()
 {
-    return [](const std::vector<int32_t>& times) {
-        std::vector<std::string> commands;
-        for (int32_t t : times)
-            commands.push_back("pixel 0 320 240 " + std::to_string(kSeed) + " " +
-                               std::to_string(int64_t(std::min(t, 1000)) * 256 / 1000));
-        std::vector<Mask> masks;
-        for (const std::string& line : RunTransitionModel(commands)) {
-            Mask m;
-            for (char ch : line)
-                if (ch != '/')
-                    m.push_back(ch == '1');
-            masks.push_back(std::move(m));
-        }
-        return masks;
-    };
+    return ModelPicture(
+        [](int32_t t) {
+            return "pixel 0 320 240 " + std::to_string(kSeed) + " " + std::to_string(int64_t(t) * 256 / 1000);
+        },
+        [](const std::string& line, std::vector<Mask>& masks) { ReadPixelMask(line, masks, false); });
 }
 
 // The angled scroll at 90 degrees: the page flies in from beyond the right
@@ -247,20 +252,9 @@ Picture FlyFromTheRight()
 // edge left open.
 Picture Circle()
 {
-    return [](const std::vector<int32_t>& times) {
-        std::vector<std::string> commands;
-        for (int32_t t : times)
-            commands.push_back("shapemask 0 0 256 0 0 0 320 240 " + std::to_string(std::min(t, 1000)) + " 1000 0");
-        std::vector<Mask> masks;
-        for (const std::string& line : RunTransitionModel(commands)) {
-            Mask m;
-            for (char ch : line)
-                if (ch != '/')
-                    m.push_back(ch == '?' ? kOpen : ch == '1');
-            masks.push_back(std::move(m));
-        }
-        return masks;
-    };
+    return ModelPicture(
+        [](int32_t t) { return "shapemask 0 0 256 0 0 0 320 240 " + std::to_string(t) + " 1000 0"; },
+        [](const std::string& line, std::vector<Mask>& masks) { ReadPixelMask(line, masks, true); });
 }
 
 // A 4 x 3 jigsaw in order 7: the model's mask of the pieces in by then,
@@ -268,37 +262,24 @@ Picture Circle()
 // publication seeds it), open within a pixel of a tab curve.
 Picture Jigsaw()
 {
-    return [](const std::vector<int32_t>& times) {
-        std::vector<std::string> commands;
-        for (int32_t t : times)
-            commands.push_back("jigsawmask " + std::to_string(kSeed) + " 4 3 7 0 0 320 240 " +
-                               std::to_string(int64_t(std::min(t, 1000)) * 12 / 1000));
-        std::vector<Mask> masks;
-        for (const std::string& line : RunTransitionModel(commands)) {
-            Mask m;
-            for (char ch : line)
-                if (ch != '/')
-                    m.push_back(ch == '?' ? kOpen : ch == '1');
-            masks.push_back(std::move(m));
-        }
-        return masks;
-    };
+    return ModelPicture(
+        [](int32_t t) {
+            return "jigsawmask " + std::to_string(kSeed) + " 4 3 7 0 0 320 240 " + std::to_string(int64_t(t) * 12 / 1000);
+        },
+        [](const std::string& line, std::vector<Mask>& masks) { ReadPixelMask(line, masks, true); });
 }
 
 // A card coming from twice the distance, not turning: the new page
 // centred, scaled by the perspective of the model's zoom; edges open.
 Picture CardFromAfar()
 {
-    return [](const std::vector<int32_t>& times) {
-        std::vector<std::string> commands;
-        for (int32_t t : times)
-            commands.push_back("pose 0 0 2 1 1 0 0 0 " + std::to_string(std::min(t, 1000)) + " 1000");
-        std::vector<Mask> masks;
-        for (const std::string& line : RunTransitionModel(commands)) {
+    return ModelPicture(
+        [](int32_t t) { return "pose 0 0 2 1 1 0 0 0 " + std::to_string(t) + " 1000"; },
+        [](const std::string& line, std::vector<Mask>& masks) {
             double ax, ay, az, zoom;
             int32_t flipped;
             if (std::sscanf(line.c_str(), "%lf %lf %lf %d %lf", &ax, &ay, &az, &flipped, &zoom) != 5)
-                continue;
+                return;
             const double s = 1000.0 / (zoom * 1000.0 + 1.0);
             const double l = 160 - 160 * s, t = 120 - 120 * s, r = 160 + 160 * s, b = 120 + 120 * s;
             Mask m(size_t(kW * kH), 0);
@@ -309,9 +290,7 @@ Picture CardFromAfar()
                     m[size_t(y * kW + x)] = inside > 1.5 ? 1 : inside < -1.5 ? 0 : kOpen;
                 }
             masks.push_back(std::move(m));
-        }
-        return masks;
-    };
+        });
 }
 
 // Runs the page change and checks the frames: each shows only the two page

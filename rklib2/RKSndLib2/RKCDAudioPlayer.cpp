@@ -20,12 +20,6 @@ RKSysLRESULT WindowProc(RKSysHWND hwnd, uint32_t message, RKSysWPARAM wParam, RK
     return RKSysDefWindowProc(hwnd, message, wParam, lParam);
 }
 
-RKSoundManager* Manager()
-{
-    RKApp* app = RKApp::GetCurrent();
-    return app ? app->GetSoundManager() : nullptr;
-}
-
 uint32_t Track(uint32_t tmsf)
 {
     return tmsf & 0xFF;
@@ -162,7 +156,7 @@ uint32_t RKCDAudioPlayer::Play(int32_t repeat, uint32_t from, uint32_t to)
         RKSysTranslateMessage(msg);
         RKSysDispatchMessage(msg);
     }
-    if (RKSoundManager* manager = Manager())
+    if (RKSoundManager* manager = RKSoundManager::GetCurrent())
         manager->OnCDStarted();
     if (const uint32_t error = OpenDevice())
         return error;
@@ -214,7 +208,7 @@ void RKCDAudioPlayer::Stop()
     if (!IsOpen())
         return;
     CloseDevice();
-    if (RKSoundManager* manager = RKCDAudioPlayerImpl::Manager())
+    if (RKSoundManager* manager = RKSoundManager::GetCurrent())
         manager->OnCDFinished();
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/RKSysEvent.h"
-#include "rklib2/RKSndLib2/RKWaveChannel.h"
+#include "rklib2/RKSndLib2/RKDSBufferChannel.h"
 #include "rklib2/RKSndLib2/RKWaveConverter.h"
 #include "rklib2/RKSndLib2/RKWaveFormatCopy.h"
 #include "rklib2/RKUtil2/RKCriticalSection.h"
@@ -19,7 +19,7 @@ class RKDirectSound;
 class RKDirectSoundBuffer;
 class RKWaveSource;
 
-class RKDSStreamingWaveSourceChannel : public RKWaveChannel {
+class RKDSStreamingWaveSourceChannel : public RKDSBufferChannel {
 public:
     RKDSStreamingWaveSourceChannel(RKDirectSound* device, RKWaveSource* source, int32_t fromMs, int32_t toMs);
     ~RKDSStreamingWaveSourceChannel() override;
@@ -28,12 +28,8 @@ public:
     void Close() override;
     bool Play(int32_t repeat, int32_t fromMs, int32_t toMs, int32_t left, int32_t right) override;
     void Stop() override;
-    bool Pause() override;
     bool Resume() override;
-    void SetVolume(int32_t left, int32_t right) override;
-    void GetVolume(int32_t& left, int32_t& right) override;
     int32_t GetDuration() override;
-    bool IsPlaying() override { return m_playing; }
     int32_t GetPosition() override;
 
     uint32_t GetBufferSize() const { return m_bufferSize; }
@@ -55,7 +51,6 @@ private:
     RKWaveSource* m_source;
     int32_t m_fromMs;
     int32_t m_toMs;
-    RKDirectSoundBuffer* m_buffer = nullptr;
     RKWaveFormatCopy m_outputFormat;
     std::unique_ptr<RKWaveConverter> m_converter;
     std::vector<uint8_t> m_conversion;
@@ -66,7 +61,6 @@ private:
     // Sound bytes written into the buffer since the open, every repeat's.
     uint64_t m_dataWritten = 0;
     std::atomic<bool> m_open{false};
-    std::atomic<bool> m_playing{false};
     uint32_t m_sourceLength = 0;
     uint32_t m_outputLength = 0;
     uint32_t m_outputStart = 0;
@@ -81,8 +75,6 @@ private:
     uint64_t m_quartersPlayed = 0;
     int32_t m_repeat = 0;
     int64_t m_total = 0;
-    int32_t m_left = 100;
-    int32_t m_right = 100;
     std::atomic<uint32_t> m_waitTime{RK_SYS_INFINITE};
     RKSysEvent m_event{false};
     std::thread m_thread;

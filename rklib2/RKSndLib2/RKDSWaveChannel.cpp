@@ -9,6 +9,7 @@
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKSndLib2/RKDirectSound.h"
 #include "rklib2/RKSndLib2/RKSoundManager.h"
+#include "rklib2/RKSndLib2/RKSoundThread.h"
 #include "rklib2/RKUtil2/RKTrace.h"
 
 namespace {
@@ -45,12 +46,7 @@ RKDSWaveChannel::~RKDSWaveChannel()
 {
     if (m_open)
         Close();
-    if (m_thread.joinable()) {
-        if (m_thread.get_id() == std::this_thread::get_id())
-            m_thread.detach();
-        else
-            m_thread.join();
-    }
+    RKSoundEndThread(m_thread);
     ReleaseGraph();
     if (m_device)
         m_device->Release();

@@ -7,6 +7,7 @@
 #include "rklib2/RKSndLib2/RKDirectSound.h"
 #include "rklib2/RKSndLib2/RKDirectSoundBuffer.h"
 #include "rklib2/RKSndLib2/RKSoundManager.h"
+#include "rklib2/RKSndLib2/RKSoundThread.h"
 #include "rklib2/RKSndLib2/RKSoundMath.h"
 #include "rklib2/RKSndLib2/RKWaveSource.h"
 #include "rklib2/RKUtil2/RKTrace.h"
@@ -43,12 +44,7 @@ RKDSWaveSourceChannel::~RKDSWaveSourceChannel()
 {
     if (m_open)
         Close();
-    if (m_thread.joinable()) {
-        if (m_thread.get_id() == std::this_thread::get_id())
-            m_thread.detach();
-        else
-            m_thread.join();
-    }
+    RKSoundEndThread(m_thread);
     if (m_other)
         m_other->Release();
     if (m_source)
@@ -285,34 +281,9 @@ void RKDSWaveSourceChannel::Stop()
             manager->OnChannelFinished(this);
 }
 
-bool RKDSWaveSourceChannel::Pause()
-{
-    if (m_buffer)
-        m_buffer->Stop();
-    return m_playing.exchange(false);
-}
-
 bool RKDSWaveSourceChannel::Resume()
 {
-    if (m_playing || !m_buffer)
-        return false;
-    m_buffer->Resume(m_repeat == -1);
-    m_playing = true;
-    return true;
-}
-
-void RKDSWaveSourceChannel::SetVolume(int32_t left, int32_t right)
-{
-    m_left = std::clamp(left, 0, 100);
-    m_right = std::clamp(right, 0, 100);
-    if (m_buffer)
-        m_buffer->SetVolume(left, right);
-}
-
-void RKDSWaveSourceChannel::GetVolume(int32_t& left, int32_t& right)
-{
-    left = m_left;
-    right = m_right;
+    return ResumeBuffer(m_repeat == -1);
 }
 
 int32_t RKDSWaveSourceChannel::GetDuration()

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/RKSysEvent.h"
-#include "rklib2/RKSndLib2/RKWaveChannel.h"
+#include "rklib2/RKSndLib2/RKDSBufferChannel.h"
 #include "rklib2/RKSndLib2/RKWaveConverter.h"
 #include "rklib2/RKSndLib2/RKWaveFormatCopy.h"
 #include "rklib2/RKUtil2/RKCriticalSection.h"
@@ -18,7 +18,7 @@ class RKDirectSound;
 class RKDirectSoundBuffer;
 class RKWaveSource;
 
-class RKDSWaveSourceChannel : public RKWaveChannel {
+class RKDSWaveSourceChannel : public RKDSBufferChannel {
 public:
     RKDSWaveSourceChannel(RKDirectSound* device, RKWaveSource* source, int32_t fromMs, int32_t toMs);
     // Shares the data of other (and holds its source too).
@@ -29,12 +29,8 @@ public:
     void Close() override;
     bool Play(int32_t repeat, int32_t fromMs, int32_t toMs, int32_t left, int32_t right) override;
     void Stop() override;
-    bool Pause() override;
     bool Resume() override;
-    void SetVolume(int32_t left, int32_t right) override;
-    void GetVolume(int32_t& left, int32_t& right) override;
     int32_t GetDuration() override;
-    bool IsPlaying() override { return m_playing; }
     int32_t GetPosition() override;
 
     uint32_t GetOutputLength() const { return m_outputLength; }
@@ -51,17 +47,13 @@ private:
     RKDSWaveSourceChannel* m_other = nullptr;
     int32_t m_fromMs;
     int32_t m_toMs;
-    RKDirectSoundBuffer* m_buffer = nullptr;
     RKWaveFormatCopy m_outputFormat;
     std::unique_ptr<RKWaveConverter> m_converter;
     uint32_t m_outputLength = 0;
     uint32_t m_sourceLength = 0;
     std::atomic<int32_t> m_repeat{0};
     std::atomic<bool> m_open{false};
-    std::atomic<bool> m_playing{false};
     bool m_shared = false;
-    int32_t m_left = 100;
-    int32_t m_right = 100;
     RKSysEvent m_stopEvent{false};
     std::thread m_thread;
     RKCriticalSection m_lock;

@@ -5,27 +5,13 @@
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKSndLib2/RKMidiSource.h"
 #include "rklib2/RKSndLib2/RKSoundManager.h"
-
-namespace RKMidiPlayerImpl {
-
-RKSoundManager* Manager()
-{
-    RKApp* app = RKApp::GetCurrent();
-    return app ? app->GetSoundManager() : nullptr;
-}
-
-} // namespace RKMidiPlayerImpl
+#include "rklib2/RKSndLib2/RKSoundThread.h"
 
 RKMidiPlayer::~RKMidiPlayer()
 {
     if (m_loaded)
         Stop();
-    if (m_thread.joinable()) {
-        if (m_thread.get_id() == std::this_thread::get_id())
-            m_thread.detach();
-        else
-            m_thread.join();
-    }
+    RKSoundEndThread(m_thread);
 }
 
 bool RKMidiPlayer::Open(RKMidiSource* source)
@@ -60,7 +46,7 @@ bool RKMidiPlayer::Play(int32_t repeat, int32_t fromMs, int32_t toMs)
 {
     StopStream();
     RKCriticalSectionLock lock(m_lock);
-    if (RKSoundManager* manager = RKMidiPlayerImpl::Manager())
+    if (RKSoundManager* manager = RKSoundManager::GetCurrent())
         manager->OnMidiStarted();
     if (!m_reader)
         return false;
@@ -186,7 +172,7 @@ void RKMidiPlayer::StopStream()
         }
     }
     if (stopped)
-        if (RKSoundManager* manager = RKMidiPlayerImpl::Manager())
+        if (RKSoundManager* manager = RKSoundManager::GetCurrent())
             manager->OnMidiFinished();
 }
 

@@ -85,6 +85,12 @@ bool RKGetMixerVolume(uint32_t componentType, uint32_t& left, uint32_t& right, u
     return true;
 }
 
+RKSoundManager* RKSoundManager::GetCurrent()
+{
+    RKApp* app = RKApp::GetCurrent();
+    return app ? app->GetSoundManager() : nullptr;
+}
+
 RKSoundManager::RKSoundManager()
 {
     m_wavePlayer = new RKWavePlayer;

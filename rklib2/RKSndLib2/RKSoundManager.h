@@ -51,6 +51,8 @@ public:
 
     RKSoundManager();
     ~RKSoundManager() override;
+    // The current application's manager, or null.
+    static RKSoundManager* GetCurrent();
 
     void Update(uint32_t time, bool& keep) override;
     virtual void OnWavePlayerStarted();

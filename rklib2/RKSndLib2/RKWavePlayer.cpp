@@ -4,6 +4,7 @@
 
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKSndLib2/RKSoundManager.h"
+#include "rklib2/RKSndLib2/RKSoundThread.h"
 #include "rklib2/RKSndLib2/RKSoundMath.h"
 #include "rklib2/RKSndLib2/RKWaveSource.h"
 #include "rklib2/RKUtil2/RKTrace.h"
@@ -13,24 +14,13 @@ namespace RKWavePlayerImpl {
 // A source's buffer wishes are bounded: no more than this many.
 constexpr int32_t kMaxBuffers = 64;
 
-RKSoundManager* Manager()
-{
-    RKApp* app = RKApp::GetCurrent();
-    return app ? app->GetSoundManager() : nullptr;
-}
-
 } // namespace RKWavePlayerImpl
 
 RKWavePlayer::~RKWavePlayer()
 {
     if (m_open)
         Close();
-    if (m_thread.joinable()) {
-        if (m_thread.get_id() == std::this_thread::get_id())
-            m_thread.detach();
-        else
-            m_thread.join();
-    }
+    RKSoundEndThread(m_thread);
     if (m_source)
         m_source->Release();
 }
@@ -253,7 +243,7 @@ void RKWavePlayer::Play(int32_t repeat)
 {
     // Told before the player's lock is taken: the manager holds its own
     // while it stops plays.
-    if (RKSoundManager* manager = RKWavePlayerImpl::Manager())
+    if (RKSoundManager* manager = RKSoundManager::GetCurrent())
         manager->OnWavePlayerStarted();
     RKCriticalSectionLock lock(m_lock);
     // Passes the buffers filled before the play already began count.
@@ -289,7 +279,7 @@ void RKWavePlayer::Stop()
         RKSysWaveOutClose(m_device);
         m_device = nullptr;
     }
-    if (RKSoundManager* manager = RKWavePlayerImpl::Manager())
+    if (RKSoundManager* manager = RKSoundManager::GetCurrent())
         manager->OnWavePlayerFinished();
 }
 

@@ -22,14 +22,13 @@ TEST_F(BuiltInTest, MethodsBecomeFunctionObjectsOnFirstRead)
                   "for (var p in Debug) n++;\n"
                   "Debug.clear = 5;\n"
                   "var replaced = Debug.clear;\n");
-    ASSERT_TRUE(run.Parsed());
-    run.RunToEnd();
-    EXPECT_EQ(run.output.errors, "");
-    EXPECT_EQ(run.Global("same"), "true");
-    EXPECT_EQ(run.Global("kind"), "function");
-    EXPECT_EQ(run.Global("text"), "[Function built-in]");
-    EXPECT_EQ(run.Global("n"), "0");
-    EXPECT_EQ(run.Global("replaced"), "5");
+    ASSERT_TRUE(RunToGlobals(run, {
+        {"same", "true"},
+        {"kind", "function"},
+        {"text", "[Function built-in]"},
+        {"n", "0"},
+        {"replaced", "5"},
+    }));
 
     // Reading through the object gives one function object per method.
     RKScriptObject* debug = Objects().GetDebugObject();
@@ -139,21 +138,20 @@ TEST_F(BuiltInTest, ObjectConstructorAndPrototype)
                   "var overwritten = Object.prototype.constructor;\n"
                   "delete Object.prototype.constructor;\n"
                   "var gone = typeof Object.prototype.constructor;\n");
-    ASSERT_TRUE(run.Parsed());
-    run.RunToEnd();
-    EXPECT_EQ(run.output.errors, "");
-    EXPECT_EQ(run.Global("same"), "true");
-    EXPECT_EQ(run.Global("fresh"), "true");
-    EXPECT_EQ(run.Global("called"), "object");
-    EXPECT_EQ(run.Global("passed"), "true");
-    EXPECT_EQ(run.Global("text"), "[object Object]");
-    EXPECT_EQ(run.Global("global"), "[object Global]");
-    EXPECT_EQ(run.Global("value"), "true");
-    EXPECT_EQ(run.Global("length"), "1");
-    EXPECT_EQ(run.Global("stillThere"), "1");
-    EXPECT_EQ(run.Global("ctor"), "true");
-    EXPECT_EQ(run.Global("overwritten"), "3");
-    EXPECT_EQ(run.Global("gone"), "undefined");
+    ASSERT_TRUE(RunToGlobals(run, {
+        {"same", "true"},
+        {"fresh", "true"},
+        {"called", "object"},
+        {"passed", "true"},
+        {"text", "[object Object]"},
+        {"global", "[object Global]"},
+        {"value", "true"},
+        {"length", "1"},
+        {"stillThere", "1"},
+        {"ctor", "true"},
+        {"overwritten", "3"},
+        {"gone", "undefined"},
+    }));
 }
 
 TEST_F(BuiltInTest, StandardObjectTypeCodesAndLinks)

@@ -96,22 +96,21 @@ TEST_F(ExecutorTest, Assignments)
                   "o.p += 4;\n"
                   "o[\"q\"] = o.p * 2;\n"
                   "var m = (o.z = 7) + 1;\n");
-    ASSERT_TRUE(run.Parsed());
-    run.RunToEnd();
-    EXPECT_EQ(run.output.errors, "");
-    EXPECT_EQ(run.Global("a"), "3");
-    EXPECT_EQ(run.Global("b"), "3");
-    EXPECT_EQ(run.Global("y"), "2");
-    // The compound assignment on the right leaves nothing to assign.
-    EXPECT_EQ(run.Global("x"), "<none>");
-    EXPECT_EQ(run.Global("old"), "5");
-    EXPECT_EQ(run.Global("i"), "6");
-    EXPECT_EQ(run.Global("pre"), "2");
-    EXPECT_EQ(run.Global("j"), "2");
-    // Inside an expression a compound assignment gives its value.
-    EXPECT_EQ(run.Global("inner"), "4");
-    EXPECT_EQ(run.Global("k"), "3");
-    EXPECT_EQ(run.Global("m"), "8");
+    ASSERT_TRUE(RunToGlobals(run, {
+        {"a", "3"},
+        {"b", "3"},
+        {"y", "2"},
+        // The compound assignment on the right leaves nothing to assign.
+        {"x", "<none>"},
+        {"old", "5"},
+        {"i", "6"},
+        {"pre", "2"},
+        {"j", "2"},
+        // Inside an expression a compound assignment gives its value.
+        {"inner", "4"},
+        {"k", "3"},
+        {"m", "8"},
+    }));
     RKScriptObject* o = run.GlobalValue("o").GetObject();
     ASSERT_NE(o, nullptr);
     RKString text;
@@ -130,13 +129,12 @@ TEST_F(ExecutorTest, SwitchFallsThroughAndComparesStrictly)
                   "switch (\"1\") { case 1: u = \"number\"; break; default: u = \"default\"; }\n"
                   "var v = \"\";\n"
                   "switch (1) { case 1: v += \"1\"; break; case 2: v += \"2\"; }\n");
-    ASSERT_TRUE(run.Parsed());
-    run.RunToEnd();
-    EXPECT_EQ(run.output.errors, "");
-    EXPECT_EQ(run.Global("s"), "bc");
-    EXPECT_EQ(run.Global("t"), "d");
-    EXPECT_EQ(run.Global("u"), "default");
-    EXPECT_EQ(run.Global("v"), "1");
+    ASSERT_TRUE(RunToGlobals(run, {
+        {"s", "bc"},
+        {"t", "d"},
+        {"u", "default"},
+        {"v", "1"},
+    }));
 }
 
 TEST_F(ExecutorTest, LoopsBreakAndContinue)
@@ -148,12 +146,11 @@ TEST_F(ExecutorTest, LoopsBreakAndContinue)
                   "break;\n"
                   "continue;\n"
                   "var after = 1;\n");
-    ASSERT_TRUE(run.Parsed());
-    run.RunToEnd();
-    EXPECT_EQ(run.output.errors, "");
-    EXPECT_EQ(run.Global("n"), "12");  // 0+1+2+4+5
-    EXPECT_EQ(run.Global("w"), "5");
-    EXPECT_EQ(run.Global("after"), "1");
+    ASSERT_TRUE(RunToGlobals(run, {
+        {"n", "12"},  // 0+1+2+4+5
+        {"w", "5"},
+        {"after", "1"},
+    }));
 }
 
 // A continue inside a switch must not leave the switch's value on the stack
@@ -164,10 +161,9 @@ TEST_F(ExecutorTest, ContinueInSwitchKeepsTheStackBounded)
                   "for (var i = 0; i < 1000000; i++) {\n"
                   "  switch (i % 2) { case 0: continue; default: n++; }\n"
                   "}\n");
-    ASSERT_TRUE(run.Parsed());
-    run.RunToEnd();
-    EXPECT_EQ(run.output.errors, "");
-    EXPECT_EQ(run.Global("n"), "500000");
+    ASSERT_TRUE(RunToGlobals(run, {
+        {"n", "500000"},
+    }));
     auto* context = dynamic_cast<RKScriptJITExecutionContext*>(run.Session().GetContext());
     ASSERT_NE(context, nullptr);
     EXPECT_LT(context->GetStackSize(), 64);
@@ -186,13 +182,12 @@ TEST_F(ExecutorTest, JumpsOutOfWithLeaveItsScope)
                   "var s = 0;\n"
                   "switch (1) { case 1: with (o) { s = v; break; } }\n"
                   "var afterSwitch = v;\n");
-    ASSERT_TRUE(run.Parsed());
-    run.RunToEnd();
-    EXPECT_EQ(run.output.errors, "");
-    EXPECT_EQ(run.Global("afterBreak"), "2");
-    EXPECT_EQ(run.Global("afterContinue"), "2");
-    EXPECT_EQ(run.Global("s"), "1");
-    EXPECT_EQ(run.Global("afterSwitch"), "2");
+    ASSERT_TRUE(RunToGlobals(run, {
+        {"afterBreak", "2"},
+        {"afterContinue", "2"},
+        {"s", "1"},
+        {"afterSwitch", "2"},
+    }));
 }
 
 TEST_F(ExecutorTest, ForInEnumeratesEnumerableNames)
@@ -212,10 +207,9 @@ TEST_F(ExecutorTest, ForInEnumeratesEnumerableNames)
                   "for (target.last in o) ;\n"
                   "var k = \"\";\n"
                   "for (var z = \"start\" in o) k = k + z;\n");
-    ASSERT_TRUE(run.Parsed());
-    run.RunToEnd();
-    EXPECT_EQ(run.output.errors, "");
-    EXPECT_EQ(run.Global("n"), "3");
+    ASSERT_TRUE(RunToGlobals(run, {
+        {"n", "3"},
+    }));
     EXPECT_EQ(run.Global("names").size(), 3u);
     EXPECT_EQ(run.Global("none"), "0");
     EXPECT_EQ(run.Global("d"), "0");
@@ -239,11 +233,10 @@ TEST_F(ExecutorTest, ForInOverAnEmptyName)
                   "for (var p in o) n++;\n"
                   "var m = 0;\n"
                   "for (var q in o) { m++; if (m == 1) break; }\n");
-    ASSERT_TRUE(run.Parsed());
-    run.RunToEnd();
-    EXPECT_EQ(run.output.errors, "");
-    EXPECT_EQ(run.Global("n"), "3");
-    EXPECT_EQ(run.Global("m"), "1");
+    ASSERT_TRUE(RunToGlobals(run, {
+        {"n", "3"},
+        {"m", "1"},
+    }));
     auto* context = dynamic_cast<RKScriptJITExecutionContext*>(run.Session().GetContext());
     ASSERT_NE(context, nullptr);
     EXPECT_EQ(context->GetStackDepth(), 0);
@@ -262,15 +255,14 @@ TEST_F(ExecutorTest, CallsAndThis)
                   "function none() { }\n"
                   "var nothing = typeof none();\n"
                   "undeclaredTarget = 5;\n");
-    ASSERT_TRUE(run.Parsed());
-    run.RunToEnd();
-    EXPECT_EQ(run.output.errors, "");
-    EXPECT_EQ(run.Global("viaName"), "true");
-    EXPECT_EQ(run.Global("viaValue"), "undefined");
-    EXPECT_EQ(run.Global("viaMember"), "true");
-    EXPECT_EQ(run.Global("sum"), "5");
-    EXPECT_EQ(run.Global("nothing"), "undefined");
-    EXPECT_EQ(run.Global("undeclaredTarget"), "5");
+    ASSERT_TRUE(RunToGlobals(run, {
+        {"viaName", "true"},
+        {"viaValue", "undefined"},
+        {"viaMember", "true"},
+        {"sum", "5"},
+        {"nothing", "undefined"},
+        {"undeclaredTarget", "5"},
+    }));
 }
 
 struct ErrorCase {
@@ -358,17 +350,16 @@ TEST_F(ExecutorTest, FunctionLocalsAndArguments)
                   "var v = args[0] + args[1] + args.length;\n"
                   "function kept2(a) { a = 8; return arguments; }\n"
                   "var w = kept2(1)[0];\n");
-    ASSERT_TRUE(run.Parsed());
-    run.RunToEnd();
-    EXPECT_EQ(run.output.errors, "");
-    EXPECT_EQ(run.Global("r"), "7,9,3,3,true,2");
-    EXPECT_EQ(run.Global("s"), "undefined,undefined,1");
-    // A var named like a parameter starts undefined.
-    EXPECT_EQ(run.Global("t"), "undefined");
-    EXPECT_EQ(run.Global("u"), "undefined");
-    // An arguments object kept after its call still reads its values.
-    EXPECT_EQ(run.Global("v"), "11");
-    EXPECT_EQ(run.Global("w"), "8");
+    ASSERT_TRUE(RunToGlobals(run, {
+        {"r", "7,9,3,3,true,2"},
+        {"s", "undefined,undefined,1"},
+        // A var named like a parameter starts undefined.
+        {"t", "undefined"},
+        {"u", "undefined"},
+        // An arguments object kept after its call still reads its values.
+        {"v", "11"},
+        {"w", "8"},
+    }));
 }
 
 TEST_F(ExecutorTest, Construction)
@@ -385,14 +376,13 @@ TEST_F(ExecutorTest, Construction)
                   "var t = h.d;\n"
                   "var sameProto = F.prototype == F.prototype;\n"
                   "var ctor = F.prototype.constructor == F;\n");
-    ASSERT_TRUE(run.Parsed());
-    run.RunToEnd();
-    EXPECT_EQ(run.output.errors, "");
-    EXPECT_EQ(run.Global("r"), "3");
-    EXPECT_EQ(run.Global("s"), "3");
-    EXPECT_EQ(run.Global("t"), "4");
-    EXPECT_EQ(run.Global("sameProto"), "true");
-    EXPECT_EQ(run.Global("ctor"), "true");
+    ASSERT_TRUE(RunToGlobals(run, {
+        {"r", "3"},
+        {"s", "3"},
+        {"t", "4"},
+        {"sameProto", "true"},
+        {"ctor", "true"},
+    }));
 }
 
 TEST_F(ExecutorTest, FunctionExpressionsAreMadeOnce)
@@ -401,11 +391,10 @@ TEST_F(ExecutorTest, FunctionExpressionsAreMadeOnce)
                   "for (var i = 0; i < 2; i++) a[i] = function () { return i; };\n"
                   "var same = a[0] == a[1];\n"
                   "var value = a[0]();\n");
-    ASSERT_TRUE(run.Parsed());
-    run.RunToEnd();
-    EXPECT_EQ(run.output.errors, "");
-    EXPECT_EQ(run.Global("same"), "true");
-    EXPECT_EQ(run.Global("value"), "2");
+    ASSERT_TRUE(RunToGlobals(run, {
+        {"same", "true"},
+        {"value", "2"},
+    }));
 }
 
 TEST_F(ExecutorTest, LastExpressionIsTheCompletionValue)

@@ -62,13 +62,12 @@ TEST_F(GlobalTest, EvalRunsInTheCallersScope)
                   "eval(\"x = x + 1\");\n"
                   "function g() { return 7; }\n"
                   "var y = eval(\"g()\") + g();\n");
-    ASSERT_TRUE(run.Parsed());
-    run.RunToEnd();
-    EXPECT_EQ(run.output.errors, "");
-    EXPECT_EQ(run.Global("r"), "5");
-    EXPECT_EQ(run.Global("leaked"), "undefined");
-    EXPECT_EQ(run.Global("x"), "2");
-    EXPECT_EQ(run.Global("y"), "14");
+    ASSERT_TRUE(RunToGlobals(run, {
+        {"r", "5"},
+        {"leaked", "undefined"},
+        {"x", "2"},
+        {"y", "14"},
+    }));
 }
 
 TEST_F(GlobalTest, EvalErrors)
@@ -96,11 +95,10 @@ TEST_F(GlobalTest, StandardPropertiesAreNotEnumerated)
 {
     ScriptRun run("var n = 0;\nfor (var p in this) if (p != \"n\" && p != \"p\" && p != \"o\") n++;\n"
                   "var o = typeof Object + typeof Math + typeof Debug;\n");
-    ASSERT_TRUE(run.Parsed());
-    run.RunToEnd();
-    EXPECT_EQ(run.output.errors, "");
-    EXPECT_EQ(run.Global("n"), "0");
-    EXPECT_EQ(run.Global("o"), "objectobjectobject");
+    ASSERT_TRUE(RunToGlobals(run, {
+        {"n", "0"},
+        {"o", "objectobjectobject"},
+    }));
 }
 
 }
@@ -128,10 +126,9 @@ TEST_F(GlobalTest, FunctionFromEvalOutlivesTheEval)
     ScriptRun run("var g = eval(\"function (x) { return x * 7; }\");\n"
                   "var h = eval(\"var k = function () { return 2; }; k\");\n"
                   "var r = g(3) + h();\n");
-    ASSERT_TRUE(run.Parsed());
-    run.RunToEnd();
-    EXPECT_EQ(run.output.errors, "");
-    EXPECT_EQ(run.Global("r"), "23");
+    ASSERT_TRUE(RunToGlobals(run, {
+        {"r", "23"},
+    }));
 }
 
 }

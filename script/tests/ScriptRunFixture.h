@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,6 +139,26 @@ public:
 private:
     std::unique_ptr<RecordingSession> m_session;
 };
+
+struct ExpectedGlobal {
+    const char* name;
+    const char* value;
+};
+
+// Runs the script to its end, which reports no error, and compares the
+// globals it leaves; false when it did not parse. The run stays for more
+// checks.
+inline bool RunToGlobals(ScriptRun& run, std::initializer_list<ExpectedGlobal> globals)
+{
+    EXPECT_TRUE(run.Parsed());
+    if (!run.Parsed())
+        return false;
+    run.RunToEnd();
+    EXPECT_EQ(run.output.errors, "");
+    for (const ExpectedGlobal& global : globals)
+        EXPECT_EQ(run.Global(global.name), global.value) << global.name;
+    return true;
+}
 
 
 // The test application with the standard objects, made before and released
