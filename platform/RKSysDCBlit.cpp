@@ -1,4 +1,5 @@
 #include <cstring>
+
 #include "platform/RKSysDCImpl.h"
 
 using namespace RKSysDCImpl;
