@@ -697,13 +697,29 @@ void RKGfxDrawContextGroup::InvalidateFromChild(const RKGfxRegion& region, IRKGf
         if (s->changedMask & (RKGfxChangeComposition | RKGfxChangeCoverage))
             s->owner->AccessDrawState(RKGfxChangeComposition | RKGfxChangeCoverage);
     RKGfxRegion work(region);
+    // A group's many children are mostly apart: the ones whose opaque area
+    // misses the remaining region are passed over here without a region
+    // operation (Subtract would leave the region as it is).
+    RKRect left = work.GetBounds();
     for (RKGfxDrawContextState* s = state->above; s && !work.IsEmpty(); s = s->above) {
         if (!s->IsDrawn())
             continue;
-        if (s->coverageKind == 0)
-            work.Subtract(s->coverage);
-        if (s->hasMargins)
+        if (s->coverageKind == 0) {
+            const int32_t kind = s->coverage.GetKind();
+            if (kind == RKGfxRegion::kInfinite) {
+                work.SetEmpty();
+            } else if (kind != RKGfxRegion::kEmpty) {
+                const RKRect& b = s->coverage.GetBounds();
+                if (b.left < left.right && left.left < b.right && b.top < left.bottom && left.top < b.bottom) {
+                    work.Subtract(s->coverage);
+                    left = work.GetBounds();
+                }
+            }
+        }
+        if (s->hasMargins) {
             work.Inflate(s->marginLeft, s->marginTop, s->marginRight, s->marginBottom);
+            left = work.GetBounds();
+        }
     }
     if (!work.IsEmpty())
         InvalidateDeviceRegion(work);

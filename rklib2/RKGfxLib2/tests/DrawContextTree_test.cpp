@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -253,6 +254,69 @@ TEST_F(DrawContextTreeTest, CoverageInFrontCutsInvalidations)
     root->RenderBuffer();
     back.host->InvalidateDeviceRect(RKRect(0, 0, 10, 10));
     EXPECT_TRUE(root->DirtyIsEmpty());
+}
+
+// A child's invalidation loses what the opaque children above it cover,
+// widened by the margins of those it passes: among many children, mostly
+// apart, some hidden, some inset or with margins, the dirty area matches
+// that count done region by region over every child above.
+TEST_F(DrawContextTreeTest, InvalidationsAmongManyChildrenMatchAPlainCount)
+{
+    for (uint32_t seed : {3u, 60u, 1999u}) {
+        std::mt19937 rng(seed);
+        auto pick = [&rng](int32_t lo, int32_t hi) { return lo + int32_t(rng() % uint32_t(hi - lo + 1)); };
+        RKRect size(0, 0, 200, 200);
+        auto root = MakeRoot(RKGfxGroupBuffered, &size);
+        std::vector<Leaf> leaves;
+        for (int i = 0; i < 60; ++i) {
+            const int32_t side = pick(0, 3) == 0 ? pick(40, 120) : pick(4, 20);
+            Leaf leaf = MakeLeaf(root.Get(), float(pick(-10, 190)), float(pick(-10, 190)), side, side, false,
+                                 pick(0, 2) != 0);
+            leaf.client->coverageInset = pick(0, 3) == 0 ? pick(1, 3) : 0;
+            leaf.client->margins = pick(0, 9) == 0;
+            if (pick(0, 7) == 0)
+                leaf.host->Hide(false);
+            leaves.push_back(leaf);
+        }
+        root->RenderBuffer();
+        const std::vector<IRKGfxDrawContext*> order = Order(root.Get());
+        for (int step = 0; step < 80; ++step) {
+            const size_t i = size_t(rng() % leaves.size());
+            if (!leaves[i].host->IsVisible())
+                continue;
+            const int32_t x = pick(-20, 190), y = pick(-20, 190);
+            const RKRect rect(x, y, x + pick(1, 60), y + pick(1, 60));
+            root->RenderBuffer();
+            ASSERT_TRUE(root->DirtyIsEmpty());
+            leaves[i].host->InvalidateDeviceRect(rect);
+
+            RKGfxRegion work(rect);
+            bool above = false;
+            for (IRKGfxDrawContext* c : order) {
+                if (c == Ctx(leaves[i].host.Get())) {
+                    above = true;
+                    continue;
+                }
+                if (!above || work.IsEmpty())
+                    continue;
+                const Leaf& l = *std::find_if(leaves.begin(), leaves.end(),
+                                              [c](const Leaf& k) { return Ctx(k.host.Get()) == c; });
+                if (!l.host->IsVisible())
+                    continue;
+                if (l.client->opaque) {
+                    RKRect b;
+                    l.client->GetBounds(b);
+                    const int32_t in = l.client->coverageInset;
+                    work.Subtract(RKGfxRegion(RKRect(b.left + in, b.top + in, b.right - in, b.bottom - in)));
+                }
+                if (l.client->margins)
+                    work.Inflate(2, 2, 2, 2);
+            }
+            RKGfxRectSet expected;
+            expected.AddRegion(work);
+            EXPECT_TRUE(root->DirtySet().ToRegion() == expected.ToRegion()) << "seed " << seed << " step " << step;
+        }
+    }
 }
 
 TEST_F(DrawContextTreeTest, ModesAndTheirNotifications)
