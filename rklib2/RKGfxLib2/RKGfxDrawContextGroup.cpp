@@ -786,11 +786,15 @@ void RKGfxDrawContextGroup::SetTransform(const RKGfxTransform& transform)
     uint32_t bits = m_transform.CompareParts(transform);
     if (!bits)
         return;
-    if (m_parent)
+    // A move alone tells the parent the old and the new area at once, after
+    // the move: the children above cut both the same way, and a group of
+    // many moving children walks its list once a move instead of twice.
+    const bool moveOnly = bits == RKGfxTransform::kOffsetDiffers;
+    if (m_parent && !moveOnly)
         m_parent->InvalidateFromChild(RKGfxGroupDetail::RegionOf(before), this, false);
     m_transform = transform;
     OnTransformChanged(bits);
-    if (bits == RKGfxTransform::kOffsetDiffers) {
+    if (moveOnly) {
         SetChangedFlags(RKGfxChangeBounds | RKGfxChangeCoverage);
     } else {
         RequestRecomposite(nullptr, true);
@@ -800,8 +804,12 @@ void RKGfxDrawContextGroup::SetTransform(const RKGfxTransform& transform)
     if (m_parent)
         m_parent->OnChildTransformChanged(this);
     Update(RKGfxChangeBounds);
-    if (m_parent)
-        m_parent->InvalidateFromChild(RKGfxGroupDetail::RegionOf(m_state.bounds), this, false);
+    if (m_parent) {
+        RKGfxRegion now = RKGfxGroupDetail::RegionOf(m_state.bounds);
+        if (moveOnly)
+            now.Union(RKGfxGroupDetail::RegionOf(before));
+        m_parent->InvalidateFromChild(now, this, false);
+    }
 }
 
 void RKGfxDrawContextGroup::OnObjectSizeChanged(IRKGfxGetObjectSize* source)

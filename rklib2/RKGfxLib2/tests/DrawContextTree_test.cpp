@@ -319,6 +319,51 @@ TEST_F(DrawContextTreeTest, InvalidationsAmongManyChildrenMatchAPlainCount)
     }
 }
 
+// A group moved (its offset alone) tells its parent the old and the new
+// area in one: the buffer drawn from what that leaves dirty equals one
+// drawn again whole, move after move.
+TEST_F(DrawContextTreeTest, AMovedGroupDrawsWhatAWholeRedrawDraws)
+{
+    std::mt19937 rng(98);
+    auto pick = [&rng](int32_t lo, int32_t hi) { return lo + int32_t(rng() % uint32_t(hi - lo + 1)); };
+    RKRect size(0, 0, 120, 120);
+    auto root = MakeRoot(RKGfxGroupBuffered, &size);
+    auto back = MakeLeaf(root.Get(), 0, 0, 120, 120, true, true, 5);
+    std::vector<RKInterfacePtr<RKGfxDrawContextGroup>> groups;
+    std::vector<Leaf> inside, front;
+    for (int i = 0; i < 8; ++i) {
+        groups.push_back(MakeGroup(root.Get(), RKGfxGroupDirect));
+        inside.push_back(MakeLeaf(groups.back().Get(), 0, 0, pick(6, 20), pick(6, 20), true, i % 2 == 0, uint32_t(i + 20)));
+        groups.back()->SetPosition(RKFloatPoint(float(pick(0, 100)), float(pick(0, 100))));
+    }
+    for (int i = 0; i < 4; ++i) {
+        front.push_back(MakeLeaf(root.Get(), float(pick(0, 100)), float(pick(0, 100)), pick(10, 30), pick(10, 30), true,
+                                 true, uint32_t(i + 40)));
+        front.back().host->SetDepth(50, false);
+    }
+    auto pixels = [&] {
+        RKInterfacePtr<IRKGfxSurface> surface;
+        root->GetSurface(surface);
+        std::vector<uint32_t> out;
+        RKDibLockScope lock(surface.Get(), size, 1);
+        for (int32_t y = 0; y < 120; ++y)
+            for (int32_t x = 0; x < 120; ++x)
+                out.push_back(lock.GetBuffer()->GetPixel(x, y));
+        return out;
+    };
+    root->RenderBuffer();
+    for (int step = 0; step < 40; ++step) {
+        RKInterfacePtr<RKGfxDrawContextGroup>& g = groups[size_t(rng() % groups.size())];
+        ASSERT_TRUE(root->DirtyIsEmpty());
+        g->SetPosition(RKFloatPoint(float(pick(0, 100)), float(pick(0, 100))));
+        root->RenderBuffer();
+        const std::vector<uint32_t> drawn = pixels();
+        root->DirtySet().AddRect(size);
+        root->RenderBuffer();
+        EXPECT_TRUE(drawn == pixels()) << "step " << step;
+    }
+}
+
 TEST_F(DrawContextTreeTest, ModesAndTheirNotifications)
 {
     auto root = MakeRoot(RKGfxGroupDirect);
