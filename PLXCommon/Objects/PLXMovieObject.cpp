@@ -1,6 +1,10 @@
 #include "PLXCommon/Objects/PLXMovieObject.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "PLXCommon/Actions/PLXObjectAction.h"
 #include "PLXCommon/Actions/PLXSynchronizationTrigger.h"
@@ -193,13 +197,35 @@ bool PLXMovieObject::UpdateScheduled(uint32_t time, uint32_t& next)
 void PLXMovieObject::ApplyFrame()
 {
     if (PLXTimeline* timeline = GetTimeline()) {
+        // The instances by code, the first of each as FindObject answers, so
+        // that a movie of many children does not search the list per child.
+        const int32_t count = timeline->GetObjectCount();
+        auto key = [](const PLXObjectCode& code) { return uint64_t(code.GetWord0()) << 32 | code.GetWord1(); };
+        std::vector<std::pair<uint64_t, int32_t>> byCode;
+        byCode.reserve(size_t(count));
+        for (int32_t k = 0; k < count; ++k)
+            if (PLXTimeline::InstanceRef instance = timeline->GetObjectAt(k))
+                byCode.emplace_back(key(instance->GetObjectCode()), k);
+        std::sort(byCode.begin(), byCode.end());
         for (int32_t i = 0; auto* c = GetChildAt(i); ++i) {
             if (auto* vector = dynamic_cast<PLXVector*>(c))
                 vector->SetFrame(m_currentFrame);
             auto* child = dynamic_cast<PLXActiveGraphicalObject*>(c);
             if (!child)
                 continue;
-            if (PLXTimeline::InstanceRef instance = timeline->FindObject(child->GetObjectCode()))
+            const PLXObjectCode code = child->GetObjectCode();
+            PLXTimeline::InstanceRef instance;
+            if (timeline->GetObjectCount() == count) {
+                auto at = std::lower_bound(byCode.begin(), byCode.end(), std::make_pair(key(code), int32_t(-1)));
+                if (at != byCode.end() && at->first == key(code))
+                    instance = timeline->GetObjectAt(at->second);
+                if (instance && instance->GetObjectCode() != code)
+                    instance = timeline->FindObject(code);
+            } else {
+                // A child's change altered the timeline: the plain search.
+                instance = timeline->FindObject(code);
+            }
+            if (instance)
                 ApplyInstance(*instance.Get(), *child);
         }
     }

@@ -1,6 +1,8 @@
 #include "PLXCommon/Script/PLXScriptTextFunctions.h"
 
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "PLXCommon/Publication/PLXApp.h"
 #include "PLXCommon/Publication/PLXPublication.h"
@@ -133,22 +135,40 @@ int32_t PLXScriptTextFunctions::CountWords(std::string_view text)
 std::string PLXScriptTextFunctions::Replace(std::string_view text, std::string_view find, std::string_view with)
 {
     // The first occurrence and up to 10,000 more, each search going on
-    // after the text just put in (the string's own replacement rule), in
-    // one pass.
+    // after the text just put in (the string's own replacement rule).
     if (text.empty() || find.empty())
         return std::string(text);
+    const size_t first = text.find(find);
+    if (first == std::string_view::npos)
+        return std::string(text);
+    int32_t left = PLXScriptTextFunctionsDetail::kReplaceCount + 1;
+    if (find.size() == with.size()) {
+        // Same length: the text copied whole, the replacements written over it.
+        std::string out(text);
+        for (size_t at = first; at != std::string_view::npos && left > 0; --left) {
+            std::memcpy(out.data() + at, with.data(), with.size());
+            at = text.find(find, at + find.size());
+        }
+        return out;
+    }
+    // Otherwise the places first, then the result written once at its size.
+    std::vector<size_t> places;
+    for (size_t at = first; at != std::string_view::npos && left > 0; --left) {
+        places.push_back(at);
+        at = text.find(find, at + find.size());
+    }
     std::string out;
-    out.reserve(text.size());
+    out.resize(text.size() - places.size() * find.size() + places.size() * with.size());
+    char* to = out.data();
     size_t pos = 0;
-    for (int32_t left = PLXScriptTextFunctionsDetail::kReplaceCount + 1; left > 0; --left) {
-        const size_t at = text.find(find, pos);
-        if (at == std::string_view::npos)
-            break;
-        out.append(text, pos, at - pos);
-        out.append(with);
+    for (size_t at : places) {
+        std::memcpy(to, text.data() + pos, at - pos);
+        to += at - pos;
+        std::memcpy(to, with.data(), with.size());
+        to += with.size();
         pos = at + find.size();
     }
-    out.append(text, pos, std::string_view::npos);
+    std::memcpy(to, text.data() + pos, text.size() - pos);
     return out;
 }
 

@@ -332,6 +332,38 @@ TEST(RegistryAction, AnUnwritableMachineBranchGivesTheWriteFailedTrace)
     p.page->ClearProperties();
 }
 
+// The replacement's quick ways (same length written over a copy, other
+// lengths placed first) give what a plain find-and-replace loop gives.
+TEST(TextFunctions, ReplaceMatchesAPlainLoop)
+{
+    auto plain = [](std::string s, const std::string& find, const std::string& with) {
+        if (s.empty() || find.empty())
+            return s;
+        size_t at = 0;
+        for (int k = 0; k <= 10000 && (at = s.find(find, at)) != std::string::npos; ++k) {
+            s.replace(at, find.size(), with);
+            at += with.size();
+        }
+        return s;
+    };
+    std::string line;
+    for (int i = 0; i < 300; ++i)
+        line += "the fox and the foxes, fo";
+    const struct {
+        std::string text, find, with;
+    } cases[] = {
+        {line, "fox", "cat"},           {line, "fox", "wolf"},         {line, "fox", ""},
+        {line, "fo", "x"},              {"aaaa", "aa", "ab"},          {"aaaa", "aa", "a"},
+        {"aaaa", "aa", "aaa"},          {"abc", "abc", "xyz"},         {"abc", "abcd", "x"},
+        {"fox", "fox", ""},             {"no match", "fox", "cat"},    {"xfoxfox", "fox", "fox"},
+        {std::string(10005, 'a'), "a", "b"}, {std::string(10005, 'a'), "a", "bc"},
+        {std::string(20010, 'a'), "aa", "b"}, {std::string("a\0b\0", 4), std::string(1, '\0'), "-"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PLXScriptTextFunctions::Replace(c.text, c.find, c.with), plain(c.text, c.find, c.with))
+            << c.find << " -> " << c.with << " in " << c.text.substr(0, 30);
+}
+
 TEST(TextFunctions, CountsReplacementsColoursAndGuids)
 {
     PLXTestApp app;

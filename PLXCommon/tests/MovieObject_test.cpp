@@ -191,3 +191,68 @@ TEST_F(MovieObject, NoFramesAndNoRateStayOnTheFirstFrame)
     EXPECT_FALSE(c->IsPlaying());
     EXPECT_NE(c->GetTimeline(), m.GetTimeline());
 }
+
+// Children met in another order than the timeline's instances, and a code
+// with two instances (the first holds): every frame applies to each child
+// what the plain search for its instance gives.
+TEST_F(MovieObject, EachChildGetsTheFirstInstanceOfItsCodeWhateverTheOrder)
+{
+    const char* movie = R"(  movie 1/35/1
+    properties
+      active
+        hotspot
+          graphical
+            rect 0 0 200 100
+      rate 10
+      timeline
+        instance code 1/99/4
+          placement kind 0 frame 0
+            display x 40 y 0 flags 0x60
+          placement kind 0 frame 10
+            display x 140 y 0 flags 0x60
+        instance code 1/99/2
+          placement kind 0 frame 0
+            display x 0 y 10 flags 0x60
+          placement kind 0 frame 10
+            display x 100 y 10 flags 0x60
+        instance code 1/99/3
+          placement kind 0 frame 0
+            display x 20 y 30 flags 0x60
+          placement kind 0 frame 10
+            display x 20 y 130 flags 0x60
+        instance code 1/99/2
+          placement kind 0 frame 0
+            display x 500 y 500 flags 0x60
+      autoplay 0
+      loop 1
+    name "m"
+    active 1/99/2
+    active 1/99/3
+    active 1/99/4
+)";
+    PLXWrittenFolder folder(0x5000110, movie);
+    auto m = std::make_unique<PLXPlayerMovieObject>(PLXObjectCode(1, 35, 1));
+    ASSERT_NO_THROW(m->Read(folder.File()));
+    // Sessions of their own, so that the children keep what is applied.
+    PLXTestSessionScope sessions;
+    for (int32_t i = 0; i < 3; ++i) {
+        ASSERT_NE(Child(*m, i), nullptr);
+        Child(*m, i)->CreateGraphicsSession(nullptr);
+    }
+    const float expectedX[3][2] = {{0.0f, 10.0f}, {20.0f, 30.0f}, {40.0f, 0.0f}};
+    for (int32_t frame : {0, 3, 10, 5}) {
+        m->GotoFrame(frame);
+        for (int32_t i = 0; i < 3; ++i) {
+            PLXActiveGraphicalObject* child = Child(*m, i);
+            ASSERT_NE(child, nullptr);
+            const PLXDisplayData* applied = child->GetDisplayData();
+            ASSERT_NE(applied, nullptr);
+            const PLXDisplayData plain = m->DisplayDataAt(child);
+            EXPECT_FLOAT_EQ(applied->GetX(), plain.GetX()) << frame << " " << i;
+            EXPECT_FLOAT_EQ(applied->GetY(), plain.GetY()) << frame << " " << i;
+            const float step = float(frame) * 10.0f;
+            EXPECT_FLOAT_EQ(applied->GetX(), expectedX[i][0] + (i == 1 ? 0.0f : step)) << frame << " " << i;
+            EXPECT_FLOAT_EQ(applied->GetY(), expectedX[i][1] + (i == 1 ? step : 0.0f)) << frame << " " << i;
+        }
+    }
+}

@@ -697,13 +697,29 @@ void RKGfxDrawContextGroup::InvalidateFromChild(const RKGfxRegion& region, IRKGf
         if (s->changedMask & (RKGfxChangeComposition | RKGfxChangeCoverage))
             s->owner->AccessDrawState(RKGfxChangeComposition | RKGfxChangeCoverage);
     RKGfxRegion work(region);
+    // A group's many children are mostly apart: the ones whose opaque area
+    // misses the remaining region are passed over here without a region
+    // operation (Subtract would leave the region as it is).
+    RKRect left = work.GetBounds();
     for (RKGfxDrawContextState* s = state->above; s && !work.IsEmpty(); s = s->above) {
         if (!s->IsDrawn())
             continue;
-        if (s->coverageKind == 0)
-            work.Subtract(s->coverage);
-        if (s->hasMargins)
+        if (s->coverageKind == 0) {
+            const int32_t kind = s->coverage.GetKind();
+            if (kind == RKGfxRegion::kInfinite) {
+                work.SetEmpty();
+            } else if (kind != RKGfxRegion::kEmpty) {
+                const RKRect& b = s->coverage.GetBounds();
+                if (b.left < left.right && left.left < b.right && b.top < left.bottom && left.top < b.bottom) {
+                    work.Subtract(s->coverage);
+                    left = work.GetBounds();
+                }
+            }
+        }
+        if (s->hasMargins) {
             work.Inflate(s->marginLeft, s->marginTop, s->marginRight, s->marginBottom);
+            left = work.GetBounds();
+        }
     }
     if (!work.IsEmpty())
         InvalidateDeviceRegion(work);
@@ -770,11 +786,15 @@ void RKGfxDrawContextGroup::SetTransform(const RKGfxTransform& transform)
     uint32_t bits = m_transform.CompareParts(transform);
     if (!bits)
         return;
-    if (m_parent)
+    // A move alone tells the parent the old and the new area at once, after
+    // the move: the children above cut both the same way, and a group of
+    // many moving children walks its list once a move instead of twice.
+    const bool moveOnly = bits == RKGfxTransform::kOffsetDiffers;
+    if (m_parent && !moveOnly)
         m_parent->InvalidateFromChild(RKGfxGroupDetail::RegionOf(before), this, false);
     m_transform = transform;
     OnTransformChanged(bits);
-    if (bits == RKGfxTransform::kOffsetDiffers) {
+    if (moveOnly) {
         SetChangedFlags(RKGfxChangeBounds | RKGfxChangeCoverage);
     } else {
         RequestRecomposite(nullptr, true);
@@ -784,8 +804,12 @@ void RKGfxDrawContextGroup::SetTransform(const RKGfxTransform& transform)
     if (m_parent)
         m_parent->OnChildTransformChanged(this);
     Update(RKGfxChangeBounds);
-    if (m_parent)
-        m_parent->InvalidateFromChild(RKGfxGroupDetail::RegionOf(m_state.bounds), this, false);
+    if (m_parent) {
+        RKGfxRegion now = RKGfxGroupDetail::RegionOf(m_state.bounds);
+        if (moveOnly)
+            now.Union(RKGfxGroupDetail::RegionOf(before));
+        m_parent->InvalidateFromChild(now, this, false);
+    }
 }
 
 void RKGfxDrawContextGroup::OnObjectSizeChanged(IRKGfxGetObjectSize* source)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -253,6 +254,114 @@ TEST_F(DrawContextTreeTest, CoverageInFrontCutsInvalidations)
     root->RenderBuffer();
     back.host->InvalidateDeviceRect(RKRect(0, 0, 10, 10));
     EXPECT_TRUE(root->DirtyIsEmpty());
+}
+
+// A child's invalidation loses what the opaque children above it cover,
+// widened by the margins of those it passes: among many children, mostly
+// apart, some hidden, some inset or with margins, the dirty area matches
+// that count done region by region over every child above.
+TEST_F(DrawContextTreeTest, InvalidationsAmongManyChildrenMatchAPlainCount)
+{
+    for (uint32_t seed : {3u, 60u, 1999u}) {
+        std::mt19937 rng(seed);
+        auto pick = [&rng](int32_t lo, int32_t hi) { return lo + int32_t(rng() % uint32_t(hi - lo + 1)); };
+        RKRect size(0, 0, 200, 200);
+        auto root = MakeRoot(RKGfxGroupBuffered, &size);
+        std::vector<Leaf> leaves;
+        for (int i = 0; i < 60; ++i) {
+            const int32_t side = pick(0, 3) == 0 ? pick(40, 120) : pick(4, 20);
+            Leaf leaf = MakeLeaf(root.Get(), float(pick(-10, 190)), float(pick(-10, 190)), side, side, false,
+                                 pick(0, 2) != 0);
+            leaf.client->coverageInset = pick(0, 3) == 0 ? pick(1, 3) : 0;
+            leaf.client->margins = pick(0, 9) == 0;
+            if (pick(0, 7) == 0)
+                leaf.host->Hide(false);
+            leaves.push_back(leaf);
+        }
+        root->RenderBuffer();
+        const std::vector<IRKGfxDrawContext*> order = Order(root.Get());
+        for (int step = 0; step < 80; ++step) {
+            const size_t i = size_t(rng() % leaves.size());
+            if (!leaves[i].host->IsVisible())
+                continue;
+            const int32_t x = pick(-20, 190), y = pick(-20, 190);
+            const RKRect rect(x, y, x + pick(1, 60), y + pick(1, 60));
+            root->RenderBuffer();
+            ASSERT_TRUE(root->DirtyIsEmpty());
+            leaves[i].host->InvalidateDeviceRect(rect);
+
+            RKGfxRegion work(rect);
+            bool above = false;
+            for (IRKGfxDrawContext* c : order) {
+                if (c == Ctx(leaves[i].host.Get())) {
+                    above = true;
+                    continue;
+                }
+                if (!above || work.IsEmpty())
+                    continue;
+                const Leaf& l = *std::find_if(leaves.begin(), leaves.end(),
+                                              [c](const Leaf& k) { return Ctx(k.host.Get()) == c; });
+                if (!l.host->IsVisible())
+                    continue;
+                if (l.client->opaque) {
+                    RKRect b;
+                    l.client->GetBounds(b);
+                    const int32_t in = l.client->coverageInset;
+                    work.Subtract(RKGfxRegion(RKRect(b.left + in, b.top + in, b.right - in, b.bottom - in)));
+                }
+                if (l.client->margins)
+                    work.Inflate(2, 2, 2, 2);
+            }
+            RKGfxRectSet expected;
+            expected.AddRegion(work);
+            EXPECT_TRUE(root->DirtySet().ToRegion() == expected.ToRegion()) << "seed " << seed << " step " << step;
+        }
+    }
+}
+
+// A group moved (its offset alone) tells its parent the old and the new
+// area in one: the buffer drawn from what that leaves dirty equals one
+// drawn again whole, move after move.
+TEST_F(DrawContextTreeTest, AMovedGroupDrawsWhatAWholeRedrawDraws)
+{
+    std::mt19937 rng(98);
+    auto pick = [&rng](int32_t lo, int32_t hi) { return lo + int32_t(rng() % uint32_t(hi - lo + 1)); };
+    RKRect size(0, 0, 120, 120);
+    auto root = MakeRoot(RKGfxGroupBuffered, &size);
+    auto back = MakeLeaf(root.Get(), 0, 0, 120, 120, true, true, 5);
+    std::vector<RKInterfacePtr<RKGfxDrawContextGroup>> groups;
+    std::vector<Leaf> inside, front;
+    for (int i = 0; i < 8; ++i) {
+        groups.push_back(MakeGroup(root.Get(), RKGfxGroupDirect));
+        inside.push_back(MakeLeaf(groups.back().Get(), 0, 0, pick(6, 20), pick(6, 20), true, i % 2 == 0, uint32_t(i + 20)));
+        groups.back()->SetPosition(RKFloatPoint(float(pick(0, 100)), float(pick(0, 100))));
+    }
+    for (int i = 0; i < 4; ++i) {
+        front.push_back(MakeLeaf(root.Get(), float(pick(0, 100)), float(pick(0, 100)), pick(10, 30), pick(10, 30), true,
+                                 true, uint32_t(i + 40)));
+        front.back().host->SetDepth(50, false);
+    }
+    auto pixels = [&] {
+        RKInterfacePtr<IRKGfxSurface> surface;
+        root->GetSurface(surface);
+        std::vector<uint32_t> out;
+        RKDibLockScope lock(surface.Get(), size, 1);
+        for (int32_t y = 0; y < 120; ++y)
+            for (int32_t x = 0; x < 120; ++x)
+                out.push_back(lock.GetBuffer()->GetPixel(x, y));
+        return out;
+    };
+    root->RenderBuffer();
+    for (int step = 0; step < 40; ++step) {
+        RKInterfacePtr<RKGfxDrawContextGroup>& g = groups[size_t(rng() % groups.size())];
+        ASSERT_TRUE(root->DirtyIsEmpty());
+        g->SetPosition(RKFloatPoint(float(pick(0, 100)), float(pick(0, 100))));
+        root->RenderBuffer();
+        const std::vector<uint32_t> drawn = pixels();
+        root->DirtySet().AddRect(size);
+        root->RenderBuffer();
+        EXPECT_TRUE(drawn == pixels()) << "step " << step;
+    }
 }
 
 TEST_F(DrawContextTreeTest, ModesAndTheirNotifications)
