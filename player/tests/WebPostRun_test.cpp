@@ -9,6 +9,7 @@
 #include <string>
 
 #include "testsupport/RKTestHttpServer.h"
+#include "testsupport/RKTestHttpsServer.h"
 #include "testsupport/RKTestPlayerRun.h"
 #include "testsupport/RKTestTempDir.h"
 
@@ -110,63 +111,6 @@ TEST(WebPostRun, AScriptWaitsForTheAnswerAsAnObjectOrAsText)
 
 namespace WebPostRunTest {
 
-// The loopback HTTPS server of the tests, with a certificate made here;
-// it runs until its input is closed.
-class HttpsServer {
-public:
-    explicit HttpsServer(const std::string& dir)
-    {
-        const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -keyout '" + dir + "/key.pem' -out '" + dir +
-                                 "/cert.pem' -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 "
-                                 ">/dev/null 2>&1";
-        if (std::system(make.c_str()) != 0)
-            return;
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0)
-            return;
-        const std::string script = RKTestSourceDir() + "/testsupport/https_server.py";
-        const std::string cert = dir + "/cert.pem", key = dir + "/key.pem";
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            close(in[1]);
-            close(out[0]);
-            execl("/usr/bin/python3", "python3", script.c_str(), cert.c_str(), key.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        m_input = in[1];
-        char line[32] = {};
-        size_t got = 0;
-        while (got + 1 < sizeof line) {
-            const ssize_t n = read(out[0], line + got, 1);
-            if (n <= 0 || line[got] == '\n')
-                break;
-            ++got;
-        }
-        close(out[0]);
-        m_port = std::atoi(line);
-        m_cert = cert;
-    }
-    ~HttpsServer()
-    {
-        if (m_input >= 0)
-            close(m_input);
-        if (m_pid > 0)
-            waitpid(m_pid, nullptr, 0);
-    }
-    int Port() const { return m_port; }
-    const std::string& Certificate() const { return m_cert; }
-
-private:
-    pid_t m_pid = -1;
-    int m_input = -1;
-    int m_port = 0;
-    std::string m_cert;
-};
-
 std::string SecurePublication(int port)
 {
     return "container plain version 0x05000110\n"
@@ -190,7 +134,7 @@ std::string SecurePublication(int port)
 TEST(WebPostRun, SecurePostsTrustOnlyTheAuthoritiesGiven)
 {
     RKTestTempDir dir;
-    WebPostRunTest::HttpsServer server(dir.Path());
+    RKTestHttpsServer server(dir.Path());
     ASSERT_GT(server.Port(), 0);
     const std::string description = WebPostRunTest::SecurePublication(server.Port());
     // Its certificate is its own: refused, the variables keep their values.
