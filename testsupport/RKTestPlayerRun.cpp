@@ -227,3 +227,29 @@ std::string RKTestDescriptionText(const std::string& text)
     }
     return out;
 }
+
+std::string RKTestTwoScriptsPublication(const std::string& title, const std::vector<std::string>& variables,
+                                        const std::string& first, const std::string& later, int laterMs)
+{
+    const std::string name = RKTestDescriptionText(title);
+    std::string d = "container plain version 0x05000110\n"
+                    "translations\n  text 161 \"" + name + "\"\n"
+                    "publication\n  properties\n    title \"" + name + "\"\n    size 160 120\n    window 0x4E\n";
+    if (!variables.empty()) {
+        d += "    variables\n";
+        for (const std::string& v : variables)
+            d += "      var \"" + RKTestDescriptionText(v) + "\" 0\n";
+    }
+    return d + "  chapter 0/2/1\n    properties\n      window 160 120\n      pagesize 160 120\n"
+               "      minimum 160 120\n      title \"" + name + "\"\n"
+               "    page 0/4/1 name \"First\" content 10\n"
+               "      properties rect 0 0 160 120 name \"First\" colour 0x00FFFFFF\n"
+               "        events\n"
+               "          event 3/0/1 name \"start\"\n"
+               "            scriptaction 3/48/1 text \"" + RKTestDescriptionText(first) + "\"\n"
+               "            trigger 3/22/1\n"
+               "      sequence 0/12/6\n        properties\n          repeats 0\n          autostart 1\n"
+               "          track\n            time " + std::to_string(laterMs) + "\n"
+               "            scriptaction 3/48/2 text \"" + RKTestDescriptionText(later) + "\"\n"
+               "        name \"Timing\"\n";
+}

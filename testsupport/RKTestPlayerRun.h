@@ -43,6 +43,12 @@ struct RKTestPlayerOptions {
 // and quotes escaped, so the publication holds the text as given.
 std::string RKTestDescriptionText(const std::string& text);
 
+// A 160 x 120 publication titled title with the variables (each starting at
+// 0) and one white page whose start runs the first script; a sequence runs
+// the later one laterMs after the page starts.
+std::string RKTestTwoScriptsPublication(const std::string& title, const std::vector<std::string>& variables,
+                                        const std::string& first, const std::string& later, int laterMs);
+
 // The last frame of the run shown before the time (ms), or none.
 inline const RKTestPlayerFrame* RKTestLastFrameBefore(const RKTestPlayerResult& run, uint64_t ms)
 {

@@ -16,26 +16,6 @@
 
 namespace CDAudioRunTest {
 
-// A page whose start runs the first script; the second runs at laterMs.
-std::string Publication(const std::string& first, const std::string& later, int laterMs)
-{
-    return "container plain version 0x05000110\n"
-           "translations\n  text 161 \"CD\"\n"
-           "publication\n  properties\n    title \"CD\"\n    size 160 120\n    window 0x4E\n"
-           "    variables\n      var \"c\" 0\n"
-           "  chapter 0/2/1\n    properties\n      window 160 120\n      pagesize 160 120\n"
-           "      minimum 160 120\n      title \"CD\"\n"
-           "    page 0/4/1 name \"First\" content 10\n"
-           "      properties rect 0 0 160 120 name \"First\" colour 0x00FFFFFF\n"
-           "        events\n"
-           "          event 3/0/1 name \"start\"\n"
-           "            scriptaction 3/48/1 text \"" + RKTestDescriptionText(first) + "\"\n"
-           "            trigger 3/22/1\n"
-           "      sequence 0/12/6\n        properties\n          repeats 0\n          autostart 1\n"
-           "          track\n            time " + std::to_string(laterMs) + "\n"
-           "            scriptaction 3/48/2 text \"" + RKTestDescriptionText(later) + "\"\n"
-           "        name \"Timing\"\n";
-}
 
 RKTestPlayerResult RunCD(const std::string& first, const std::string& later, int laterMs, int quitMs,
                        const std::string& setting)
@@ -44,7 +24,7 @@ RKTestPlayerResult RunCD(const std::string& first, const std::string& later, int
     options.input = std::to_string(quitMs) + " quit\n";
     options.captureAudio = true;
     options.environment.push_back(setting);
-    return RKTestRunPlayerOnDescription(Publication(first, later, laterMs), options);
+    return RKTestRunPlayerOnDescription(RKTestTwoScriptsPublication("CD", {"c"}, first, later, laterMs), options);
 }
 
 void ExpectTones(const RKTestPlayerResult& run, const std::string& segments)

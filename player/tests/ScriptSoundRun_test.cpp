@@ -21,32 +21,12 @@ std::string SoundFixture(const char* name)
 }
 
 // A page whose start runs the first script; the second runs 1.5 s later.
-std::string Publication(const std::string& first, const std::string& later)
-{
-    return "container plain version 0x05000110\n"
-           "translations\n  text 161 \"Snd\"\n"
-           "publication\n  properties\n    title \"Snd\"\n    size 160 120\n    window 0x4E\n"
-           "    variables\n      var \"t0\" 0\n      var \"s\" 0\n"
-           "  chapter 0/2/1\n    properties\n      window 160 120\n      pagesize 160 120\n"
-           "      minimum 160 120\n      title \"Snd\"\n"
-           "    page 0/4/1 name \"First\" content 10\n"
-           "      properties rect 0 0 160 120 name \"First\" colour 0x00FFFFFF\n"
-           "        events\n"
-           "          event 3/0/1 name \"start\"\n"
-           "            scriptaction 3/48/1 text \"" + RKTestDescriptionText(first) + "\"\n"
-           "            trigger 3/22/1\n"
-           "      sequence 0/12/6\n        properties\n          repeats 0\n          autostart 1\n"
-           "          track\n            time 1500\n"
-           "            scriptaction 3/48/2 text \"" + RKTestDescriptionText(later) + "\"\n"
-           "        name \"Timing\"\n";
-}
-
 RKTestPlayerResult Run(const std::string& first, const std::string& later)
 {
     RKTestPlayerOptions options;
     options.input = "3000 quit\n";
     options.captureAudio = true;
-    return RKTestRunPlayerOnDescription(Publication(first, later), options);
+    return RKTestRunPlayerOnDescription(RKTestTwoScriptsPublication("Snd", {"t0", "s"}, first, later, 1500), options);
 }
 
 int Oracle(const RKTestPlayerResult& run, const std::string& arguments, std::string& report)
