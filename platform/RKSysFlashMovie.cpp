@@ -85,7 +85,8 @@ const char* kPage = R"(
   player.style.height = '100%';
   document.getElementById('movie').appendChild(player);
   var api = player.ruffle ? player.ruffle() : player;
-  player.onFSCommand = function (command, args) { post('fscommand\n' + command + '\n' + args); return true; };
+  var command = function (name, args) { post('fscommand\n' + name + '\n' + args); return true; };
+  if (api.addFSCommandHandler) api.addFSCommandHandler(command); else player.onFSCommand = command;
   // The first frame drawn, then the picture may be taken: on the page's own
   // clock Ruffle's animation frames at time 0 are run until it asks no more.
   player.addEventListener('loadeddata', function () {
@@ -106,10 +107,12 @@ const char* kPage = R"(
   var loaded = false, hold = false;
   window.rkPlay = function () { hold = false; if (loaded) api.resume(); };
   window.rkStop = function () { hold = true; if (loaded) api.suspend(); };
+  // Ruffle's networking must be on for a movie's FSCommand calls to come
+  // out; opening addresses stays refused.
   var config = {
     url: 'rk-local://files/movie.swf', autoplay: 'on', unmuteOverlay: 'hidden', splashScreen: false,
     contextMenu: 'off', letterbox: 'off', warnOnUnsupportedContent: false, showSwfDownload: false,
-    allowNetworking: 'none', openUrlMode: 'deny', allowScriptAccess: false, preferredRenderer: 'canvas',
+    allowNetworking: 'all', openUrlMode: 'deny', allowScriptAccess: true, preferredRenderer: 'canvas',
     scale: 'exactfit', forceScale: true, quality: 'high', logLevel: 'error', publicPath: 'rk-local://files/ruffle/',
     polyfills: false, autoplayFallback: false
   };

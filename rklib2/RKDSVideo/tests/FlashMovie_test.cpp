@@ -161,3 +161,16 @@ TEST_F(FlashMovieTest, AMovieWhoseHeaderCannotBeReadFailsTheOpenWithATrace)
     // a cut movie is the same refusal.
     EXPECT_FALSE(S()->Open(VideoFixture("flash/lzma.swf").c_str(), window.gfx.Get(), RKRect(0, 0, 160, 120), -1, 0));
 }
+
+TEST_F(FlashMovieTest, TheMoviesFSCommandReachesThePlayerWhenItsFrameRuns)
+{
+    ASSERT_TRUE(S()->Open(VideoFixture("flash/moving.swf").c_str(), window.gfx.Get(), RKRect(0, 0, 160, 120), -1, 0));
+    DrainUntilSettled();
+    S()->Play(0);
+    DrainUntilSettled();
+    // Frames 0-2: no call yet; frame 3 makes it.
+    Run(200);
+    EXPECT_EQ(stream->GetLastFSCommand(), "");
+    Run(200);
+    EXPECT_EQ(stream->GetLastFSCommand(), "frame3(hello)");
+}
