@@ -696,6 +696,15 @@ RKSysHRESULT Control::Invoke(int32_t id, uint16_t flags, const RKSysComValue* ar
         const RKSysComValue* name = text(0);
         if (!name)
             return kTypeMismatch;
+        if (m_movie) {
+            // The container's polls are the movie's turns: a window shows
+            // its newest frame. Its variables are not offered.
+            m_movie->Advance();
+            TakeMovieFrame();
+            if (m_inPlaceActive && m_parent)
+                PaintWindow();
+            return kFail;
+        }
         if (!m_playerMovie)
             return kFail;
         Advance();

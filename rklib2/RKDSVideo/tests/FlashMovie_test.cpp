@@ -14,6 +14,8 @@
 #include "platform/RKSysMessage.h"
 #include "platform/RKSysWebView.h"
 #include "rklib2/RKDSVideo/RKFlashVideoStream.h"
+#include "rklib2/RKDSVideo/RKFlashWndPlayer.h"
+#include "platform/RKSysWindowDC.h"
 #include "rklib2/RKDSVideo/tests/VideoFixtures.h"
 #include "rklib2/RKGfxLib2/RKGfxDrawRequest.h"
 #include "rklib2/RKGfxUtil/RKGfxRegion.h"
@@ -173,4 +175,55 @@ TEST_F(FlashMovieTest, TheMoviesFSCommandReachesThePlayerWhenItsFrameRuns)
     EXPECT_EQ(stream->GetLastFSCommand(), "");
     Run(200);
     EXPECT_EQ(stream->GetLastFSCommand(), "frame3(hello)");
+}
+
+namespace {
+
+// The owner window's pixel at x, y (0x00RRGGBB).
+uint32_t WindowPixel(RKSysHWND window, int32_t x, int32_t y)
+{
+    RKSysWindowDC* dc = RKSysGetDC(window);
+    uint32_t c = 0xFFFFFFFFu;
+    if (dc && dc->GetPixels()) {
+        const RKSysPoint o = dc->GetOrigin();
+        c = dc->GetPixels()[size_t(o.y + y) * size_t(dc->GetStoreWidth()) + size_t(o.x + x)] & 0xFFFFFF;
+    }
+    RKSysReleaseDC(window, dc);
+    return c;
+}
+
+} // namespace
+
+TEST_F(FlashMovieTest, TheWindowPlayerPaintsTheMovieInItsRectangleAsItPlays)
+{
+    RKInterfacePtr<RKFlashWndPlayer> player;
+    player.Attach(new RKFlashWndPlayer);
+    ASSERT_TRUE(player->Open(VideoFixture("flash/moving.swf").c_str(), window.window, RKRect(0, 0, 160, 120), false));
+    auto poll = [&] {
+        player->NeedsUpdate();
+        DrainUntilSettled();
+        player->NeedsUpdate();
+    };
+    DrainUntilSettled();
+    poll();
+    auto squareAt = [&] {
+        for (int32_t x = 0; x < 160; ++x)
+            if (WindowPixel(window.window, x, 70) == 0x0000FF)
+                return x;
+        return -1;
+    };
+    EXPECT_EQ(WindowPixel(window.window, 20, 10), 0xFF0000u);
+    EXPECT_EQ(squareAt(), 10);
+    ASSERT_TRUE(player->Play(-1, -1));
+    DrainUntilSettled();
+    const uint64_t start = RKSysGetTickCount64();
+    for (int k = 1; k <= 3; ++k) {
+        RKSysAdvanceVirtualClockTo(start + uint64_t(k) * 100);
+        poll();
+    }
+    EXPECT_EQ(squareAt(), 10 + 16 * 3);
+    EXPECT_FALSE(player->IsFinished()) << "a Flash movie never reports finished";
+    player->Close();
+    player.Release();
+    DrainUntilSettled();
 }
