@@ -23,6 +23,7 @@
 #include "platform/RKSysClock.h"
 #include "platform/RKSysDC.h"
 #include "platform/RKSysDebug.h"
+#include "platform/RKSysFlashMovie.h"
 #include "platform/RKSysGdiTypes.h"
 #include "platform/RKSysInternet.h"
 #include "platform/RKSysMediaSource.h"
@@ -240,6 +241,7 @@ constexpr Member kMembers[] = {{"LoadMovie", kLoadMovie}, {"SetVariable", kSetVa
                                {"ReadyState", kReadyState}};
 
 constexpr int32_t kDispidReadyStateChange = -609;
+constexpr int32_t kDispidFSCommand = 150;
 constexpr RKSysHRESULT kAdviseLimit = static_cast<int32_t>(0x80040201u);
 constexpr uint32_t kMaxPlayerMovieBytes = 1u << 24;
 constexpr int kMaxFramesPerUpdate = 8;
@@ -327,6 +329,13 @@ public:
                         const RKSysRect* position) override;
     RKSysHRESULT Update() override
     {
+        if (m_movie) {
+            m_movie->Advance();
+            TakeMovieFrame();
+            if (m_inPlaceActive && m_parent)
+                PaintWindow();
+            return RKSysCom::kOk;
+        }
         Advance();
         TakeFrames();
         if (m_inPlaceActive && m_parent)
@@ -369,6 +378,8 @@ public:
     {
         if (!dc || !bounds)
             return RKSysCom::kPointer;
+        if (m_movie)
+            TakeMovieFrame();
         if (m_haveFrame)
             Blit(dc, *bounds);
         return RKSysCom::kOk;
@@ -471,6 +482,7 @@ private:
     }
     void CloseMedia()
     {
+        m_movie.reset();
         m_stream.reset();
         m_source.reset();
         m_haveFrame = false;
@@ -492,6 +504,9 @@ private:
         if (m_sink)
             m_sink->Invoke(id, RKSysCom::kMethod, &argument, 1, nullptr);
     }
+    RKSysHRESULT LoadMovie(int32_t layer, const std::string& name);
+    void OnMovieEvent(const std::string& kind, const std::string& a, const std::string& b);
+    void TakeMovieFrame();
 
     uint32_t m_refs = 1;
     EventPoint m_events;
@@ -521,6 +536,10 @@ private:
     int64_t m_sampleStart = -1;
     int32_t m_width = 0, m_height = 0;
     std::vector<uint32_t> m_frame;
+
+    // A Flash movie the control plays itself.
+    std::unique_ptr<RKSysFlashMovie> m_movie;
+    RKSysFlashMovie::Header m_movieHeader;
 };
 
 RKSysHRESULT EventPoint::QueryInterface(const RKSysGUID& iid, void** out)
@@ -651,9 +670,9 @@ RKSysHRESULT Control::Invoke(int32_t id, uint16_t flags, const RKSysComValue* ar
     case kLoadMovie:
         if (count != 2)
             return kBadParamCount;
-        // No Flash code runs here: a movie never loads.
-        RKSysOutputDebugString("Flash control: Flash movies cannot play here\n");
-        return kFail;
+        if (arguments[1].type != RKSysComValue::kInt || !text(1))
+            return kTypeMismatch;
+        return LoadMovie(arguments[1].i, text(1)->text);
     case kSetVariable: {
         if (count != 2)
             return kBadParamCount;
@@ -661,6 +680,8 @@ RKSysHRESULT Control::Invoke(int32_t id, uint16_t flags, const RKSysComValue* ar
         const RKSysComValue* value = text(1);
         if (!name || !value)
             return kTypeMismatch;
+        // Ruffle's page offers no way to a movie's variables: a movie's
+        // control answers as one whose movie lacks the variable.
         if (!m_playerMovie)
             return kFail;
         Advance();
@@ -675,6 +696,15 @@ RKSysHRESULT Control::Invoke(int32_t id, uint16_t flags, const RKSysComValue* ar
         const RKSysComValue* name = text(0);
         if (!name)
             return kTypeMismatch;
+        if (m_movie) {
+            // The container's polls are the movie's turns: a window shows
+            // its newest frame. Its variables are not offered.
+            m_movie->Advance();
+            TakeMovieFrame();
+            if (m_inPlaceActive && m_parent)
+                PaintWindow();
+            return kFail;
+        }
         if (!m_playerMovie)
             return kFail;
         Advance();
@@ -697,17 +727,105 @@ RKSysHRESULT Control::Invoke(int32_t id, uint16_t flags, const RKSysComValue* ar
         return kOk;
     case kReadyState:
         if (result)
-            *result = RKSysComValue::Int(m_playerMovie ? 4 : 0);
+            *result = RKSysComValue::Int(m_playerMovie || (m_movie && m_movie->IsReady()) ? 4 : 0);
         return kOk;
     case kPlay:
+        if (!m_movie)
+            return kFail;
+        m_movie->Play();
+        return kOk;
     case kStop:
-    case kGotoFrame:
+        if (!m_movie)
+            return kFail;
+        m_movie->Stop();
+        return kOk;
     case kFrameNum:
-        // The control's own timeline: there is no Flash movie to run.
+        if (!m_movie)
+            return kFail;
+        m_movie->Advance();
+        if (result)
+            *result = RKSysComValue::Int(m_movie->GetFrame());
+        return kOk;
+    case kGotoFrame:
+        // Ruffle's page cannot move a movie's timeline.
         return kFail;
     default:
         return kMemberNotFound;
     }
+}
+
+RKSysHRESULT Control::LoadMovie(int32_t layer, const std::string& name)
+{
+    auto refuse = [&](const std::string& why) {
+        RKSysOutputDebugString(("Flash control: the movie cannot play: " + name + ": " + why + "\n").c_str());
+        return RKSysCom::kFail;
+    };
+    if (layer != 0)
+        return refuse("only layer 0 is played");
+    std::vector<uint8_t> bytes;
+    if (StartsWithNoCase(name, "http://") || StartsWithNoCase(name, "https://")) {
+        if (!Fetch(name, bytes))
+            return refuse("the address could not be fetched");
+    } else if (name.find("://") == std::string::npos) {
+        std::string native;
+        if (!RKSysResolvePath(name.c_str(), native))
+            return refuse("no such file");
+        FILE* f = std::fopen(native.c_str(), "rb");
+        if (!f)
+            return refuse("the file cannot be read");
+        uint8_t chunk[65536];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && bytes.size() <= kMaxFetchBytes)
+            bytes.insert(bytes.end(), chunk, chunk + n);
+        std::fclose(f);
+        if (bytes.size() > kMaxFetchBytes)
+            return refuse("the file is too large");
+    } else {
+        return refuse("addresses of this kind are not read");
+    }
+    RKSysFlashMovie::Header header;
+    std::string why;
+    if (!RKSysFlashMovie::ReadHeader(bytes, header, why))
+        return refuse(why);
+    RKSysHWND host = m_parent;
+    if (!host && m_inPlaceSite)
+        m_inPlaceSite->GetWindow(&host);
+    CloseMedia();
+    m_playerMovie = false;
+    m_variables.clear();
+    m_movie = RKSysFlashMovie::Open(
+        host, bytes, header,
+        [this](const std::string& kind, const std::string& a, const std::string& b) { OnMovieEvent(kind, a, b); }, why);
+    if (!m_movie)
+        return refuse(why);
+    m_movieHeader = header;
+    m_bytesLoaded = int64_t(bytes.size());
+    return RKSysCom::kOk;
+}
+
+void Control::OnMovieEvent(const std::string& kind, const std::string& a, const std::string& b)
+{
+    if (kind == "ready") {
+        Fire(kDispidReadyStateChange, RKSysComValue::Int(4));
+    } else if (kind == "failed") {
+        RKSysOutputDebugString(("Flash control: the movie stopped: Ruffle could not play it: " + a + "\n").c_str());
+    } else if (kind == "fscommand" && m_sink) {
+        // Last first: the command's arguments, then the command.
+        const RKSysComValue arguments[2] = {RKSysComValue::String(b), RKSysComValue::String(a)};
+        m_sink->Invoke(kDispidFSCommand, RKSysCom::kMethod, arguments, 2, nullptr);
+    }
+}
+
+void Control::TakeMovieFrame()
+{
+    std::vector<uint32_t> pixels;
+    int32_t w = 0, h = 0;
+    if (!m_movie->GetPicture(pixels, w, h) || w <= 0 || h <= 0)
+        return;
+    m_width = w;
+    m_height = h;
+    m_frame = std::move(pixels);
+    m_haveFrame = true;
 }
 
 void Control::Advance()

@@ -2,8 +2,11 @@
 // The Flash control's place: an in-place object made by the control's class
 // id with the OLE calls a container uses (client site, in-place activation,
 // object rectangles, view drawing into a device context, persist-stream
-// load, an event connection point) and late-bound members by name. No Flash
-// code runs here: "LoadMovie" of any movie fails. A stream carrying the
+// load, an event connection point) and late-bound members by name.
+// "LoadMovie" plays a Flash movie with Ruffle in a hidden page of the web
+// engine (RKSysFlashMovie): "Play", "Stop", "FrameNum" and the FSCommand
+// event; a movie's variables and "GotoFrame" are not offered by Ruffle and
+// fail as they do for a missing variable. A stream carrying the
 // built-in player movie (framed by 0x55665566 and its size) makes the
 // control play the player movie's command protocol over the media layer:
 // FLV files, and FLV addresses fetched over HTTP as media only.

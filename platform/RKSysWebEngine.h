@@ -10,7 +10,7 @@
 extern "C" {
 #endif
 
-#define RK_WEB_ENGINE_ABI 1
+#define RK_WEB_ENGINE_ABI 2
 #define RK_WEB_ENGINE_EXPORT "RKWebEngineGetApi"
 
 enum RKWebEngineCommand {
@@ -52,6 +52,9 @@ typedef struct RKWebEngineHost {
     void (*download)(void* context, uint32_t id, const char* uri, const char* suggestedName);
     // The pointer's shape over the page changed.
     void (*cursor)(void* context, int32_t kind);
+    // The page's own script sent TEXT with window.webkit.messageHandlers.rk
+    // .postMessage (engine thread; may be null).
+    void (*message)(void* context, const char* text);
 } RKWebEngineHost;
 
 typedef struct RKWebEngineApi {
@@ -84,6 +87,12 @@ typedef struct RKWebEngineApi {
     void (*answer_download)(RKWebEngineView* view, uint32_t id, const char* destination, int32_t sync);
     // The address shown (empty before the first load).
     void (*current_uri)(RKWebEngineView* view, char* out, size_t size);
+    // Pages of the view may read files under FOLDER as rk-local://files/...
+    // (null or "" ends it). Takes effect before this returns.
+    void (*share_folder)(RKWebEngineView* view, const char* folder);
+    // Runs SCRIPT in the page. With "sync" it settles once the script has
+    // run, the page holds no data-rk-busy mark on its root, and the frame shows the result.
+    void (*run_script)(RKWebEngineView* view, const char* script, int32_t sync);
 } RKWebEngineApi;
 
 typedef const RKWebEngineApi* (*RKWebEngineGetApiFunction)(void);

@@ -34,6 +34,7 @@ constexpr uint32_t kFrameMessage = RKSysWebView::kFrameMessage;
 constexpr uint32_t kSettledMessage = RKSysWebView::kSettledMessage;
 constexpr uint32_t kCursorMessage = 0x8000 + 0x253;
 constexpr uint32_t kDownloadMessage = 0x8000 + 0x254;
+constexpr uint32_t kPageMessage = 0x8000 + 0x255;
 
 struct Loaded {
     std::once_flag once;
@@ -163,6 +164,16 @@ void OnDownload(void* context, uint32_t id, const char* uri, const char* name)
     }
 }
 
+void OnPageText(void* context, const char* text)
+{
+    auto* copy = new std::string(text ? text : "");
+    const uint32_t handle = RKSysHandleTable::Global().Add(copy);
+    if (!RKSysPostMessage(RKSysHWND(uintptr_t(context)), kPageMessage, handle, 0)) {
+        RKSysHandleTable::Global().Remove(handle);
+        delete copy;
+    }
+}
+
 } // namespace RKSysWebViewDetail
 
 std::string RKSysWebView::EngineProblem()
@@ -203,6 +214,7 @@ std::unique_ptr<RKSysWebView> RKSysWebView::Create(RKSysHWND parent, const RKSys
     host.settled = OnSettled;
     host.cursor = OnCursor;
     host.download = OnDownload;
+    host.message = OnPageText;
     const char* ca = std::getenv("RK_CA_FILE");
     char error[512] = {};
     view->m_view = view->m_api->create(&host, w, h, ca, error, sizeof error);
@@ -264,6 +276,17 @@ void RKSysWebView::Stop()
 {
     Hold();
     m_api->command(m_view, RK_WEB_STOP, m_virtual);
+}
+
+void RKSysWebView::ShareFolder(const std::string& folder)
+{
+    m_api->share_folder(m_view, folder.c_str());
+}
+
+void RKSysWebView::RunScript(const std::string& script)
+{
+    Hold();
+    m_api->run_script(m_view, script.c_str(), m_virtual);
 }
 
 bool RKSysWebView::IsBusy() const
@@ -503,6 +526,16 @@ intptr_t RKSysWebView::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lP
         if (request) {
             Download(request->id, request->address, request->name);
             delete request;
+        }
+        return 0;
+    }
+    case kPageMessage: {
+        auto* text = static_cast<std::string*>(RKSysHandleTable::Global().Get(uint32_t(wParam)));
+        RKSysHandleTable::Global().Remove(uint32_t(wParam));
+        if (text) {
+            if (m_onMessage)
+                m_onMessage(*text);
+            delete text;
         }
         return 0;
     }

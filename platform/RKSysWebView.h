@@ -60,6 +60,18 @@ public:
     using DownloadAsker = std::function<std::string(const std::string& address, const std::string& name)>;
     void SetDownloadAsker(DownloadAsker asker) { m_asker = std::move(asker); }
 
+    // Pages of this view may read the files under FOLDER as
+    // rk-local://files/... ("" ends it).
+    void ShareFolder(const std::string& folder);
+    // Runs SCRIPT in the page; on the virtual clock the clock waits until
+    // its effect has settled (the page may hold that with a data-rk-busy
+    // attribute on its root element).
+    void RunScript(const std::string& script);
+    // Texts the page's script posts to window.webkit.messageHandlers.rk, in
+    // order, on the window's thread. Set before the first navigation.
+    using MessageHandler = std::function<void(const std::string& text)>;
+    void SetMessageHandler(MessageHandler handler) { m_onMessage = std::move(handler); }
+
     // The messages the engine's thread posts to the view's window: a new
     // frame, and operations settled (wParam: how many).
     static constexpr uint32_t kFrameMessage = 0x8000 + 0x251;
@@ -85,4 +97,5 @@ private:
     int32_t m_pictureWidth = 0, m_pictureHeight = 0;
     int32_t m_cursor = 0;
     DownloadAsker m_asker;
+    MessageHandler m_onMessage;
 };

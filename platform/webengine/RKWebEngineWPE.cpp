@@ -30,15 +30,28 @@ constexpr guint kSettleTimeoutMs = 20000;
 // same document.
 constexpr int kSameDocumentProbes = 3;
 
-// Two animation frames: the rendering update that follows whatever the page
+// A page of the player's own may hold the settling with a data-rk-busy
+// attribute on its root element until its work is drawn. Then two animation
+// frames: the rendering update that follows whatever the page
 // was asked to do has been drawn and handed over, because the second frame
 // only comes once the compositor has been told the first is done.
 const char* kSettleScript =
     "return new Promise(function (done) {"
-    "  var next = function () { requestAnimationFrame(function () { requestAnimationFrame(function () { done(1); }); }); };"
+    "  var frames = function () { requestAnimationFrame(function () { requestAnimationFrame(function () { done(1); }); }); };"
+    "  var root = document.documentElement;"
+    "  var next = function () {"
+    "    if (!root || !root.hasAttribute('data-rk-busy')) { frames(); return; }"
+    "    var watch = new MutationObserver(function () {"
+    "      if (!root.hasAttribute('data-rk-busy')) { watch.disconnect(); frames(); }"
+    "    });"
+    "    watch.observe(root, { attributes: true, attributeFilter: ['data-rk-busy'] });"
+    "  };"
     "  if (document.fonts && document.fonts.ready) document.fonts.ready.then(next, next); else next();"
     "});";
 const char* kSettleWorld = "rkplayer-settle";
+
+void ServeLocal(WebKitURISchemeRequest* request, gpointer);
+void OnPageMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data);
 
 class Engine {
 public:
@@ -127,6 +140,10 @@ private:
         m_context = webkit_web_context_new_with_website_data_manager(data);
         g_object_unref(data);
         webkit_web_context_set_cache_model(m_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+        webkit_web_context_register_uri_scheme(m_context, "rk-local", ServeLocal, nullptr, nullptr);
+        WebKitSecurityManager* security = webkit_web_context_get_security_manager(m_context);
+        webkit_security_manager_register_uri_scheme_as_secure(security, "rk-local");
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "rk-local");
         {
             std::lock_guard<std::mutex> guard(m_lock);
             m_ready = true;
@@ -156,7 +173,7 @@ bool AllowedScheme(const char* uri)
 {
     if (!uri)
         return false;
-    for (const char* s : {"http:", "https:", "file:", "about:", "data:", "blob:"})
+    for (const char* s : {"http:", "https:", "file:", "about:", "data:", "blob:", "rk-local:"})
         if (g_ascii_strncasecmp(uri, s, strlen(s)) == 0)
             return true;
     return false;
@@ -197,9 +214,69 @@ struct RKWebEngineView {
     std::mutex stateLock;
     bool busy = false;
     std::string uri;
+    // Engine thread: what rk-local://files/ of this view reads ("" none).
+    std::string folder;
 };
 
 namespace {
+
+constexpr gsize kMaxLocalBytes = gsize(256) << 20;
+
+const char* MimeOf(const std::string& path)
+{
+    struct Kind {
+        const char* ending;
+        const char* mime;
+    };
+    static const Kind kinds[] = {{".html", "text/html"}, {".js", "text/javascript"}, {".wasm", "application/wasm"},
+                                 {".swf", "application/x-shockwave-flash"}, {".json", "application/json"}};
+    for (const Kind& k : kinds)
+        if (g_str_has_suffix(path.c_str(), k.ending))
+            return k.mime;
+    return "application/octet-stream";
+}
+
+// rk-local://files/PATH: a file under the view's folder; no way out of it.
+void ServeLocal(WebKitURISchemeRequest* request, gpointer)
+{
+    auto fail = [request](const char* why) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, why);
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+    };
+    WebKitWebView* web = webkit_uri_scheme_request_get_web_view(request);
+    auto* v = web ? static_cast<RKWebEngineView*>(g_object_get_data(G_OBJECT(web), "rk-view")) : nullptr;
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    if (!v || v->folder.empty() || !path) {
+        fail("no local files for this page");
+        return;
+    }
+    char* plain = g_uri_unescape_string(path, nullptr);
+    std::string relative = plain ? plain : "";
+    g_free(plain);
+    std::string uri = webkit_uri_scheme_request_get_uri(request);
+    if (uri.rfind("rk-local://files/", 0) != 0) {
+        fail("unknown local address");
+        return;
+    }
+    while (!relative.empty() && relative[0] == '/')
+        relative.erase(0, 1);
+    if (relative.empty() || relative.find("..") != std::string::npos || relative.find('\\') != std::string::npos) {
+        fail("bad local path");
+        return;
+    }
+    const std::string file = v->folder + "/" + relative;
+    gchar* bytes = nullptr;
+    gsize size = 0;
+    if (!g_file_get_contents(file.c_str(), &bytes, &size, nullptr) || size > kMaxLocalBytes) {
+        g_free(bytes);
+        fail("local file not found");
+        return;
+    }
+    GInputStream* stream = g_memory_input_stream_new_from_data(bytes, gssize(size), g_free);
+    webkit_uri_scheme_request_finish(request, stream, gint64(size), MimeOf(relative));
+    g_object_unref(stream);
+}
 
 void PublishBusy(RKWebEngineView* v)
 {
@@ -606,12 +683,18 @@ RKWebEngineView* Create(const RKWebEngineHost* host, int32_t width, int32_t heig
         v->web = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "backend", v->backend, "web-context",
                                               Engine::Get().Context(), "settings", settings, nullptr));
         g_object_unref(settings);
+        g_object_set_data(G_OBJECT(v->web), "rk-view", v);
         v->cancel = g_cancellable_new();
         wpe_view_backend_add_activity_state(backend, wpe_view_activity_state_visible | wpe_view_activity_state_in_window);
         g_signal_connect(v->web, "load-changed", G_CALLBACK(OnLoadChanged), v);
         g_signal_connect(v->web, "load-failed-with-tls-errors", G_CALLBACK(OnTlsErrors), v);
         g_signal_connect(v->web, "decide-policy", G_CALLBACK(OnDecidePolicy), v);
         g_signal_connect(v->web, "mouse-target-changed", G_CALLBACK(OnMouseTarget), v);
+        if (v->host.message) {
+            WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(v->web);
+            g_signal_connect(content, "script-message-received::rk", G_CALLBACK(OnPageMessage), v);
+            webkit_user_content_manager_register_script_message_handler(content, "rk");
+        }
         g_signal_connect(Engine::Get().Context(), "download-started", G_CALLBACK(DownloadStarted), v);
         g_live.insert(v);
     });
@@ -630,6 +713,7 @@ void Destroy(RKWebEngineView* v)
         v->timeout = 0;
         g_cancellable_cancel(v->cancel);
         g_signal_handlers_disconnect_by_data(v->web, v);
+        g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(v->web), v);
         g_signal_handlers_disconnect_by_data(Engine::Get().Context(), v);
         webkit_web_view_try_close(v->web);
         g_object_unref(v->web);
@@ -845,9 +929,63 @@ void CurrentUri(RKWebEngineView* v, char* out, size_t size)
         g_strlcpy(out, v->uri.c_str(), size);
 }
 
+void OnPageMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data)
+{
+    auto* v = static_cast<RKWebEngineView*>(data);
+    if (v->dead || !v->host.message)
+        return;
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (!value || !jsc_value_is_string(value))
+        return;
+    char* text = jsc_value_to_string(value);
+    v->host.message(v->host.context, text ? text : "");
+    g_free(text);
+}
+
+void ShareFolder(RKWebEngineView* v, const char* folder)
+{
+    std::string path = folder ? folder : "";
+    Engine::Get().Call([v, path] { v->folder = path; });
+}
+
+struct ScriptRun {
+    RKWebEngineView* view;
+    bool sync;
+};
+
+void OnScriptRun(GObject* source, GAsyncResult* result, gpointer data)
+{
+    auto* run = static_cast<ScriptRun*>(data);
+    RKWebEngineView* v = run->view;
+    const bool sync = run->sync;
+    delete run;
+    GError* error = nullptr;
+    WebKitJavascriptResult* value = webkit_web_view_run_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    if (value)
+        webkit_javascript_result_unref(value);
+    const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    if (error)
+        g_error_free(error);
+    if (cancelled || v->dead)
+        return;
+    if (sync)
+        StartProbe(v);
+}
+
+void RunScript(RKWebEngineView* v, const char* script, int32_t sync)
+{
+    std::string code = script ? script : "";
+    Engine::Get().Post([v, code, sync] {
+        if (sync)
+            BeginSync(v);
+        webkit_web_view_run_javascript(v->web, code.c_str(), v->cancel, OnScriptRun, new ScriptRun{v, sync != 0});
+    });
+}
+
 const RKWebEngineApi kApi = {
-    RK_WEB_ENGINE_ABI, Create, Destroy, Navigate, Command, Resize, Pointer, Axis, Key, Focus, Busy, LockFrame,
-    UnlockFrame, AnswerDownload, CurrentUri,
+    RK_WEB_ENGINE_ABI, Create,  Destroy,        Navigate,   Command,     Resize,    Pointer,
+    Axis,              Key,     Focus,          Busy,       LockFrame,   UnlockFrame, AnswerDownload,
+    CurrentUri,        ShareFolder, RunScript,
 };
 
 } // namespace

@@ -114,7 +114,12 @@ public:
                         RKSysComValue* result) override;
     RKSysHRESULT OnReadyStateChange(int32_t) { return RKSysCom::kNotImpl; }
     RKSysHRESULT OnProgress(int32_t) { return RKSysCom::kNotImpl; }
-    RKSysHRESULT FSCommand(const std::string&, const std::string&) { return RKSysCom::kNotImpl; }
+    // The movie's calls are ignored; the last one is kept for tests.
+    RKSysHRESULT FSCommand(const std::string& command, const std::string& arguments)
+    {
+        m_lastFSCommand = command + "(" + arguments + ")";
+        return RKSysCom::kNotImpl;
+    }
 
     // State, for the derived classes and tests.
     int32_t GetSourceKind() const { return m_sourceKind; }
@@ -124,6 +129,7 @@ public:
     bool IsPlayRequested() const { return m_playRequested; }
     bool IsMoviePlaying() const { return m_moviePlaying; }
     bool IsCommandPending() const { return m_commandPending; }
+    const std::string& GetLastFSCommand() const { return m_lastFSCommand; }
     int32_t GetQueuedCommands() const { return m_commandQueue.GetCount(); }
     RKSysHWND GetHostWindow() const { return m_hostWindow; }
     RKSysOleObject* GetControl() const { return m_control; }
@@ -163,6 +169,7 @@ protected:
     RKSysConnectionPoint* m_point = nullptr;
     uint32_t m_cookie = 0;
     bool m_commandPending = false;
+    std::string m_lastFSCommand;
     RKList<RKFlashCommand*> m_commandQueue;
     RKDispatchInvoker m_dispatch;
 

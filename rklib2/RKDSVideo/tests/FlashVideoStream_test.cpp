@@ -63,8 +63,7 @@ TEST_F(FlashStreamTest, UpdateAsksForTheNextFrameAtTheMoviesRate)
         uint32_t step;
         int32_t unitUs;
     };
-    // A movie's rate comes from its head even though the movie cannot play;
-    // a rate below one frame a second waits a second and reports no unit.
+    // A movie's rate comes from its head; a rate below one frame a second waits a second and reports no unit.
     for (const Case& c : {Case{"flash/plain.swf", 12, 83, 83333}, Case{"flash/odd.swf", 0, 1000, 0},
                           Case{"clipsnd.flv", 25, 40, 40000}}) {
         SCOPED_TRACE(c.file);
@@ -83,7 +82,7 @@ TEST_F(FlashStreamTest, UpdateAsksForTheNextFrameAtTheMoviesRate)
     }
     // A Flash movie's length is its frames at its rate; with rate 0 none.
     stream.Attach(new RKFlashVideoStream);
-    EXPECT_FALSE(S()->Open(VideoFixture("flash/odd.swf").c_str(), window.gfx.Get(), RKRect(0, 0, 10, 10), -1, 0));
+    EXPECT_TRUE(S()->Open(VideoFixture("flash/odd.swf").c_str(), window.gfx.Get(), RKRect(0, 0, 10, 10), -1, 0));
     int32_t position = 0, length = 0;
     S()->GetTimes(position, length);
     EXPECT_EQ(length, -1);

@@ -354,14 +354,12 @@ TEST_F(FlashWndPlayerTest, AnFlvAddressPlaysAsMediaAndABrokenOneEndsItsPlay)
     EXPECT_TRUE(player->IsFinished());
 }
 
-TEST_F(FlashWndPlayerTest, FlashMoviesOutsidePlayerMoviesAndTheOnlineSiteNeverPlay)
+TEST_F(FlashWndPlayerTest, FlashMoviesOpenOutsidePlayerMoviesAreRefusedAndTheOnlineSiteEndsAtOnce)
 {
-    FlashTraces traces;
-    // A Flash movie: the control loads no movie, so the open fails.
-    EXPECT_FALSE(player->Open(VideoFixture("flash/plain_208.swf").c_str(), window.window, RKRect(0, 0, 160, 120),
-                              false));
+    // A Flash movie: the control plays it itself (Ruffle in the web engine).
+    EXPECT_TRUE(player->Open(VideoFixture("flash/plain_208.swf").c_str(), window.window, RKRect(0, 0, 160, 120),
+                             false));
     EXPECT_EQ(player->GetSourceKind(), RKFlashPlayer::SourceMovie);
-    EXPECT_TRUE(traces.Contains("Flash movies cannot play here"));
     EXPECT_FALSE(player->IsFinished()) << "a Flash movie never reports finished";
     player->Close();
 

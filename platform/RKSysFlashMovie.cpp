@@ -1,0 +1,346 @@
+#include "platform/RKSysFlashMovie.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <zlib.h>
+
+#include "platform/RKSysClock.h"
+#include "platform/RKSysDebug.h"
+#include "platform/RKSysLibrary.h"
+#include "platform/RKSysWebView.h"
+
+namespace {
+
+// The header's rectangle, rate and count fit in these bytes after the
+// eight of the file header (a rectangle is at most 17 bytes).
+constexpr size_t kHeaderBytes = 32;
+constexpr size_t kMaxMovieSize = size_t(256) << 20;
+
+bool ExistsFile(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool WriteWhole(const std::string& path, const void* data, size_t size)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && ok;
+}
+
+int32_t SignedBits(const uint8_t* p, size_t size, size_t& bit, int n)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i, ++bit) {
+        const size_t byte = bit >> 3;
+        const uint32_t b = byte < size ? (p[byte] >> (7 - (bit & 7))) & 1u : 0u;
+        v = v << 1 | b;
+    }
+    if (n > 0 && n < 32 && (v >> (n - 1)) & 1u)
+        v |= ~0u << n;
+    return int32_t(v);
+}
+
+// The page's clock on the virtual clock: animation frames and the time
+// come only from rkStep, before Ruffle starts.
+// The page's clock on the virtual clock: Ruffle's animation frames come at
+// the engine's pace, but the time they and performance.now tell is the
+// player's, moved only by rkStep; so frames run only when the player's time
+// moves, and each step's frames are drawn before its settling ends.
+const char* kVirtualClock = R"(
+(function () {
+  var now = 0, offset = 0, delivered = 0;
+  var native = window.requestAnimationFrame.bind(window);
+  Object.defineProperty(performance, 'now', { value: function () { return now; }, configurable: true });
+  window.requestAnimationFrame = function (f) { return native(function () { ++delivered; f(now); }); };
+  window.rkDelivered = function () { return delivered; };
+  // Time 0 of the movie is one frame period on, once its first frame ran.
+  window.rkStart = function (period) { offset = period; now = period; };
+  window.rkStep = function (ms) { if (ms + offset > now) now = ms + offset; };
+})();
+)";
+
+const char* kPage = R"(
+(function () {
+  var root = document.documentElement;
+  var post = function (t) { try { window.webkit.messageHandlers.rk.postMessage(t); } catch (e) {} };
+  var settled = false;
+  var done = function () { if (!settled) { settled = true; root.removeAttribute('data-rk-busy'); } };
+  var fail = function (why) { post('failed\n' + why); done(); };
+  // Ruffle goes on past these (no sound device, say): traced only.
+  window.addEventListener('error', function (e) { post('note\n' + String(e.message || e)); });
+  window.addEventListener('unhandledrejection', function (e) { post('note\n' + String(e.reason)); });
+  if (!window.RufflePlayer || !window.RufflePlayer.newest) { fail('Ruffle did not load'); return; }
+  var player = window.RufflePlayer.newest().createPlayer();
+  player.style.width = '100%';
+  player.style.height = '100%';
+  document.getElementById('movie').appendChild(player);
+  var api = player.ruffle ? player.ruffle() : player;
+  var command = function (name, args) { post('fscommand\n' + name + '\n' + args); return true; };
+  if (api.addFSCommandHandler) api.addFSCommandHandler(command); else player.onFSCommand = command;
+  // The first frame drawn, then the picture may be taken: on the page's own
+  // clock Ruffle's animation frames at time 0 are run until it asks no more.
+  player.addEventListener('loadeddata', function () {
+    post('ready');
+    if (!window.rkStep) { loaded = true; if (hold) api.suspend(); done(); return; }
+    var rate = (api.metadata && api.metadata.frameRate) || 12;
+    window.rkStart(Math.ceil(1000 / rate));
+    // Some of Ruffle's frames after the start: the first frame ran and drew.
+    var seen = window.rkDelivered();
+    var start = function () {
+      if (window.rkDelivered() < seen + 3) { setTimeout(start, 1); return; }
+      loaded = true;
+      if (hold) api.suspend();
+      done();
+    };
+    start();
+  });
+  var loaded = false, hold = false;
+  window.rkPlay = function () { hold = false; if (loaded) api.resume(); };
+  window.rkStop = function () { hold = true; if (loaded) api.suspend(); };
+  // Ruffle's networking must be on for a movie's FSCommand calls to come
+  // out; opening addresses stays refused.
+  var config = {
+    url: 'rk-local://files/movie.swf', autoplay: 'on', unmuteOverlay: 'hidden', splashScreen: false,
+    contextMenu: 'off', letterbox: 'off', warnOnUnsupportedContent: false, showSwfDownload: false,
+    allowNetworking: 'all', openUrlMode: 'deny', allowScriptAccess: true, preferredRenderer: 'canvas',
+    scale: 'exactfit', forceScale: true, quality: 'high', logLevel: 'error', publicPath: 'rk-local://files/ruffle/',
+    polyfills: false, autoplayFallback: false
+  };
+  try {
+    var loading = api.load(config);
+    if (loading && loading.catch) loading.catch(function (e) { fail(String(e)); });
+  } catch (e) { fail(String(e)); }
+})();
+)";
+
+} // namespace
+
+bool RKSysFlashMovie::ReadHeader(const std::vector<uint8_t>& bytes, Header& header, std::string& why)
+{
+    if (bytes.size() < 8 + 1) {
+        why = "the file is too short for a Flash movie";
+        return false;
+    }
+    std::vector<uint8_t> body;
+    if (std::memcmp(bytes.data(), "FWS", 3) == 0) {
+        body.assign(bytes.begin() + 8, bytes.begin() + std::min(bytes.size(), 8 + kHeaderBytes));
+    } else if (std::memcmp(bytes.data(), "CWS", 3) == 0) {
+        body.resize(kHeaderBytes);
+        z_stream z{};
+        if (inflateInit(&z) != Z_OK) {
+            why = "zlib did not start";
+            return false;
+        }
+        z.next_in = const_cast<Bytef*>(bytes.data() + 8);
+        z.avail_in = uInt(std::min<size_t>(bytes.size() - 8, 1u << 20));
+        z.next_out = body.data();
+        z.avail_out = uInt(body.size());
+        const int answer = inflate(&z, Z_SYNC_FLUSH);
+        body.resize(body.size() - z.avail_out);
+        inflateEnd(&z);
+        if (answer != Z_OK && answer != Z_STREAM_END && answer != Z_BUF_ERROR) {
+            why = "the compressed movie's data is damaged";
+            return false;
+        }
+    } else if (std::memcmp(bytes.data(), "ZWS", 3) == 0) {
+        why = "movies compressed with LZMA are not read";
+        return false;
+    } else {
+        why = "not a Flash movie";
+        return false;
+    }
+    if (body.empty()) {
+        why = "the movie has no header";
+        return false;
+    }
+    const int n = body[0] >> 3;
+    size_t bit = 5;
+    const int32_t xmin = SignedBits(body.data(), body.size(), bit, n);
+    const int32_t xmax = SignedBits(body.data(), body.size(), bit, n);
+    const int32_t ymin = SignedBits(body.data(), body.size(), bit, n);
+    const int32_t ymax = SignedBits(body.data(), body.size(), bit, n);
+    const size_t at = (bit + 7) / 8;
+    if (at + 4 > body.size()) {
+        why = "the movie's header is cut short";
+        return false;
+    }
+    header.version = bytes[3];
+    header.width = xmax / 20 - xmin / 20;
+    header.height = ymax / 20 - ymin / 20;
+    header.frameRate = body[at + 1];
+    header.frameCount = body[at + 2] | body[at + 3] << 8;
+    if (header.width <= 0 || header.height <= 0 || header.width > 8192 || header.height > 8192) {
+        why = "the movie's size is out of range";
+        return false;
+    }
+    return true;
+}
+
+std::string RKSysFlashMovie::RuffleFolder(std::string& why)
+{
+    std::vector<std::string> candidates;
+    if (const char* named = std::getenv("RK_RUFFLE"); named && *named) {
+        candidates.push_back(named);
+    } else {
+        std::string program;
+        if (RKSysGetModuleFileName(program) && program.find('/') != std::string::npos)
+            candidates.push_back(program.substr(0, program.rfind('/') + 1) + "ruffle");
+#ifdef RK_RUFFLE_IN_BUILD
+        candidates.push_back(RK_RUFFLE_IN_BUILD);
+#endif
+    }
+    for (const std::string& folder : candidates)
+        if (ExistsFile(folder + "/ruffle.js"))
+            return folder;
+    why = "Ruffle's web build is not installed (scripts/install-deps puts it into the build)";
+    return "";
+}
+
+std::unique_ptr<RKSysFlashMovie> RKSysFlashMovie::Open(RKSysHWND parent, const std::vector<uint8_t>& movie,
+                                                       const Header& header, Events events, std::string& why)
+{
+    if (movie.size() > kMaxMovieSize) {
+        why = "the movie is too large";
+        return nullptr;
+    }
+    const std::string ruffle = RuffleFolder(why);
+    if (ruffle.empty())
+        return nullptr;
+    std::unique_ptr<RKSysFlashMovie> self(new RKSysFlashMovie);
+    self->m_header = header;
+    self->m_events = std::move(events);
+    self->m_virtual = RKSysIsVirtualClock();
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/rk-flash-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back(0);
+    if (!mkdtemp(name.data())) {
+        why = "no folder for the movie's page";
+        return nullptr;
+    }
+    self->m_folder = name.data();
+    char size[96];
+    std::snprintf(size, sizeof size, "width:%dpx;height:%dpx", int(header.width), int(header.height));
+    const std::string page =
+        std::string("<!DOCTYPE html><html data-rk-busy=\"1\"><head><meta charset=\"utf-8\"><style>html,body{margin:0;"
+                    "padding:0;overflow:hidden;background:#ffffff}#movie{") +
+        size + "}</style>" + (self->m_virtual ? std::string("<script>") + kVirtualClock + "</script>" : "") +
+        "<script src=\"rk-local://files/ruffle/ruffle.js\"></script></head><body><div id=\"movie\"></div>"
+        "<script src=\"rk-local://files/page.js\"></script></body></html>";
+    if (!WriteWhole(self->m_folder + "/movie.swf", movie.data(), movie.size()) ||
+        !WriteWhole(self->m_folder + "/index.html", page.data(), page.size()) ||
+        !WriteWhole(self->m_folder + "/page.js", kPage, std::strlen(kPage)) ||
+        symlink(ruffle.c_str(), (self->m_folder + "/ruffle").c_str()) != 0) {
+        why = "the movie's page could not be written";
+        return nullptr;
+    }
+    self->m_view = RKSysWebView::Create(parent, RKSysRect{0, 0, header.width, header.height}, why);
+    if (!self->m_view)
+        return nullptr;
+    RKSysFlashMovie* raw = self.get();
+    self->m_view->SetMessageHandler([raw](const std::string& text) { raw->OnPageText(text); });
+    self->m_view->ShareFolder(self->m_folder);
+    self->m_lastTick = RKSysTimeGetTime();
+    self->m_view->Navigate("rk-local://files/index.html");
+    return self;
+}
+
+RKSysFlashMovie::~RKSysFlashMovie()
+{
+    m_view.reset();
+    if (!m_folder.empty()) {
+        for (const char* f : {"/movie.swf", "/index.html", "/page.js", "/ruffle"})
+            unlink((m_folder + f).c_str());
+        rmdir(m_folder.c_str());
+    }
+}
+
+void RKSysFlashMovie::OnPageText(const std::string& text)
+{
+    const size_t first = text.find('\n');
+    const std::string kind = text.substr(0, first);
+    std::string a, b;
+    if (first != std::string::npos) {
+        const std::string rest = text.substr(first + 1);
+        const size_t second = rest.find('\n');
+        a = rest.substr(0, second);
+        if (second != std::string::npos)
+            b = rest.substr(second + 1);
+    }
+    if (kind == "ready") {
+        m_ready = true;
+        m_lastTick = RKSysTimeGetTime();
+        // Stopped before the movie came: it holds its first frame.
+        if (!m_playing)
+            m_view->RunScript("window.rkStop && window.rkStop();");
+    } else if (kind == "failed") {
+        if (m_failed)
+            return;
+        m_failed = true;
+        m_playing = false;
+    } else if (kind == "note") {
+        RKSysOutputDebugString(("Flash movie: " + a + "\n").c_str());
+        return;
+    } else if (kind != "fscommand") {
+        return;
+    }
+    if (m_events)
+        m_events(kind, a, b);
+}
+
+void RKSysFlashMovie::Play()
+{
+    if (m_failed || m_playing)
+        return;
+    m_playing = true;
+    m_lastTick = RKSysTimeGetTime();
+    m_view->RunScript("window.rkPlay && window.rkPlay();");
+}
+
+void RKSysFlashMovie::Stop()
+{
+    if (!m_playing)
+        return;
+    Advance();
+    m_playing = false;
+    if (m_ready)
+        m_view->RunScript("window.rkStop && window.rkStop();");
+}
+
+int32_t RKSysFlashMovie::GetFrame() const
+{
+    if (m_header.frameCount <= 0 || m_header.frameRate <= 0)
+        return 0;
+    return int32_t((m_playedMs * m_header.frameRate / 1000) % m_header.frameCount);
+}
+
+void RKSysFlashMovie::Advance()
+{
+    const uint32_t now = RKSysTimeGetTime();
+    if (!m_playing || !m_ready || m_failed) {
+        m_lastTick = now;
+        return;
+    }
+    const uint32_t passed = now - m_lastTick;
+    if (!passed)
+        return;
+    m_lastTick = now;
+    m_playedMs += passed;
+    if (m_virtual)
+        m_view->RunScript("window.rkStep && window.rkStep(" + std::to_string(m_playedMs) + ");");
+}
+
+bool RKSysFlashMovie::GetPicture(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height)
+{
+    return m_view && m_view->GetPicture(pixels, width, height);
+}
