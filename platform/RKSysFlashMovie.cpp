@@ -192,12 +192,17 @@ std::string RKSysFlashMovie::RuffleFolder(std::string& why)
     if (const char* named = std::getenv("RK_RUFFLE"); named && *named) {
         candidates.push_back(named);
     } else {
+        // Beside the program, or where scripts/install-ruffle puts it in the
+        // build tree the program was built in (a folder or three above it).
         std::string program;
-        if (RKSysGetModuleFileName(program) && program.find('/') != std::string::npos)
-            candidates.push_back(program.substr(0, program.rfind('/') + 1) + "ruffle");
-#ifdef RK_RUFFLE_IN_BUILD
-        candidates.push_back(RK_RUFFLE_IN_BUILD);
-#endif
+        if (RKSysGetModuleFileName(program) && program.find('/') != std::string::npos) {
+            std::string folder = program.substr(0, program.rfind('/'));
+            candidates.push_back(folder + "/ruffle");
+            for (int up = 0; up < 4 && !folder.empty(); ++up) {
+                candidates.push_back(folder + "/ruffle/node_modules/@ruffle-rs/ruffle");
+                folder = folder.substr(0, folder.rfind('/') == std::string::npos ? 0 : folder.rfind('/'));
+            }
+        }
     }
     for (const std::string& folder : candidates)
         if (ExistsFile(folder + "/ruffle.js"))
