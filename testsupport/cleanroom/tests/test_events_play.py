@@ -631,9 +631,13 @@ class PlayedWithDatabase(unittest.TestCase):
             f.write("[cleanroom]\nDriver=SQLite3\nDatabase=%s\n" % db)
         self.env = {"ODBCSYSINI": self.dir, "ODBCINI": os.path.join(self.dir, "odbc.ini")}
 
-    # The player's connection reaches the driver manager without its data
-    # source (IM002; neither odbc.ini nor a .dsn file is opened), for this
-    # writer's records and tools/plxwrite's alike; kept as a known failure.
+    # The manager connects with the publication's connection string for the
+    # action's data source: a data source the publication does not list
+    # gives an empty string, which the driver manager refuses (IM002). The
+    # publication lists the data source here, as its author's tool does.
+    # The driver is then reached, but answers the open with
+    # "HY000 [SQLite]out of memory" where isql reads the same data source:
+    # kept as a known failure until that is settled.
     @unittest.expectedFailure
     def test_open_move_count(self):
         import os
@@ -648,8 +652,11 @@ class PlayedWithDatabase(unittest.TestCase):
         old = {k: os.environ.get(k) for k in self.env}
         os.environ.update(self.env)
         try:
-            run = run_player(E.write_publication_with_events(two_pages(events, variables=[
-                ("n", "", 0, 0), ("p", 0.0, 0, 0), ("count", 0.0, 0, 0), ("DATABASE_ERROR_MESSAGE", "", 0, 0)])), ["1000 quit"])
+            pub = two_pages(events, variables=[
+                ("n", "", 0, 0), ("p", 0.0, 0, 0), ("count", 0.0, 0, 0), ("DATABASE_ERROR_MESSAGE", "", 0, 0)])
+            pub.props["databases"] = [{"key": "DSN=cleanroom", "connection": "DSN=cleanroom;", "flag": 0,
+                                       "user": "", "password": "", "folder": ""}]
+            run = run_player(E.write_publication_with_events(pub), ["1000 quit"])
         finally:
             for k, v in old.items():
                 if v is None:
