@@ -635,14 +635,12 @@ class PlayedWithDatabase(unittest.TestCase):
     # action's data source: a data source the publication does not list
     # gives an empty string, which the driver manager refuses (IM002). The
     # publication lists the data source here, as its author's tool does.
-    # The driver is then reached, but answers the open with
-    # "HY000 [SQLite]out of memory" where isql reads the same data source:
-    # kept as a known failure until that is settled.
-    @unittest.expectedFailure
+    # The query template is taken line by line, each with its line feed, and
+    # text after the last line feed is dropped: the query ends in one.
     def test_open_move_count(self):
         import os
         db = lambda op, **kw: dict({"kind": "database", "op": op, "connection": "DSN=cleanroom",
-                                    "query": "SELECT name, points FROM t ORDER BY points",
+                                    "query": "SELECT name, points FROM t ORDER BY points\n",
                                     "recordset": "rs", "readonly": 1, "result": "count",
                                     "bindings": [{"column": "name", "table": "", "variable": "n"},
                                                  {"column": "points", "table": "", "variable": "p"}]}, **kw)
