@@ -419,6 +419,32 @@ class PlayedOnObjects(unittest.TestCase):
         self.assertEqual(run.trace, "shownboxpage")
 
 
+class PlayedButtonState(unittest.TestCase):
+    """A button-state condition on toggle buttons from this reading's button
+    writer: on for a button initially down, and following the clicks."""
+
+    def test_toggle_buttons(self):
+        from cleanroom import kinds  # registers the button kind
+        from cleanroom import objects as O
+
+        def state(code, label):
+            return {"kind": "condition", "source": 3, "object": code, "cases": [
+                {"pairs": [((2, True), (1, None))], "actions": [trace(label + "on;")]},
+                {"pairs": [((2, False), (1, None))], "actions": [trace(label + "off;")]}]}
+
+        both = [state((1, 2, 3), "D"), state((1, 2, 4), "U"),
+                {"kind": "script", "text": 'Debug.trace(Down.GetState() + "," + Up.GetState() + ";")'}]
+        pub = two_pages([on_start({"kind": "delay", "delay": 100}, *both, {"kind": "delay", "delay": 600}, *both)])
+        pub.chapters[0].pages[0].objects = [
+            O.PlacedObject((1, 2, 3), "Down", {"rect": (0, 0, 50, 20), "button_kind": 1, "initially_down": 1}),
+            O.PlacedObject((1, 2, 4), "Up", {"rect": (0, 30, 50, 50), "button_kind": 1})]
+        # each button clicked once between the two readings
+        run = run_player(E.write_publication_with_events(pub, write_object=O.write_any),
+                         ["300 click left 25 40", "400 click left 25 10", "1200 quit"])
+        self.assertEqual(run.status, 0, run.stderr)
+        self.assertEqual(run.trace, "Don;Uoff;true,false;Doff;Uon;false,true;")
+
+
 class PlayedDataAndSystemActions(unittest.TestCase):
     """Clock, variable math, text info, file, registry, report, snapshot and
     custom actions, each showing its effect in the trace or in a file."""
