@@ -170,11 +170,17 @@ void PLXDIBImage::CreateSurface(RKInterfacePtr<IRKGfxSurface>& out, IRKGfxSessio
             } catch (const RKGfxSurfaceInitFailedException&) {
                 return;
             }
-            // A straight copy of the same size: the picture's own pixels.
-            RKGfxDC* dc = made->GetDC(false);
-            if (dc)
-                m_baseSurface->DrawToDC(dc, r, RKRect(0, 0, r.Width(), r.Height()));
-            made->ReleaseDC();
+            // A straight copy of the same size, DC to DC in surface
+            // coordinates: the surface kinds the sessions make have no
+            // drawing of their own into a DC, only the DIB kind does.
+            RKGfxDC* from = m_baseSurface->GetDC(false);
+            RKGfxDC* to = made->GetDC(false);
+            if (from && to)
+                from->Blt(to, r, r);
+            if (to)
+                made->ReleaseDC();
+            if (from)
+                m_baseSurface->ReleaseDC();
             if (alpha)
                 CopyAlpha(m_baseSurface.Get(), made.Get(), r);
             m_converted[slot] = made;

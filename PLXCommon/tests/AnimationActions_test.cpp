@@ -40,7 +40,7 @@ TEST(AnimationActions, RecordsTheirTimingAndOwnFields)
     }
     {
         PLXWrittenFolder folder(0x05000110, "  animation 3/57/0 x 100 y -50\n    common target 1/3/4 action 31 easing 2 "
-                                            "duration 500 repeat 1 count 3 endmode 1\n");
+                                            "duration 500 repeatmode 1 count 3 endmode 1\n");
         PLXAnimationMoveAction a;
         a.Read(folder.File());
         EXPECT_EQ(a.GetDistanceX(), 100);

@@ -141,7 +141,7 @@ TEST(AnimationKindsRun, ABounceHitsFourWallsAndTravelsBackAsTheModelDoes)
 {
     // Speed 10 at 60 degrees from straight up; four hits, then the way back.
     const std::string action = "                      animation 3/62/1 distance 10 angle 60\n"
-                               "                        common target 1/3/7 action 44 repeat 1 count 4 endmode 1\n";
+                               "                        common target 1/3/7 action 44 repeatmode 1 count 4 endmode 1\n";
     AnimationKindsRunParts::FollowsTheModel(action, "bounce 10 60 4 1", 6000);
 }
 

@@ -41,7 +41,7 @@ std::string Description()
     // Right 100 in each of three passes of 400 ms.
     const std::string move = "                    event 3/0/1 name \"move\"\n"
                              "                      animation 3/57/1 x 100 y 0\n"
-                             "                        common target 1/3/7 action 31 easing 1 duration 400 repeat 1 count 3\n"
+                             "                        common target 1/3/7 action 31 easing 1 duration 400 repeatmode 1 count 3\n"
                              "                      trigger 3/22/1\n";
     return PLXTestTimedPageHead(
            "          event 3/0/2 name \"halt\"\n"
@@ -104,7 +104,7 @@ TEST(AnimationSyncRun, APerspectiveTiltNeverStartsReversedAndTravelsBackAsThePas
     // Two passes of 300 ms, each travelling back, stored to start reversed.
     const std::string tilt = "                    event 3/0/1 name \"tilt\"\n"
                              "                      animation 3/59/1 x 600 y -400\n"
-                             "                        common target 1/3/7 action 37 duration 300 repeat 1 count 2"
+                             "                        common target 1/3/7 action 37 duration 300 repeatmode 1 count 2"
                              " endmode 1 reversed 1\n"
                              "                      scriptaction 3/48/5 text \"" +
                              PLXTestTraceSince("tilted") +

@@ -243,8 +243,11 @@ def r_addr(r, version):
 
 # ------------------------------------------------------------ image settings
 
-DEFAULT_IMAGE_SETTINGS = {"rect": (0, 0, 0, 0), "placement": 0, "mode": 0, "colour": None,
-                          "palette": None, "variant": 0, "tolerance": 0}
+# A new request's settings: the source rectangle unset (0, 0, -1, -1),
+# placement 1, variant 1, magenta as the transparent colour. A stored record
+# that ends inside the rectangle reads its missing values as 0 instead.
+DEFAULT_IMAGE_SETTINGS = {"rect": (0, 0, -1, -1), "placement": 1, "mode": 0, "colour": 0x00FF00FF,
+                          "palette": 0, "variant": 1, "tolerance": 0}
 
 
 def w_image_settings(w, s=None, version=DEFAULT_VERSION):
@@ -253,9 +256,9 @@ def w_image_settings(w, s=None, version=DEFAULT_VERSION):
         w.i32(v)
     w.u8(s["placement"]).u8(s["mode"])
     if s["mode"] == 1:
-        w.u32(s["colour"] or 0)
+        w.u32(s["colour"])
     elif s["mode"] == 2:
-        w.u8(s["palette"] or 0)
+        w.u8(s["palette"])
     w.u8(s["variant"])
     if version >= V_TOLERANCE:
         w.u8(s["tolerance"])

@@ -484,8 +484,8 @@ def code8_key(w):
     return pack_code(w.head_code(), w.line)
 
 
-def action_fields(w):
-    w.value("target", "code", ZERO)
+def action_fields(w, target=ZERO):
+    w.value("target", "code", target)
     code = w.value("action", "i32", 0)
     w.value("view", "code", ZERO)
     w.value("page", "code", ZERO)

@@ -134,13 +134,14 @@ rc.FIELD_LISTS["clock"] = clock
 
 def _animation_timing(w):
     """The nested "Action" record: the object-action fields, then the timing of every animation
-    kind."""
-    rc.action_fields(w)
+    kind. A new animation aims at its host, (0, 0, 17), replaced by the host's code when attached."""
+    rc.action_fields(w, target=(0, 0, 17))
     w.value("absolute", "i16", 0)
     w.value("easing", "i32", 1)
     w.value("duration", "i32", 1000)
     w.value("speed", "i32", 1)
-    w.value("repeat", "i16", 0)
+    # Not "repeat" (a line that begins with it repeats lines) nor "end" (cuts a record).
+    w.value("repeatmode", "i16", 0)
     w.value("count", "i16", 2)
     w.value("endmode", "i16", 0)
     w.value("timing", "u8", 1)
@@ -150,7 +151,7 @@ def _animation_timing(w):
 
 # The own fields of the animation kinds by class id: (name, type, value of a new action).
 _ANIMATION_FIELDS = {
-    55: [("path", "code", (0, 0, 0)), ("turn", "u8", 0), ("start", "i32", 0), ("end", "i32", 100000),
+    55: [("path", "code", (0, 0, 0)), ("turn", "u8", 0), ("start", "i32", 0), ("endpos", "i32", 100000),
          ("text", "str", b"")],
     56: [("angle", "i32", 90), ("flag", "u8", 0)],
     57: [("x", "i32", 0), ("y", "i32", 0)],
@@ -166,8 +167,8 @@ _ANIMATION_FIELDS = {
 def animation(w):
     """An animation action (3/55 path, 3/56 rotate, 3/57 move, 3/58 shear, 3/59 perspective, 3/60 scale,
     3/61 fade, 3/62 bounce, 3/63 reset, 3/81 turtle): the nested `common` record ("Action": target, action,
-    view, page, parameter, absolute, easing, duration, speed, repeat, count, endmode, timing,
-    notify, reversed), then the kind's own fields (path: path turn start end text; rotate angle flag; move, shear, perspective
+    view, page, parameter, absolute, easing, duration, speed, repeatmode, count, endmode, timing,
+    notify, reversed), then the kind's own fields (path: path turn start endpos text; rotate angle flag; move, shear, perspective
     and scale x y; fade value direction; bounce distance angle; reset mask; turtle: `count` and its
     `step` lines)."""
     cls = w.head_code()[1] if w.head else 57

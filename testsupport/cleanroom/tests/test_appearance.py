@@ -446,16 +446,23 @@ class Played(unittest.TestCase):
             version=0x05000039), 71, 0x05000039)
         self.assertAlmostEqual(old["view_a"], 1.0, places=5)
 
-    @unittest.expectedFailure
     def test_graduated_fill(self):
-        # A two-colour fill from white to black along the x axis: the left
-        # edge is near white, the right edge near black.
-        run = self.play([box(5, (10, 10, 110, 60), look(1, {
-            "element": "background", "type": 3, "shape": 0, "angle": 0,
-            "colours": [0xFFFFFF, 0x000000], "positions": [0, 255]}))])
-        left, right = run.pixel(0, 11, 35), run.pixel(0, 108, 35)
-        self.assertNotEqual(left, right)
-
+        # A linear fill from white to black. The fill turns its angle a
+        # quarter back (b = a + 270): angle 90 runs left to right, angle 0
+        # bottom to top (b = 270 reverses it, the first colour at the bottom).
+        # The box spans x 10..110 and y 10..60.
+        cases = [
+            (90, (12, 35), (107, 35)),   # left near white, right near black
+            (0, (60, 57), (60, 12)),     # bottom near white, top near black
+        ]
+        for angle, white_at, black_at in cases:
+            with self.subTest(angle=angle):
+                run = self.play([box(5, (10, 10, 110, 60), look(1, {
+                    "element": "background", "type": 3, "shape": 0, "angle": angle,
+                    "colours": [0xFFFFFF, 0x000000], "positions": [0, 255]}))])
+                white, black = run.pixel(0, *white_at), run.pixel(0, *black_at)
+                self.assertTrue(all(c >= 220 for c in white), (white, black))
+                self.assertTrue(all(c <= 35 for c in black), (white, black))
 
 if __name__ == "__main__":
     unittest.main()

@@ -126,6 +126,14 @@ ACTION_CASES = [
      {"kind": "anim-rotate", "action": 27, "duration": 400, "angle": 90}),
     ("animation 3/61/0\n  common\n    action 43\n  value 500\n  direction 1",
      {"kind": "anim-fade", "action": 43, "amount": 500, "direction": 1}),
+    # A new animation aims at its host; its repeat kind and a path's end
+    # position can be given, each on a line of its own.
+    ("animation 3/57/0\n  common\n    action 31\n    repeatmode 2\n  x 1",
+     {"kind": "anim-move", "target": (0, 0, 17), "repeat_kind": 2, "dx": 1}),
+    ("animation 3/55/0\n  common\n    action 35\n  start 100\n  endpos 50000",
+     {"kind": "anim-path", "target": (0, 0, 17), "start": 100, "end": 50000}),
+    ("soundaction 3/4/0\n  target 1/7/2\n  action 330\n  start 10\n  endpos 900",
+     {"kind": "sound", "action": 330, "start": 10, "end": 900}),
 ]
 
 TRIGGER_CASES = [
@@ -307,10 +315,8 @@ class BuildTreePublications(unittest.TestCase):
             self.skipTest("no writer-made publications in %s" % build)
         return [p for p in found if "damaged" not in os.path.basename(p)]
 
-    # What the strict reading finds in the writer-made fixtures: the sound
-    # publication stores its mouse trigger's 16-bit event word in 4 bytes
-    # (the player reads the first two and passes over the rest).
-    KNOWN = {"sound-publication": ["2 data bytes of the mouse trigger left unread"]}
+    # What the strict reading finds in the writer-made fixtures, by stem.
+    KNOWN = {}
 
     def test_page_event_lists(self):
         import os

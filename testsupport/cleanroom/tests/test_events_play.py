@@ -419,6 +419,32 @@ class PlayedOnObjects(unittest.TestCase):
         self.assertEqual(run.trace, "shownboxpage")
 
 
+class PlayedButtonState(unittest.TestCase):
+    """A button-state condition on toggle buttons from this reading's button
+    writer: on for a button initially down, and following the clicks."""
+
+    def test_toggle_buttons(self):
+        from cleanroom import kinds  # registers the button kind
+        from cleanroom import objects as O
+
+        def state(code, label):
+            return {"kind": "condition", "source": 3, "object": code, "cases": [
+                {"pairs": [((2, True), (1, None))], "actions": [trace(label + "on;")]},
+                {"pairs": [((2, False), (1, None))], "actions": [trace(label + "off;")]}]}
+
+        both = [state((1, 2, 3), "D"), state((1, 2, 4), "U"),
+                {"kind": "script", "text": 'Debug.trace(Down.GetState() + "," + Up.GetState() + ";")'}]
+        pub = two_pages([on_start({"kind": "delay", "delay": 100}, *both, {"kind": "delay", "delay": 600}, *both)])
+        pub.chapters[0].pages[0].objects = [
+            O.PlacedObject((1, 2, 3), "Down", {"rect": (0, 0, 50, 20), "button_kind": 1, "initially_down": 1}),
+            O.PlacedObject((1, 2, 4), "Up", {"rect": (0, 30, 50, 50), "button_kind": 1})]
+        # each button clicked once between the two readings
+        run = run_player(E.write_publication_with_events(pub, write_object=O.write_any),
+                         ["300 click left 25 40", "400 click left 25 10", "1200 quit"])
+        self.assertEqual(run.status, 0, run.stderr)
+        self.assertEqual(run.trace, "Don;Uoff;true,false;Doff;Uon;false,true;")
+
+
 class PlayedDataAndSystemActions(unittest.TestCase):
     """Clock, variable math, text info, file, registry, report, snapshot and
     custom actions, each showing its effect in the trace or in a file."""
@@ -631,14 +657,16 @@ class PlayedWithDatabase(unittest.TestCase):
             f.write("[cleanroom]\nDriver=SQLite3\nDatabase=%s\n" % db)
         self.env = {"ODBCSYSINI": self.dir, "ODBCINI": os.path.join(self.dir, "odbc.ini")}
 
-    # The player's connection reaches the driver manager without its data
-    # source (IM002; neither odbc.ini nor a .dsn file is opened), for this
-    # writer's records and tools/plxwrite's alike; kept as a known failure.
-    @unittest.expectedFailure
+    # The manager connects with the publication's connection string for the
+    # action's data source: a data source the publication does not list
+    # gives an empty string, which the driver manager refuses (IM002). The
+    # publication lists the data source here, as its author's tool does.
+    # The query template is taken line by line, each with its line feed, and
+    # text after the last line feed is dropped: the query ends in one.
     def test_open_move_count(self):
         import os
         db = lambda op, **kw: dict({"kind": "database", "op": op, "connection": "DSN=cleanroom",
-                                    "query": "SELECT name, points FROM t ORDER BY points",
+                                    "query": "SELECT name, points FROM t ORDER BY points\n",
                                     "recordset": "rs", "readonly": 1, "result": "count",
                                     "bindings": [{"column": "name", "table": "", "variable": "n"},
                                                  {"column": "points", "table": "", "variable": "p"}]}, **kw)
@@ -648,8 +676,11 @@ class PlayedWithDatabase(unittest.TestCase):
         old = {k: os.environ.get(k) for k in self.env}
         os.environ.update(self.env)
         try:
-            run = run_player(E.write_publication_with_events(two_pages(events, variables=[
-                ("n", "", 0, 0), ("p", 0.0, 0, 0), ("count", 0.0, 0, 0), ("DATABASE_ERROR_MESSAGE", "", 0, 0)])), ["1000 quit"])
+            pub = two_pages(events, variables=[
+                ("n", "", 0, 0), ("p", 0.0, 0, 0), ("count", 0.0, 0, 0), ("DATABASE_ERROR_MESSAGE", "", 0, 0)])
+            pub.props["databases"] = [{"key": "DSN=cleanroom", "connection": "DSN=cleanroom;", "flag": 0,
+                                       "user": "", "password": "", "folder": ""}]
+            run = run_player(E.write_publication_with_events(pub), ["1000 quit"])
         finally:
             for k, v in old.items():
                 if v is None:

@@ -102,16 +102,19 @@ class Played(unittest.TestCase):
         self.assertEqual([run.pixel(0, 100 + dx, 25) for dx in (2, 10)], [YELLOW, YELLOW])
         self.assertEqual([run.pixel(0, 100 + dx, 25) for dx in (22, 38)], [GREY, GREY])
 
-    # A source rectangle of the yellow half shows a black rectangle of its
-    # size: the part of the picture it names is not copied. Known failure.
-    @unittest.expectedFailure
     def test_source_rectangle(self):
-        run = picture_page([picture_object(7, 200, 20, src_left=0, src_top=0, src_right=20, src_bottom=30)],
-                           {20: I.write_plxi([((0, 0, 40, 30), halves(40, 30))])})
-        self.assertEqual(run.status, 0, run.stderr)
-        row = [run.pixel(0, x, 25) for x in range(200, 240)]
-        self.assertIn(YELLOW, row)
-        self.assertNotIn(BLUE, row)
+        # A source rectangle shows only the part of the picture it names:
+        # the yellow half, or the blue one.
+        for src, shown, hidden in (((0, 0, 20, 30), YELLOW, BLUE), ((20, 0, 40, 30), BLUE, YELLOW)):
+            with self.subTest(src=src):
+                run = picture_page([picture_object(7, 200, 20, src_left=src[0], src_top=src[1], src_right=src[2],
+                                                   src_bottom=src[3])],
+                                   {20: I.write_plxi([((0, 0, 40, 30), halves(40, 30))])})
+                self.assertEqual(run.status, 0, run.stderr)
+                row = [run.pixel(0, x, 25) for x in range(200, 240)]
+                self.assertIn(shown, row)
+                self.assertNotIn(hidden, row)
+                self.assertNotIn((0, 0, 0), row)
 
     def test_internal_pictures_shown_by_image_elements(self):
         def picture_box(unique, x0, number):

@@ -29,6 +29,17 @@ def page(unique, colour, **props):
 
 
 class RoundTrip(unittest.TestCase):
+    def test_new_image_settings(self):
+        # Settings left unsaid are a new request's: the source rectangle
+        # unset, placement 1, variant 1.
+        import struct
+        from cleanroom.container import DataReader, DataWriter
+        w = DataWriter()
+        c.w_image_settings(w, None, 0x05000050)
+        self.assertEqual(w.bytes(), struct.pack("<4iBBBB", 0, 0, -1, -1, 1, 0, 1, 0))
+        s = c.r_image_settings(DataReader(w.bytes()), 0x05000050)
+        self.assertEqual((s["rect"], s["placement"], s["variant"]), ((0, 0, -1, -1), 1, 1))
+
     def test_every_field_comes_back(self):
         for version in (0x05000050, 0x05000110):
             with self.subTest(version=hex(version)):
