@@ -10,6 +10,7 @@
 
 #include "PLXCommon/Files/PLXFileAccess.h"
 #include "PLXCommon/Files/PLXFileManager.h"
+#include "PLXCommon/Player/PLXPlayer.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/Script/PLXScriptVariableSubstitution.h"
 #include "platform/RKSysPath.h"
@@ -115,8 +116,10 @@ FILE* PLXTextFileManager::OpenStream(const char* path, bool read, bool write, bo
             return nullptr;
         return std::fopen(native.c_str(), "rb");
     }
-    // Writing goes only where the reader allows it, to the very file checked.
-    if (!PLXFileAccess::MayWrite(path, 0, &native))
+    // Writing goes only where the reader allows it, to the very file checked;
+    // the question goes over the publication's window, where the reader sees it.
+    PLXPlayer* player = PLXPlayer::GetCurrentPlayer();
+    if (!PLXFileAccess::MayWrite(path, player ? player->GetReaderWindow() : 0, &native))
         return nullptr;
     if (createFolders)
         RKDirectoryBuilder::CreateFolders(native.c_str());

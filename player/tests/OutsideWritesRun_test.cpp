@@ -1,8 +1,8 @@
 // What a publication names outside its own folders, played headless: a
-// saved state and a report file are written there only after the reader
-// says Yes in the box that names the file, a link planted where a report
-// goes is not followed, and a link action that opens a local file asks
-// first while a web address opens at once. The reader's keys are scripted;
+// saved state, a report file and a script's text file are written there only
+// after the reader says Yes in the box that names the file, a link planted
+// where a report goes is not followed, and a link action that opens a local
+// file asks first while a web address opens at once. The reader's keys are scripted;
 // the fake opener on PATH writes its arguments.
 #include <gtest/gtest.h>
 
@@ -166,3 +166,32 @@ TEST(OutsideWritesRun, ALinkActionAsksBeforeTheOpenerGetsALocalFile)
 }
 
 } // namespace OutsideWritesRunTest
+
+TEST(OutsideWritesRun, AScriptsTextFileOutsideIsWrittenOnlyAfterYesInTheBox)
+{
+    using namespace OutsideWritesRunTest;
+    struct Case {
+        const char* name;
+        const char* keys;
+        bool written;
+    } cases[] = {
+        {"No", "300 key 0x4E\n", false},
+        {"Yes", "300 key 0x59\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RKTestTempDir dir;
+        RKTestPlayerOptions options = Options(dir, c.keys);
+        const std::string target = dir / "other/notes.txt";
+        const std::string script = "var f = OpenFile('" + target + "', true); if (f) { f.WriteLine('line'); f.Close(); }"
+                                   " Debug.trace('done\\n');";
+        RKTestPlayerResult run = RKTestRunPlayerOnDescription(ScriptPage(script), options);
+        ASSERT_FALSE(run.timedOut);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.trace, "done\n");
+        if (c.written)
+            EXPECT_NE(FileText(target).find("line"), std::string::npos);
+        else
+            EXPECT_FALSE(Exists(target) && !FileText(target).empty());
+    }
+}
