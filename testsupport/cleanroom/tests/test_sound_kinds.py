@@ -1,0 +1,209 @@
+"""The MIDI sequence and CD audio objects' own fields, written and read
+independently and played headless: what each field does is heard in the
+player's mixed sound (a General MIDI sound font, a disc's tracks in a
+folder) and seen in the trace of the synchronisation events."""
+
+import os
+import tempfile
+import unittest
+
+from cleanroom import events as E
+from cleanroom import images as I
+from cleanroom import objects as O
+from cleanroom import publication as P
+from cleanroom import sound as S
+from cleanroom.container import Folder, FolderReader, FormatError
+from cleanroom.run import player_path
+
+PLAY_WHEN_SHOWN, STOP_ON_DETACH = 0x02, 0x20
+# two notes: A from 0 to 400 ms, C from 600 to 1000 ms
+TUNE = [(0, 400, 69, 110), (600, 1000, 72, 110)]
+# the disc: three tracks of 400, 700 and 300 ms
+TRACKS = [(400, 440), (700, 660), (300, 880)]
+
+
+def two_pages(objects, events):
+    one = P.Page(1, "One", {"background": 0x808080, "rect": (0, 0, 320, 200), "events": list(events)},
+                 objects=objects)
+    two = P.Page(2, "Two", {"background": 0xFF0000, "rect": (0, 0, 320, 200)})
+    return P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
+                         version=0x05000050,
+                         chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
+                                             pages=[one, two])])
+
+
+def sync_events(source):
+    def one(event, text):
+        return {"name": text, "triggers": [{"kind": "sync", "event": event, "source": source}],
+                "actions": [{"kind": "script", "text": 'Debug.trace("%s")' % text}]}
+    return [one(700, "start;"), one(701, "end;")]
+
+
+def goto_two_after(ms):
+    return {"name": "leave", "triggers": [{"kind": "autostart"}],
+            "actions": [{"kind": "delay", "delay": ms},
+                        {"kind": "goto", "target": (0, 0, 1), "action": 101, "second": (0, 0, 0),
+                         "dest": (0, 4, 2)}]}
+
+
+def onsets(levels, step, quiet=150, loud=400):
+    """Times (ms) where the level rises from quiet to loud."""
+    out, silent = [], True
+    for i, v in enumerate(levels):
+        if silent and v >= loud:
+            out.append(i * step)
+            silent = False
+        elif v < quiet:
+            silent = True
+    return out
+
+
+class RoundTrip(unittest.TestCase):
+    def test_fields_and_their_defaults(self):
+        want = {"flags": 0x1A, "play_count": 3, "start": 250, "end": 900, "volume": 70, "fade_in": 40,
+                "fade_out": 60}
+        for name, write, read, extra in (("MIDI", S.w_midi_props, S.r_midi_props, {"midi": S.midi_resource(31)}),
+                                         ("CD", S.w_cd_props, S.r_cd_props, {})):
+            with self.subTest(name):
+                sets = Folder()
+                write(sets, dict(want, **extra), 0x05000050)
+                got = read(FolderReader(sets.to_bytes()), 0x05000050)
+                self.assertEqual({k: got[k] for k in want}, want)
+                if extra:
+                    self.assertEqual((got["midi"]["number"], got["midi"]["type"]), (31, S.MIDI_TYPE))
+                # a record that ends after the play count keeps the defaults
+                sets = Folder()
+                write(sets, dict(want, cut_before=("start",), **extra), 0x05000050)
+                got = read(FolderReader(sets.to_bytes()), 0x05000050)
+                self.assertEqual((got["start"], got["end"], got["volume"], got["fade_in"], got["fade_out"]),
+                                 (0, -1, 100, 0, 0))
+
+    def test_a_midi_record_without_its_resource_is_refused(self):
+        sets = Folder()
+        rec = sets.add(None)
+        S._w_sound_level(rec, dict(S.SOUND_NEW), 0x05000050)
+        with self.assertRaisesRegex(FormatError, "MIDI resource"):
+            S.r_midi_props(FolderReader(sets.to_bytes()), 0x05000050)
+
+
+@unittest.skipUnless(os.path.exists(player_path()), "the player program is not built")
+class PlayedMidi(unittest.TestCase):
+    def play(self, quit_at=2000, leave_at=None, **fields):
+        obj = O.PlacedObject((2, 1, 4), "tune", dict({"midi": S.midi_resource(30), "flags": 0x22}, **fields))
+        events = sync_events((2, 1, 4)) + ([goto_two_after(leave_at)] if leave_at else [])
+        raw = I.add_resources(E.write_publication_with_events(two_pages([obj], events),
+                                                              write_object=S.write_sound_object),
+                              {30: S.midi_file(TUNE)})
+        run, audio = S.run_with_audio(raw, ["%d quit" % quit_at])
+        self.assertEqual(run.status, 0, run.stderr)
+        return run, S.levels(audio, 50)
+
+    def test_fields_as_heard(self):
+        _, full = self.play()
+        self.assertEqual(onsets(full, 50), [0, 600])
+        peak = max(full)
+        cases = [
+            # (fields, the notes' onsets, check of the levels, trace)
+            ({"flags": STOP_ON_DETACH}, [], None, ""),
+            ({"volume": 0}, [], None, "start;end;"),
+            ({"volume": 50}, [0, 600], lambda lv: abs(max(lv) / peak - 0.5) < 0.1, "start;end;"),
+            ({"fade_in": 600}, [600], lambda lv: lv[0] < 0.3 * peak and max(lv[12:16]) > 0.9 * peak, "start;end;"),
+            ({"fade_out": 500}, [0, 600], lambda lv: max(lv[16:19]) < 0.6 * max(full[16:19]), "start;end;"),
+            ({"start": 200}, [200], None, "start;end;"),
+        ]
+        for fields, notes, check, trace in cases:
+            with self.subTest(**fields):
+                run, lv = self.play(**fields)
+                self.assertEqual(onsets(lv, 50), notes, lv[:24])
+                if check:
+                    self.assertTrue(check(lv), lv[:24])
+                self.assertEqual(run.trace, trace)
+
+    def test_leaving_the_page_stops_it_only_with_its_flag(self):
+        _, lv = self.play(leave_at=300, flags=PLAY_WHEN_SHOWN | STOP_ON_DETACH)
+        self.assertEqual(onsets(lv, 50), [0])
+        self.assertEqual(max(lv[8:]), 0)
+        _, lv = self.play(leave_at=300, flags=PLAY_WHEN_SHOWN)
+        self.assertEqual(onsets(lv, 50), [0, 600])
+
+    # The MIDI reader seeks by dropping the events before the start and
+    # stops seeking only once an event at or after it has been taken, with
+    # delta 0: the silence between the start and the next event is lost.
+    # Here the start is 500 and the note at 600 must sound 100 ms in.
+    @unittest.expectedFailure
+    def test_a_start_between_notes_keeps_the_silence_before_the_next(self):
+        _, lv = self.play(start=500)
+        self.assertEqual(onsets(lv, 50), [100], lv[:24])
+
+    # The reader ends its fill with -103 once past the end time, and the
+    # buffer filled so far is then not sent (a non-zero result ends the
+    # refill pass before the send): an end of 500 ms plays nothing at all,
+    # where the first note (0-400 ms) lies wholly before it.
+    @unittest.expectedFailure
+    def test_an_end_time_keeps_the_music_before_it(self):
+        _, lv = self.play(end=500)
+        self.assertEqual(onsets(lv, 50), [0], lv[:24])
+
+
+@unittest.skipUnless(os.path.exists(player_path()), "the player program is not built")
+class PlayedCDAudio(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tracks = tempfile.mkdtemp(prefix="cleanroom-cd-", dir=os.environ.get("TEST_TMPDIR"))
+        for n, (ms, freq) in enumerate(TRACKS, 1):
+            with open(os.path.join(cls.tracks, "track%02d.wav" % n), "wb") as f:
+                f.write(S.tone(ms, freq))
+
+    def play(self, leave_at=None, **fields):
+        obj = O.PlacedObject((2, 2, 4), "disc", dict({"flags": 0x22, "start": 1, "end": -1}, **fields))
+        events = sync_events((2, 2, 4)) + ([goto_two_after(leave_at)] if leave_at else [])
+        raw = E.write_publication_with_events(two_pages([obj], events), write_object=S.write_sound_object)
+        run, audio = S.run_with_audio_env(raw, ["2500 quit"], {"RK_CD_TRACKS": self.tracks})
+        self.assertEqual(run.status, 0, run.stderr)
+        return run, S.loud_spans(audio), S.levels(audio, 50)
+
+    def close(self, spans, want, slack=30):
+        self.assertEqual(len(spans), len(want), spans)
+        for (a, b), (c, d) in zip(spans, want):
+            self.assertLessEqual(abs(a - c), slack, spans)
+            self.assertLessEqual(abs(b - d), slack, spans)
+
+    def test_tracks_of_the_range(self):
+        # the end is a track position: the range stops where that track
+        # starts; -1 plays the start track alone, 99 to the end of the disc
+        for start, end, want in ((1, -1, 400), (2, -1, 700), (3, -1, 300), (1, 2, 400), (1, 3, 1100),
+                                 (2, 99, 1000)):
+            with self.subTest(start=start, end=end):
+                run, spans, _ = self.play(start=start, end=end)
+                self.close(spans, [(0, want)])
+                self.assertEqual(run.trace, "start;end;")
+
+    def test_volume_and_fades(self):
+        _, _, full = self.play(end=3)
+        peak = max(full)
+        _, _, half = self.play(end=3, volume=50)
+        self.assertLess(abs(max(half) / peak - 0.5), 0.05)
+        _, spans, lv = self.play(start=2, end=3, fade_in=300)
+        self.assertLess(lv[0], 0.3 * peak)
+        self.assertGreater(lv[6], 0.95 * peak)
+        # the fade-out starts its fade of 400 ms where 400 ms are left
+        _, spans, lv = self.play(end=3, fade_out=400)
+        self.assertGreater(min(lv[:14]), 0.95 * peak)
+        self.assertLess(lv[20], 0.4 * peak)
+        self.close(spans, [(0, 1100)], slack=80)
+
+    def test_leaving_the_page_stops_it_only_with_its_flag(self):
+        run, spans, _ = self.play(end=3, leave_at=300, flags=PLAY_WHEN_SHOWN | STOP_ON_DETACH)
+        self.close(spans, [(0, 300)])
+        self.assertEqual(run.trace, "start;end;")
+        run, spans, _ = self.play(end=3, leave_at=300, flags=PLAY_WHEN_SHOWN)
+        self.close(spans, [(0, 1100)])
+        self.assertEqual(run.trace, "start;")
+
+    def test_not_played_unless_shown_with_its_flag(self):
+        run, spans, _ = self.play(flags=STOP_ON_DETACH)
+        self.assertEqual((spans, run.trace), ([], ""))
+
+
+if __name__ == "__main__":
+    unittest.main()
