@@ -367,6 +367,103 @@ class Played(unittest.TestCase):
                     self.assertGreaterEqual(lo, RECT[0] + 40)
 
 
+MODIFY_TEXT_DESCRIPTION = r"""container plain version 0x05000110
+publication
+  properties
+    title "MT"
+    size 320 200
+    window 0x42
+  chapter 0/2/1
+    properties
+    page 0/4/1 name "P" content 10
+      properties rect 0 0 320 200 name "P" colour 0x00FFFFFF
+      textobject 1/4/2
+        properties
+          properties
+            active
+              hotspot
+                graphical rect 10 10 310 190
+              appearance id 1 parent 0
+                modifytext mask 0x000000E1 flags 1 font "DejaVu Serif" halfpoints 40 colour 0x000000FF text "New text"
+            text
+              content "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs32 Original words\\par}"
+"""
+MODIFY_STYLE = {"colour": 0x0000FF, "font": "DejaVu Serif", "half_points": 40, "char_flags": 1, "mask_extra": 0x1}
+
+
+class ModifyTextElement(unittest.TestCase):
+    def test_its_style_and_text_both_ways(self):
+        from cleanroom import appearance as A
+        from cleanroom.recordio import Folder, Rec
+        for text in ("New text", ""):
+            with self.subTest(text=text):
+                rec = A.encode_element({"element": "modifytext", "style": MODIFY_STYLE, "text": text})
+                f = Folder(Rec(b"", children=[rec]).encode(), version=0x05000110)
+                got = A.read_element(f, 124)
+                self.assertEqual(got["text"], text)
+                self.assertEqual(got["style"]["mask"], 0xE1)
+                self.assertEqual({k: got["style"][k] for k in ("font", "half_points", "colour", "char_flags")},
+                                 {"font": "DejaVu Serif", "half_points": 40, "colour": 0xFF, "char_flags": 1})
+        # a record that ends after the style gives an empty text
+        rec = Rec(A._key(124))
+        from cleanroom import text as T
+        T.w_style(rec, MODIFY_STYLE, 0x05000110)
+        f = Folder(Rec(b"", children=[rec]).encode(), version=0x05000110)
+        self.assertEqual(A.read_element(f, 124)["text"], "")
+
+    def test_the_writers_element_reads_strictly(self):
+        from cleanroom import appearance as A
+        from cleanroom.tests import plxwrite_run
+        looks, issues = A.read_looks_in(plxwrite_run.write(MODIFY_TEXT_DESCRIPTION))
+        self.assertEqual(issues, [])
+        (look,) = looks
+        (el,) = look["elements"]
+        self.assertEqual(el["text"], "New text")
+        self.assertEqual((el["style"]["mask"], el["style"]["font"], el["style"]["colour"]), (0xE1, "DejaVu Serif", 0xFF))
+
+
+@unittest.skipUnless(os.path.exists(player_path()), "the player program is not built")
+class ModifyTextPlayed(unittest.TestCase):
+    """Look 1 maps the pointer's presence (bit 1) to look 2, which holds
+    the element: on entering, the stored text is reloaded, restyled and
+    replaced; on leaving, look 1 brings the stored text back."""
+
+    def play(self, replacement):
+        content = R.write_rtf([({}, [sans("Original words", colour=0x00FF00, half_points=32)])])
+        looks = [{"id": 1, "elements": [{"element": "modifier", "pairs": [{"bit": 1, "look": 2}]}]},
+                 {"id": 2, "parent": 1, "elements": [{"element": "modifytext", "style": MODIFY_STYLE,
+                                                      "text": replacement}]}]
+        text = O.PlacedObject((1, 4, 2), "Body", {"rect": RECT, "text": {"content": content}, "looks": looks})
+        pub = P.Publication(props={"title": "Rich", "width": 320, "height": 200, "window_flags": 0x42},
+                            chapters=[P.Chapter(1, {"page_width": 320, "page_height": 200}, pages=[
+                                P.Page(1, "P", {"background": WHITE, "rect": (0, 0, 320, 200)}, objects=[text])])])
+        run = run_player(P.write_publication(pub, write_object=O.write_any),
+                         ["300 move 100 50", "600 move 315 195", "900 quit"])
+        self.assertEqual(run.status, 0, run.stderr)
+        return run
+
+    def at(self, run, t0, t1):
+        frames = [i for i, f in enumerate(run.frames) if t0 <= f[0] < t1]
+        self.assertTrue(frames, "no frame between %d and %d ms" % (t0, t1))
+        return run.image(frames[-1])
+
+    def test_entering_and_leaving(self):
+        for replacement in ("New text", ""):
+            with self.subTest(replacement=replacement):
+                run = self.play(replacement)
+                before, during, after = self.at(run, 0, 300), self.at(run, 300, 600), self.at(run, 600, 900)
+                self.assertTrue(ink(before, RECT, green) and not ink(before, RECT, red))
+                self.assertTrue(ink(during, RECT, red) and not ink(during, RECT, green), "not restyled")
+                self.assertTrue(ink(after, RECT, green) and not ink(after, RECT, red), "not restored")
+                wide = [max(x for x, _ in ink(im, RECT, p)) - min(x for x, _ in ink(im, RECT, p))
+                        for im, p in ((before, green), (during, red))]
+                if replacement:
+                    # "New text" at 20 points is narrower than the 16-point original
+                    self.assertLess(wide[1], wide[0] - 20)
+                else:
+                    self.assertGreater(wide[1], wide[0])
+
+
 def texts_in(raw):
     """(object name, stored rich text) of every text object of a publication."""
     from cleanroom import common as c
