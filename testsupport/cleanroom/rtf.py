@@ -116,12 +116,14 @@ class _Reader:
         t = self.t
         self.pos += 1
         if self.pos >= self.n:
-            return None
+            return "", NO_PARAM, False  # the text ends inside the word
         ch = t[self.pos]
         if ch == "'":
             hexd = t[self.pos + 1:self.pos + 3]
             self.pos += 3
             try:
+                if len(hexd) != 2 or not all(c in "0123456789abcdefABCDEF" for c in hexd):
+                    raise ValueError(hexd)
                 return "'", int(hexd, 16), True
             except ValueError:
                 if self.strict:
@@ -154,7 +156,7 @@ class _Reader:
         save = self.pos
         got = self.word() if self.pos < self.n and self.t[self.pos] == "\\" else None
         self.pos = save
-        return got
+        return got if got and got[0] else None
 
     def skip_group(self):
         """From just after an opening brace: to after its closing brace and a
@@ -301,6 +303,9 @@ class _Reader:
         save = self.pos
         self.pos += 1
         w, p, had = self.word()
+        if not w:
+            self.pos = save
+            return False
         if w == "*":
             nxt = self.peek_word()
             name = nxt[0] if nxt else ""
@@ -613,17 +618,19 @@ class _Reader:
             if ch in "\r\n":
                 self.pos += 1
             elif ch == "\\":
-                got = self.word()
-                if got is None:
+                w, p, had = self.word()
+                if not w:
                     break
-                w, p, had = got
                 if w == "u":
                     self.insert(chr(p & 0xFFFF))
                     self.pos += 1
                 elif w == "'":
                     raw = bytes([p])
                     while t.startswith("\\'", self.pos):
-                        raw += bytes([int(t[self.pos + 2:self.pos + 4], 16)])
+                        hexd = t[self.pos + 2:self.pos + 4]
+                        if len(hexd) != 2 or not all(c in "0123456789abcdefABCDEF" for c in hexd):
+                            break  # the next word reads it and says what is wrong
+                        raw += bytes([int(hexd, 16)])
                         self.pos += 4
                     self.insert_bytes(raw)
                 elif w in CHAR_WORDS:

@@ -169,6 +169,7 @@ class Reading(unittest.TestCase):
             ("\\u-3913?", [("\uf0b7", "bold", 0)]),
             ("\\'e9", [("\u00e9", "charset", 0)]),
             ("\\f1\\'e9", [("\u0439", "charset", 204)]),
+            ("\\f1\\'cf\\'f0", [("\u041f\u0440", "charset", 204)]),
             ("{\\b{\\*\\shppict{\\pict\\picw1 00}}x}y", [("x", "bold", 1), ("y", "bold", 0)]),
             ("word\\par", [("word", "bold", 0)]),
             ("a\\line b\\-c", [("abc", "bold", 0)]),
@@ -237,6 +238,25 @@ class Reading(unittest.TestCase):
                 with self.assertRaisesRegex(R.FormatError, message):
                     R.read_rtf(text)
         self.assertEqual(R.read_rtf("{\\rtf1 \\frobnicate x}", strict=False)["unknown"], ["frobnicate"])
+
+
+    def test_cut_and_damaged_texts_give_only_format_errors(self):
+        import random
+        rnd = random.Random(90)
+        texts = [R.write_rtf(p) for p in DOCUMENTS.values()] + list(RAW_DOCUMENTS.values())
+        for text in texts:
+            damaged = [text[:cut] for cut in range(len(text))]
+            for _ in range(100):
+                b = bytearray(text.encode("latin-1"))
+                for _ in range(3):
+                    b[rnd.randrange(len(b))] = rnd.choice(b"{}\\';0123456789abcxyz -")
+                damaged.append(bytes(b))
+            for d in damaged:
+                for strict in (True, False):
+                    try:
+                        R.read_rtf(d, strict=strict)
+                    except R.FormatError:
+                        pass
 
 
 class RoundTrip(unittest.TestCase):
