@@ -205,5 +205,38 @@ class PlayedCDAudio(unittest.TestCase):
         self.assertEqual((spans, run.trace), ([], ""))
 
 
+@unittest.skipUnless(os.path.exists(player_path()), "the player program is not built")
+class StopBeforePlaying(unittest.TestCase):
+    def test_a_sound_started_when_shown_first_stops_the_other_players(self):
+        tracks = tempfile.mkdtemp(prefix="cleanroom-cd-", dir=os.environ.get("TEST_TMPDIR"))
+        for n, (ms, freq) in enumerate(TRACKS, 1):
+            with open(os.path.join(tracks, "track%02d.wav" % n), "wb") as f:
+                f.write(S.tone(ms, freq))
+        # (CD flags, MIDI flags, which attaches first, the disc heard, the tune heard)
+        stop_cd, stop_midi = 0x10, 0x08
+        cases = [(0x22, 0x22, "cd", True, True), (0x22, 0x22 | stop_cd, "cd", False, True),
+                 (0x22 | stop_midi, 0x22, "midi", True, False), (0x22, 0x22 | stop_cd, "midi", True, True)]
+        for cd_flags, midi_flags, first, disc, tune in cases:
+            with self.subTest(cd=hex(cd_flags), midi=hex(midi_flags), first=first):
+                cd = O.PlacedObject((2, 2, 4), "disc", {"flags": cd_flags, "start": 1, "end": 3})
+                mid = O.PlacedObject((2, 1, 5), "tune", {"midi": S.midi_resource(30), "flags": midi_flags})
+                objects = [cd, mid] if first == "cd" else [mid, cd]
+                raw = I.add_resources(E.write_publication_with_events(two_pages(objects, []),
+                                                                      write_object=S.write_sound_object),
+                                      {30: S.midi_file(TUNE)})
+                run, audio = S.run_with_audio_env(raw, ["2000 quit"], {"RK_CD_TRACKS": tracks})
+                self.assertEqual(run.status, 0, run.stderr)
+                lv = S.levels(audio, 100)[:11]
+                # the disc's tones are loud and steady, the tune's notes soft
+                # and decaying, starting at 0 and 600 ms
+                self.assertEqual(min(lv) > 5000, disc, lv)
+                if not disc:
+                    self.assertEqual(onsets(lv, 100), [0, 600] if tune else [], lv)
+                elif tune:
+                    self.assertGreater(lv[6], lv[5] + 300, lv)
+                else:
+                    self.assertEqual(max(lv) - min(lv), 0, lv)
+
+
 if __name__ == "__main__":
     unittest.main()
