@@ -362,6 +362,31 @@ class Played(unittest.TestCase):
         for x, yy in y:
             self.assertGreaterEqual(x, RECT[0])
 
+    def test_a_run_with_a_links_id_is_drawn_in_the_link_style(self):
+        # the runs keep their own style (the walk shows it); drawing flattens
+        # the link's style over it: the stored normal style (state 0) or the
+        # default one, text colour 0x6464C8
+        text = R.write_rtf([({}, [sans("plain ", colour=0xFF0000, half_points=36),
+                                  sans("linked", colour=0xFF0000, half_points=36, ids=(5,)),
+                                  sans(" other", colour=0xFF0000, half_points=36, ids=(6,))])])
+        for styles, want in ((None, (200, 100, 100)), ([{"colour": 0x00FF00}, {}, {}, {}], (0, 255, 0))):
+            with self.subTest(styles=styles):
+                pub = page_with(text)
+                part = pub.chapters[0].pages[0].objects[0].props["text"]
+                part["links"] = [5]
+                part["link_styles"] = styles
+                run = run_player(P.write_publication(pub, write_object=O.write_any), ["500 quit"])
+                self.assertEqual(run.status, 0, run.stderr)
+                self.assertEqual(run.trace.count("|0000FF|"), 3, run.trace)
+                image = run.image(-1)
+                linked = ink(image, RECT, lambda p: all(abs(a - b) <= 2 for a, b in zip(p, want)))
+                plain = ink(image, RECT, blue)
+                self.assertTrue(linked and plain)
+                xs = sorted({x for x, _ in plain})
+                # the link's ink lies between the two blue words
+                self.assertTrue(any(x < min(x for x, _ in linked) for x in xs))
+                self.assertTrue(any(x > max(x for x, _ in linked) for x in xs))
+
     def test_alignment_indents_and_bullets_place_the_ink(self):
         bul = R.bullet(0, ord("o"), "DejaVu Sans", colour=0x0000FF, indent=30, size=40)
         cases = [({"alignment": 0, "left": 60}, "left"), ({"alignment": 2}, "centre"),
