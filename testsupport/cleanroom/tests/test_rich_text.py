@@ -387,6 +387,23 @@ class Played(unittest.TestCase):
                 self.assertTrue(any(x < min(x for x, _ in linked) for x in xs))
                 self.assertTrue(any(x > max(x for x, _ in linked) for x in xs))
 
+    def test_restoring_the_stored_text_reads_it_as_the_first_time(self):
+        # Read literally, the content holder's flags make a second load do
+        # nothing once the pending flag (1 in most files) has been taken as
+        # "loaded", so "RestoreOriginalText" would never restore; the player
+        # restores, and converts the spacing as on the first reading.
+        text = R.write_rtf([({"line_spacing": (360, 1)}, [sans("Original", colour=0x00FF00)])])
+        script = ('function c() { var b = Body.GetTextBlock(0); return b.text + "/" + b.style.colour + "/" + '
+                  'b.paragraphstyle.linespacing; }\n'
+                  'Debug.trace(c() + ";"); Body.SetColour(255, 0, 0); Body.SetSelection(0, 3); '
+                  'Body.ReplaceSelection("New"); Debug.trace(c() + ";"); Body.RestoreOriginalText(); '
+                  'Debug.trace(c() + ";"); Body.RestoreOriginalText(); Debug.trace(c() + ";");')
+        for pending, spacing in ((1, "x1.25"), (0, "x1.500000")):
+            with self.subTest(pending=pending):
+                first = "Original/00FF00/%s;" % spacing
+                run = self.play(text, script=script, pending=pending)
+                self.assertEqual(run.trace, first + "Newginal/FF0000/%s;" % spacing + first + first)
+
     def test_alignment_indents_and_bullets_place_the_ink(self):
         bul = R.bullet(0, ord("o"), "DejaVu Sans", colour=0x0000FF, indent=30, size=40)
         cases = [({"alignment": 0, "left": 60}, "left"), ({"alignment": 2}, "centre"),
