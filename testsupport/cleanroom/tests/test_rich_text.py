@@ -72,7 +72,10 @@ def script_view(doc):
             if b["kind"] == 2:
                 bullet = [kind, "undefined", "undefined", colour, b["text"]]
             else:
-                bullet = [kind, str(signed8(ord(b["text"][0]))), b["font"], colour, "undefined"]
+                # a bullet without text (a numbered one read as kind 0) reads
+                # character 0; one without a font an empty name
+                code = ord(b["text"][0]) if b["text"] else 0
+                bullet = [kind, str(signed8(code)), b["font"] or "", colour, "undefined"]
         first = s["first"]
         lines.append("|".join([
             "[" + run["text"] + "]",
@@ -144,6 +147,10 @@ RAW_DOCUMENTS = {
                   "\\pard\\s1\\plain\\cf1 heading\\par\\pard\\plain\\s1 again\\par}",
     "spacing before size": HEAD + "\\pard\\plain\\f0\\fs40\\sl360\\slmult1 twenty points\\par"
                            "\\pard\\sl-360\\slmult0\\plain\\f0\\fs20 exact\\par}",
+    # old-style numbering always makes a character bullet: a numbered list
+    # gives one without text or font
+    "old numbering": HEAD + "\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart1\\pnindent360{\\pntxta.}}\\plain\\f0\\fs28 "
+                     "numbered\\par\\pard{\\*\\pn\\pnlvlblt\\pnf0{\\pntxtb o}}\\plain\\f0\\fs28 text bullet\\par}",
     "groups and breaks": HEAD + "\\pard\\plain\\f0\\fs28 a{\\b bold{\\i both}} a\\page next\\tab x\\par}",
     "picture bullet": HEAD + "\\pard{\\*\\shppict{\\pict{\\*\\picprop{\\sp{\\sn shapeType}{\\sv 75}}"
                       "{\\sp{\\sn pibName}{\\sv C:\\'5cpics\\'5cdot.bmp}}{\\sp{\\sn fIsBullet}{\\sv 1}}"
