@@ -109,7 +109,6 @@ class PlayedMidi(unittest.TestCase):
             ({"volume": 50}, [0, 600], lambda lv: abs(max(lv) / peak - 0.5) < 0.1, "start;end;"),
             ({"fade_in": 600}, [600], lambda lv: lv[0] < 0.3 * peak and max(lv[12:16]) > 0.9 * peak, "start;end;"),
             ({"fade_out": 500}, [0, 600], lambda lv: max(lv[16:19]) < 0.6 * max(full[16:19]), "start;end;"),
-            ({"start": 200}, [200], None, "start;end;"),
         ]
         for fields, notes, check, trace in cases:
             with self.subTest(**fields):
@@ -126,14 +125,19 @@ class PlayedMidi(unittest.TestCase):
         _, lv = self.play(leave_at=300, flags=PLAY_WHEN_SHOWN)
         self.assertEqual(onsets(lv, 50), [0, 600])
 
-    # The MIDI reader seeks by dropping the events before the start and
-    # stops seeking only once an event at or after it has been taken, with
-    # delta 0: the silence between the start and the next event is lost.
-    # Here the start is 500 and the note at 600 must sound 100 ms in.
+    # A start between the notes: the note at 600 ms is to sound 600 - start
+    # ms in. The seek, read literally, drops the events before the start
+    # with delta 0 and stops seeking only on the next pass after an event at
+    # or after the start was taken, so that event is dropped too (a start of
+    # 500 loses the note) and the rest is timed from the last event before
+    # the start (a start of 200 sounds it at 200). The player sounds it at
+    # 200 for a start of 200 and at once for 500.
     @unittest.expectedFailure
-    def test_a_start_between_notes_keeps_the_silence_before_the_next(self):
-        _, lv = self.play(start=500)
-        self.assertEqual(onsets(lv, 50), [100], lv[:24])
+    def test_a_start_between_notes_keeps_the_time_to_the_next(self):
+        for start in (200, 500):
+            with self.subTest(start=start):
+                _, lv = self.play(start=start)
+                self.assertEqual(onsets(lv, 50), [600 - start], lv[:24])
 
     # The reader ends its fill with -103 once past the end time, and the
     # buffer filled so far is then not sent (a non-zero result ends the
