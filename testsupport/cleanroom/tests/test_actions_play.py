@@ -154,7 +154,7 @@ class FileDialogs(unittest.TestCase):
         # a saved name without an extension takes the chosen pattern's
         world, run = self.dialog(1803, "Text|*.txt;*.text|", ["500 char report", "600 key %d" % RETURN])
         self.assertEqual(run.trace, "before;after;v=[%s]" % os.path.join(world.work, "report.txt"))
-        # a chosen folder ends with a backslash, as the Parts write it
+        # a chosen folder ends with a backslash, as the stored paths are written
         world, run = self.dialog(1804, "Pick", ["600 key %d" % RETURN])
         self.assertEqual(run.trace, "before;after;v=[%s\\]" % world.work)
 
