@@ -411,6 +411,23 @@ class Played(unittest.TestCase):
                 run = self.play(text, script=script, pending=pending)
                 self.assertEqual(run.trace, first + "Newginal/FF0000/%s;" % spacing + first + first)
 
+    def test_tab_stops_place_the_word_after_the_tab(self):
+        # the second line's word alone gives the text's left edge and the
+        # word's width; after a tab the word starts, ends or is centred at
+        # the stop (a decimal stop with no decimal point acts as a left one)
+        stop = 150
+        for kind, edge in ((0, "start"), (1, "end"), (2, "middle"), (3, "start")):
+            with self.subTest(kind=kind):
+                text = R.write_rtf([({"tabs": [(kind, stop)]}, [sans("a\tWord")]), ({}, [sans("Word")])])
+                image = self.play(text, script="var x = 0;").image(-1)
+                alone = sorted({x for x, _ in ink(image, (0, 40, 320, 70), dark)})
+                after = sorted({x for x, _ in ink(image, (0, 10, 320, 40), dark) if x > alone[0] + 20})
+                left, width = alone[0], alone[-1] - alone[0]
+                at = {"start": after[0], "end": after[-1], "middle": (after[0] + after[-1]) / 2}[edge]
+                want = {"start": left + stop, "end": left + stop - 4, "middle": left + stop - 2}[edge]
+                self.assertLessEqual(abs(at - want), 4, (after[0], after[-1], left, width))
+                self.assertLessEqual(abs((after[-1] - after[0]) - width), 1)
+
     def test_alignment_indents_and_bullets_place_the_ink(self):
         bul = R.bullet(0, ord("o"), "DejaVu Sans", colour=0x0000FF, indent=30, size=40)
         cases = [({"alignment": 0, "left": 60}, "left"), ({"alignment": 2}, "centre"),
