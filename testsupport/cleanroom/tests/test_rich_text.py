@@ -394,6 +394,28 @@ class Played(unittest.TestCase):
                 self.assertTrue(any(x < min(x for x, _ in linked) for x in xs))
                 self.assertTrue(any(x > max(x for x, _ in linked) for x in xs))
 
+    def test_the_stored_link_styles_follow_the_links_state(self):
+        # stored in the order normal, mouse over, inactive, pressed
+        text = R.write_rtf([({}, [sans("plain ", colour=0xFF0000, half_points=36),
+                                  sans("linked", colour=0xFF0000, half_points=36, ids=(5,)),
+                                  sans(" other", colour=0xFF0000, half_points=36)])])
+        pub = page_with(text, script="var x = 0;")
+        part = pub.chapters[0].pages[0].objects[0].props["text"]
+        part["links"] = [5]
+        part["link_styles"] = [{"colour": 0x0000FF}, {"colour": 0x00FF00}, {"colour": 0x00FFFF}, {"colour": 0xFF00FF}]
+        run = run_player(P.write_publication(pub, write_object=O.write_any),
+                         ["200 move 115 28", "400 down left 115 28", "600 up left 115 28", "800 move 300 150",
+                          "1000 quit"])
+        self.assertEqual(run.status, 0, run.stderr)
+        named = {"red": (255, 0, 0), "green": (0, 255, 0), "yellow": (255, 255, 0), "magenta": (255, 0, 255)}
+        seen = []
+        for t0 in (0, 200, 400, 600, 800):
+            frames = [i for i, f in enumerate(run.frames) if t0 <= f[0] < t0 + 200]
+            self.assertTrue(frames, "no frame from %d ms" % t0)
+            image = run.image(frames[-1])
+            seen.append([n for n, c in named.items() if len(ink(image, (80, 10, 155, 45), lambda p, c=c: p == c)) > 20])
+        self.assertEqual(seen, [["red"], ["green"], ["magenta"], ["green"], ["red"]])
+
     def test_restoring_the_stored_text_reads_it_as_the_first_time(self):
         # Read literally, the content holder's flags make a second load do
         # nothing once the pending flag (1 in most files) has been taken as
