@@ -210,6 +210,49 @@ class PlayedCDAudio(unittest.TestCase):
 
 
 @unittest.skipUnless(os.path.exists(player_path()), "the player program is not built")
+class Requests(unittest.TestCase):
+    """Stop and volume requests aimed at the objects 300 ms into their play."""
+
+    def play(self, kind, request):
+        tracks = tempfile.mkdtemp(prefix="cleanroom-cd-", dir=os.environ.get("TEST_TMPDIR"))
+        for n, (ms, freq) in enumerate(TRACKS, 1):
+            with open(os.path.join(tracks, "track%02d.wav" % n), "wb") as f:
+                f.write(S.tone(ms, freq))
+        code = (2, 2, 4) if kind == "cd" else (2, 1, 4)
+        props = {"flags": 0x22, "start": 1, "end": 3} if kind == "cd" else {"flags": 0x22, "midi": S.midi_resource(30)}
+        request = dict(request, kind="sound", target=code, view=(0, 0, 0), page=(0, 0, 0))
+        events = [{"name": "r", "triggers": [{"kind": "autostart"}], "actions": [{"kind": "delay", "delay": 300}, request]}]
+        raw = I.add_resources(E.write_publication_with_events(two_pages([O.PlacedObject(code, "s", props)], events),
+                                                              write_object=S.write_sound_object),
+                              {30: S.midi_file(TUNE)})
+        run, audio = S.run_with_audio_env(raw, ["2000 quit"], {"RK_CD_TRACKS": tracks})
+        self.assertEqual(run.status, 0, run.stderr)
+        return S.levels(audio, 100)[:12]
+
+    def test_stop_and_volume(self):
+        stop_fading = {"action": 201, "fade": 300, "channel": -1, "selection": 0}
+        half = {"action": 300, "volume_mode": 0, "volume": 50, "fade": 0}
+        half_relative = {"action": 300, "volume_mode": 1, "volume": -50, "fade": 0}
+        fade_out = {"action": 300, "volume_mode": 0, "volume": 0, "fade": 400}
+        # the disc's steady tone: the share of the full level in each 100 ms
+        for request, shares in ((stop_fading, [1, 1, 1, 1, 2 / 3, 1 / 3, 0, 0]), (half, [1, 1, 1] + [0.5] * 8),
+                                (half_relative, [1, 1, 1] + [0.5] * 8), (fade_out, [1, 1, 1, 1, 0.75, 0.5, 0.25, 0])):
+            with self.subTest("cd", **request):
+                lv = self.play("cd", request)
+                full = lv[0]
+                for got, share in zip(lv, shares):
+                    self.assertLess(abs(got - share * full), 0.06 * full, lv)
+        # the tune: its second note (600 ms) is gone after a stop, at half
+        # its level after a volume of 50
+        normal = self.play("midi", {"action": 300, "volume_mode": 0, "volume": 100, "fade": 0})
+        self.assertEqual(onsets(self.play("midi", stop_fading), 100), [0])
+        for request in (half, half_relative):
+            with self.subTest("midi", **request):
+                lv = self.play("midi", request)
+                self.assertLess(abs(lv[6] / normal[6] - 0.5), 0.08, (lv, normal))
+
+
+@unittest.skipUnless(os.path.exists(player_path()), "the player program is not built")
 class StopBeforePlaying(unittest.TestCase):
     def test_a_sound_started_when_shown_first_stops_the_other_players(self):
         tracks = tempfile.mkdtemp(prefix="cleanroom-cd-", dir=os.environ.get("TEST_TMPDIR"))
