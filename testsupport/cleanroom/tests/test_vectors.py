@@ -179,6 +179,33 @@ class Played(unittest.TestCase):
                 for x, colour in want.items():
                     self.assertTrue(all(abs(a - b) <= 3 for a, b in zip(row[x], colour)), (x, row[x], colour))
 
+    def test_a_trailer_pens_dash_style_draws_its_dashes(self):
+        # a dashed style (kind 4) of 7 on and 4 off, in absolute units or in
+        # widths of the 3-wide pen, along a line drawn at scale 1
+        line = (False, [(0, 10, V.FIRST_OPEN), (200, 10, V.LINE)])
+        for units, on, off in ((0, 7, 4), (1, 21, 12)):
+            with self.subTest(units=units):
+                pen = V.pen_block(3.0, fill=V.colour_fill_block(0x0000FF),
+                                  style=V.plain_style_block(4, [7.0, -4.0], units))
+                block = V.encode_block([([line], 0, -1, (0, 0))], [(1, 0, 2, 0, 0)], [], version=258,
+                                       trailer=([], [pen]))
+                box = O.PlacedObject((1, 3, 5), "v", {"rect": (10, 10, 210, 30), "looks": [
+                    {"id": 1, "parent": 0, "elements": [{"element": "image",
+                                                         "image": {"number": 40, "part": 0, "type": 20}}]}]})
+                page = P.Page(1, "One", {"background": 0x808080, "rect": (0, 0, 320, 200)}, objects=[box])
+                pub = P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
+                                    version=0x05000050,
+                                    chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
+                                                        pages=[page])])
+                raw = I.add_resources(P.write_publication(pub, write_object=A.write_image_object), {40: block})
+                run = run_player(raw, ["300 quit"])
+                self.assertEqual(run.status, 0, run.stderr)
+                marks = "".join("#" if p[0] > 200 and p[1] < 80 else "." for p in run.image(0)[2][20][10:200])
+                dashes = [len(m) for m in marks.strip(".").split(".") if m]
+                gaps = [len(g) for g in marks.strip(".").split("#") if g]
+                self.assertTrue(all(abs(d - on) <= 1 for d in dashes[:-1]), marks)
+                self.assertTrue(all(abs(g - off) <= 1 for g in gaps), marks)
+
     def test_block_drawn_by_an_image_element(self):
         # Two filled halves, drawn stretched over the element's rectangle.
         block = V.encode_block([([V.square(0, 0, 20, 30)], -1, 0, (0, 0)),
