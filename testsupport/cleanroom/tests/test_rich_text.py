@@ -675,6 +675,24 @@ class WriterMadeRichText(unittest.TestCase):
                 named.append((os.path.basename(path), f.read()))
         self.assertGreater(self.read_all(named), 0, "no rich text found in the writer-made publications")
 
+    @unittest.skipUnless(os.path.exists(player_path()), "the player program is not built")
+    def test_the_built_publications_texts_play_as_read(self):
+        files = [f for f in writer_made() if os.path.basename(f) == "demo.plx"]
+        if not files:
+            self.skipTest("the demo publication is not built")
+        with open(files[0], "rb") as f:
+            contents = [c for _, c in texts_in(f.read())]
+        self.assertTrue(contents)
+        for content in contents:
+            with self.subTest(content[:60]):
+                doc = R.read_rtf(content, convert_spacing=True)
+                run = run_player(P.write_publication(page_with(content), write_object=O.write_any), ["500 quit"])
+                self.assertEqual(run.status, 0, run.stderr)
+                head, _, body = run.trace.partition("\n")
+                self.assertEqual(head, "n=%d" % (len(R.plain_text(doc)) - 1))
+                self.assertEqual(body.rstrip("\n")[:-1].split("#\n") if body else [],
+                                 [v[:-1] for v in script_view(doc)])
+
     def test_every_description_of_the_tree(self):
         import tempfile
         named = []
