@@ -78,8 +78,8 @@ ELEMENTS = {
                          ("list", "u16", "children", [("code", "code", MANDATORY), ("u8", "shown", MANDATORY)])]),
     127: ("blur", [("i32", "h", MANDATORY), ("i32", "v", MANDATORY), ("i32", "passes", MANDATORY)]),
 }
-# 35 (background) has its own reader below; 124 (modify text) holds a text
-# style of the rich-text family and is kept as its raw bytes here.
+# 35 (background) has its own reader below; 124 (modify text) holds a
+# stored text style (the text family's form) and then a replacement text.
 
 ELEMENT_NAMES = {name: cls for cls, (name, _) in ELEMENTS.items()}
 ELEMENT_NAMES["background"] = 35
@@ -219,10 +219,46 @@ def encode_element(e, version=DEFAULT_VERSION):
     if cls == 35:
         _write_background(rec, e, version)
     elif cls == 124:
-        rec.raw(e.get("raw", b""))
+        if "raw" in e:
+            rec.raw(e["raw"])
+        else:
+            from cleanroom import text as T
+            T.w_style(rec, e.get("style", {}), version)
+            rec.str(e.get("text", ""))
     else:
         _write(rec, ELEMENTS[cls][1], e, version)
     return rec
+
+
+class _Fields:
+    """The text family's field reader over a record opened here."""
+
+    def __init__(self, f):
+        self.f, self.where = f, f.path
+
+    def at_end(self):
+        return self.f.remaining() == 0
+
+    def remaining(self):
+        return self.f.remaining()
+
+    def u32(self, what=""):
+        return self.f.u32()
+
+    def i32(self, what=""):
+        return self.f.i32()
+
+    def raw(self, n, what=""):
+        return self.f.read(n)
+
+
+def _read_modify_text(f, e, version):
+    from cleanroom import text as T
+    from cleanroom.common import r_str
+    d = _Fields(f)
+    e["style"] = T.r_style(d, version, "modify-text style")
+    # a missing length gives an empty text
+    e["text"] = r_str(d, "replacement text")
 
 
 def read_element(parent, cls):
@@ -232,7 +268,7 @@ def read_element(parent, cls):
     if cls == 35:
         _read_background(f, e)
     elif cls == 124:
-        e["raw"] = f.read(f.remaining())
+        _read_modify_text(f, e, f.version)
     else:
         _read(f, ELEMENTS[cls][1], e)
     f.finish(name + " element")

@@ -168,3 +168,129 @@ def ffmpeg_clip(colours=("red",), size="64x48", seconds=0.5, rate=10):
     subprocess.run(args, check=True)
     with open(out, "rb") as f:
         return f.read()
+
+
+# ------------------------------------------------------- MIDI and CD audio
+# The MIDI sequence (2/1) stores the sound properties and then its MIDI
+# resource (a keyless identifier record, not optional); CD audio (2/2) the
+# sound properties alone, its start and end being tracks. Both framed like
+# the wave (the sound objects' lines do not say otherwise, so the norm).
+
+MIDI_OBJECT = (2, 1)
+CD_OBJECT = (2, 2)
+MIDI_TYPE = 8
+
+
+def _w_sound_level(rec, p, version, write_event=None):
+    from cleanroom import objects as o
+    o.w_object_level(rec, p, version, write_event)
+    rec.w.u8(p["flags"]).i16(p["play_count"])
+    # the optional fields are written up to the last one given
+    for name, kind in (("start", "i32"), ("end", "i32"), ("volume", "i16"), ("fade_in", "i32"),
+                       ("fade_out", "i32")):
+        if name in p.get("cut_before", ()):
+            break
+        getattr(rec.w, kind)(p[name])
+
+
+def _r_sound_level(rec, version):
+    from cleanroom import objects as o
+    p = o.r_object_level(rec, version)
+    d = rec.d
+    p["flags"] = d.u8("sound flags")
+    p["play_count"] = d.i16("play count")
+    p["start"] = opt(d, lambda: d.i32("start"), 0)
+    p["end"] = opt(d, lambda: d.i32("end"), -1)
+    p["volume"] = opt(d, lambda: d.i16("volume"), 100)
+    p["fade_in"] = opt(d, lambda: d.i32("fade-in"), 0)
+    p["fade_out"] = opt(d, lambda: d.i32("fade-out"), 0)
+    return p
+
+
+def w_midi_props(set_folder, p, version, write_event=None):
+    p = dict(SOUND_NEW, **p)
+    rec = set_folder.add(None)
+    _w_sound_level(rec, p, version, write_event)
+    c.w_resource(rec, p.get("midi"), version)
+    return rec
+
+
+def r_midi_props(set_rec, version):
+    rec = set_rec.next(None, "MIDI properties")
+    p = _r_sound_level(rec, version)
+    p["midi"] = c.r_resource(rec, version, "MIDI resource")
+    rec.finish("MIDI properties")
+    return p
+
+
+def w_cd_props(set_folder, p, version, write_event=None):
+    p = dict(SOUND_NEW, **p)
+    rec = set_folder.add(None)
+    _w_sound_level(rec, p, version, write_event)
+    return rec
+
+
+def r_cd_props(set_rec, version):
+    rec = set_rec.next(None, "CD audio properties")
+    p = _r_sound_level(rec, version)
+    rec.finish("CD audio properties")
+    return p
+
+
+def write_sound_object(parent, obj, version):
+    from cleanroom import objects as o
+    writer = {WAVE_OBJECT: w_wave_props, MIDI_OBJECT: w_midi_props, CD_OBJECT: w_cd_props}[obj.code[:2]]
+    return o.w_object(parent, obj, version, writer)
+
+
+def midi_resource(number):
+    return {"number": number, "name": "", "part": 0, "type": MIDI_TYPE, "editor": -1}
+
+
+def midi_file(notes, division=480, tempo=500000, program=0):
+    """A format-0 standard MIDI file: notes are (start ms, end ms, key,
+    velocity) on channel 0, at `tempo` microseconds a quarter note."""
+    def vlq(n):
+        out = [n & 0x7F]
+        n >>= 7
+        while n:
+            out.append(0x80 | (n & 0x7F))
+            n >>= 7
+        return bytes(reversed(out))
+
+    def ticks(ms):
+        return round(ms * 1000 * division / tempo)
+    events = []
+    for start, end, key, vel in notes:
+        events.append((ticks(start), 1, bytes([0x90, key, vel])))
+        events.append((ticks(end), 0, bytes([0x80, key, 0])))
+    events.sort()
+    body = b"\x00\xff\x51\x03" + tempo.to_bytes(3, "big") + b"\x00" + bytes([0xC0, program])
+    now = 0
+    for t, _, ev in events:
+        body += vlq(t - now) + ev
+        now = t
+    body += b"\x00\xff\x2f\x00"
+    return (b"MThd" + struct.pack(">IHHH", 6, 0, 1, division) +
+            b"MTrk" + struct.pack(">I", len(body)) + body)
+
+
+def run_with_audio_env(publication, events=("1000 quit",), extra_env=None, timeout=120):
+    """As run_with_audio, with more settings (a CD's tracks, a sound font)."""
+    saved = dict(os.environ)
+    os.environ.update(extra_env or {})
+    try:
+        return run_with_audio(publication, events, timeout)
+    finally:
+        os.environ.clear()
+        os.environ.update(saved)
+
+
+def levels(wav_path, step_ms=50):
+    """The peak level of the mix in each step of `step_ms`."""
+    with wave.open(wav_path, "rb") as w:
+        rate, ch = w.getframerate(), w.getnchannels()
+        data = w.readframes(w.getnframes())
+    samples = struct.unpack("<%dh" % (len(data) // 2), data)
+    per = rate * step_ms // 1000 * ch
+    return [max((abs(s) for s in samples[i:i + per]), default=0) for i in range(0, len(samples), per)]

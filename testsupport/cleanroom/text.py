@@ -267,7 +267,11 @@ def r_text_part(rec, version):
 
 def w_text_properties(folder, p, version):
     block = folder.add(None)
-    o.w_active_level(block, p, version)
+    if p.get("looks") or p.get("transitions"):
+        from cleanroom import appearance as A
+        A.w_active_level(block, p, version)
+    else:
+        o.w_active_level(block, p, version)
     t = dict(default_text_part(), **p.get("text", {}))
     if version >= V_TEXT_BLOCK:
         part = block.add(None)

@@ -9,8 +9,13 @@ polygon are flattened into one point sequence joined by bridge points that
 a table of marks resolves.
 
 A polyline block holds a pen table, a fill table and the packed records,
-each naming one pen and one fill by index (-1 for none).  This writer
-writes version 257 (long tables) without a trailer.
+each naming one pen and one fill by index (-1 for none).  After the
+records a block may carry a trailer that replaces the tables: one block per
+fill, then one per pen, each the object's own stored form (from version
+258 a 32-bit size counting itself and a kind byte first; before, the
+legacy forms, whose size is the second word).  Colour fills, pens and plain
+line styles are read field by field; other fill kinds and pen items are
+kept as their bytes.
 """
 
 import math
@@ -207,16 +212,21 @@ def _build(xs, ys, codes, marks, first, last, contours, seen):
 
 # ------------------------------------------------------------ polyline block
 
-def encode_block(shapes, pens=(), fills=(), offset=(0, 0), version=257):
+def encode_block(shapes, pens=(), fills=(), offset=(0, 0), version=257, trailer=None):
     """shapes: [(contours, pen index, fill index, origin 16.16)]; pens:
-    [(width, colour, join, mitre, translucency)]; fills: [(colour, translucency)]."""
+    [(width, colour, join, mitre, translucency)]; fills: [(colour, translucency)];
+    trailer: (fill blocks, pen blocks) as bytes, written after the records."""
     if version < 257:
         raise VectorError("short tables are not written here")
+    if trailer is not None and version < 258 and trailer[1]:
+        raise VectorError("legacy pen blocks are not written here")
     pen_table = b"".join(struct.pack("<B", w) + struct.pack("<I", c)[:3] + struct.pack("<BBB", j, mi, tr)
                          for w, c, j, mi, tr in pens)
     fill_table = b"".join(struct.pack("<I", c)[:3] + struct.pack("<B", tr) for c, tr in fills)
     records = b"".join(encode_record(contours, pen, fill, origin) for contours, pen, fill, origin in shapes)
     body = pen_table + fill_table + records
+    if trailer is not None:
+        body += b"".join(trailer[0]) + b"".join(trailer[1])
     head = b"POLD" + struct.pack("<IIhhIIII", version, 32 + len(body), offset[0], offset[1], 0,
                                  len(shapes), len(pens), len(fills))
     return head + body
@@ -254,8 +264,154 @@ def decode_block(data):
             break
         shapes.append({"contours": contours, "pen": pen, "fill": fill, "origin": origin})
         pos += rsize
-    return {"version": version, "size": size, "offset": (ox, oy), "pens": pens, "fills": fills,
-            "shapes": shapes, "trailer": data[pos:size]}
+    out = {"version": version, "size": size, "offset": (ox, oy), "pens": pens, "fills": fills,
+           "shapes": shapes, "trailer": data[pos:size]}
+    if len(shapes) == p and pos < size:
+        out["trailer_fills"], out["trailer_pens"] = decode_trailer(data[:size], pos, f, n, version)
+    return out
+
+
+# ------------------------------------------------------------ trailer blocks
+
+def colour_fill_block(colour, opacity=255, invert=0, pretransformed=0, stored=0, scheme=0, alpha_policy=0):
+    """A colour fill's stored form (kind 1, form version 3), size first."""
+    return struct.pack("<IBBBBBiIiI", 25, 1, 3, opacity, invert, pretransformed, stored, colour, scheme,
+                       alpha_policy)
+
+
+def legacy_colour_fill_block(colour, opacity=255, invert=0, pretransformed=0, mode=0, alpha_policy=0):
+    """The legacy (compact) form: kind first, then its size 24."""
+    return struct.pack("<IIBBBBIii", 1, 24, opacity, invert, pretransformed, 0, colour, mode, alpha_policy)
+
+
+def plain_style_block(kind=1, dashes=(), units=0, offset=0.0, divisor=1.0):
+    """A pen style's stored form without items: a plain line for kind 1."""
+    body = struct.pack("<BBI", 1, 3, len(dashes)) + b"".join(struct.pack("<f", d) for d in dashes)
+    body += struct.pack("<Iff", units, offset, divisor)
+    body += struct.pack("<IIIIII", kind, 0, 0, 0, 0, 0) + struct.pack("<III", 0, 0, 0)
+    return struct.pack("<I", 4 + len(body)) + body
+
+
+def pen_block(width, mitre=0.0, join=2, fill=None, style=None):
+    """A pen description's stored form: size, kind and version bytes,
+    width, mitre extra, join kind, then its fill and style parts (a 32-bit
+    0 for none)."""
+    fill = fill if fill is not None else struct.pack("<I", 0)
+    style = style if style is not None else struct.pack("<I", 0)
+    head = struct.pack("<BBffi", 1, 1, width, mitre, join)
+    return struct.pack("<I", 4 + len(head) + len(fill) + len(style)) + head + fill + style
+
+
+def _fill_part(data, pos, end, what):
+    """A fill's stored form at pos (current layout): (dict or None, size)."""
+    if pos + 4 > end:
+        raise VectorError("%s cut short" % what)
+    s = struct.unpack_from("<I", data, pos)[0]
+    if s == 0:
+        return None, 4
+    if s < 5 or pos + s > end:
+        raise VectorError("%s of %d bytes does not fit" % (what, s))
+    kind = data[pos + 4]
+    f = {"kind": kind}
+    if kind == 1 and s >= 6:
+        v = data[pos + 5]
+        f["form"] = v
+        body = data[pos + 6:pos + s]
+        if v == 3 and len(body) >= 19:
+            (f["opacity"], f["invert"], f["pretransformed"], f["stored"], f["colour"], f["scheme"],
+             f["alpha_policy"]) = struct.unpack_from("<BBBiIiI", body)
+        elif v == 2 and len(body) >= 15:
+            f["opacity"], f["invert"], f["pretransformed"], f["stored"], f["colour"], f["alpha_policy"] = \
+                struct.unpack_from("<BBBiII", body)
+        elif v == 1 and len(body) >= 16:
+            f["opacity"], f["invert"], f["pretransformed"], _, f["colour"], f["mode"], f["alpha_policy"] = \
+                struct.unpack_from("<BBBBIiI", body)
+        elif v in (1, 2, 3):
+            raise VectorError("%s: colour fill form %d cut short" % (what, v))
+    else:
+        # graduated and alpha fills are another family's forms
+        f["raw"] = bytes(data[pos + 5:pos + s])
+    return f, s
+
+
+def _style_part(data, pos, end, what):
+    if pos + 4 > end:
+        raise VectorError("%s cut short" % what)
+    s = struct.unpack_from("<I", data, pos)[0]
+    if s == 0:
+        return None, 4
+    if s < 6 or pos + s > end:
+        raise VectorError("%s of %d bytes does not fit" % (what, s))
+    st = {"raw": bytes(data[pos:pos + s])}
+    b = data[pos + 5:pos + s]
+    v, count = b[0], struct.unpack_from("<I", b, 1)[0] if len(b) >= 5 else 0
+    q = 5 + 4 * count
+    if len(b) >= q + 8 + (4 if v > 1 else 0):
+        st["version"] = v
+        st["dashes"] = list(struct.unpack_from("<%df" % count, b, 5))
+        st["units"], st["offset"] = struct.unpack_from("<If", b, q)
+        q += 8
+        if v > 1:
+            st["divisor"] = struct.unpack_from("<f", b, q)[0]
+            q += 4
+        if len(b) >= q + 4:
+            st["kind"] = struct.unpack_from("<I", b, q)[0]
+    return st, s
+
+
+def decode_trailer(data, pos, nfills, npens, version):
+    """The fill and pen blocks after the records, walked as the block's
+    reading walks them: a fill block's size at its offset 0 (offset 4 in the
+    legacy forms); the pens start where the fills end."""
+    end = len(data)
+    fills, pens = [], []
+    for i in range(nfills):
+        if pos >= end:
+            raise VectorError("fill block %d missing from the trailer" % i)
+        if version >= 258:
+            f, s = _fill_part(data, pos, end, "fill block %d" % i)
+        else:
+            if pos + 8 > end:
+                raise VectorError("legacy fill block %d cut short" % i)
+            kind, s = struct.unpack_from("<II", data, pos)
+            if s < 8 or pos + s > end:
+                raise VectorError("legacy fill block %d of %d bytes does not fit" % (i, s))
+            f = {"kind": kind}
+            if kind in (0, 1) and s >= 24:
+                f["opacity"], f["invert"], f["pretransformed"], _, f["colour"], f["mode"], f["alpha_policy"] = \
+                    struct.unpack_from("<BBBBIiI", data, pos + 8)
+            else:
+                f["raw"] = bytes(data[pos + 8:pos + s])
+        fills.append(f)
+        pos += s
+    for i in range(npens):
+        if pos >= end:
+            break  # no pen trailer: the pens come from the table
+        if pos + 4 > end:
+            raise VectorError("pen block %d cut short" % i)
+        s = struct.unpack_from("<I", data, pos)[0]
+        if version < 258:
+            if s < 4 or pos + s > end:
+                raise VectorError("legacy pen block %d of %d bytes does not fit" % (i, s))
+            pens.append({"raw": bytes(data[pos:pos + s])})
+            pos += s
+            continue
+        if s == 0:
+            pens.append(None)
+            pos += 8
+            continue
+        if s < 18 or pos + s > end:
+            raise VectorError("pen block %d of %d bytes does not fit" % (i, s))
+        version_byte, width, mitre, join = struct.unpack_from("<Bffi", data, pos + 5)
+        pen = {"form": version_byte, "width": width, "mitre": mitre, "join": join if 0 <= join <= 3 else 2}
+        q = pos + 18
+        pen["fill"], fs = _fill_part(data, q, pos + s, "pen %d's fill" % i)
+        pen["style"], _ = _style_part(data, q + fs, pos + s, "pen %d's style" % i)
+        pens.append(pen)
+        pos += s
+    if pos != end:
+        raise VectorError("%d bytes after the trailer's blocks" % (end - pos))
+    return fills, pens
 
 
 def square(x0, y0, x1, y1, closed=True):

@@ -91,7 +91,121 @@ pold 40 version 257 offset 3 4
         self.assertEqual(got["trailer"], b"")
 
 
+class Trailer(unittest.TestCase):
+    def test_both_layouts_round_trip(self):
+        shapes = [([V.square(0, 0, 10, 10)], 0, 0, (0, 0))]
+        current = V.decode_block(V.encode_block(shapes, [(1, 0xFF, 2, 0, 0)], [(0xFF00, 0)], version=258, trailer=(
+            [V.colour_fill_block(0xFF0000, opacity=100, stored=7, scheme=32, alpha_policy=1)],
+            [V.pen_block(4.5, 2.0, 3, fill=V.colour_fill_block(0x00FFFF), style=V.plain_style_block(2, [6.0, -3.0]))])))
+        (fill,), (pen,) = current["trailer_fills"], current["trailer_pens"]
+        self.assertEqual((fill["colour"], fill["opacity"], fill["stored"], fill["scheme"], fill["alpha_policy"]),
+                         (0xFF0000, 100, 7, 32, 1))
+        self.assertEqual((pen["width"], pen["mitre"], pen["join"], pen["fill"]["colour"]), (4.5, 2.0, 3, 0x00FFFF))
+        self.assertEqual((pen["style"]["kind"], pen["style"]["dashes"], pen["style"]["divisor"]), (2, [6.0, -3.0], 1.0))
+        legacy = V.decode_block(V.encode_block(shapes, [(1, 0xFF, 2, 0, 0)], [(0xFF00, 0)], version=257,
+                                               trailer=([V.legacy_colour_fill_block(0x123456, opacity=9)], [])))
+        self.assertEqual([(f["colour"], f["opacity"]) for f in legacy["trailer_fills"]], [(0x123456, 9)])
+        self.assertEqual(legacy["trailer_pens"], [])
+        # empty blocks: a fill of 4 bytes, a pen of 8
+        empty = V.decode_block(V.encode_block(shapes, [(1, 0xFF, 2, 0, 0)], [(0xFF00, 0)], version=258,
+                                              trailer=([bytes(4)], [bytes(8)])))
+        self.assertEqual((empty["trailer_fills"], empty["trailer_pens"]), ([None], [None]))
+
+    def test_damaged_trailers_are_refused(self):
+        shapes = [([V.square(0, 0, 10, 10)], 0, 0, (0, 0))]
+        for name, blocks, message in (
+                ("fill too long", ([V.colour_fill_block(1)[:-3]], []), "does not fit"),
+                ("bytes left over", ([V.colour_fill_block(1)], [V.pen_block(1.0) + b"xx"]), "after the trailer"),
+                ("pen cut", ([V.colour_fill_block(1)], [V.pen_block(1.0)[:10]]), "does not fit")):
+            with self.subTest(name):
+                data = V.encode_block(shapes, [(1, 0xFF, 2, 0, 0)], [(0xFF00, 0)], version=258, trailer=blocks)
+                with self.assertRaisesRegex(V.VectorError, message):
+                    V.decode_block(data)
+
+    def test_the_writers_trailer(self):
+        raw = plxwrite_run.write("""container plain version 0x05000200
+pold 40 version 258
+  pen 1 0
+  fill 0
+  shape 0 0
+    contour closed 0 0 10 0 10 10
+  trailer
+    fill 0x0000E0FF opacity 100
+    pen 3 colour 0x00FFFFFF dashes 7 -4
+""")
+        data, issues = I.read_resource(raw, 40)
+        self.assertEqual(issues, [])
+        got = V.decode_block(data)
+        (fill,), (pen,) = got["trailer_fills"], got["trailer_pens"]
+        self.assertEqual((fill["kind"], fill["colour"], fill["opacity"]), (1, 0xE0FF, 100))
+        self.assertEqual((pen["width"], pen["fill"]["colour"]), (3.0, 0xFFFFFF))
+        self.assertEqual(pen["style"]["dashes"], [7.0, -4.0])
+
+
 class Played(unittest.TestCase):
+    def test_a_trailer_replaces_the_tables(self):
+        # Table: both fills green, the pen red and 1 wide. The current
+        # trailer makes the first fill blue, the second yellow at half
+        # opacity and the pen magenta and 6 wide; the legacy trailer
+        # (fills only) keeps the table's pen.
+        shapes = [([V.square(0, 0, 20, 30)], 0, 0, (0, 0)), ([V.square(20, 0, 40, 30)], -1, 1, (0, 0))]
+        table = dict(pens=[(1, 0x0000FF, 2, 0, 0)], fills=[(0x00FF00, 0), (0x00FF00, 0)])
+        half = (191, 191, 64)  # yellow over the grey page at half opacity
+        cases = {
+            "no trailer": (V.encode_block(shapes, version=258, **table),
+                           {11: (255, 0, 0), 14: (0, 255, 0), 30: (0, 255, 0), 70: (0, 255, 0)}),
+            "current": (V.encode_block(shapes, version=258, trailer=(
+                [V.colour_fill_block(0xFF0000), V.colour_fill_block(0x00FFFF, opacity=128)],
+                [V.pen_block(6.0, fill=V.colour_fill_block(0xFF00FF), style=V.plain_style_block())]), **table),
+                        {11: (255, 0, 255), 14: (255, 0, 255), 30: (0, 0, 255), 70: half}),
+            "legacy": (V.encode_block(shapes, version=257, trailer=(
+                [V.legacy_colour_fill_block(0xFF0000), V.legacy_colour_fill_block(0x00FFFF, opacity=128)], []),
+                **table), {11: (255, 0, 0), 14: (0, 0, 255), 30: (0, 0, 255), 70: half}),
+        }
+        for name, (block, want) in cases.items():
+            with self.subTest(name):
+                box = O.PlacedObject((1, 3, 5), "v", {"rect": (10, 10, 90, 70), "looks": [
+                    {"id": 1, "parent": 0, "elements": [{"element": "image",
+                                                         "image": {"number": 40, "part": 0, "type": 20}}]}]})
+                page = P.Page(1, "One", {"background": 0x808080, "rect": (0, 0, 320, 200)}, objects=[box])
+                pub = P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
+                                    version=0x05000050,
+                                    chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
+                                                        pages=[page])])
+                raw = I.add_resources(P.write_publication(pub, write_object=A.write_image_object), {40: block})
+                run = run_player(raw, ["300 quit"])
+                self.assertEqual(run.status, 0, run.stderr)
+                row = run.image(0)[2][40]
+                for x, colour in want.items():
+                    self.assertTrue(all(abs(a - b) <= 3 for a, b in zip(row[x], colour)), (x, row[x], colour))
+
+    def test_a_trailer_pens_dash_style_draws_its_dashes(self):
+        # a dashed style (kind 4) of 7 on and 4 off, in absolute units or in
+        # widths of the 3-wide pen, along a line drawn at scale 1
+        line = (False, [(0, 10, V.FIRST_OPEN), (200, 10, V.LINE)])
+        for units, on, off in ((0, 7, 4), (1, 21, 12)):
+            with self.subTest(units=units):
+                pen = V.pen_block(3.0, fill=V.colour_fill_block(0x0000FF),
+                                  style=V.plain_style_block(4, [7.0, -4.0], units))
+                block = V.encode_block([([line], 0, -1, (0, 0))], [(1, 0, 2, 0, 0)], [], version=258,
+                                       trailer=([], [pen]))
+                box = O.PlacedObject((1, 3, 5), "v", {"rect": (10, 10, 210, 30), "looks": [
+                    {"id": 1, "parent": 0, "elements": [{"element": "image",
+                                                         "image": {"number": 40, "part": 0, "type": 20}}]}]})
+                page = P.Page(1, "One", {"background": 0x808080, "rect": (0, 0, 320, 200)}, objects=[box])
+                pub = P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
+                                    version=0x05000050,
+                                    chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
+                                                        pages=[page])])
+                raw = I.add_resources(P.write_publication(pub, write_object=A.write_image_object), {40: block})
+                run = run_player(raw, ["300 quit"])
+                self.assertEqual(run.status, 0, run.stderr)
+                marks = "".join("#" if p[0] > 200 and p[1] < 80 else "." for p in run.image(0)[2][20][10:200])
+                dashes = [len(m) for m in marks.strip(".").split(".") if m]
+                gaps = [len(g) for g in marks.strip(".").split("#") if g]
+                self.assertTrue(all(abs(d - on) <= 1 for d in dashes[:-1]), marks)
+                self.assertTrue(all(abs(g - off) <= 1 for g in gaps), marks)
+
     def test_block_drawn_by_an_image_element(self):
         # Two filled halves, drawn stretched over the element's rectangle.
         block = V.encode_block([([V.square(0, 0, 20, 30)], -1, 0, (0, 0)),
