@@ -16,6 +16,7 @@
 
 #include "platform/RKSysWindowDefs.h"
 
+class RKSysFlashSound;
 class RKSysWebView;
 
 class RKSysFlashMovie {
@@ -63,8 +64,10 @@ public:
 private:
     RKSysFlashMovie() = default;
     void OnPageText(const std::string& text);
+    void OnSound(const std::string& head, const std::string& data);
 
     std::unique_ptr<RKSysWebView> m_view;
+    std::unique_ptr<RKSysFlashSound> m_sound; // made by the movie's first sound
     std::string m_folder;
     Header m_header;
     Events m_events;
