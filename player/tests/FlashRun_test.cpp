@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "testsupport/RKTestPlayerRun.h"
 #include "testsupport/RKTestTempDir.h"
+#include "testsupport/RKTestWritePublication.h"
 
 namespace {
 
@@ -181,4 +183,112 @@ TEST_F(FlashRun, StoppingTheMovieCutsItsSound)
     EXPECT_GE(sound[0].to, stopMs);
     EXPECT_LE(sound[0].to, stopMs + kMostLateMs);
     EXPECT_LT(sound[0].to - sound[0].from, kToneMs - 100);
+}
+
+namespace {
+
+// A browser object whose stored page is a Flash movie (type 19) beside the
+// publication: moving.swf, a red bar at (0, 0)-(40, 20) of 160 x 120 and a
+// blue square whose left edge is at 10 + 16 k on frame k (10 a second).
+std::string BrowserDescription(bool frame)
+{
+    return "container plain version 0x05000110\ntranslations\n  text 161 \"Browser\"\n"
+           "  text 2637 \"NO BROWSER HERE\"\n"
+           "publication\n  properties\n    title \"Browser\"\n    size 320 240\n    window 0x4E\n"
+           "    behaviour 0x10\n"
+           "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
+           "      minimum 320 240\n      title \"Browser\"\n"
+           "    page 0/4/1 name \"First\" content 10\n"
+           "      properties rect 0 0 320 240 name \"First\" colour 0x00808080\n"
+           "      browser 1/17/1\n        properties\n"
+           "          graphical\n            rect 40 40 280 200\n"
+           "          navigate 1\n"
+           "          page\n            name \"moving.swf\"\n            part -2\n            type 19\n" +
+           std::string(frame ? "" : "          border 0\n          status 0\n") +
+           "          external 1\n"
+           "          text \"\"\n";
+}
+
+struct Box {
+    int32_t left = 100000, top = 100000, right = -1, bottom = -1;
+    void Add(int32_t x, int32_t y)
+    {
+        left = std::min(left, x), top = std::min(top, y);
+        right = std::max(right, x + 1), bottom = std::max(bottom, y + 1);
+    }
+};
+
+Box Find(const std::vector<uint32_t>& rgb, int32_t w, int32_t h, uint32_t colour)
+{
+    Box b;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            if (rgb[size_t(y * w + x)] == colour)
+                b.Add(x, y);
+    return b;
+}
+
+} // namespace
+
+TEST_F(FlashRun, ABrowserObjectInFlashModeShowsTheMovieInItsRectangle)
+{
+    // The host window sits one pixel left of the object's rectangle (39, 40,
+    // 240 x 160); with the frame, the control is inside a one-pixel border
+    // above the status line.
+    struct Case {
+        bool frame;
+        int32_t left, top, width; // where the movie's 160 pixels go
+    };
+    for (const Case& c : {Case{false, 39, 40, 240}, Case{true, 40, 41, 238}}) {
+        SCOPED_TRACE(c.frame ? "border and status line" : "neither");
+        const std::string path = RKTestWritePublication(BrowserDescription(c.frame));
+        ASSERT_FALSE(path.empty());
+        const std::string folder = path.substr(0, path.rfind('/'));
+        ASSERT_EQ(RKTestCommandOutput("cp '" + Fixtures() + "/flash/moving.swf' '" + folder + "/' && echo ok"), "ok\n");
+        RKTestPlayerOptions options;
+        options.arguments.push_back(path);
+        options.input = "1500 quit\n";
+        const RKTestPlayerResult run = RKTestRunPlayer(options);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const double scale = c.width / 160.0;
+        int32_t shown = 0, lastK = -1;
+        int64_t after = -1000000, atMost = 1000000;
+        for (const RKTestPlayerFrame& f : run.frames) {
+            int32_t w = 0, h = 0;
+            std::vector<uint32_t> rgb;
+            ASSERT_TRUE(RKTestReadPng(f.file, w, h, rgb));
+            const Box red = Find(rgb, w, h, 0xFF0000), blue = Find(rgb, w, h, 0x0000FF);
+            if (red.right < 0 || blue.right < 0)
+                continue;
+            ++shown;
+            // The bar where the movie's (0, 0)-(40, 20) goes.
+            EXPECT_EQ(red.left, c.left) << f.file;
+            EXPECT_EQ(red.top, c.top) << f.file;
+            EXPECT_NEAR(red.right - red.left, 40 * scale, 1.0) << f.file;
+            // Outside the rectangle, the page.
+            EXPECT_EQ(rgb[size_t(30 * w + 30)], 0x808080u) << f.file;
+            EXPECT_EQ(rgb[size_t(210 * w + 290)], 0x808080u) << f.file;
+            // The square's frame, and when the movie must have started.
+            const double k = ((blue.left - c.left) / scale - 10) / 16;
+            const int32_t frame = int32_t(k + 0.5);
+            EXPECT_NEAR(k, frame, 0.1) << f.file;
+            if (frame < lastK)
+                break; // looped
+            lastK = frame;
+            after = std::max<int64_t>(after, int64_t(f.timeMs) - (frame + 1) * kFramePeriodMs);
+            atMost = std::min<int64_t>(atMost, int64_t(f.timeMs) - frame * kFramePeriodMs);
+        }
+        EXPECT_GT(shown, 5);
+        EXPECT_GE(lastK, 5) << "the movie plays";
+        EXPECT_LT(after, atMost) << "one frame a period";
+        if (c.frame) {
+            const RKTestPlayerFrame* last = RKTestLastFrameBefore(run, 1500);
+            ASSERT_NE(last, nullptr);
+            int32_t w = 0, h = 0;
+            std::vector<uint32_t> rgb;
+            ASSERT_TRUE(RKTestReadPng(last->file, w, h, rgb));
+            EXPECT_EQ(rgb[size_t(40 * w + 100)], 0x000000u) << "the border";
+            EXPECT_EQ(rgb[size_t(198 * w + 250)], 0xF0F0F0u) << "the status line below the movie";
+        }
+    }
 }
