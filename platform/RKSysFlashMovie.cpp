@@ -22,6 +22,9 @@ namespace {
 // eight of the file header (a rectangle is at most 17 bytes).
 constexpr size_t kHeaderBytes = 32;
 constexpr size_t kMaxMovieSize = size_t(256) << 20;
+// Real seconds Ruffle has to show a movie's first frame (it loads from
+// local files: its own start and the movie's decoding).
+constexpr int kLoadBoundSeconds = 10;
 
 bool ExistsFile(const std::string& path)
 {
@@ -200,6 +203,10 @@ const char* kPage = R"(
     start();
   });
   var loaded = false, hold = false;
+  // A movie whose load never finishes ends here instead of holding the
+  // player's clock until the engine gives up.
+  setTimeout(function () { if (!loaded) fail('the movie did not finish loading in ' + LOAD_BOUND_S + ' s'); },
+             LOAD_BOUND_S * 1000);
   window.rkPlay = function () { hold = false; if (loaded) api.resume(); };
   window.rkStop = function () { hold = true; if (loaded) api.suspend(); };
   // Ruffle's networking must be on for a movie's FSCommand calls to come
@@ -338,9 +345,10 @@ std::unique_ptr<RKSysFlashMovie> RKSysFlashMovie::Open(RKSysHWND parent, const s
         "<script>" + kAudio + "</script>" +
         "<script src=\"rk-local://files/ruffle/ruffle.js\"></script></head><body><div id=\"movie\"></div>"
         "<script src=\"rk-local://files/page.js\"></script></body></html>";
+    const std::string script = "var LOAD_BOUND_S = " + std::to_string(kLoadBoundSeconds) + ";\n" + kPage;
     if (!WriteWhole(self->m_folder + "/movie.swf", movie.data(), movie.size()) ||
         !WriteWhole(self->m_folder + "/index.html", page.data(), page.size()) ||
-        !WriteWhole(self->m_folder + "/page.js", kPage, std::strlen(kPage)) ||
+        !WriteWhole(self->m_folder + "/page.js", script.data(), script.size()) ||
         symlink(ruffle.c_str(), (self->m_folder + "/ruffle").c_str()) != 0) {
         why = "the movie's page could not be written";
         return nullptr;
@@ -388,8 +396,11 @@ void RKSysFlashMovie::OnPageText(const std::string& text)
     } else if (kind == "failed") {
         if (m_failed)
             return;
+        // The stop path: the movie holds where it is, its sound with it.
         m_failed = true;
         m_playing = false;
+        if (m_sound)
+            m_sound->SetPaused(true);
     } else if (kind == "sound") {
         OnSound(a, b);
         return;

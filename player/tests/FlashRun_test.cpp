@@ -9,10 +9,13 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "testsupport/RKTestHttpServer.h"
 #include "testsupport/RKTestPlayerRun.h"
 #include "testsupport/RKTestTempDir.h"
 #include "testsupport/RKTestWritePublication.h"
@@ -291,4 +294,67 @@ TEST_F(FlashRun, ABrowserObjectInFlashModeShowsTheMovieInItsRectangle)
             EXPECT_EQ(rgb[size_t(198 * w + 250)], 0xF0F0F0u) << "the status line below the movie";
         }
     }
+}
+
+TEST_F(FlashRun, AMovieAddressThatNeverFinishesEndsWithATraceAndTheRunGoesOn)
+{
+    // A browser object's Flash page on loopback whose server sends the
+    // first 100 bytes and then nothing: the control gives the address up
+    // once nothing more came for its bound, says why, and shows nothing;
+    // the run ends at its scripted time.
+    std::ifstream in(Fixtures() + "/flash/moving.swf", std::ios::binary);
+    RKTestHttpServer::Response held;
+    held.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ASSERT_GT(held.body.size(), 1000u);
+    held.holdAfter = 100;
+    RKTestHttpServer server;
+    server.Serve("/slow.swf", held);
+    std::string d = BrowserDescription(false);
+    const std::string named = "name \"moving.swf\"\n            part -2\n";
+    d.replace(d.find(named), named.size(), "name \"" + server.Url("/slow.swf") + "\"\n");
+    RKTestPlayerOptions options;
+    options.input = "1500 quit\n";
+    const RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+    server.Release("/slow.swf");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("Flash control: the movie cannot play: " + server.Url("/slow.swf") +
+                           ": the address could not be fetched: nothing more came for 10 s\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(server.RequestCount("/slow.swf"), 1);
+    const RKTestPlayerFrame* last = RKTestLastFrameBefore(run, 1500);
+    ASSERT_NE(last, nullptr);
+    int32_t w = 0, h = 0;
+    std::vector<uint32_t> rgb;
+    ASSERT_TRUE(RKTestReadPng(last->file, w, h, rgb));
+    EXPECT_EQ(Find(rgb, w, h, 0xFF0000).right, -1) << "no movie shows";
+}
+
+TEST_F(FlashRun, AMovieRuffleNeverFinishesLoadingStopsAtTheBoundWithATrace)
+{
+    // Ruffle's place taken by a build whose load never ends (RK_RUFFLE): the
+    // movie's page gives up at its bound, the control says so and holds the
+    // movie stopped, and the run's clock goes on to its scripted end.
+    RKTestTempDir folder;
+    {
+        std::ofstream js(folder.Path() + "/ruffle.js");
+        js << "window.RufflePlayer = { newest: function () { return { createPlayer: function () {"
+              "  var p = document.createElement('div');"
+              "  p.load = function () { return new Promise(function () {}); };"
+              "  p.suspend = function () {}; p.resume = function () {};"
+              "  return p; } }; } };\n";
+    }
+    RKTestPlayerOptions options;
+    options.input = "2000 quit\n";
+    options.captureAudio = true;
+    options.environment.push_back("RK_RUFFLE=" + folder.Path());
+    const RKTestPlayerResult run = RKTestRunPlayerOnDescription(Description(movie, 0), options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("Flash control: the movie stopped: Ruffle could not play it: the movie did not finish "
+                           "loading in 10 s\n"),
+              std::string::npos)
+        << run.err;
+    ASSERT_FALSE(run.frames.empty());
+    EXPECT_GE(run.frames.back().timeMs, 1000u) << "the clock went on after the bound";
+    EXPECT_TRUE(Stretches(run).empty()) << "nothing sounds";
 }
