@@ -313,46 +313,65 @@ std::string RKSysFlashMovie::RuffleFolder(std::string& why)
     return "";
 }
 
-std::unique_ptr<RKSysFlashMovie> RKSysFlashMovie::Open(RKSysHWND parent, const std::vector<uint8_t>& movie,
-                                                       const Header& header, Events events, std::string& why)
+std::string RKSysFlashMovie::WritePage(const std::vector<uint8_t>& movie, const Header& header, bool virtualClock,
+                                       std::string& why)
 {
     if (movie.size() > kMaxMovieSize) {
         why = "the movie is too large";
-        return nullptr;
+        return "";
     }
     const std::string ruffle = RuffleFolder(why);
     if (ruffle.empty())
-        return nullptr;
-    std::unique_ptr<RKSysFlashMovie> self(new RKSysFlashMovie);
-    self->m_header = header;
-    self->m_events = std::move(events);
-    self->m_virtual = RKSysIsVirtualClock();
+        return "";
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/rk-flash-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back(0);
     if (!mkdtemp(name.data())) {
         why = "no folder for the movie's page";
-        return nullptr;
+        return "";
     }
-    self->m_folder = name.data();
+    const std::string folder = name.data();
     char size[96];
     std::snprintf(size, sizeof size, "width:%dpx;height:%dpx", int(header.width), int(header.height));
     const std::string page =
         std::string("<!DOCTYPE html><html data-rk-busy=\"1\"><head><meta charset=\"utf-8\"><style>html,body{margin:0;"
                     "padding:0;overflow:hidden;background:#ffffff}#movie{") +
-        size + "}</style>" + (self->m_virtual ? std::string("<script>") + kVirtualClock + "</script>" : "") +
+        size + "}</style>" + (virtualClock ? std::string("<script>") + kVirtualClock + "</script>" : "") +
         "<script>" + kAudio + "</script>" +
         "<script src=\"rk-local://files/ruffle/ruffle.js\"></script></head><body><div id=\"movie\"></div>"
         "<script src=\"rk-local://files/page.js\"></script></body></html>";
     const std::string script = "var LOAD_BOUND_S = " + std::to_string(kLoadBoundSeconds) + ";\n" + kPage;
-    if (!WriteWhole(self->m_folder + "/movie.swf", movie.data(), movie.size()) ||
-        !WriteWhole(self->m_folder + "/index.html", page.data(), page.size()) ||
-        !WriteWhole(self->m_folder + "/page.js", script.data(), script.size()) ||
-        symlink(ruffle.c_str(), (self->m_folder + "/ruffle").c_str()) != 0) {
+    if (!WriteWhole(folder + "/movie.swf", movie.data(), movie.size()) ||
+        !WriteWhole(folder + "/index.html", page.data(), page.size()) ||
+        !WriteWhole(folder + "/page.js", script.data(), script.size()) ||
+        symlink(ruffle.c_str(), (folder + "/ruffle").c_str()) != 0) {
+        RemovePage(folder);
         why = "the movie's page could not be written";
-        return nullptr;
+        return "";
     }
+    return folder;
+}
+
+void RKSysFlashMovie::RemovePage(const std::string& folder)
+{
+    if (folder.empty())
+        return;
+    for (const char* f : {"/movie.swf", "/index.html", "/page.js", "/ruffle"})
+        unlink((folder + f).c_str());
+    rmdir(folder.c_str());
+}
+
+std::unique_ptr<RKSysFlashMovie> RKSysFlashMovie::Open(RKSysHWND parent, const std::vector<uint8_t>& movie,
+                                                       const Header& header, Events events, std::string& why)
+{
+    std::unique_ptr<RKSysFlashMovie> self(new RKSysFlashMovie);
+    self->m_header = header;
+    self->m_events = std::move(events);
+    self->m_virtual = RKSysIsVirtualClock();
+    self->m_folder = WritePage(movie, header, self->m_virtual, why);
+    if (self->m_folder.empty())
+        return nullptr;
     self->m_view = RKSysWebView::Create(parent, RKSysRect{0, 0, header.width, header.height}, why);
     if (!self->m_view)
         return nullptr;
@@ -368,11 +387,7 @@ RKSysFlashMovie::~RKSysFlashMovie()
 {
     m_view.reset();
     m_sound.reset();
-    if (!m_folder.empty()) {
-        for (const char* f : {"/movie.swf", "/index.html", "/page.js", "/ruffle"})
-            unlink((m_folder + f).c_str());
-        rmdir(m_folder.c_str());
-    }
+    RemovePage(m_folder);
 }
 
 void RKSysFlashMovie::OnPageText(const std::string& text)

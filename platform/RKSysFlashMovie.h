@@ -39,6 +39,13 @@ public:
     // text says why) and "fscommand" (command, arguments).
     using Events = std::function<void(const std::string& kind, const std::string& a, const std::string& b)>;
 
+    // The movie's page in a new folder, read as rk-local://files/index.html
+    // (on the virtual clock, stepped by "window.rkStep(ms)"); "" with WHY.
+    // RemovePage deletes it.
+    static std::string WritePage(const std::vector<uint8_t>& movie, const Header& header, bool virtualClock,
+                                 std::string& why);
+    static void RemovePage(const std::string& folder);
+
     // The page's window is a hidden child of PARENT, the movie's size. Null
     // with WHY when the engine or Ruffle cannot serve.
     static std::unique_ptr<RKSysFlashMovie> Open(RKSysHWND parent, const std::vector<uint8_t>& movie,

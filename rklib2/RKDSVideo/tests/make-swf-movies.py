@@ -7,6 +7,7 @@ moving.swf     160 x 120 at 10 fps, 8 frames, white: a red bar fixed at the
 moving_c.swf   the same, zlib-compressed (CWS). Both carry 3,000 unused
                bytes of binary data.
 lzma.swf       a head that says LZMA (ZWS): its header is not read.
+moving320.swf  moving.swf at twice the size (320 x 240), for the benchmark.
 tone.swf       160 x 120 at 10 fps, 20 frames, white: the blue square's left
                edge at 10 + 8 k on frame k (y 60-80), and frame 5 starts a
                sound: 0.5 s of a 660 Hz sine, 16-bit mono 44,100 Hz
@@ -115,11 +116,11 @@ def fscommand(command, args):
     return tag(12, action + b"\0")
 
 
-def moving_movie():
-    w, h, frames = 160, 120, 8
+def moving_movie(scale=1):
+    w, h, frames = 160 * scale, 120 * scale, 8
     tags = tag(9, rgb(0xFFFFFF))
-    tags += define_rect(1, 40, 20, 0xFF0000)
-    tags += define_rect(2, 20, 20, 0x0000FF)
+    tags += define_rect(1, 40 * scale, 20 * scale, 0xFF0000)
+    tags += define_rect(2, 20 * scale, 20 * scale, 0x0000FF)
     tags += place(1, 1, 0, 0)
     # Unused bytes that do not pack (a fixed pseudo-random run), so that the
     # compressed movie is longer than the kilobyte the probe reads.
@@ -129,7 +130,7 @@ def moving_movie():
         noise.append(seed >> 16 & 255)
     tags += tag(87, struct.pack("<HI", 9, 0) + bytes(noise))
     for k in range(frames):
-        tags += place(2, 2, 10 + 16 * k, 60, move=k > 0)
+        tags += place(2, 2, (10 + 16 * k) * scale, 60 * scale, move=k > 0)
         if k == 3:
             tags += fscommand("frame3", "hello")
         tags += tag(1, b"")
@@ -186,6 +187,7 @@ def main():
     with open(os.path.join(folder, "lzma.swf"), "wb") as f:
         f.write(b"ZWS" + bytes([version]) + struct.pack("<I", size) + bytes(64))
     write_plain(os.path.join(folder, "tone.swf"), *tone_movie())
+    write_plain(os.path.join(folder, "moving320.swf"), *moving_movie(2))
 
 
 if __name__ == "__main__":
