@@ -11,7 +11,7 @@ constexpr uint32_t kRate = RKSysAudioMixer::kRate;
 // time and the mixer's are read a moment apart on the real clock.
 constexpr uint64_t kJoinFrames = kRate / 20;
 // Queued sound this far past where the page places a block is cut back.
-constexpr uint64_t kResyncFrames = kRate / 2;
+constexpr uint64_t kResyncFrames = uint64_t(kRate) * 2;
 // More than this queued is a page gone wrong: later blocks are dropped.
 constexpr size_t kMaxQueuedFrames = size_t(kRate) * 20;
 constexpr uint32_t kMaxBlockFrames = kRate * 10;
