@@ -145,14 +145,21 @@ size_t CollectBody(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
-// False on any transfer error, a cut connection or a status other than 2xx;
-// what came is kept in body (the loaded bytes).
-bool Fetch(const std::string& address, std::vector<uint8_t>& body)
+// A transfer that brings less than this many bytes a second for the time
+// below has stalled and is given up (the player waits for it).
+constexpr long kStallBytesPerSecond = 512;
+constexpr long kStallSeconds = 10;
+
+// False on any transfer error, a cut connection, a stall or a status other
+// than 2xx, with WHY; what came is kept in body (the loaded bytes).
+bool Fetch(const std::string& address, std::vector<uint8_t>& body, std::string* why = nullptr)
 {
     CURL* easy = curl_easy_init();
     if (!easy)
         return false;
     RKSysCurlSetUp(easy, "http,https");
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
     curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, CollectBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
@@ -161,6 +168,14 @@ bool Fetch(const std::string& address, std::vector<uint8_t>& body)
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(easy);
+    if (why) {
+        if (code == CURLE_OPERATION_TIMEDOUT)
+            *why = "nothing more came for " + std::to_string(kStallSeconds) + " s";
+        else if (code != CURLE_OK)
+            *why = curl_easy_strerror(code);
+        else if (status < 200 || status >= 300)
+            *why = "the server answered " + std::to_string(status);
+    }
     return code == CURLE_OK && status >= 200 && status < 300;
 }
 
@@ -764,8 +779,9 @@ RKSysHRESULT Control::LoadMovie(int32_t layer, const std::string& name)
         return refuse("only layer 0 is played");
     std::vector<uint8_t> bytes;
     if (StartsWithNoCase(name, "http://") || StartsWithNoCase(name, "https://")) {
-        if (!Fetch(name, bytes))
-            return refuse("the address could not be fetched");
+        std::string why;
+        if (!Fetch(name, bytes, &why))
+            return refuse("the address could not be fetched: " + why);
     } else if (name.find("://") == std::string::npos) {
         std::string native;
         if (!RKSysResolvePath(name.c_str(), native))

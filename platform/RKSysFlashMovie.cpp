@@ -12,6 +12,7 @@
 
 #include "platform/RKSysClock.h"
 #include "platform/RKSysDebug.h"
+#include "platform/RKSysFlashSound.h"
 #include "platform/RKSysLibrary.h"
 #include "platform/RKSysWebView.h"
 
@@ -21,6 +22,9 @@ namespace {
 // eight of the file header (a rectangle is at most 17 bytes).
 constexpr size_t kHeaderBytes = 32;
 constexpr size_t kMaxMovieSize = size_t(256) << 20;
+// Real seconds Ruffle has to show a movie's first frame (it loads from
+// local files: its own start and the movie's decoding).
+constexpr int kLoadBoundSeconds = 10;
 
 bool ExistsFile(const std::string& path)
 {
@@ -65,7 +69,101 @@ const char* kVirtualClock = R"(
   window.rkDelivered = function () { return delivered; };
   // Time 0 of the movie is one frame period on, once its first frame ran.
   window.rkStart = function (period) { offset = period; now = period; };
-  window.rkStep = function (ms) { if (ms + offset > now) now = ms + offset; };
+  window.rkStep = function (ms) { if (ms + offset > now) now = ms + offset; if (window.rkAudioTick) window.rkAudioTick(); };
+})();
+)";
+
+// Web audio for Ruffle, whose own mixer fills stereo buffers of its sample
+// rate and plays them back to back, starting the next when one ends: the
+// page's context keeps time by performance.now (the player's clock when
+// that is virtual) and hands every started buffer's samples, with how far
+// ahead of now it starts, to the player, which mixes them. So the movie's
+// sound goes into the player's mix, never to a device of the engine's own.
+const char* kAudio = R"(
+(function () {
+  var post = function (t) { try { window.webkit.messageHandlers.rk.postMessage(t); } catch (e) {} };
+  var contexts = [];
+  var clock = function () { return performance.now() / 1000; };
+  function Buffer(channels, length, rate) {
+    this.numberOfChannels = channels; this.length = length; this.sampleRate = rate; this.duration = length / rate;
+    this.data = [];
+    for (var c = 0; c < channels; ++c) this.data.push(new Float32Array(length));
+  }
+  Buffer.prototype.getChannelData = function (c) { return this.data[c]; };
+  Buffer.prototype.copyToChannel = function (from, c, at) { at = at | 0; this.data[c].set(from.subarray(0, Math.max(0, this.length - at)), at); };
+  Buffer.prototype.copyFromChannel = function (to, c, at) { at = at | 0; to.set(this.data[c].subarray(at, at + to.length)); };
+  var node = { connect: function (n) { return n; }, disconnect: function () {} };
+  function Source(context) { this.context = context; this.buffer = null; this.onended = null; this.loop = false; this.end = -1; this.playbackRate = { value: 1 }; }
+  Source.prototype.connect = node.connect;
+  Source.prototype.disconnect = node.disconnect;
+  Source.prototype.addEventListener = function (kind, f) { if (kind === 'ended') this.onended = f; };
+  Source.prototype.stop = function () { var at = this.context.sources.indexOf(this); if (at >= 0) this.context.sources.splice(at, 1); };
+  Source.prototype.start = function (when, offset) {
+    var c = this.context, b = this.buffer;
+    if (!b || c.state === 'closed') return;
+    var now = c.time();
+    var from = Math.min(b.length, Math.max(0, Math.round((offset || 0) * b.sampleRate)));
+    var at = Math.max(when || 0, c.currentTime);
+    this.end = at + (b.length - from) / b.sampleRate;
+    c.sources.push(this);
+    send(at - now, b, from);
+  };
+  function send(ahead, b, from) {
+    var n = b.length - from, left = b.getChannelData(0), right = b.numberOfChannels > 1 ? b.getChannelData(1) : left;
+    var head = 'sound\n' + Math.round(ahead * 1e6) + ' ' + b.sampleRate + ' ' + n + '\n';
+    var bytes = new Uint8Array(n * 4), view = new DataView(bytes.buffer), loud = false;
+    for (var i = 0; i < n; ++i) {
+      var l = Math.max(-32768, Math.min(32767, Math.round(left[from + i] * 32767)));
+      var r = Math.max(-32768, Math.min(32767, Math.round(right[from + i] * 32767)));
+      if (l || r) loud = true;
+      view.setInt16(i * 4, l, true); view.setInt16(i * 4 + 2, r, true);
+    }
+    if (!loud) { post(head); return; }
+    var text = '';
+    for (var k = 0; k < bytes.length; k += 8190) text += String.fromCharCode.apply(null, bytes.subarray(k, k + 8190));
+    post(head + btoa(text));
+  }
+  function Context() {
+    this.sampleRate = 44100; this.state = 'running'; this.sources = []; this.told = null;
+    this.held = 0; this.stoppedAt = 0; this.stoppedClock = 0; this.onstatechange = null;
+    this.baseLatency = 0; this.outputLatency = 0;
+    this.destination = { channelCount: 2, maxChannelCount: 2, connect: node.connect, disconnect: node.disconnect };
+    this.listener = {};
+    contexts.push(this);
+  }
+  Context.prototype.time = function () { return this.state === 'running' ? clock() - this.held : this.stoppedAt; };
+  Object.defineProperty(Context.prototype, 'currentTime', { get: function () { return this.told !== null ? this.told : this.time(); } });
+  Context.prototype.createBuffer = function (channels, length, rate) { return new Buffer(channels, length, rate); };
+  Context.prototype.createBufferSource = function () { return new Source(this); };
+  Context.prototype.createGain = function () { return { gain: { value: 1, setValueAtTime: function () {} }, connect: node.connect, disconnect: node.disconnect }; };
+  Context.prototype.addEventListener = function () {};
+  Context.prototype.removeEventListener = function () {};
+  var changed = function (c, state) {
+    if (c.state === state || c.state === 'closed') return;
+    if (state === 'running') c.held += clock() - c.stoppedClock; else { c.stoppedAt = c.time(); c.stoppedClock = clock(); }
+    c.state = state;
+    if (c.onstatechange) try { c.onstatechange({ target: c }); } catch (e) {}
+  };
+  Context.prototype.suspend = function () { changed(this, 'suspended'); return Promise.resolve(); };
+  Context.prototype.resume = function () { changed(this, 'running'); return Promise.resolve(); };
+  Context.prototype.close = function () { this.sources = []; this.state = 'closed'; return Promise.resolve(); };
+  // Buffers that have ended, in order, each told at its own end time, so
+  // the next one starts where the last one stops however far time jumped.
+  window.rkAudioTick = function () {
+    contexts.forEach(function (c) {
+      while (c.state === 'running') {
+        var t = c.time(), first = null;
+        c.sources.forEach(function (s) { if (s.end <= t && (!first || s.end < first.end)) first = s; });
+        if (!first) break;
+        c.sources.splice(c.sources.indexOf(first), 1);
+        c.told = first.end;
+        try { if (first.onended) first.onended({ target: first }); } catch (e) {} finally { c.told = null; }
+      }
+    });
+  };
+  window.AudioContext = Context;
+  window.webkitAudioContext = Context;
+  if (!window.rkStep) setInterval(window.rkAudioTick, 10);
 })();
 )";
 
@@ -105,6 +203,10 @@ const char* kPage = R"(
     start();
   });
   var loaded = false, hold = false;
+  // A movie whose load never finishes ends here instead of holding the
+  // player's clock until the engine gives up.
+  setTimeout(function () { if (!loaded) fail('the movie did not finish loading in ' + LOAD_BOUND_S + ' s'); },
+             LOAD_BOUND_S * 1000);
   window.rkPlay = function () { hold = false; if (loaded) api.resume(); };
   window.rkStop = function () { hold = true; if (loaded) api.suspend(); };
   // Ruffle's networking must be on for a movie's FSCommand calls to come
@@ -211,44 +313,65 @@ std::string RKSysFlashMovie::RuffleFolder(std::string& why)
     return "";
 }
 
-std::unique_ptr<RKSysFlashMovie> RKSysFlashMovie::Open(RKSysHWND parent, const std::vector<uint8_t>& movie,
-                                                       const Header& header, Events events, std::string& why)
+std::string RKSysFlashMovie::WritePage(const std::vector<uint8_t>& movie, const Header& header, bool virtualClock,
+                                       std::string& why)
 {
     if (movie.size() > kMaxMovieSize) {
         why = "the movie is too large";
-        return nullptr;
+        return "";
     }
     const std::string ruffle = RuffleFolder(why);
     if (ruffle.empty())
-        return nullptr;
-    std::unique_ptr<RKSysFlashMovie> self(new RKSysFlashMovie);
-    self->m_header = header;
-    self->m_events = std::move(events);
-    self->m_virtual = RKSysIsVirtualClock();
+        return "";
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/rk-flash-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back(0);
     if (!mkdtemp(name.data())) {
         why = "no folder for the movie's page";
-        return nullptr;
+        return "";
     }
-    self->m_folder = name.data();
+    const std::string folder = name.data();
     char size[96];
     std::snprintf(size, sizeof size, "width:%dpx;height:%dpx", int(header.width), int(header.height));
     const std::string page =
         std::string("<!DOCTYPE html><html data-rk-busy=\"1\"><head><meta charset=\"utf-8\"><style>html,body{margin:0;"
                     "padding:0;overflow:hidden;background:#ffffff}#movie{") +
-        size + "}</style>" + (self->m_virtual ? std::string("<script>") + kVirtualClock + "</script>" : "") +
+        size + "}</style>" + (virtualClock ? std::string("<script>") + kVirtualClock + "</script>" : "") +
+        "<script>" + kAudio + "</script>" +
         "<script src=\"rk-local://files/ruffle/ruffle.js\"></script></head><body><div id=\"movie\"></div>"
         "<script src=\"rk-local://files/page.js\"></script></body></html>";
-    if (!WriteWhole(self->m_folder + "/movie.swf", movie.data(), movie.size()) ||
-        !WriteWhole(self->m_folder + "/index.html", page.data(), page.size()) ||
-        !WriteWhole(self->m_folder + "/page.js", kPage, std::strlen(kPage)) ||
-        symlink(ruffle.c_str(), (self->m_folder + "/ruffle").c_str()) != 0) {
+    const std::string script = "var LOAD_BOUND_S = " + std::to_string(kLoadBoundSeconds) + ";\n" + kPage;
+    if (!WriteWhole(folder + "/movie.swf", movie.data(), movie.size()) ||
+        !WriteWhole(folder + "/index.html", page.data(), page.size()) ||
+        !WriteWhole(folder + "/page.js", script.data(), script.size()) ||
+        symlink(ruffle.c_str(), (folder + "/ruffle").c_str()) != 0) {
+        RemovePage(folder);
         why = "the movie's page could not be written";
-        return nullptr;
+        return "";
     }
+    return folder;
+}
+
+void RKSysFlashMovie::RemovePage(const std::string& folder)
+{
+    if (folder.empty())
+        return;
+    for (const char* f : {"/movie.swf", "/index.html", "/page.js", "/ruffle"})
+        unlink((folder + f).c_str());
+    rmdir(folder.c_str());
+}
+
+std::unique_ptr<RKSysFlashMovie> RKSysFlashMovie::Open(RKSysHWND parent, const std::vector<uint8_t>& movie,
+                                                       const Header& header, Events events, std::string& why)
+{
+    std::unique_ptr<RKSysFlashMovie> self(new RKSysFlashMovie);
+    self->m_header = header;
+    self->m_events = std::move(events);
+    self->m_virtual = RKSysIsVirtualClock();
+    self->m_folder = WritePage(movie, header, self->m_virtual, why);
+    if (self->m_folder.empty())
+        return nullptr;
     self->m_view = RKSysWebView::Create(parent, RKSysRect{0, 0, header.width, header.height}, why);
     if (!self->m_view)
         return nullptr;
@@ -263,11 +386,8 @@ std::unique_ptr<RKSysFlashMovie> RKSysFlashMovie::Open(RKSysHWND parent, const s
 RKSysFlashMovie::~RKSysFlashMovie()
 {
     m_view.reset();
-    if (!m_folder.empty()) {
-        for (const char* f : {"/movie.swf", "/index.html", "/page.js", "/ruffle"})
-            unlink((m_folder + f).c_str());
-        rmdir(m_folder.c_str());
-    }
+    m_sound.reset();
+    RemovePage(m_folder);
 }
 
 void RKSysFlashMovie::OnPageText(const std::string& text)
@@ -291,8 +411,14 @@ void RKSysFlashMovie::OnPageText(const std::string& text)
     } else if (kind == "failed") {
         if (m_failed)
             return;
+        // The stop path: the movie holds where it is, its sound with it.
         m_failed = true;
         m_playing = false;
+        if (m_sound)
+            m_sound->SetPaused(true);
+    } else if (kind == "sound") {
+        OnSound(a, b);
+        return;
     } else if (kind == "note") {
         RKSysOutputDebugString(("Flash movie: " + a + "\n").c_str());
         return;
@@ -303,11 +429,27 @@ void RKSysFlashMovie::OnPageText(const std::string& text)
         m_events(kind, a, b);
 }
 
+void RKSysFlashMovie::OnSound(const std::string& head, const std::string& data)
+{
+    int64_t ahead = 0;
+    uint32_t rate = 0, frames = 0;
+    std::vector<int16_t> samples;
+    if (!RKSysFlashSound::Parse(head, data, ahead, rate, frames, samples))
+        return;
+    if (!m_sound) {
+        m_sound = std::make_unique<RKSysFlashSound>();
+        m_sound->SetPaused(!m_playing);
+    }
+    m_sound->Queue(ahead, rate, frames, samples);
+}
+
 void RKSysFlashMovie::Play()
 {
     if (m_failed || m_playing)
         return;
     m_playing = true;
+    if (m_sound)
+        m_sound->SetPaused(false);
     m_lastTick = RKSysTimeGetTime();
     m_view->RunScript("window.rkPlay && window.rkPlay();");
 }
@@ -318,6 +460,8 @@ void RKSysFlashMovie::Stop()
         return;
     Advance();
     m_playing = false;
+    if (m_sound)
+        m_sound->SetPaused(true);
     if (m_ready)
         m_view->RunScript("window.rkStop && window.rkStop();");
 }

@@ -16,6 +16,7 @@
 
 #include "platform/RKSysWindowDefs.h"
 
+class RKSysFlashSound;
 class RKSysWebView;
 
 class RKSysFlashMovie {
@@ -37,6 +38,13 @@ public:
     // Events of the movie, on the window's thread: "ready", "failed" (the
     // text says why) and "fscommand" (command, arguments).
     using Events = std::function<void(const std::string& kind, const std::string& a, const std::string& b)>;
+
+    // The movie's page in a new folder, read as rk-local://files/index.html
+    // (on the virtual clock, stepped by "window.rkStep(ms)"); "" with WHY.
+    // RemovePage deletes it.
+    static std::string WritePage(const std::vector<uint8_t>& movie, const Header& header, bool virtualClock,
+                                 std::string& why);
+    static void RemovePage(const std::string& folder);
 
     // The page's window is a hidden child of PARENT, the movie's size. Null
     // with WHY when the engine or Ruffle cannot serve.
@@ -63,8 +71,10 @@ public:
 private:
     RKSysFlashMovie() = default;
     void OnPageText(const std::string& text);
+    void OnSound(const std::string& head, const std::string& data);
 
     std::unique_ptr<RKSysWebView> m_view;
+    std::unique_ptr<RKSysFlashSound> m_sound; // made by the movie's first sound
     std::string m_folder;
     Header m_header;
     Events m_events;

@@ -20,6 +20,7 @@
 #include "platform/RKSysCodePage.h"
 #include "platform/RKSysColors.h"
 #include "platform/RKSysDC.h"
+#include "platform/RKSysFlash.h"
 #include "platform/RKSysGdiTypes.h"
 #include "platform/RKSysRegistry.h"
 #include "platform/RKSysShell.h"
@@ -238,8 +239,22 @@ bool PLXBrowser::CreateControl()
     m_mode = p && p->page.GetType().GetCode() == PLXBrowserDetail::kFlashType ? 1 : 0;
     const RKVariant window = RKVariant::FromInt(int32_t(m_hostWindow));
     if (m_mode == 1) {
-        // No Flash control is hosted in a browser object here.
-        if (m_host.Call("AttachToControl", nullptr, &window) != RK_DISP_S_OK) {
+        void* made = nullptr;
+        if (RKSysCoCreateInstance(RKSysCom::CLSID_ShockwaveFlash, RKSysCom::kInprocHandler | RKSysCom::kInprocServer,
+                                  RKSysCom::IID_IUnknown, &made) != RKSysCom::kOk ||
+            !made) {
+            ReleaseControl();
+            return false;
+        }
+        auto* flash = static_cast<RKSysComUnknown*>(made);
+        auto* held = new PLXHostedControl(flash);
+        flash->Release();
+        const RKVariant control = RKVariant::FromDispatch(held);
+        held->Release();
+        if (m_host.Call("AttachToControl", nullptr, &window, &control) != RK_DISP_S_OK) {
+            RKVariant why;
+            m_host.GetProperty("LastError", &why);
+            RKTRACE("PLXBrowser::CreateControl : %s\n", RKSysUtf16ToUtf8(why.GetString()).c_str());
             ReleaseControl();
             return false;
         }

@@ -3,8 +3,14 @@
 #include <atomic>
 
 #include "platform/RKSysCodePage.h"
+#include "platform/RKSysDC.h"
+#include "platform/RKSysFlash.h"
+#include "platform/RKSysHandleTable.h"
+#include "platform/RKSysMessage.h"
 #include "platform/RKSysWebView.h"
 #include "platform/RKSysWindow.h"
+#include "platform/RKSysWindowDC.h"
+#include "rklib2/RKDSVideo/RKFlashPlayer.h"
 #include "rklib2/RKUtil2/RKLibraryEntryPoint.h"
 #include "rklib2/RKUtil2/RKTrace.h"
 
@@ -72,6 +78,264 @@ RKSysHWND PLXBrowserControl::GetWindow() const
     return m_view ? m_view->GetWindow() : 0;
 }
 
+namespace PLXBrowserHostDetail {
+
+constexpr const char* kFlashClass = "PLXBrowserFlash";
+constexpr uintptr_t kStepTimer = 1;
+// The hosted movie is stepped, and its newest picture shown, this often.
+constexpr uint32_t kStepMs = 40;
+
+RKSysLRESULT FlashProc(RKSysHWND hwnd, uint32_t message, RKSysWPARAM wParam, RKSysLPARAM lParam);
+
+} // namespace PLXBrowserHostDetail
+
+// The container of a hosted Flash control: its client site and in-place
+// site, and the window it shows in.
+class PLXBrowserFlashSite final : public RKSysOleClientSite, public RKSysOleInPlaceSite {
+public:
+    // Null with WHY when the control cannot be hosted in HOST.
+    static PLXBrowserFlashSite* Create(RKSysHWND host, RKSysComUnknown* control, std::string& why)
+    {
+        void* p = nullptr;
+        if (!control || control->QueryInterface(RKSysCom::IID_IOleObject, &p) != RKSysCom::kOk || !p) {
+            why = "the control cannot be embedded";
+            return nullptr;
+        }
+        auto* site = new PLXBrowserFlashSite;
+        site->m_object = static_cast<RKSysOleObject*>(p);
+        if (!site->Open(host, why)) {
+            site->Shut();
+            site->Release();
+            return nullptr;
+        }
+        return site;
+    }
+
+    IRKDispatch* GetDispatch() const { return m_dispatch; }
+    RKSysHWND GetControlWindow() const { return m_window; }
+
+    void Shut()
+    {
+        if (m_window)
+            RKSysKillTimer(m_window, PLXBrowserHostDetail::kStepTimer);
+        if (m_dispatch)
+            m_dispatch->Release();
+        m_dispatch = nullptr;
+        if (m_object) {
+            m_object->Close(RKSysCom::kCloseNoSave);
+            m_object->Release();
+        }
+        m_object = nullptr;
+        if (m_window) {
+            RKSysSetWindowLong(m_window, RK_GWL_USERDATA, 0);
+            RKSysDestroyWindow(m_window);
+        }
+        m_window = 0;
+        if (m_handle)
+            RKSysHandleTable::Global().Remove(m_handle);
+        m_handle = 0;
+    }
+
+    bool OnMessage(uint32_t message)
+    {
+        switch (message) {
+        case RK_WM_TIMER:
+            if (m_object)
+                m_object->Update();
+            return true;
+        case RK_WM_SIZE:
+            Place();
+            return true;
+        case RK_WM_PAINT: {
+            RKSysPaintStruct ps;
+            RKSysWindowDC* dc = RKSysBeginPaint(m_window, ps);
+            if (!dc)
+                return true;
+            RKSysRect client{0, 0, 0, 0};
+            RKSysGetClientRect(m_window, client);
+            if (m_object && dc->GetDC())
+                RKSysOleDraw(m_object, RKSysCom::kAspectContent, dc->GetDC(), &client);
+            RKSysEndPaint(m_window, ps);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    // COM side.
+    RKSysHRESULT QueryInterface(const RKSysGUID& iid, void** out) override
+    {
+        using namespace RKSysCom;
+        if (!out)
+            return kPointer;
+        void* p = nullptr;
+        if (Same(iid, IID_IUnknown) || Same(iid, IID_IOleClientSite))
+            p = static_cast<RKSysOleClientSite*>(this);
+        else if (Same(iid, IID_IOleInPlaceSite) || Same(iid, IID_IOleWindow))
+            p = static_cast<RKSysOleInPlaceSite*>(this);
+        *out = p;
+        if (!p)
+            return kNoInterface;
+        AddRef();
+        return kOk;
+    }
+    uint32_t AddRef() override { return ++m_refs; }
+    uint32_t Release() override
+    {
+        const uint32_t left = --m_refs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    RKSysHRESULT SaveObject() override { return RKSysCom::kNotImpl; }
+    RKSysHRESULT GetMoniker(uint32_t, uint32_t, void** moniker) override
+    {
+        if (moniker)
+            *moniker = nullptr;
+        return RKSysCom::kNotImpl;
+    }
+    RKSysHRESULT GetContainer(void** container) override
+    {
+        if (container)
+            *container = nullptr;
+        return RKSysCom::kNoInterface;
+    }
+    RKSysHRESULT ShowObject() override { return RKSysCom::kOk; }
+    RKSysHRESULT OnShowWindow(bool) override { return RKSysCom::kOk; }
+    RKSysHRESULT RequestNewObjectLayout() override { return RKSysCom::kNotImpl; }
+    RKSysHRESULT GetWindow(RKSysHWND* window) override
+    {
+        if (!window)
+            return RKSysCom::kPointer;
+        *window = m_window;
+        return m_window ? RKSysCom::kOk : RKSysCom::kFail;
+    }
+    RKSysHRESULT ContextSensitiveHelp(bool) override { return RKSysCom::kNotImpl; }
+    RKSysHRESULT CanInPlaceActivate() override { return RKSysCom::kOk; }
+    RKSysHRESULT OnInPlaceActivate() override { return RKSysCom::kOk; }
+    RKSysHRESULT OnUIActivate() override { return RKSysCom::kOk; }
+    RKSysHRESULT GetWindowContext(RKSysOleInPlaceFrame** frame, RKSysOleInPlaceUIWindow** document,
+                                  RKSysRect* position, RKSysRect* clip, RKSysOleInPlaceFrameInfo* info) override
+    {
+        if (frame)
+            *frame = nullptr;
+        if (document)
+            *document = nullptr;
+        RKSysRect client{0, 0, 0, 0};
+        RKSysGetClientRect(m_window, client);
+        if (position)
+            *position = client;
+        if (clip)
+            *clip = client;
+        if (info)
+            info->frame = 0;
+        return RKSysCom::kOk;
+    }
+    RKSysHRESULT Scroll(int32_t, int32_t) override { return RKSysCom::kNotImpl; }
+    RKSysHRESULT OnUIDeactivate(bool) override { return RKSysCom::kOk; }
+    RKSysHRESULT OnInPlaceDeactivate() override { return RKSysCom::kOk; }
+    RKSysHRESULT DiscardUndoState() override { return RKSysCom::kNotImpl; }
+    RKSysHRESULT DeactivateAndUndo() override { return RKSysCom::kNotImpl; }
+    RKSysHRESULT OnPosRectChange(const RKSysRect*) override { return RKSysCom::kOk; }
+
+private:
+    PLXBrowserFlashSite() = default;
+    ~PLXBrowserFlashSite() = default;
+
+    bool Open(RKSysHWND host, std::string& why)
+    {
+        using namespace PLXBrowserHostDetail;
+        RKSysRect client{0, 0, 0, 0};
+        if (!RKSysGetClientRect(host, client)) {
+            why = "no window to attach the Flash control in";
+            return false;
+        }
+        RKSysWndClass wc;
+        if (!RKSysGetClassInfo(kFlashClass, wc)) {
+            wc.className = kFlashClass;
+            wc.proc = &FlashProc;
+            wc.background = 0xFFFFFF;
+            RKSysRegisterClass(wc);
+        }
+        m_window = RKSysCreateWindowEx(0, kFlashClass, "", RK_WS_CHILD | RK_WS_CLIPSIBLINGS, 0, 0,
+                                       client.right - client.left, client.bottom - client.top, host, 0);
+        if (!m_window) {
+            why = "the Flash control's window could not be made";
+            return false;
+        }
+        m_handle = RKSysHandleTable::Global().Add(this);
+        RKSysSetWindowLong(m_window, RK_GWL_USERDATA, int32_t(m_handle));
+        m_object->SetClientSite(this);
+        RKSysRect rect{0, 0, client.right - client.left, client.bottom - client.top};
+        if (m_object->DoVerb(RKSysCom::kVerbInPlaceActivate, nullptr, this, 0, m_window, &rect) != RKSysCom::kOk) {
+            why = "the Flash control did not start in place";
+            return false;
+        }
+        void* p = nullptr;
+        if (m_object->QueryInterface(RKSysCom::IID_IDispatch, &p) != RKSysCom::kOk || !p) {
+            why = "the Flash control has no members";
+            return false;
+        }
+        auto* members = static_cast<RKSysComDispatch*>(p);
+        m_dispatch = RKFlashWrapDispatch(members);
+        members->Release();
+        if (!m_dispatch) {
+            why = "the Flash control has no members";
+            return false;
+        }
+        RKSysSetTimer(m_window, kStepTimer, kStepMs);
+        return true;
+    }
+
+    // The control covers the window's client area.
+    void Place()
+    {
+        if (!m_object || !m_window)
+            return;
+        RKSysRect client{0, 0, 0, 0};
+        RKSysGetClientRect(m_window, client);
+        void* p = nullptr;
+        if (m_object->QueryInterface(RKSysCom::IID_IOleInPlaceObject, &p) == RKSysCom::kOk && p) {
+            auto* object = static_cast<RKSysOleInPlaceObject*>(p);
+            object->SetObjectRects(&client, &client);
+            object->Release();
+        }
+        m_object->Update();
+    }
+
+    uint32_t m_refs = 1;
+    RKSysOleObject* m_object = nullptr;
+    IRKDispatch* m_dispatch = nullptr;
+    RKSysHWND m_window = 0;
+    uint32_t m_handle = 0;
+};
+
+namespace PLXBrowserHostDetail {
+
+RKSysLRESULT FlashProc(RKSysHWND hwnd, uint32_t message, RKSysWPARAM wParam, RKSysLPARAM lParam)
+{
+    auto* site = static_cast<PLXBrowserFlashSite*>(
+        RKSysHandleTable::Global().Get(uint32_t(RKSysGetWindowLong(hwnd, RK_GWL_USERDATA))));
+    if (site && site->OnMessage(message))
+        return 0;
+    return RKSysDefWindowProc(hwnd, message, wParam, lParam);
+}
+
+} // namespace PLXBrowserHostDetail
+
+PLXHostedControl::PLXHostedControl(RKSysComUnknown* control) : m_control(control)
+{
+    if (m_control)
+        m_control->AddRef();
+}
+
+PLXHostedControl::~PLXHostedControl()
+{
+    if (m_control)
+        m_control->Release();
+}
+
 PLXBrowserHost::PLXBrowserHost()
 {
     AddMethod(u"AttachToWebInterface", [this](std::span<const RKVariant> arguments, RKVariant*) -> int32_t {
@@ -79,20 +343,24 @@ PLXBrowserHost::PLXBrowserHost()
             return RK_DISP_E_TYPEMISMATCH;
         return AttachToWebInterface(RKSysHWND(uint32_t(arguments[0].GetInt())));
     });
-    // No Flash control is hosted this way.
-    AddMethod(u"AttachToControl", [](std::span<const RKVariant>, RKVariant*) -> int32_t { return RK_DISP_E_FAIL; });
+    AddMethod(u"AttachToControl", [this](std::span<const RKVariant> arguments, RKVariant*) -> int32_t {
+        if (arguments.size() < 2 || arguments[0].GetType() != RK_VT_I4 || arguments[1].GetType() != RK_VT_DISPATCH)
+            return RK_DISP_E_TYPEMISMATCH;
+        return AttachToControl(RKSysHWND(uint32_t(arguments[0].GetInt())), arguments[1].GetDispatch());
+    });
     AddProperty(u"GetWebDispatchPtr", [this](RKVariant* result) -> int32_t {
-        if (!m_control)
+        IRKDispatch* control = m_flash ? m_flash->GetDispatch() : m_control;
+        if (!control)
             return RK_DISP_E_FAIL;
         if (result)
-            *result = RKVariant::FromDispatch(m_control);
+            *result = RKVariant::FromDispatch(control);
         return RK_DISP_S_OK;
     });
     AddProperty(u"m_HWND", [this](RKVariant* result) -> int32_t {
-        if (!m_control)
+        if (!m_control && !m_flash)
             return RK_DISP_E_FAIL;
         if (result)
-            *result = RKVariant::FromInt(int32_t(m_control->GetWindow()));
+            *result = RKVariant::FromInt(int32_t(m_flash ? m_flash->GetControlWindow() : m_control->GetWindow()));
         return RK_DISP_S_OK;
     });
     AddProperty(u"LastError", [this](RKVariant* result) -> int32_t {
@@ -104,16 +372,41 @@ PLXBrowserHost::PLXBrowserHost()
 
 PLXBrowserHost::~PLXBrowserHost()
 {
+    Detach();
+}
+
+void PLXBrowserHost::Detach()
+{
     if (m_control)
         m_control->Release();
+    m_control = nullptr;
+    if (m_flash) {
+        m_flash->Shut();
+        m_flash->Release();
+    }
+    m_flash = nullptr;
+}
+
+int32_t PLXBrowserHost::AttachToControl(RKSysHWND host, IRKDispatch* control)
+{
+    Detach();
+    auto* held = dynamic_cast<PLXHostedControl*>(control);
+    if (!held || !held->Get()) {
+        m_problem = "no control to host";
+        return RK_DISP_E_TYPEMISMATCH;
+    }
+    m_flash = PLXBrowserFlashSite::Create(host, held->Get(), m_problem);
+    if (!m_flash) {
+        RKTRACE("PLXBrowserHost::AttachToControl : %s\n", m_problem.c_str());
+        return RK_DISP_E_FAIL;
+    }
+    m_problem.clear();
+    return RK_DISP_S_OK;
 }
 
 int32_t PLXBrowserHost::AttachToWebInterface(RKSysHWND host)
 {
-    if (m_control) {
-        m_control->Release();
-        m_control = nullptr;
-    }
+    Detach();
     RKSysRect client{0, 0, 0, 0};
     if (!RKSysGetClientRect(host, client)) {
         m_problem = "no window to attach the web control in";

@@ -4,7 +4,10 @@
 // platform's web engine) in a window it is given, and the control itself,
 // driven by name as a web browser control is ("Navigate", "GoBack",
 // "GoForward", "GoHome", "Refresh", "Stop", "Busy") with the print command
-// through its command target.
+// through its command target. It also hosts a given Flash control in place,
+// in a window of its own inside the given one: the control is stepped and
+// its picture shown on that window's timer, and its own members ("LoadMovie",
+// "Play", "Stop" ...) are the hosted control's.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,7 +16,9 @@
 #include "rklib2/RKUtil2/IRKLibraryEntryPoint.h"
 #include "rklib2/RKUtil2/RKDispatchObject.h"
 
+class RKSysComUnknown;
 class RKSysWebView;
+class PLXBrowserFlashSite;
 
 inline constexpr RKGUID CLSID_PLXBrowserHost = RKMakeGUID("{FC598BEF-F90F-11D0-BE5A-00403338E4FF}");
 inline constexpr RKGUID IID_IRKOleCommandTarget = RKMakeGUID("{B722BCCB-4E68-101B-A2BC-00AA00404770}");
@@ -54,6 +59,18 @@ private:
     std::string m_home;
 };
 
+// A Flash control handed to "AttachToControl": automation values carry no
+// bare object, so the control travels in this holder (one reference).
+class PLXHostedControl : public RKDispatchObject {
+public:
+    explicit PLXHostedControl(RKSysComUnknown* control);
+    ~PLXHostedControl() override;
+    RKSysComUnknown* Get() const { return m_control; }
+
+private:
+    RKSysComUnknown* m_control;
+};
+
 class PLXBrowserHost : public RKDispatchObject {
 public:
     PLXBrowserHost();
@@ -64,8 +81,11 @@ public:
 
 private:
     int32_t AttachToWebInterface(RKSysHWND host);
+    int32_t AttachToControl(RKSysHWND host, IRKDispatch* control);
+    void Detach();
 
     PLXBrowserControl* m_control = nullptr; // one reference
+    PLXBrowserFlashSite* m_flash = nullptr;  // one reference
     std::string m_problem;
 };
 

@@ -205,6 +205,8 @@ struct RKWebEngineView {
     std::vector<std::string> countedDownloads; // addresses whose end is reported as settled
     GCancellable* cancel = nullptr;
     bool dead = false;
+    // Freed when both the view is destroyed and its backend is gone.
+    int32_t holders = 2;
     uint32_t pointerButtons = 0;
 
     // Any thread.
@@ -378,9 +380,30 @@ void StartProbe(RKWebEngineView* v)
                                                            OnProbe, new Probe{v, v->probeGeneration});
 }
 
+// The engine may still hand a destroyed view frames until its web view is
+// finalized: the view's record lives until then, and a dead view's frames
+// are only given back.
+void ReleaseViewRecord(RKWebEngineView* v)
+{
+    if (--v->holders == 0)
+        delete v;
+}
+
+void DestroyBackend(gpointer data)
+{
+    auto* v = static_cast<RKWebEngineView*>(data);
+    wpe_view_backend_exportable_fdo_destroy(v->exportable);
+    v->exportable = nullptr;
+    ReleaseViewRecord(v);
+}
+
 void ExportShm(void* data, wpe_fdo_shm_exported_buffer* buffer)
 {
     auto* v = static_cast<RKWebEngineView*>(data);
+    if (v->dead) {
+        wpe_view_backend_exportable_fdo_dispatch_release_shm_exported_buffer(v->exportable, buffer);
+        return;
+    }
     wl_shm_buffer* shm = wpe_fdo_shm_exported_buffer_get_shm_buffer(buffer);
     if (shm) {
         const int32_t w = wl_shm_buffer_get_width(shm), h = wl_shm_buffer_get_height(shm);
@@ -673,9 +696,8 @@ RKWebEngineView* Create(const RKWebEngineHost* host, int32_t width, int32_t heig
         static const wpe_view_backend_exportable_fdo_client client = {nullptr, nullptr, ExportShm, nullptr, nullptr};
         v->exportable = wpe_view_backend_exportable_fdo_create(&client, v, uint32_t(v->width), uint32_t(v->height));
         wpe_view_backend* backend = wpe_view_backend_exportable_fdo_get_view_backend(v->exportable);
-        // The web view's backend owns the exportable and frees it with itself.
-        v->backend = webkit_web_view_backend_new(
-            backend, reinterpret_cast<GDestroyNotify>(wpe_view_backend_exportable_fdo_destroy), v->exportable);
+        // The web view's backend frees the exportable, and its share of this record, with itself.
+        v->backend = webkit_web_view_backend_new(backend, DestroyBackend, v);
         WebKitSettings* settings = webkit_settings_new_with_settings(
             "allow-file-access-from-file-urls", FALSE, "allow-universal-access-from-file-urls", FALSE,
             "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically", FALSE,
@@ -721,7 +743,7 @@ void Destroy(RKWebEngineView* v)
     });
     // Cancelled probes may still report on the engine thread: they find the
     // view marked dead only while it is alive, so it is freed after them.
-    Engine::Get().Post([v] { delete v; });
+    Engine::Get().Post([v] { ReleaseViewRecord(v); });
 }
 
 void Navigate(RKWebEngineView* v, const char* uri, int32_t sync)

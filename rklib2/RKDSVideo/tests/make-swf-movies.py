@@ -7,7 +7,13 @@ moving.swf     160 x 120 at 10 fps, 8 frames, white: a red bar fixed at the
 moving_c.swf   the same, zlib-compressed (CWS). Both carry 3,000 unused
                bytes of binary data.
 lzma.swf       a head that says LZMA (ZWS): its header is not read.
+moving320.swf  moving.swf at twice the size (320 x 240), for the benchmark.
+tone.swf       160 x 120 at 10 fps, 20 frames, white: the blue square's left
+               edge at 10 + 8 k on frame k (y 60-80), and frame 5 starts a
+               sound: 0.5 s of a 660 Hz sine, 16-bit mono 44,100 Hz
+               uncompressed. The movie loops.
 """
+import math
 import os
 import struct
 import sys
@@ -110,11 +116,11 @@ def fscommand(command, args):
     return tag(12, action + b"\0")
 
 
-def moving_movie():
-    w, h, frames = 160, 120, 8
+def moving_movie(scale=1):
+    w, h, frames = 160 * scale, 120 * scale, 8
     tags = tag(9, rgb(0xFFFFFF))
-    tags += define_rect(1, 40, 20, 0xFF0000)
-    tags += define_rect(2, 20, 20, 0x0000FF)
+    tags += define_rect(1, 40 * scale, 20 * scale, 0xFF0000)
+    tags += define_rect(2, 20 * scale, 20 * scale, 0x0000FF)
     tags += place(1, 1, 0, 0)
     # Unused bytes that do not pack (a fixed pseudo-random run), so that the
     # compressed movie is longer than the kilobyte the probe reads.
@@ -124,13 +130,49 @@ def moving_movie():
         noise.append(seed >> 16 & 255)
     tags += tag(87, struct.pack("<HI", 9, 0) + bytes(noise))
     for k in range(frames):
-        tags += place(2, 2, 10 + 16 * k, 60, move=k > 0)
+        tags += place(2, 2, (10 + 16 * k) * scale, 60 * scale, move=k > 0)
         if k == 3:
             tags += fscommand("frame3", "hello")
         tags += tag(1, b"")
     tags += tag(0, b"")
     body = rect(0, w * 20, 0, h * 20) + struct.pack("<HH", 10 << 8, frames) + tags
     return 8, body
+
+
+TONE_HZ, TONE_MS, TONE_FRAME = 660, 500, 5
+
+
+def define_sound(sound_id, hz, ms):
+    """DefineSound: uncompressed little-endian 16-bit mono at 44.1 kHz."""
+    count = 44100 * ms // 1000
+    data = b"".join(struct.pack("<h", int(round(12000 * math.sin(2 * math.pi * hz * i / 44100))))
+                    for i in range(count))
+    flags = 3 << 4 | 3 << 2 | 1 << 1 | 0  # format 3, 44 kHz, 16 bits, mono
+    return tag(14, struct.pack("<HBI", sound_id, flags, count) + data)
+
+
+def start_sound(sound_id):
+    return tag(15, struct.pack("<HB", sound_id, 0))
+
+
+def tone_movie():
+    w, h, frames = 160, 120, 20
+    tags = tag(9, rgb(0xFFFFFF))
+    tags += define_rect(2, 20, 20, 0x0000FF)
+    tags += define_sound(3, TONE_HZ, TONE_MS)
+    for k in range(frames):
+        tags += place(2, 2, 10 + 8 * k, 60, move=k > 0)
+        if k == TONE_FRAME:
+            tags += start_sound(3)
+        tags += tag(1, b"")
+    tags += tag(0, b"")
+    body = rect(0, w * 20, 0, h * 20) + struct.pack("<HH", 10 << 8, frames) + tags
+    return 8, body
+
+
+def write_plain(path, version, body):
+    with open(path, "wb") as f:
+        f.write(b"FWS" + bytes([version]) + struct.pack("<I", 8 + len(body)) + body)
 
 
 def main():
@@ -144,6 +186,8 @@ def main():
         f.write(b"CWS" + bytes([version]) + struct.pack("<I", size) + zlib.compress(body))
     with open(os.path.join(folder, "lzma.swf"), "wb") as f:
         f.write(b"ZWS" + bytes([version]) + struct.pack("<I", size) + bytes(64))
+    write_plain(os.path.join(folder, "tone.swf"), *tone_movie())
+    write_plain(os.path.join(folder, "moving320.swf"), *moving_movie(2))
 
 
 if __name__ == "__main__":
