@@ -358,3 +358,31 @@ TEST_F(FlashRun, AMovieRuffleNeverFinishesLoadingStopsAtTheBoundWithATrace)
     EXPECT_GE(run.frames.back().timeMs, 1000u) << "the clock went on after the bound";
     EXPECT_TRUE(Stretches(run).empty()) << "nothing sounds";
 }
+
+#ifdef RK_VIDEO_DEMO_IN_BUILD
+// The demo's last page plays the same movie from inside the publication:
+// the square moves in its rectangle and the tone sounds in the player's mix
+// each time round (20 frames). The CD page's tracks, started by a script,
+// play on over the movie's first time round; the second tone is alone.
+TEST(FlashDemo, TheLastPagesMovieMovesAndItsToneSoundsInTheMix)
+{
+    constexpr uint64_t kLastPageMs = 900;
+    constexpr int32_t kLoopMs = 20 * kFramePeriodMs;
+    RKTestPlayerOptions options;
+    options.arguments = {RKTestInBuild(RK_VIDEO_DEMO_IN_BUILD)};
+    options.input = "300 key 0x27\n600 key 0x27\n" + std::to_string(kLastPageMs) + " key 0x27\n4800 quit\n";
+    options.captureAudio = true;
+    RKTestPlayerResult run = RKTestRunPlayer(options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::erase_if(run.frames, [](const RKTestPlayerFrame& f) { return f.timeMs <= kLastPageMs; });
+    const Start start = MovieStart(run, kLastPageMs + kLoopMs);
+    ASSERT_GT(start.shown, 10) << "the movie's frames show in the object's rectangle";
+    ASSERT_LE(start.after + 1, start.atMost);
+    std::vector<Stretch> tones = Stretches(run);
+    std::erase_if(tones, [](const Stretch& s) { return std::abs(s.hz - kToneHz) > 3; });
+    ASSERT_EQ(tones.size(), 1u) << "the movie's tone, alone the second time round";
+    EXPECT_NEAR(tones[0].to - tones[0].from, kToneMs, 3);
+    EXPECT_GE(tones[0].from, start.after + 1 + kLoopMs + kToneFrame * kFramePeriodMs);
+    EXPECT_LE(tones[0].from, start.atMost + kLoopMs + kToneFrame * kFramePeriodMs + kMostLateMs);
+}
+#endif
