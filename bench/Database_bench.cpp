@@ -78,7 +78,7 @@ void DirectOdbc(SQLHDBC connection)
     SQLBindCol(statement, 3, SQL_C_CHAR, name, sizeof name, &ln);
     SQLBindCol(statement, 4, SQL_C_TYPE_TIMESTAMP, &stamp, sizeof stamp, &ls);
     while (SQL_SUCCEEDED(SQLFetch(statement))) {
-        char text[32];
+        char text[64];
         std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", stamp.year, stamp.month, stamp.day, stamp.hour,
                       stamp.minute, stamp.second);
         g_sink += id + int64_t(price) + name[0] + text[0];

@@ -200,13 +200,15 @@ std::vector<uint8_t> Block(int n)
     exporter.HoldRecords(false);
     exporter.ReleaseRecords();
     const uint8_t tables[] = {2, 0x20, 0x20, 0x20, 2, 0, 0, 0xCC, 0x66, 0x33, 0};
-    std::vector<uint8_t> block(32);
+    // Sized at once: growing the 32-byte head by insert draws a false
+    // out-of-bounds warning from g++ 12.
+    std::vector<uint8_t> block(32 + sizeof tables + records.size());
     auto put = [&](size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i)
             block[at + size_t(i)] = uint8_t(v >> (8 * i));
     };
-    block.insert(block.end(), tables, tables + sizeof tables);
-    block.insert(block.end(), records.begin(), records.end());
+    std::copy(tables, tables + sizeof tables, block.begin() + 32);
+    std::copy(records.begin(), records.end(), block.begin() + 32 + std::ptrdiff_t(sizeof tables));
     put(0, kRKPolylineMagic);
     put(4, 258);
     put(8, uint32_t(block.size()));

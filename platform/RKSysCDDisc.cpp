@@ -16,6 +16,10 @@
 #include "platform/RKSysEvent.h"
 #include "platform/RKSysThread.h"
 #include "platform/RKSysDebug.h"
+#ifdef RK_LAZY_LIBRARIES
+#include "platform/lazy/RKSysLazyLibrary.h"
+extern "C" __attribute__((visibility("hidden"))) RKSysLazyLibrary rk_lazy_cdio_library;
+#endif
 
 namespace RKSysCDDiscImpl {
 
@@ -612,7 +616,12 @@ std::unique_ptr<RKSysCDMedium> RKSysOpenCDDrive(const std::string& path)
 {
     // libcdio reports a missing drive on standard error; a machine without
     // one is the usual case here.
+#ifdef RK_LAZY_LIBRARIES
+    *static_cast<cdio_log_level_t*>(RKSysLazyDataAddress(&rk_lazy_cdio_library, "cdio_loglevel_default")) =
+        CDIO_LOG_ERROR;
+#else
     cdio_loglevel_default = CDIO_LOG_ERROR;
+#endif
     auto medium = std::make_unique<RKSysCDDiscImpl::Drive>();
     if (!medium->Open(path))
         return nullptr;

@@ -692,17 +692,21 @@ void RKGfxDrawContextGroup::InvalidateFromChild(const RKGfxRegion& region, IRKGf
     // brought up to date when it is next drawn or asked about, not here (a
     // group of many children would otherwise sum them all up again on every
     // change of one of them).
+    // One walk up the siblings (they are many and each its own heap object):
+    // every changed one is brought up to date, as before any clipping, and
+    // the ones drawn clip the region until nothing of it is left. A
+    // sibling's own state does not depend on the others', so the order of
+    // the two steps does not matter.
     RKGfxDrawContextState* state = child->GetDrawState(0);
-    for (RKGfxDrawContextState* s = state->above; s; s = s->above)
-        if (s->changedMask & (RKGfxChangeComposition | RKGfxChangeCoverage))
-            s->owner->AccessDrawState(RKGfxChangeComposition | RKGfxChangeCoverage);
     RKGfxRegion work(region);
     // A group's many children are mostly apart: the ones whose opaque area
     // misses the remaining region are passed over here without a region
     // operation (Subtract would leave the region as it is).
     RKRect left = work.GetBounds();
-    for (RKGfxDrawContextState* s = state->above; s && !work.IsEmpty(); s = s->above) {
-        if (!s->IsDrawn())
+    for (RKGfxDrawContextState* s = state->above; s; s = s->above) {
+        if (s->changedMask & (RKGfxChangeComposition | RKGfxChangeCoverage))
+            s->owner->AccessDrawState(RKGfxChangeComposition | RKGfxChangeCoverage);
+        if (work.IsEmpty() || !s->IsDrawn())
             continue;
         if (s->coverageKind == 0) {
             const int32_t kind = s->coverage.GetKind();

@@ -33,21 +33,23 @@ public:
 
     bool IsDrawn() const { return visible && !(flags & RKDrawStateExcluded); }
 
+    // What a sibling's invalidation reads of every state above it comes
+    // first, close together: a group of many children is walked often.
     uint32_t flags = 0;
     // 0: the region is painted opaquely; 1: the region is a shape.
     int32_t coverageKind = 0;
+    uint32_t changedMask = RKGfxChangeAll;
+    bool visible = true;
+    bool hasMargins = false;
+    RKGfxDrawContextState* above = nullptr;
     RKGfxRegion coverage;
     int32_t layer2PassThrough = 0;
     int32_t unclipped = 0;
-    bool hasMargins = false;
     int32_t marginLeft = 0;
     int32_t marginTop = 0;
     int32_t marginRight = 0;
     int32_t marginBottom = 0;
-    uint32_t changedMask = RKGfxChangeAll;
-    bool visible = true;
     RKRect bounds;
-    RKGfxDrawContextState* above = nullptr;
     RKGfxDrawContextState* below = nullptr;
     RKGfxDrawContext* owner;
     RKGfxRegion drawRegion;

@@ -524,24 +524,14 @@ void RKLineItem2::InvalidateLayout(bool remeasure)
         line = From(line->GetNextLineInText());
     if (line) {
         RKTextParagraphItem* paragraph = line->m_paragraph;
-        while (line) {
+        for (; line; line = line->m_next)
             for (IRKTextItem2* item = line->m_firstItem; item; item = item->GetNextInLine())
                 stale(item);
-            if (line->m_next) {
-                line = line->m_next;
-                continue;
-            }
-            paragraph = paragraph ? paragraph->NextParagraph() : nullptr;
-            line = nullptr;
-            for (; paragraph; paragraph = paragraph->NextParagraph()) {
-                if (IRKTextItem2* bullet = paragraph->GetBullet())
-                    stale(bullet);
-                if (paragraph->FirstLine()) {
-                    line = paragraph->FirstLine();
-                    break;
-                }
-            }
-        }
+        // The paragraphs below, bullets and items, as a refresh stales them:
+        // one that has prepared nothing since it was last staled is passed
+        // over, so typing into a long text does not visit every item below.
+        if (RKTextParagraphItem* next = paragraph ? paragraph->NextParagraph() : nullptr)
+            next->RefreshFrom(remeasure);
     }
     InvalidateParagraphArea();
 }

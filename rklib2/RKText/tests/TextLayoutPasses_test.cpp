@@ -202,3 +202,59 @@ TEST_F(TextPasses, PartialLines)
             << c.spaceBefore;
     }
 }
+
+TEST_F(TextPasses, TypingAboveTheShownPageDrawsItAsAFreshPreparationDoes)
+{
+    // Paragraphs of two lines each, the view scrolled down and drawn (the
+    // paragraphs there are prepared at their places); then a line's worth
+    // is typed into the second paragraph, above the view, which moves every
+    // paragraph below down. Drawn again where it stands, the page must be
+    // what the document draws once everything is made again.
+    float wrap = 100.0f;
+    document->SetWrapWidth(&wrap);
+    ink->SetColour(0x3060C0);
+    for (int i = 0; i < 24; ++i)
+        Paragraph({std::string(size_t(1 + i % 5), char('a' + i % 26)) + " bcd efg", " hij klm"});
+    const RKRect frame(0, 0, 200, 60);
+    auto draw = [&](RKDIBSurface* target) {
+        document->Prepare(nullptr, frame, 0);
+        target->FillRect(target->GetRect(), 0xFFFFFF);
+        document->DrawContent(target, nullptr, nullptr, frame);
+    };
+    auto typed = Make(frame, 32);
+    auto made = Make(frame, 32);
+    document->SetScrollPosition(RKFloatPoint(0.0f, 120.0f));
+    draw(typed.Get());
+
+    RKTextParagraphItem* second = document->FirstParagraph()->NextParagraph();
+    int32_t position = 2 * document->FirstParagraph()->GetCharacterCount();
+    IRKTextItem2* item = nullptr;
+    document->FindItemAndOffset(&item, &position);
+    ASSERT_NE(item, nullptr);
+    RKLineItem2* line = RKLineItem2::From(item->GetLine());
+    ASSERT_EQ(line->Paragraph(), second);
+    const float before = second->GetOuterHeight();
+    IRKLineItem2* following = nullptr;
+    IRKTextItem2* pending = document->DeleteCharacters(&following, item, position, 0);
+    auto run = Run("wxyz wxyz wxyz ");
+    run->SetTextFill(ink.Get());
+    if (pending) {
+        run->InsertAfter(pending);
+        pending->Release();
+    }
+    document->LayoutItems(line, run.Detach(), following);
+    ASSERT_GT(second->GetOuterHeight(), before);
+
+    draw(typed.Get());
+    document->FirstParagraph()->RefreshFrom(true);
+    draw(made.Get());
+    const uint32_t paper = Pixel(made.Get(), 199, 59);
+    int32_t inked = 0;
+    for (int32_t y = 0; y < frame.bottom; ++y)
+        for (int32_t x = 0; x < frame.right; ++x) {
+            const uint32_t p = Pixel(made.Get(), x, y);
+            ASSERT_EQ(Pixel(typed.Get(), x, y), p) << x << ", " << y;
+            inked += p != paper ? 1 : 0;
+        }
+    EXPECT_GT(inked, 0); // the page shows text
+}
