@@ -118,10 +118,9 @@ class Email(unittest.TestCase):
         self.assertEqual((run.status, run.trace), (0, "before;r=0;q=25;after;"), run.stderr)
         self.assertEqual(world.called(), ["xdg-email [--utf8] [--subject] [Subj] [--body] [Txt] [a@example.com]"])
 
-    # A message with attachments asks first whether to attach them. The
-    # question is only written to standard error, no window shows it, the
-    # answer is taken as No at once and the whole message is dropped.
-    @unittest.expectedFailure
+    # A message with attachments asks first whether to attach them, in a box
+    # over the publication's window (once only on standard error, taken as
+    # No at once, the whole message dropped).
     def test_attachments_are_asked_for_over_the_publications_window(self):
         world = World()
         with open(os.path.join(world.work, "note.txt"), "w") as f:
