@@ -11,6 +11,7 @@
 #include "platform/RKSysCodePage.h"
 #include "platform/RKSysControlSupport.h"
 #include "platform/RKSysDebug.h"
+#include "platform/RKSysModalLoop.h"
 #include "platform/RKSysDialogControls.h"
 #include "platform/RKSysIcon.h"
 #include "platform/RKSysKeyState.h"
@@ -199,6 +200,7 @@ intptr_t RKSysDialogBoxParam(RKSysInstance module, int32_t templateId, RKSysHWND
             RKSysSetFocus(dialog);
     }
     RKSysMSG msg;
+    RKSysMSG held{};
     bool quit = false;
     int32_t exitCode = 0;
     intptr_t result = RK_IDCANCEL;
@@ -216,6 +218,10 @@ intptr_t RKSysDialogBoxParam(RKSysInstance module, int32_t templateId, RKSysHWND
             exitCode = static_cast<int32_t>(msg.wParam);
             break;
         }
+        if (RKSysModalHoldsClose(msg, dialog)) {
+            held = msg;
+            break;
+        }
         if (RKSysIsDialogMessage(dialog, msg))
             continue;
         RKSysTranslateMessage(msg);
@@ -227,6 +233,8 @@ intptr_t RKSysDialogBoxParam(RKSysInstance module, int32_t templateId, RKSysHWND
         RKSysDestroyWindow(dialog);
     if (top && RKSysIsWindow(top))
         RKSysSetActiveWindow(top);
+    if (held.hwnd)
+        RKSysPostMessage(held.hwnd, held.message, held.wParam, held.lParam);
     if (quit)
         RKSysPostQuitMessage(exitCode);
     return result;

@@ -227,8 +227,30 @@ struct RKSysFontEngine::Font {
     RKSysFontInfo info;
     RKSysFontRecord record;
     uint32_t codePages = 0;
+    // A Type 1 face's own encoding when it is no standard one (the Symbol
+    // and dingbat faces): its bytes name the glyphs the Unicode map lacks.
+    FT_CharMap ownEncoding = nullptr;
     std::unordered_map<uint32_t, RKSysFontGlyphRecord> glyphs;
     std::unordered_map<uint32_t, bool> missing;
+    // The glyph for a character: the face's Unicode map first; a face with
+    // an encoding of its own takes a byte (or a symbol code, U+F020 on, as
+    // the symbol code page gives them) as the byte of that encoding, as the
+    // system draws such faces.
+    FT_UInt GlyphIndex(uint32_t code) const
+    {
+        FT_UInt index = FT_Get_Char_Index(face, code);
+        if (index || !ownEncoding)
+            return index;
+        const uint32_t byte = code >= 0xF020 && code <= 0xF0FF ? code - 0xF000 : code;
+        if (byte < 0x20 || byte > 0xFF)
+            return 0;
+        FT_CharMap active = face->charmap;
+        if (FT_Set_Charmap(face, ownEncoding) != 0)
+            return 0;
+        index = FT_Get_Char_Index(face, byte);
+        FT_Set_Charmap(face, active);
+        return index;
+    }
     ~Font()
     {
         if (face)
@@ -442,6 +464,10 @@ std::unique_ptr<RKSysFontEngine::Font> RKSysFontEngine::OpenFace(int16_t format,
     }
     if (!face->charmap && face->num_charmaps > 0)
         FT_Set_Charmap(face, face->charmaps[0]);
+    if (face->charmap && face->charmap->encoding == FT_ENCODING_UNICODE && !FT_IS_SFNT(face))
+        for (FT_Int i = 0; i < face->num_charmaps; ++i)
+            if (face->charmaps[i]->encoding == FT_ENCODING_ADOBE_CUSTOM)
+                font->ownEncoding = face->charmaps[i];
     font->format = format;
     font->option = option;
     font->info.nameText = NameTextOf(face);
@@ -580,7 +606,7 @@ const RKSysFontGlyphRecord* RKSysFontEngine::GetGlyph(int16_t font, uint32_t cod
         return &it->second;
     if (f->missing.count(code))
         return nullptr;
-    const FT_UInt index = FT_Get_Char_Index(f->face, code);
+    const FT_UInt index = f->GlyphIndex(code);
     if (index == 0 ||
         FT_Load_Glyph(f->face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP |
                                           FT_LOAD_IGNORE_TRANSFORM) != 0) {
@@ -975,7 +1001,7 @@ void WriteSpans(int y, int count, const FT_Span* spans, void* user)
 
 bool RKSysFontEngine::LoadOutline(Font& font, uint32_t code, const AttributeSet& set, Shape* out, bool decompose)
 {
-    const FT_UInt index = FT_Get_Char_Index(font.face, code);
+    const FT_UInt index = font.GlyphIndex(code);
     if (index == 0 || FT_Load_Glyph(font.face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP |
                                                           FT_LOAD_IGNORE_TRANSFORM) != 0)
         return false;

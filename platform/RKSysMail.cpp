@@ -12,7 +12,9 @@
 #include "platform/RKSysCodePage.h"
 #include "platform/RKSysDebug.h"
 #include "platform/RKSysLibrary.h"
+#include "platform/RKSysMessageBoxWindow.h"
 #include "platform/RKSysPath.h"
+#include "platform/RKSysWindow.h"
 
 extern char** environ;
 
@@ -97,7 +99,7 @@ bool RKSysMailArguments(const RKSysMapiMessage& message, std::vector<std::string
     return true;
 }
 
-uint32_t RKSysMAPISendMail(uintptr_t, uintptr_t, RKSysMapiMessage* message, uint32_t, uint32_t)
+uint32_t RKSysMAPISendMail(uintptr_t, uintptr_t uiParam, RKSysMapiMessage* message, uint32_t, uint32_t)
 {
     if (!message)
         return RK_MAPI_E_FAILURE;
@@ -113,7 +115,16 @@ uint32_t RKSysMAPISendMail(uintptr_t, uintptr_t, RKSysMapiMessage* message, uint
             if (args[i] == "--attach")
                 question += "\n" + RKSysUtf8ToAnsi(args[i + 1]);
         question += "\n\nAttach them?";
-        if (RKSysMessageBox(question.c_str(), "Send e-mail", RK_MB_YESNO | RK_MB_ICONQUESTION | 0x100) != RK_IDYES)
+        // Over the caller's window, else the one in front, as the system's
+        // mail dialogs show; with no window at all the box's default (No).
+        RKSysHWND owner = static_cast<RKSysHWND>(uiParam);
+        if (!owner || !RKSysIsWindow(owner))
+            owner = RKSysGetActiveWindow();
+        const uint32_t flags = RK_MB_YESNO | RK_MB_ICONQUESTION | RKSysMessageBoxWindow::MB_DEFBUTTON2;
+        const int answer = owner && RKSysIsWindow(owner)
+                               ? RKSysMessageBoxWindow::Show(owner, question.c_str(), "Send e-mail", flags)
+                               : RKSysMessageBox(question.c_str(), "Send e-mail", flags);
+        if (answer != RK_IDYES)
             return RK_MAPI_USER_ABORT;
     }
     std::vector<char*> argv;

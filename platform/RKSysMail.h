@@ -3,7 +3,8 @@
 // through xdg-email, filled with the message. It is always interactive:
 // the composer opens whatever the flags say, so nothing is ever sent
 // without the reader, and attachments are shown to the reader for
-// agreement first. Without xdg-email on PATH the module is not there.
+// agreement first, in a box over the caller's window (uiParam) or the active
+// one. Without xdg-email on PATH the module is not there.
 #include <cstdint>
 #include <string>
 #include <vector>

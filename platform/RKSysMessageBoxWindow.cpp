@@ -54,11 +54,14 @@ MbBox* MbFind(RKSysHWND h)
     return nullptr;
 }
 
+// Escape and closing mean "do not": Cancel, else No (a question without
+// Cancel still has a way out), else the only button.
 int MbCancelAnswer(const MbBox& box)
 {
-    for (int id : box.buttons)
-        if (id == RK_IDCANCEL)
-            return id;
+    for (int wanted : {int(RK_IDCANCEL), int(RK_IDNO)})
+        for (int id : box.buttons)
+            if (id == wanted)
+                return id;
     return box.buttons.size() == 1 ? box.buttons.front() : 0;
 }
 

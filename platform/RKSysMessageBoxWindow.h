@@ -1,10 +1,10 @@
 #pragma once
 // The message box as the layer's own modal window: the text, the buttons the
 // flags ask for (OK, OK/Cancel, Yes/No, Yes/No/Cancel, Retry/Cancel), the
-// owner disabled while it shows. Keys answer it as the system's do (Return
-// the default button, Escape Cancel or the only button, the buttons'
-// letters), so headless runs answer it with scripted keys; a click on a
-// button answers too. Closing it answers Cancel (or the only button).
+// owner disabled while it shows. Keys answer it much as the system's do
+// (Return the default button, the buttons' letters; Escape Cancel, else No,
+// else the only button), so headless runs answer it with scripted keys; a
+// click on a button answers too. Closing it answers as Escape does.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -11,6 +11,8 @@
 #include "PLXCommon/Objects/PLXClassRegistry.h"
 #include "PLXCommon/Player/IPLXLaunchAction.h"
 #include "PLXCommon/Player/PLXPlayer.h"
+#include "PLXCommon/Publication/PLXPublication.h"
+#include "PLXCommon/Resources/PLXVirtualResourceIdentifier.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/View/IPLXRunViewManager.h"
 #include "PLXCommon/View/PLXRunView.h"
@@ -64,8 +66,13 @@ RKString PLXPlayerLinks::ResolveText(PLXPlayer& player, const RKString& text)
     PLXFileManager* files = player.GetFileManager();
     if (!files)
         return text;
+    // A resource name: "<variable>" placeholders take their values in the
+    // publication's scope, once, with nothing watched.
+    PLXVirtualResourceIdentifier name;
+    name.SetNoWatch(true);
+    name.SetFileName(text.GetText(), -1);
     PLXResourceIdentifier id;
-    id.SetFileName(text.GetText(), -1);
+    name.Resolve(id, player.GetPublication());
     RKString out;
     return files->ResolvePath(id, out) ? out : RKString("");
 }

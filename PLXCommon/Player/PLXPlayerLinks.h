@@ -48,7 +48,8 @@ public:
                                   const char* device);
     static bool SetCursorVisible(PLXPlayer& player, PLXObjectAction* action);
 
-    // The link text as a location: a file name through the file manager.
+    // The link text as a location: a resource name with its variables
+    // replaced, through the file manager.
     static RKString ResolveText(PLXPlayer& player, const RKString& text);
     // What the opener is given for a target: "mailto:" for bare addresses,
     // the publication folder before relative targets, else the target.

@@ -152,6 +152,25 @@ TEST_F(Dialogs, ModalRunsEndByKeysAndClicks)
     }
 }
 
+// Closing the owner while the dialog runs ends the dialog as cancelled; the
+// owner closes after it, once the code that ran the dialog has gone on.
+TEST_F(Dialogs, ClosingTheOwnerEndsTheDialogFirst)
+{
+    RKSysHWND owner = MakeTop();
+    Drain();
+    RKSysInputEvent quit;
+    quit.time = RKSysGetTickCount64() + 50;
+    quit.kind = RKSysInputEvent::Quit;
+    backend->Queue({quit});
+    seen = Seen();
+    EXPECT_EQ(RKSysDialogBoxParam(&g_dialogModule, 200, owner, TestDialogProc, 0), RK_IDCANCEL);
+    ASSERT_TRUE(RKSysIsWindow(owner));
+    EXPECT_TRUE(RKSysIsWindowEnabled(owner));
+    Drain();
+    EXPECT_FALSE(RKSysIsWindow(owner));
+    backend->ClearQueue();
+}
+
 TEST_F(Dialogs, ModelessWindowAndItsControls)
 {
     RKSysHWND dialog = RKSysCreateDialogParam(&g_dialogModule, 200, 0, TestDialogProc, 7);

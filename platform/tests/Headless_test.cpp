@@ -156,6 +156,8 @@ TEST_F(MessageBoxes, ScriptedKeysAnswerTheModalBox)
         {RK_MB_YESNO, 'N', RK_IDNO},
         {RK_MB_YESNO | uint32_t(RKSysMessageBoxWindow::MB_DEFBUTTON2), RK_VK_RETURN, RK_IDNO},
         {RK_MB_YESNO, RK_VK_TAB, RK_IDNO}, // Tab moves to No, then Return
+        {RK_MB_YESNO, RK_VK_ESCAPE, RK_IDNO}, // a question without Cancel still has a way out
+        {RKSysMessageBoxWindow::MB_YESNOCANCEL, RK_VK_ESCAPE, RK_IDCANCEL},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -178,18 +180,27 @@ TEST_F(MessageBoxes, ScriptedKeysAnswerTheModalBox)
         EXPECT_EQ(RKSysGetTopLevelWindows().size(), 1u) << "the box is gone";
     }
     // Installed as the message box of last resort; closing the main window
-    // while it shows ends it with its only button.
+    // while it shows ends it with its only button (No for a question), and
+    // the window closes only once the box is gone: the code that asked runs
+    // on with the window it asked for still there.
     RKSysMessageBoxWindow::Install();
-    uint64_t t = RKSysGetTickCount64();
-    std::vector<RKSysInputEvent> events;
-    RKSysInputEvent e;
-    e.time = t + 50;
-    e.kind = RKSysInputEvent::Quit; // closing the main window while the box shows
-    events.push_back(e);
-    backend->Queue(events);
-    int answer = RKSysMessageBox("Failed", "Player", RK_MB_OK);
-    EXPECT_EQ(answer, RK_IDOK);
-    EXPECT_FALSE(RKSysIsWindow(main));
+    for (const auto& [flags, want] : {std::pair{uint32_t(RK_MB_OK), RK_IDOK}, std::pair{uint32_t(RK_MB_YESNO), RK_IDNO}}) {
+        SCOPED_TRACE(want);
+        RKSysHWND shown = RKSysIsWindow(main) ? main : MakeTop();
+        Drain();
+        uint64_t t = RKSysGetTickCount64();
+        std::vector<RKSysInputEvent> events;
+        RKSysInputEvent e;
+        e.time = t + 50;
+        e.kind = RKSysInputEvent::Quit; // closing the main window while the box shows
+        events.push_back(e);
+        backend->Queue(events);
+        EXPECT_EQ(RKSysMessageBox("Failed", "Player", flags), want);
+        EXPECT_TRUE(RKSysIsWindow(shown));
+        Drain();
+        EXPECT_FALSE(RKSysIsWindow(shown));
+        backend->ClearQueue();
+    }
     RKSysSetMessageBoxHandler(nullptr);
 }
 

@@ -10,8 +10,10 @@
 #include "platform/RKSysDebug.h"
 #include "platform/RKSysLibrary.h"
 #include "platform/RKSysMail.h"
+#include "platform/RKSysMessageBoxWindow.h"
 #include "testsupport/RKTestFakeProgram.h"
 #include "testsupport/RKTestTempDir.h"
+#include "DisplayTestSupport.h"
 
 namespace MailTest {
 
@@ -118,4 +120,46 @@ TEST(Mail, NoComposerOnPathMeansNoModule)
     EXPECT_FALSE(RKSysMailComposerOnPath());
     EXPECT_EQ(RKSysLoadLibrary("MAPI32"), nullptr);
     EXPECT_NE(RKSysGetLibraryError().find("mapi32"), std::string::npos) << RKSysGetLibraryError();
+}
+
+using MailOverWindow = DisplayFixture;
+
+// With a window in front the question about the files is a box over it that
+// keys answer; Return takes the default, No, and nothing is sent.
+TEST_F(MailOverWindow, TheAttachmentQuestionShowsOverTheWindowInFront)
+{
+    Composer composer;
+    const std::string file = composer.dir.Write("note.txt", "a");
+    RKSysMAPISendMailProc send = Load();
+    ASSERT_NE(send, nullptr);
+    RKSysHWND main = MakeTop();
+    RKSysSetActiveWindow(main);
+    Drain();
+    char to[] = "SMTP:a@example.org";
+    RKSysMapiRecipDesc r;
+    r.recipClass = RK_MAPI_TO;
+    r.address = to;
+    std::string path = file;
+    RKSysMapiFileDesc f;
+    f.pathName = path.data();
+    RKSysMapiMessage m;
+    m.recipCount = 1;
+    m.recips = &r;
+    m.fileCount = 1;
+    m.files = &f;
+    for (const auto& [key, want] : {std::pair{int32_t(RK_VK_RETURN), RK_MAPI_USER_ABORT},
+                                    std::pair{int32_t('Y'), RK_SUCCESS_SUCCESS}}) {
+        SCOPED_TRACE(key);
+        RKSysInputEvent e;
+        e.time = RKSysGetTickCount64() + 100;
+        e.value = key;
+        e.kind = RKSysInputEvent::KeyDown;
+        RKSysInputEvent up = e;
+        up.kind = RKSysInputEvent::KeyUp;
+        backend->Queue({e, up});
+        EXPECT_EQ(send(0, 0, &m, 0, 0), want);
+        EXPECT_TRUE(RKSysIsWindowEnabled(main));
+    }
+    EXPECT_NE(composer.Log().find("--attach\n" + file + "\n"), std::string::npos) << composer.Log();
+    EXPECT_EQ(composer.Log().find("--attach"), composer.Log().rfind("--attach")) << "sent once";
 }

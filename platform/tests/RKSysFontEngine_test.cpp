@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/RKSysFontEngine.h"
@@ -113,6 +114,40 @@ TEST(RKSysFontEngine, FontsFromFilesAndData)
     EXPECT_EQ(engine.AddFontFile(3, kDejaVu, 0), a);
     engine.ClearFonts();
     EXPECT_EQ(engine.GetFontCount(), 0);
+}
+
+// The Symbol stand-in is a Type 1 face with an encoding of its own: a byte,
+// or a symbol code (U+F0xx), finds the glyph that byte of its encoding
+// names, as the system draws Symbol; its named glyphs keep their Unicode
+// codes. A face with a standard encoding, or a Unicode one, gets nothing
+// for a code it lacks.
+TEST(RKSysFontEngine, AFaceWithItsOwnEncodingTakesBytes)
+{
+    RKSysFontEngine engine;
+    const int16_t symbol = engine.AddFontFile(2, "/usr/share/fonts/type1/urw-base35/StandardSymbolsPS.t1", 0);
+    ASSERT_GE(symbol, 0);
+    const struct {
+        uint32_t code, same;
+    } cases[] = {{0xB7, 0x2022}, {0xF0B7, 0x2022}, {0xA8, 0x2666}, {0xF0A8, 0x2666}, {'a', 0x3B1}, {0xF061, 0x3B1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const RKSysFontGlyphRecord* byByte = engine.GetGlyph(symbol, c.code);
+        ASSERT_NE(byByte, nullptr);
+        const RKSysFontGlyphRecord by = *byByte;
+        const RKSysFontGlyphRecord* byName = engine.GetGlyph(symbol, c.same);
+        ASSERT_NE(byName, nullptr);
+        EXPECT_EQ(std::make_tuple(by.advance, by.xMin, by.yMin, by.xMax, by.yMax),
+                  std::make_tuple(byName->advance, byName->xMin, byName->yMin, byName->xMax, byName->yMax));
+    }
+    EXPECT_EQ(engine.GetGlyph(symbol, 0x10), nullptr);
+    EXPECT_EQ(engine.GetGlyph(symbol, 0x1B7), nullptr);
+    const int16_t roman = engine.AddFontFile(2, "/usr/share/fonts/type1/urw-base35/NimbusRoman-Regular.t1", 0);
+    ASSERT_GE(roman, 0);
+    EXPECT_NE(engine.GetGlyph(roman, 'a'), nullptr);
+    EXPECT_EQ(engine.GetGlyph(roman, 0xF061), nullptr);
+    const int16_t sans = engine.AddFontFile(3, kDejaVu, 0);
+    ASSERT_GE(sans, 0);
+    EXPECT_EQ(engine.GetGlyph(sans, 0xF0B7), nullptr);
 }
 
 TEST(RKSysFontEngine, FilesReadWholeOutliveTheirFile)

@@ -90,6 +90,11 @@ TEST(PublicationUpdateRun, TheRestartedPlayerShowsTheNewEditionOnlyAfterYes)
         {"select only", false, "1", "200 key 0x59\n", false},
         {"picked folder", true, "0", "200 char {folder}\n300 key 13\n500 key 0x59\n", true},
         {"browser cancelled", true, "0", "200 key 27\n500 key 0x59\n", false},
+        // Escape answers No; closing the window while the browser or the
+        // question is open ends the dialog first, and the player normally.
+        {"escape takes no", false, "0", "200 key 27\n", false},
+        {"closed during the question", false, "0", "", false},
+        {"closed during the browser", true, "0", "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

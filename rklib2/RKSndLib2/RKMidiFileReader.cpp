@@ -1,5 +1,6 @@
 #include "rklib2/RKSndLib2/RKMidiFileReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace RKMidiFileReaderImpl {
@@ -215,6 +216,15 @@ uint64_t RKMidiFileReader::TimeOf(uint64_t tick) const
     return uint64_t(since * double(m_tempo) / (double(m_division) * 1000.0)) + m_tempoMs;
 }
 
+uint64_t RKMidiFileReader::TickAt(uint64_t ms, uint64_t low, uint64_t high) const
+{
+    if (m_tempo == 0 || ms <= m_tempoMs)
+        return std::clamp(m_tempoTick, low, high);
+    const double ticks = double(ms - m_tempoMs) * double(m_division) * 1000.0 / double(m_tempo);
+    const double at = double(m_tempoTick) + ticks;
+    return at >= double(high) ? high : std::clamp(uint64_t(at), low, high);
+}
+
 uint32_t RKMidiFileReader::ComputeLength()
 {
     for (Track& t : m_tracks)
@@ -356,11 +366,19 @@ int32_t RKMidiFileReader::FillBuffer(bool first, RKMidiStreamBuffer& buffer)
         }
         if (IsEndOfTrack(e))
             continue;
-        // The events at the seek point play, at once.
+        // Read literally an event past the end would still go into the
+        // buffer: it does not, so nothing after the end time sounds.
+        if (TimeOf(e.tick) > m_endMs) {
+            m_status |= 1;
+            return RK_MIDI_END;
+        }
+        // The first event at or after the start: the time from the start
+        // to it stays (read literally it was dropped, and the rest timed
+        // from the last event before the start).
         if (m_seeking && TimeOf(e.tick) >= m_seekMs) {
             m_seeking = false;
-            m_lastTick = e.tick;
-            buffer.firstTick = e.tick;
+            m_lastTick = TickAt(m_seekMs, m_lastTick, e.tick);
+            buffer.firstTick = m_lastTick;
         }
         const int32_t r = AddEvent(buffer, e);
         if (r == 0 || r == RK_MIDI_META_DROPPED)

@@ -57,6 +57,9 @@ public:
     uint32_t GetSpan() const { return m_span; }
     // The ms time of a tick position under the present tempo state.
     uint64_t TimeOf(uint64_t tick) const;
+    // The tick that falls at ms under the current tempo, kept within
+    // [low, high].
+    uint64_t TickAt(uint64_t ms, uint64_t low, uint64_t high) const;
 
 private:
     bool ResetTrack(Track& track);

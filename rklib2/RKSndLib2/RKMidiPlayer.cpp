@@ -103,9 +103,14 @@ bool RKMidiPlayer::FillBuffers(bool first)
             return false;
         const int32_t result = m_reader->FillBuffer(firstFill, b);
         firstFill = false;
+        // The end time ends the fill with the music before it in the
+        // buffer: it is sent all the same (read literally it was not, and
+        // an end inside the first buffer played nothing).
+        const bool endWithMusic = result == RK_MIDI_END && b.used > 0;
         if (result != 0) {
             ended = true;
-            continue;
+            if (!endWithMusic)
+                continue;
         }
         b.header.dwFlags = 0;
         b.header.dwBytesRecorded = b.used;

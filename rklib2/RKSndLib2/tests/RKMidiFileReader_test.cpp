@@ -203,6 +203,49 @@ TEST(RKMidiFileReader, SeekKeepsTempoAndProgramsAndEndStops)
     EXPECT_GE(ticks, 3000u * 480 / 500);
 }
 
+// Two notes, A from 0 to 400 ms and C from 600 to 1,000 ms (one tick a ms).
+// A start between them keeps the time to the next event; an end stops
+// before the first event past it, and what came before stays in the buffer.
+TEST(RKMidiFileReader, AStartKeepsTheTimeToTheNextEventAndAnEndKeepsWhatCameBefore)
+{
+    const auto file = Smf(0, 500, {{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 0x45, 0x6E, 0x83, 0x10, 0x80,
+                                    0x45, 0x00, 0x81, 0x48, 0x90, 0x48, 0x6E, 0x83, 0x10, 0x80, 0x48, 0x00, 0x00, 0xFF,
+                                    0x2F, 0x00}});
+    RKMidiFileReader reader;
+    ASSERT_TRUE(reader.Load(file.data(), uint32_t(file.size())));
+    EXPECT_EQ(reader.ComputeLength(), 1000u);
+    // Each stream event as (time since the start, status; 0x100 a tempo).
+    auto played = [&](uint32_t from, uint32_t to, int32_t& result) {
+        reader.Seek(from);
+        reader.SetEnd(to);
+        std::vector<std::pair<uint32_t, uint32_t>> out;
+        uint32_t at = 0;
+        RKMidiStreamBuffer b = Buffer();
+        result = 0;
+        for (bool first = true; result == 0; first = false) {
+            result = reader.FillBuffer(first, b);
+            for (const auto& e : Events(b)) {
+                at += e.delta;
+                out.push_back({at, (e.word >> 24) == RKSYS_MEVT_TEMPO ? 0x100u : e.word & 0xFF});
+            }
+            if (result == 0 && b.used == 0)
+                break;
+        }
+        return out;
+    };
+    using Played = std::vector<std::pair<uint32_t, uint32_t>>;
+    const uint32_t tempo = 0x100;
+    int32_t result = 0;
+    EXPECT_EQ(played(200, 0xFFFFFFFFu, result), (Played{{0, tempo}, {200, 0x80}, {400, 0x90}, {800, 0x80}}));
+    EXPECT_EQ(played(500, 0xFFFFFFFFu, result), (Played{{0, tempo}, {100, 0x90}, {500, 0x80}}));
+    EXPECT_EQ(played(600, 0xFFFFFFFFu, result), (Played{{0, tempo}, {0, 0x90}, {400, 0x80}}));
+    EXPECT_EQ(played(0, 500, result), (Played{{0, tempo}, {0, 0x90}, {400, 0x80}}));
+    EXPECT_EQ(result, RK_MIDI_END);
+    EXPECT_EQ(played(0, 600, result), (Played{{0, tempo}, {0, 0x90}, {400, 0x80}, {600, 0x90}}));
+    // A range with no note in it: the tempo alone.
+    EXPECT_EQ(played(700, 900, result), (Played{{0, tempo}}));
+}
+
 TEST(RKMidiFileReader, DamagedFilesFailOrEndTheFill)
 {
     const std::vector<uint8_t> end = {0x00, 0xFF, 0x2F, 0x00};

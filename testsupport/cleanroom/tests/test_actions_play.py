@@ -87,9 +87,7 @@ class Launch(unittest.TestCase):
                 self.assertIn("Start a program", [f[2] for f in run.frames])
 
     # The folder may begin with a variable reference that is replaced when
-    # the program is resolved (as a resource name, like the link text); the
-    # question shows "<pathvar>xdg-email" and nothing runs.
-    @unittest.expectedFailure
+    # the program is resolved (as a resource name, like the link text).
     def test_a_variable_in_the_program_folder_is_replaced(self):
         world = World()
         set_path = {"kind": "script", "text": 'pathvar = "%s/";' % world.bin}
@@ -120,10 +118,9 @@ class Email(unittest.TestCase):
         self.assertEqual((run.status, run.trace), (0, "before;r=0;q=25;after;"), run.stderr)
         self.assertEqual(world.called(), ["xdg-email [--utf8] [--subject] [Subj] [--body] [Txt] [a@example.com]"])
 
-    # A message with attachments asks first whether to attach them. The
-    # question is only written to standard error, no window shows it, the
-    # answer is taken as No at once and the whole message is dropped.
-    @unittest.expectedFailure
+    # A message with attachments asks first whether to attach them, in a box
+    # over the publication's window (once only on standard error, taken as
+    # No at once, the whole message dropped).
     def test_attachments_are_asked_for_over_the_publications_window(self):
         world = World()
         with open(os.path.join(world.work, "note.txt"), "w") as f:
@@ -158,9 +155,8 @@ class FileDialogs(unittest.TestCase):
         world, run = self.dialog(1804, "Pick", ["600 key %d" % RETURN])
         self.assertEqual(run.trace, "before;after;v=[%s\\]" % world.work)
 
-    # Closing the main window while a file dialog is open ends the player
-    # with a segmentation fault ("PLXc0000005" on standard error).
-    @unittest.expectedFailure
+    # Closing the main window while a file dialog is open cancels the dialog
+    # and the player ends normally (it once ended with a segmentation fault).
     def test_quitting_while_the_dialog_is_open_ends_normally(self):
         world = World()
         run = world.play([{"kind": "filehandling", "op": 1800, "text": "Text files|*.txt|", "variable": "v",
@@ -217,14 +213,13 @@ class PublicationUpdate(unittest.TestCase):
         self.assertEqual((run.status, run.trace), (0, "before;after;"), run.stderr)
         self.assertEqual(self.files(world), {"old.txt": "installed, newer"})
 
-    # Escape on the update's question, or the main window closed while it
-    # is open, ends the player with a segmentation fault ("PLXc0000005").
-    @unittest.expectedFailure
+    # Escape on the update's question answers No; closing the main window
+    # while it is open ends the player normally (both once ended with a
+    # segmentation fault).
     def test_escape_answers_no(self):
         world, run = self.update(0, ["500 key %d" % ESCAPE])
         self.assertEqual((run.status, run.trace), (0, "before;after;"), run.stderr)
 
-    @unittest.expectedFailure
     def test_quitting_while_the_question_is_open_ends_normally(self):
         world, run = self.update(0, [])
         self.assertEqual(run.status, 0, run.stderr)

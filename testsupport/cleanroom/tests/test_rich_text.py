@@ -638,8 +638,7 @@ class Bullets(unittest.TestCase):
     # The document's own default bullet is Symbol's 0xA8 and the usual
     # bullet of other producers Symbol's 0xB7; each is a character item in
     # front of the first line. Here the name "Symbol" finds a substitute
-    # font and the bullet draws nothing at all.
-    @unittest.expectedFailure
+    # font, whose glyphs the bytes must still find (they once drew nothing).
     def test_a_symbol_font_bullet_shows_ink_before_the_text(self):
         for para in ({"bullet": "default", "left": 40},
                      {"bullet": R.bullet(0, 0xB7, "Symbol", indent=30, size=40), "left": 40}):

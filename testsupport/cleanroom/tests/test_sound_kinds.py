@@ -130,20 +130,17 @@ class PlayedMidi(unittest.TestCase):
     # with delta 0 and stops seeking only on the next pass after an event at
     # or after the start was taken, so that event is dropped too (a start of
     # 500 loses the note) and the rest is timed from the last event before
-    # the start (a start of 200 sounds it at 200). The player sounds it at
-    # 200 for a start of 200 and at once for 500.
-    @unittest.expectedFailure
+    # the start (a start of 200 sounds it at 200).
     def test_a_start_between_notes_keeps_the_time_to_the_next(self):
         for start in (200, 500):
             with self.subTest(start=start):
                 _, lv = self.play(start=start)
                 self.assertEqual(onsets(lv, 50), [600 - start], lv[:24])
 
-    # The reader ends its fill with -103 once past the end time, and the
-    # buffer filled so far is then not sent (a non-zero result ends the
-    # refill pass before the send): an end of 500 ms plays nothing at all,
-    # where the first note (0-400 ms) lies wholly before it.
-    @unittest.expectedFailure
+    # The reader ends its fill with -103 once past the end time, and read
+    # literally the buffer filled so far is then not sent (a non-zero result
+    # ends the refill pass before the send): an end of 500 ms would play
+    # nothing at all, where the first note (0-400 ms) lies wholly before it.
     def test_an_end_time_keeps_the_music_before_it(self):
         _, lv = self.play(end=500)
         self.assertEqual(onsets(lv, 50), [0], lv[:24])
