@@ -133,6 +133,8 @@ const Case kCases[] = {
      "{ 65 35 28 12 30\n"},
     {"polygon", // POLYGON: a closed filled path of straight segments
      "L 1\nD 40000 0 40000\n- 0 0 0\n0 2\n$ 10 10\n) 90 20\n) 60 90\n) 20 70\nk\nE\n"},
+    {"polygon_with_hole", // one POLYGON joining a square and the triangle cut out of it
+     "L 1\nD 0 0 65535\n- 0 0 65535\n$ 10 10\n) 90 10\n) 90 90\n) 10 90\nk\n]\n$ 30 30\n) 30 70\n) 60 50\nk\nE\n"},
     {"polyline", // POLYLINE: a wide open path
      "Kround\nJround\nL 0\n- 0 30000 0\n0 8\n$ 10 80\n) 30 20\n) 55 70\n) 90 15\nE\n"},
     {"arcs", // CIRCULAR ARC CENTRE of a wide pen, both ways round
