@@ -145,10 +145,10 @@ public:
     bool PolyBezier(const RKSysPoint* points, int count);
     bool PolyBezierTo(const RKSysPoint* points, int count);
     // Paths: between BeginPath and EndPath, MoveToEx, LineTo, PolylineTo,
-    // PolyBezierTo, Polyline, PolyBezier, Polygon, PolyPolygon, Rectangle and
-    // Ellipse add figures to the path instead of drawing; the path is then
-    // filled under the fill mode, stroked with the pen, or both, or made the
-    // clip, and discarded. Each of those answers false without a closed path.
+    // PolyBezierTo, Polyline, PolyBezier, Polygon, PolyPolygon, Rectangle,
+    // Ellipse, Arc, ArcTo, AngleArc, Chord and Pie add figures to the path
+    // instead of drawing; the path is then filled under the fill mode,
+    // stroked with the pen, or both, or made the clip, and discarded. Each of those answers false without a closed path.
     bool BeginPath();
     bool EndPath();
     bool AbortPath();

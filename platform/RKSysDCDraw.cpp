@@ -1021,6 +1021,22 @@ bool RKSysDC::ArcShape(int kind, int32_t left, int32_t top, int32_t right, int32
         if (pts.empty() || pts.back().x != p.x || pts.back().y != p.y)
             pts.push_back(p);
     }
+    if (m_pathState == PathState::Open) {
+        // In a path: ArcTo goes on from the current position, an arc is an
+        // open figure of its own, a chord or pie a closed one.
+        if (kind == 3) {
+            for (const RKSysPoint& p : pts)
+                PathPoint(p, false);
+            RKSysPoint p{pts.back().x - m_deviceOrigin.x, pts.back().y - m_deviceOrigin.y};
+            DPtoLP(&p, 1);
+            m_state.position = p;
+            return true;
+        }
+        if (kind == 2)
+            pts.insert(pts.begin(), RKSysPoint{static_cast<int32_t>(std::lround(cx)), static_cast<int32_t>(std::lround(cy))});
+        AddPathFigure(pts, kind != 0);
+        return true;
+    }
     if (kind == 3) {
         RKSysPoint line[2] = {ToDevice(m_state.position), pts.front()};
         StrokeDevicePolyline(line, false, true);

@@ -597,3 +597,64 @@ TEST(RKSysMetaFileBlits, ArcsRunTheWayTheArcDirectionAndTheSweepSay)
         EXPECT_LE(theirStray, theirInk / 50) << "of " << theirInk;
     }
 }
+
+TEST(RKSysMetaFileBlits, ArcsInsideAPathJoinItAndAreFilledWithIt)
+{
+    using namespace RKSysMetaFileBlitsTest;
+    RKTestTempDir dir;
+    // A quarter made of a line, an arc from the current position and the
+    // line back (top right), and a pie (bottom left), filled as one path.
+    const auto bytes = Emf(dir / "arcpath.emf", [&](EMFTRACK* et, EMFHANDLES* eht) {
+        uint32_t brush = 0;
+        emf_append((PU_ENHMETARECORD)createbrushindirect_set(&brush, eht, logbrush_set(U_BS_SOLID, Colour(0xFF0000), 0)),
+                   et, 1);
+        emf_append((PU_ENHMETARECORD)selectobject_set(brush, eht), et, 1);
+        emf_append((PU_ENHMETARECORD)selectobject_set(U_NULL_PEN, eht), et, 1);
+        emf_append((PU_ENHMETARECORD)U_EMRBEGINPATH_set(), et, 1);
+        emf_append((PU_ENHMETARECORD)U_EMRMOVETOEX_set(U_POINTL{50, 50}), et, 1);
+        emf_append((PU_ENHMETARECORD)U_EMRARCTO_set(U_RECTL{10, 10, 91, 91}, U_POINTL{100, 50}, U_POINTL{50, 0}), et, 1);
+        emf_append((PU_ENHMETARECORD)U_EMRLINETO_set(U_POINTL{50, 50}), et, 1);
+        emf_append((PU_ENHMETARECORD)U_EMRCLOSEFIGURE_set(), et, 1);
+        emf_append((PU_ENHMETARECORD)U_EMRPIE_set(U_RECTL{10, 10, 91, 91}, U_POINTL{0, 50}, U_POINTL{50, 100}), et, 1);
+        emf_append((PU_ENHMETARECORD)U_EMRENDPATH_set(), et, 1);
+        emf_append((PU_ENHMETARECORD)U_EMRFILLPATH_set(U_RECTL{0, 0, kSize - 1, kSize - 1}), et, 1);
+    });
+    Picture white;
+    for (uint32_t& v : white.px)
+        v = 0xFFFFFF;
+    const Picture ours = Play(bytes, &white);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSize, kSize);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_translate(cr, 0.5, 0.5);
+    const double pi = 3.14159265358979323846;
+    cairo_move_to(cr, 50, 50);
+    cairo_arc_negative(cr, 50, 50, 40, 0, -pi / 2);
+    cairo_close_path(cr);
+    cairo_move_to(cr, 50, 50);
+    cairo_arc_negative(cr, 50, 50, 40, pi, pi / 2);
+    cairo_close_path(cr);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const uint8_t* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    int inked = 0, differ = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const uint32_t want = reinterpret_cast<const uint32_t*>(data + y * stride)[x] & 0xFFFFFF;
+            inked += want != 0xFFFFFF;
+            differ += want != ours.at(x, y);
+        }
+    cairo_surface_destroy(surface);
+    EXPECT_GT(inked, 2000);
+    // Only pixels along the curves and edges may differ.
+    EXPECT_LE(differ, inked / 20) << "of " << inked;
+    EXPECT_EQ(ours.at(75, 25), 0xFF0000u);
+    EXPECT_EQ(ours.at(25, 75), 0xFF0000u);
+    EXPECT_EQ(ours.at(25, 25), 0xFFFFFFu);
+    EXPECT_EQ(ours.at(75, 75), 0xFFFFFFu);
+}
