@@ -333,17 +333,20 @@ uint16_t CgmEllipsePoints(RKSysPoint centre, RKSysPoint p, RKSysPoint q, RKSysPo
     // A zero axis has no direction: the outline cannot be built.
     if (!(a > 0.0) || !(b > 0.0))
         return kFilterBadParams;
-    double h = ux / a, r = uy / a;
-    double a2 = a * a, b2 = b * b;
-    double lead = a2 * h * h + b2 * r * r;
-    if (lead == 0.0)
+    // The ellipse through C + u cos t + v sin t, whose conjugate semi-diameters
+    // are u and v: |(u v)^-1 (X, Y)| = 1, i.e.
+    // (ux^2 + vx^2) Y^2 - 2 (ux uy + vx vy) X Y + (uy^2 + vy^2) X^2 = (ux vy - uy vx)^2.
+    // With v at right angles to u this is the ellipse of axes u and v.
+    double det = ux * vy - uy * vx;
+    double lead = ux * ux + vx * vx;
+    if (lead == 0.0 || det == 0.0)
         return kFilterBadParams;
     int32_t step = 1 + static_cast<int32_t>(std::floor(std::max(a, b) / 4096.0));
     std::vector<RKSysPoint> below, above;
     for (int32_t n = 0;; ++n) {
         double x = double(n) * step;
-        double linear = 2.0 * x * h * r * (b2 - a2);
-        double constant = x * x * (b2 * h * h + a2 * r * r) - a2 * b2;
+        double linear = -2.0 * x * (ux * uy + vx * vy);
+        double constant = x * x * (uy * uy + vy * vy) - det * det;
         double discriminant = linear * linear - 4.0 * lead * constant;
         if (discriminant < 0.0)
             break;

@@ -301,6 +301,11 @@ int RKSysDC::SetROP2(int mode)
     return RKSysDCImpl::SwapMode(m_state.rop2, mode, mode >= RKSYS_R2_BLACK && mode <= RKSYS_R2_WHITE);
 }
 
+int RKSysDC::SetArcDirection(int direction)
+{
+    return RKSysDCImpl::SwapMode(m_state.arcDirection, direction, direction == 1 || direction == 2);
+}
+
 int RKSysDC::SetPolyFillMode(int mode)
 {
     if (m_recorder)

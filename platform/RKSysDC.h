@@ -10,8 +10,9 @@
 // Coordinates are logical; the mapping (MM_TEXT by default) takes them to
 // device pixels. Right and bottom edges are exclusive.
 // The operations stand in files by concern: RKSysDC.cpp (creation, objects,
-// attributes, mapping), RKSysDCRegions.cpp, RKSysDCDraw.cpp, RKSysDCBlit.cpp
-// and RKSysDCText.cpp, over the shared helpers of RKSysDCImpl.h.
+// attributes, mapping), RKSysDCRegions.cpp, RKSysDCDraw.cpp, RKSysDCBlit.cpp,
+// RKSysDCText.cpp and RKSysDCBlend.cpp (blends, masked and parallelogram
+// blits, gradients, angle arcs), over the shared helpers of RKSysDCImpl.h.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -144,10 +145,10 @@ public:
     bool PolyBezier(const RKSysPoint* points, int count);
     bool PolyBezierTo(const RKSysPoint* points, int count);
     // Paths: between BeginPath and EndPath, MoveToEx, LineTo, PolylineTo,
-    // PolyBezierTo, Polyline, PolyBezier, Polygon, PolyPolygon, Rectangle and
-    // Ellipse add figures to the path instead of drawing; the path is then
-    // filled under the fill mode, stroked with the pen, or both, or made the
-    // clip, and discarded. Each of those answers false without a closed path.
+    // PolyBezierTo, Polyline, PolyBezier, Polygon, PolyPolygon, Rectangle,
+    // Ellipse, Arc, ArcTo, AngleArc, Chord and Pie add figures to the path
+    // instead of drawing; the path is then filled under the fill mode,
+    // stroked with the pen, or both, or made the clip, and discarded. Each of those answers false without a closed path.
     bool BeginPath();
     bool EndPath();
     bool AbortPath();
@@ -179,6 +180,15 @@ public:
                int32_t xEnd, int32_t yEnd);
     bool Pie(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t xStart, int32_t yStart,
              int32_t xEnd, int32_t yEnd);
+    // 1 counterclockwise (the default), 2 clockwise: the way Arc, ArcTo,
+    // Chord and Pie run from the start radial to the end radial.
+    int SetArcDirection(int direction);
+    int GetArcDirection() const { return m_state.arcDirection; }
+    // A line from the current position to the start of the arc of the circle
+    // of the radius about (x, y), from the start angle through the sweep
+    // (degrees, counterclockwise when positive, whatever the arc direction);
+    // the current position ends at the arc's end.
+    bool AngleArc(int32_t x, int32_t y, uint32_t radius, float startAngle, float sweepAngle);
     bool FloodFill(int32_t x, int32_t y, RKSysColorRef colour);
     bool ExtFloodFill(int32_t x, int32_t y, RKSysColorRef colour, uint32_t type);
     RKSysColorRef SetPixel(int32_t x, int32_t y, RKSysColorRef colour);
@@ -197,6 +207,32 @@ public:
                 int32_t ySrc, uint32_t rop);
     bool StretchBlt(int32_t x, int32_t y, int32_t width, int32_t height, const RKSysDC* source, int32_t xSrc,
                     int32_t ySrc, int32_t widthSrc, int32_t heightSrc, uint32_t rop);
+    // The source rectangle stretched over the destination and blended into
+    // it: with a constant alpha a, d = (s a + d (255 - a)) / 255; with the
+    // source's own (premultiplied) alpha as well, s and its alpha are first
+    // scaled by a, then d = s + d (255 - alpha) / 255. The source rectangle
+    // must lie inside the source's bitmap.
+    bool AlphaBlend(int32_t x, int32_t y, int32_t width, int32_t height, const RKSysDC* source, int32_t xSrc,
+                    int32_t ySrc, int32_t widthSrc, int32_t heightSrc, const RKSysBlendFunction& blend);
+    // A stretched copy that leaves the destination where the source pixel
+    // has the transparent colour.
+    bool TransparentBlt(int32_t x, int32_t y, int32_t width, int32_t height, const RKSysDC* source, int32_t xSrc,
+                        int32_t ySrc, int32_t widthSrc, int32_t heightSrc, RKSysColorRef transparent);
+    // A blit under two raster operations: the foreground one (rop's low
+    // three bytes) where the monochrome mask's pixel is 1, the background
+    // one (its high byte) where it is 0. Without a mask, BitBlt.
+    bool MaskBlt(int32_t x, int32_t y, int32_t width, int32_t height, const RKSysDC* source, int32_t xSrc,
+                 int32_t ySrc, const RKSysBitmap* mask, int32_t xMask, int32_t yMask, uint32_t rop);
+    // The source rectangle copied onto the parallelogram whose upper-left,
+    // upper-right and lower-left corners are the three points; where a
+    // monochrome mask (aligned with the source) is 0 the destination stays.
+    bool PlgBlt(const RKSysPoint* points, const RKSysDC* source, int32_t xSrc, int32_t ySrc, int32_t width,
+                int32_t height, const RKSysBitmap* mask, int32_t xMask, int32_t yMask);
+    // Rectangles shaded from left to right (mode 0) or top to bottom (1)
+    // between their two vertices' colours, or triangles (2) shaded between
+    // their three; the mesh holds pairs or triples of vertex indexes.
+    bool GradientFill(const RKSysTriVertex* vertices, uint32_t vertexCount, const uint32_t* mesh, uint32_t meshCount,
+                      uint32_t mode);
     // Scan lines startScan .. startScan + lines of the DIB are in bits; bits
     // must hold at least bitsBytes bytes (SIZE_MAX: as the header implies).
     // Answers the lines drawn.
@@ -239,6 +275,7 @@ private:
         int rop2 = RKSYS_R2_COPYPEN;
         int polyFillMode = RKSYS_ALTERNATE;
         int stretchMode = RKSYS_BLACKONWHITE;
+        int arcDirection = 1;
         uint32_t textAlign = 0;
         int mapMode = RKSYS_MM_TEXT;
         RKSysPoint windowOrg{0, 0}, viewportOrg{0, 0};

@@ -990,8 +990,8 @@ void RKSysDC::RectangleByBlocks(const RKSysRect& outer, bool hasPen, bool wide, 
     PaintBlock(midTop, midBottom, fillR, xr, pen);
 }
 
-// kind 0: Arc, 1: Chord, 2: Pie, 3: ArcTo. Counter-clockwise from the
-// start radial to the end radial.
+// kind 0: Arc, 1: Chord, 2: Pie, 3: ArcTo. From the start radial to the end
+// radial in the arc direction (counterclockwise unless set clockwise).
 bool RKSysDC::ArcShape(int kind, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t xs, int32_t ys,
                        int32_t xe, int32_t ye)
 {
@@ -1006,9 +1006,13 @@ bool RKSysDC::ArcShape(int kind, int32_t left, int32_t top, int32_t right, int32
     double a1 = std::atan2(-(e.y - cy) / ry, (e.x - cx) / rx);
     const double twoPi = 6.283185307179586;
     double sweep = a1 - a0;
-    if (sweep <= 1e-12)
+    if (m_state.arcDirection == 2) {
+        if (sweep >= -1e-12)
+            sweep -= twoPi;
+    } else if (sweep <= 1e-12) {
         sweep += twoPi;
-    int steps = std::clamp(static_cast<int>(std::max(rx, ry) * sweep / 2) + 4, 4, 8192);
+    }
+    int steps = std::clamp(static_cast<int>(std::max(rx, ry) * std::fabs(sweep) / 2) + 4, 4, 8192);
     std::vector<RKSysPoint> pts;
     for (int i = 0; i <= steps; ++i) {
         double a = a0 + sweep * i / steps;
@@ -1016,6 +1020,22 @@ bool RKSysDC::ArcShape(int kind, int32_t left, int32_t top, int32_t right, int32
                      static_cast<int32_t>(std::lround(cy - ry * std::sin(a)))};
         if (pts.empty() || pts.back().x != p.x || pts.back().y != p.y)
             pts.push_back(p);
+    }
+    if (m_pathState == PathState::Open) {
+        // In a path: ArcTo goes on from the current position, an arc is an
+        // open figure of its own, a chord or pie a closed one.
+        if (kind == 3) {
+            for (const RKSysPoint& p : pts)
+                PathPoint(p, false);
+            RKSysPoint p{pts.back().x - m_deviceOrigin.x, pts.back().y - m_deviceOrigin.y};
+            DPtoLP(&p, 1);
+            m_state.position = p;
+            return true;
+        }
+        if (kind == 2)
+            pts.insert(pts.begin(), RKSysPoint{static_cast<int32_t>(std::lround(cx)), static_cast<int32_t>(std::lround(cy))});
+        AddPathFigure(pts, kind != 0);
+        return true;
     }
     if (kind == 3) {
         RKSysPoint line[2] = {ToDevice(m_state.position), pts.front()};

@@ -2,7 +2,8 @@
 // The device context's own helpers, shared by the files of its parts
 // (RKSysDC.cpp: creation, objects, attributes, mapping; RKSysDCRegions.cpp:
 // clipping; RKSysDCDraw.cpp: the raster core, lines, paths and shapes;
-// RKSysDCBlit.cpp: blits; RKSysDCText.cpp: text): raster operations,
+// RKSysDCBlit.cpp: blits; RKSysDCText.cpp: text; RKSysDCBlend.cpp: blends,
+// gradients and angle arcs): raster operations,
 // rectangles, the paint of a span, the change scope and the metafile records.
 // Included by those files only.
 #include "platform/RKSysDC.h"

@@ -63,7 +63,8 @@ enum : uint32_t {
     POLYBEZIERTO16 = 88, POLYLINETO16 = 89, POLYPOLYLINE16 = 90, POLYPOLYGON16 = 91, POLYDRAW16 = 92, EXTCREATEPEN = 95,
     SCALEVIEWPORTEXTEX = 31, SCALEWINDOWEXTEX = 32, SETWORLDTRANSFORM = 35, MODIFYWORLDTRANSFORM = 36, FILLRGN = 71,
     FRAMERGN = 72, INVERTRGN = 73, PAINTRGN = 74, OFFSETCLIPRGN = 26, POLYTEXTOUTA = 96, POLYTEXTOUTW = 97,
-    SMALLTEXTOUT = 108, CREATEMONOBRUSH = 93, CREATEDIBPATTERNBRUSHPT = 94
+    SMALLTEXTOUT = 108, CREATEMONOBRUSH = 93, CREATEDIBPATTERNBRUSHPT = 94, ANGLEARC = 41, EXTFLOODFILL = 53,
+    SETARCDIRECTION = 57, MASKBLT = 78, PLGBLT = 79, ALPHABLEND = 114, TRANSPARENTBLT = 116, GRADIENTFILL = 118
 };
 
 // Points of a poly record (32 or 16 bits each), mapped; false when the
@@ -99,10 +100,56 @@ bool DibOf(const uint8_t* rec, size_t size, uint32_t offBmi, uint32_t cbBmi, uin
     return true;
 }
 
+// A record's DIB as a bitmap of its own, upright, selected into a memory
+// context: the source (or mask) of a blit that reads pixels by position.
+class RecordBitmap {
+public:
+    RecordBitmap() = default;
+    RecordBitmap(const RecordBitmap&) = delete;
+    RecordBitmap& operator=(const RecordBitmap&) = delete;
+    ~RecordBitmap()
+    {
+        if (m_dc)
+            RKSysDC::DeleteDC(m_dc);
+        if (m_bitmap)
+            RKSysGdiObject::DeleteObject(m_bitmap);
+    }
+    bool Make(const uint8_t* rec, size_t size, uint32_t offBmi, uint32_t cbBmi, uint32_t offBits, uint32_t cbBits,
+              uint32_t usage)
+    {
+        std::vector<uint8_t> info;
+        const uint8_t* bits = nullptr;
+        RKSysDibFormat f;
+        if (!DibOf(rec, size, offBmi, cbBmi, offBits, cbBits, &info, &bits) ||
+            !RKSysBitmap::ParseBitmapInfo(info.data(), cbBmi, usage & 1, &f))
+            return false;
+        void* store = nullptr;
+        m_bitmap = RKSysBitmap::CreateDIBSection(reinterpret_cast<const RKSysBitmapInfo*>(info.data()), usage & 1, &store);
+        if (!m_bitmap || !store)
+            return false;
+        std::memcpy(store, bits, std::min<size_t>(cbBits, f.imageBytes));
+        m_dc = RKSysDC::CreateCompatibleDC(nullptr);
+        return m_dc && m_dc->SelectObject(m_bitmap);
+    }
+    RKSysDC* DC() const { return m_dc; }
+    RKSysBitmap* Bitmap() const { return m_bitmap; }
+
+private:
+    RKSysDC* m_dc = nullptr;
+    RKSysBitmap* m_bitmap = nullptr;
+};
+
 RKSysRect MapRect(const RKSysMetaHandleTable& t, int32_t l, int32_t tp, int32_t r, int32_t b)
 {
     RKSysPoint a = t.Map(l, tp), c = t.Map(r, b);
     return {a.x, a.y, c.x, c.y};
+}
+
+// A destination of x, y, width and height mapped, its corners in order.
+RKSysRect MapBox(const RKSysMetaHandleTable& t, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    const RKSysRect r = MapRect(t, x, y, int32_t(int64_t(x) + w), int32_t(int64_t(y) + h));
+    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom)};
 }
 
 // One EMRTEXT item at offset at of a text record (its string and spacing
@@ -658,6 +705,90 @@ bool RKSysEnhMetaFile::PlayRecord(RKSysDC* dc, RKSysMetaHandleTable* table, cons
         return dc->SetDIBitsToDevice(p.x, p.y, U32(rec + 40), U32(rec + 44), I32(rec + 32), I32(rec + 36), U32(rec + 68),
                                      U32(rec + 72), bits, reinterpret_cast<const RKSysBitmapInfo*>(info.data()),
                                      U32(rec + 64) & 1, U32(rec + 60)) != 0;
+    }
+    case SETARCDIRECTION: return need(12) && dc->SetArcDirection(I32(rec + 8)) != 0;
+    case ANGLEARC: {
+        if (!need(28))
+            return false;
+        // The centre and radius mapped: the circle of the metafile's units.
+        const RKSysPoint c = t.Map(I32(rec + 8), I32(rec + 12));
+        const uint32_t radius = U32(rec + 16);
+        if (radius > uint32_t(INT32_MAX / 4))
+            return false;
+        const int32_t r = std::abs(t.MapWidth(int32_t(radius)));
+        return dc->AngleArc(c.x, c.y, uint32_t(r), F32(rec + 20), F32(rec + 24));
+    }
+    case EXTFLOODFILL: {
+        if (!need(24))
+            return false;
+        const RKSysPoint p = t.Map(I32(rec + 8), I32(rec + 12));
+        return dc->ExtFloodFill(p.x, p.y, U32(rec + 16), U32(rec + 20));
+    }
+    case ALPHABLEND: case TRANSPARENTBLT: {
+        if (!need(108))
+            return false;
+        const RKSysRect d = MapBox(t, I32(rec + 24), I32(rec + 28), I32(rec + 32), I32(rec + 36));
+        RecordBitmap source;
+        if (!source.Make(rec, size, U32(rec + 84), U32(rec + 88), U32(rec + 92), U32(rec + 96), U32(rec + 80)))
+            return false;
+        const int32_t xs = I32(rec + 44), ys = I32(rec + 48), ws = I32(rec + 100), hs = I32(rec + 104);
+        if (type == TRANSPARENTBLT)
+            return dc->TransparentBlt(d.left, d.top, d.right - d.left, d.bottom - d.top, source.DC(), xs, ys, ws, hs,
+                                      U32(rec + 40));
+        RKSysBlendFunction blend;
+        std::memcpy(&blend, rec + 40, 4);
+        return dc->AlphaBlend(d.left, d.top, d.right - d.left, d.bottom - d.top, source.DC(), xs, ys, ws, hs, blend);
+    }
+    case MASKBLT: {
+        if (!need(128))
+            return false;
+        const RKSysRect d = MapBox(t, I32(rec + 24), I32(rec + 28), I32(rec + 32), I32(rec + 36));
+        RecordBitmap source, mask;
+        const bool hasSource = U32(rec + 88) != 0, hasMask = U32(rec + 116) != 0;
+        if (hasSource && !source.Make(rec, size, U32(rec + 84), U32(rec + 88), U32(rec + 92), U32(rec + 96), U32(rec + 80)))
+            return false;
+        if (hasMask && !mask.Make(rec, size, U32(rec + 112), U32(rec + 116), U32(rec + 120), U32(rec + 124), U32(rec + 108)))
+            return false;
+        // The mask and source are the destination's size, in their own pixels.
+        return dc->MaskBlt(d.left, d.top, d.right - d.left, d.bottom - d.top, hasSource ? source.DC() : nullptr,
+                           I32(rec + 44), I32(rec + 48), hasMask ? mask.Bitmap() : nullptr, I32(rec + 100),
+                           I32(rec + 104), U32(rec + 40));
+    }
+    case PLGBLT: {
+        if (!need(140))
+            return false;
+        RKSysPoint corners[3];
+        for (int i = 0; i < 3; ++i)
+            corners[i] = t.Map(I32(rec + 24 + 8 * i), I32(rec + 28 + 8 * i));
+        RecordBitmap source, mask;
+        if (!source.Make(rec, size, U32(rec + 96), U32(rec + 100), U32(rec + 104), U32(rec + 108), U32(rec + 92)))
+            return false;
+        const bool hasMask = U32(rec + 128) != 0;
+        if (hasMask && !mask.Make(rec, size, U32(rec + 124), U32(rec + 128), U32(rec + 132), U32(rec + 136), U32(rec + 120)))
+            return false;
+        return dc->PlgBlt(corners, source.DC(), I32(rec + 48), I32(rec + 52), I32(rec + 56), I32(rec + 60),
+                          hasMask ? mask.Bitmap() : nullptr, I32(rec + 112), I32(rec + 116));
+    }
+    case GRADIENTFILL: {
+        // Vertices of 16 bytes, then pairs (rectangles) or triples (triangles)
+        // of 32-bit indexes.
+        if (!need(36))
+            return false;
+        const uint32_t vertices = U32(rec + 24), objects = U32(rec + 28), mode = U32(rec + 32);
+        const uint32_t corners = mode == RKSYS_GRADIENT_FILL_TRIANGLE ? 3 : 2;
+        if (mode > RKSYS_GRADIENT_FILL_TRIANGLE || vertices > (size - 36) / 16 ||
+            objects > (size - 36 - size_t(vertices) * 16) / (4 * corners))
+            return false;
+        std::vector<RKSysTriVertex> v(vertices);
+        for (uint32_t i = 0; i < vertices; ++i) {
+            const uint8_t* q = rec + 36 + 16 * size_t(i);
+            const RKSysPoint p = t.Map(I32(q), I32(q + 4));
+            v[i] = {p.x, p.y, uint16_t(I16(q + 8)), uint16_t(I16(q + 10)), uint16_t(I16(q + 12)), uint16_t(I16(q + 14))};
+        }
+        std::vector<uint32_t> mesh(size_t(objects) * corners);
+        for (size_t i = 0; i < mesh.size(); ++i)
+            mesh[i] = U32(rec + 36 + 16 * size_t(vertices) + 4 * i);
+        return dc->GradientFill(v.data(), vertices, mesh.data(), objects, mode);
     }
     case EXTTEXTOUTW: case EXTTEXTOUTA:
         return need(76) && EmrText(dc, t, rec, size, 36, type == EXTTEXTOUTW);

@@ -65,6 +65,29 @@ struct RKSysLogBrush {
     uint32_t lbHatch; // ULONG_PTR in the API; a hatch style here
 };
 
+// How AlphaBlend mixes: operation 0 (source over), a constant alpha, and
+// format 1 when the source's own alpha (premultiplied) counts too.
+struct RKSysBlendFunction {
+    uint8_t blendOp = 0;
+    uint8_t blendFlags = 0;
+    uint8_t sourceConstantAlpha = 255;
+    uint8_t alphaFormat = 0;
+};
+constexpr uint8_t RKSYS_AC_SRC_ALPHA = 1;
+
+// A vertex of GradientFill: a logical point and 16-bit colour channels.
+struct RKSysTriVertex {
+    int32_t x;
+    int32_t y;
+    uint16_t red;
+    uint16_t green;
+    uint16_t blue;
+    uint16_t alpha;
+};
+constexpr uint32_t RKSYS_GRADIENT_FILL_RECT_H = 0;
+constexpr uint32_t RKSYS_GRADIENT_FILL_RECT_V = 1;
+constexpr uint32_t RKSYS_GRADIENT_FILL_TRIANGLE = 2;
+
 constexpr int RKSYS_LF_FACESIZE = 32;
 // Character sets of a LOGFONT.
 constexpr uint8_t RKSYS_ANSI_CHARSET = 0;

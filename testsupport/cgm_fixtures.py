@@ -548,15 +548,18 @@ def ellipse_points(c, p, q, start, end, kind):
     a, b = math.sqrt(ux * ux + uy * uy), math.sqrt(vx * vx + vy * vy)
     if a == 0 or b == 0:
         return None
-    h, r = ux / a, uy / a
-    A = a * a * h * h + b * b * r * r
+    # The ellipse C + u cos t + v sin t of conjugate semi-diameters u and v.
+    det = ux * vy - uy * vx
+    A = ux * ux + vx * vx
+    if A == 0 or det == 0:
+        return None
     step = 1 + int(math.floor(max(a, b) / 4096))
     below, above = [], []
     n = 0
     while True:
         x = n * step
-        B = 2 * x * h * r * (b * b - a * a)
-        C = x * x * (b * b * h * h + a * a * r * r) - a * a * b * b
+        B = -2 * x * (ux * uy + vx * vy)
+        C = x * x * (uy * uy + vy * vy) - det * det
         disc = B * B - 4 * A * C
         if disc < 0:
             break
@@ -754,6 +757,8 @@ def fixtures():
     c.ellipse((300, 200), (400, 300), (250, 250))  # turned: a polygon
     c.ellipse((300, 200), (400, 300), (250, 250), start=(1, 0), end=(0, 1))
     c.ellipse((300, 200), (400, 300), (250, 250), start=(0, -1), end=(-1, 0), close=0)
+    c.ellipse((700, 150), (800, 200), (680, 230))  # diameters not at right angles
+    c.ellipse((700, 150), (800, 200), (680, 230), start=(1, 1), end=(-1, 1))
     c.ellipse((300, 200), (300, 200), (250, 250))  # a zero axis: nothing
     c.arc_3point((100, 100), (200, 200), (300, 100))
     c.arc_3point((300, 100), (200, 200), (100, 100))  # the other way round the same circle

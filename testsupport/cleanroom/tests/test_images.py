@@ -116,6 +116,49 @@ class Played(unittest.TestCase):
                 self.assertNotIn(hidden, row)
                 self.assertNotIn((0, 0, 0), row)
 
+    def test_tool_made_pictures_shown_pixel_for_pixel(self):
+        # Pictures ImageMagick draws (a plasma of many colours, and the same
+        # cut to 16 colours), written here in the internal format raw and
+        # run-coded at every depth the writer has, each shown at its own size:
+        # every pixel on the page is the tool's.
+        import shutil
+        import subprocess
+        if not shutil.which("convert"):
+            self.fail("convert (ImageMagick) is not installed")
+
+        def ppm(*options):
+            out = subprocess.run(["convert", "-size", "60x40", "-seed", "3", "plasma:red-blue", *options,
+                                  "-depth", "8", "ppm:-"], check=True, capture_output=True).stdout
+            magic, w, h, top, data = out.split(maxsplit=4)
+            self.assertEqual((magic, int(w), int(h), int(top)), (b"P6", 60, 40, 255))
+            return [[tuple(data[(y * 60 + x) * 3:(y * 60 + x) * 3 + 3]) for x in range(60)] for y in range(40)]
+
+        full, few = ppm(), ppm("-colors", "16")
+        palette = sorted({p for row in few for p in row})
+        self.assertGreater(len({p for row in full for p in row}), 1000)
+        indexed = [[palette.index(p) for p in row] for row in few]
+        cases = [("24 bits", full, dict(bpp=24)), ("24 bits, runs", full, dict(bpp=24, runs=True)),
+                 ("32 bits", full, dict(bpp=32)), ("8 bits", few, dict(bpp=8, palette=palette)),
+                 ("8 bits, runs", few, dict(bpp=8, palette=palette, runs=True))]
+        objects, pictures = [], {}
+        for i, (name, rows, options) in enumerate(cases):
+            rows_written = indexed if options["bpp"] == 8 else rows
+            pictures[30 + i] = I.write_plxi([((0, 0, 60, 40), rows_written)], **options)
+            x0, y0 = 10 + (i % 4) * 75, 10 + (i // 4) * 60
+            objects.append(O.PlacedObject((1, 3, 40 + i), "pic", {"rect": (x0, y0, x0 + 60, y0 + 40), "looks": [
+                {"id": 1, "parent": 0, "elements": [{"element": "image", "image": I.resource_id(30 + i)}]}]}))
+        run = picture_page(objects, pictures)
+        self.assertEqual(run.status, 0, run.stderr)
+        shown = run.image(0)[2]
+        for i, (name, rows, options) in enumerate(cases):
+            with self.subTest(name):
+                x0, y0 = 10 + (i % 4) * 75, 10 + (i // 4) * 60
+                wrong = [(x, y) for y in range(40) for x in range(60) if shown[y0 + y][x0 + x] != rows[y][x]]
+                self.assertEqual(wrong[:5], [], "%d of 2400 pixels differ" % len(wrong))
+                # The page around the picture is untouched.
+                self.assertEqual([shown[y0 - 1][x0 + 30], shown[y0 + 40][x0 + 30], shown[y0 + 20][x0 - 1],
+                                  shown[y0 + 20][x0 + 60]], [GREY] * 4)
+
     def test_internal_pictures_shown_by_image_elements(self):
         def picture_box(unique, x0, number):
             return O.PlacedObject((1, 3, unique), "pic", {"rect": (x0, 10, x0 + 40, 40), "looks": [
