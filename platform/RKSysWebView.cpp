@@ -230,6 +230,18 @@ RKSysWebView::~RKSysWebView()
     if (m_view)
         m_api->destroy(m_view);
     if (m_window) {
+        // The engine posts no more once its view is gone: what it posted
+        // and the window never read is freed here.
+        using namespace RKSysWebViewDetail;
+        RKSysMSG pending;
+        while (RKSysPeekMessage(pending, m_window, kDownloadMessage, kPageMessage, RK_PM_REMOVE)) {
+            void* entry = RKSysHandleTable::Global().Get(uint32_t(pending.wParam));
+            RKSysHandleTable::Global().Remove(uint32_t(pending.wParam));
+            if (pending.message == kDownloadMessage)
+                delete static_cast<DownloadRequest*>(entry);
+            else
+                delete static_cast<std::string*>(entry);
+        }
         RKSysSetWindowLong(m_window, RK_GWL_USERDATA, 0);
         RKSysDestroyWindow(m_window);
     }
