@@ -361,7 +361,9 @@ std::unique_ptr<PrintedPicture> ReadPicture(const std::string& group)
         return nullptr;
     }
     const int32_t w = picture->bitmap->GetWidth(), h = std::abs(picture->bitmap->GetHeight());
-    if (w <= 0 || h == 0)
+    // A picture of more pixels than any page holds is left out rather than
+    // copied (the reader's decoder has already held it once).
+    if (w <= 0 || h == 0 || int64_t(w) * h > (int64_t(1) << 26))
         return nullptr;
     // Paper takes whole colours: palette, grey and translucent pictures are
     // printed from their colours, 32 bits a pixel.
