@@ -178,3 +178,39 @@ TEST(PerspectiveTiltRun, ATiltedLookShowsItsPictureThroughTheProjectionOfItsTurn
 }
 
 } // namespace PerspectiveTiltRunTest
+
+namespace PerspectiveTiltRunTest {
+
+// Clicks go where the tilted object is drawn: inside its authored rectangle
+// but beside the projection nothing is hit; inside the projection it is.
+TEST(PerspectiveTiltRun, AClickHitsTheTiltedObjectWhereItIsDrawn)
+{
+    // Seen at 70 % of a quarter turn the 160 wide box spans about 121 to 194
+    // across the page (126 to 199 turned the other way), 60 to 180 down at
+    // its centre.
+    struct Case {
+        int32_t horizontal, x, y;
+        bool hits;
+    } cases[] = {{700, 90, 120, false},  {700, 160, 120, true},  {700, 230, 120, false}, {700, 190, 70, true},
+                 {-700, 90, 120, false}, {-700, 160, 120, true}, {-700, 230, 120, false}, {-700, 124, 120, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.horizontal) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+        const std::string events = "                object\n                  events\n"
+                                   "                    event 3/0/1 name \"click\"\n"
+                                   "                      scriptaction 3/48/1 text \"" +
+                                   RKTestDescriptionText("Debug.trace('hit;');") +
+                                   "\"\n"
+                                   "                      trigger 3/14/1\n                        data u16 2\n";
+        std::string d = TiltPublication(c.horizontal, 0);
+        const std::string rect = "                rect 80 60 240 180\n";
+        d.replace(d.find(rect), rect.size(), events + rect);
+        RKTestPlayerOptions options;
+        options.input = "300 click left " + std::to_string(c.x) + " " + std::to_string(c.y) + "\n600 quit\n";
+        RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
+        ASSERT_FALSE(run.timedOut);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.trace, c.hits ? "hit;" : "");
+    }
+}
+
+} // namespace PerspectiveTiltRunTest
