@@ -120,6 +120,8 @@ void RKTransitionSession::Start(IRKGfxDrawContextGroup* group, IRKGfxSurface* ol
     m_duration = durationMs;
     m_ending = false;
     m_reachedEnd = false;
+    // Known before the host is put in place: its first frame is drawn then.
+    m_coverRect = rect ? *rect : RKRect(0, 0, -1, -1);
     static_cast<IRKTransitionSession*>(this)->AttachDrawContext(group, oldPicture, noOldPicture, kind);
     m_surfaceRect = CurrentSurfaceRect();
     m_transitionRect = rect ? *rect : m_surfaceRect;
@@ -181,8 +183,10 @@ void RKTransitionSession::AttachDrawContext(IRKGfxDrawContextGroup* group, IRKGf
             hostContext->SetParent(Query<IRKGfxDrawContextParent>(group, IID_IRKGfxDrawContextParent).Get());
             // The buffered children take the incoming picture again, and the
             // old one comes from the picture given rather than from under them.
-            // They are hidden meanwhile: drawn on the screen under the host,
-            // each frame would flash the whole incoming picture first.
+            // The host covers the transition's rectangle meanwhile: drawn on
+            // the screen under it, each frame would flash the whole incoming
+            // picture first. Elsewhere they go on drawing themselves, so that
+            // what changes beside the transition shows as it changes.
             if (m_oldPicture)
                 m_noOldPicture = false;
             void* position = group->GetFirstChildPosition();
@@ -194,10 +198,10 @@ void RKTransitionSession::AttachDrawContext(IRKGfxDrawContextGroup* group, IRKGf
                 if (!buffered || !Query<IRKGfxSurfaceOwner>(child, IID_IRKGfxSurfaceOwner))
                     continue;
                 buffered->RenderBuffer();
-                m_hiddenUnder.push_back(RKInterfacePtr<IRKGfxDrawContext>(child));
+                m_bufferedUnder.push_back(RKInterfacePtr<IRKGfxDrawContext>(child));
             }
-            for (const RKInterfacePtr<IRKGfxDrawContext>& child : m_hiddenUnder)
-                child->Hide(true);
+            if (hostContext && !m_bufferedUnder.empty())
+                hostContext->SetChangedFlags(RKGfxChangeCoverage);
         }
     }
     m_savedAnimationMode = group->GetMode();
@@ -234,11 +238,12 @@ void RKTransitionSession::DetachGroup()
             hostContext->GetParent(parent);
         auto parentGroup = Query<IRKGfxDrawContextGroup>(parent.Get(), IID_IRKGfxDrawContextGroup);
         if (m_hostInGroup) {
-            if (hostContext)
+            // Hidden first, so that what it covered is drawn again.
+            if (hostContext) {
+                hostContext->Hide(true);
                 hostContext->SetParent(nullptr);
-            for (const RKInterfacePtr<IRKGfxDrawContext>& child : m_hiddenUnder)
-                child->Show(true);
-            m_hiddenUnder.clear();
+            }
+            m_bufferedUnder.clear();
         } else if (parentGroup && hostContext && context) {
             parentGroup->ReplaceChild(hostContext.Get(), context.Get());
         }
@@ -320,7 +325,12 @@ void RKTransitionSession::AddBlock(IRKTransitionBlock* block)
 
 void RKTransitionSession::InvalidateRect(const RKRect& rect)
 {
-    if (m_host)
+    // Before a root the rectangle is in its pixels already: widened as a
+    // shape's edges would be, its rim would be drawn by the children under
+    // the host's cover instead, a copy of its own on the screen.
+    if (m_host && m_hostInGroup)
+        m_host->InvalidateDeviceRegion(RKGfxRegion(rect));
+    else if (m_host)
         m_host->InvalidateRect(rect);
 }
 
@@ -486,9 +496,14 @@ void RKTransitionSession::DrawFrame(IRKGfxDrawTarget* target, const RKGfxDrawReq
         clip.ClipToRect(m_transitionRect);
     if (clip.IsEmpty())
         return;
+    // Without an outgoing picture the parent's own drawing shows through
+    // where the blocks draw nothing: a shown object comes in over what lies
+    // behind it, rather than standing there whole from the first frame.
+    const bool outgoingHeld = (!m_noOldPicture && m_oldPicture) || m_oldPictureCopy || m_kind == 16;
     if (m_group && !m_hostInGroup) {
-        if (auto context = Query<IRKGfxDrawContext>(m_group.Get(), IID_IRKGfxDrawContext))
-            Guarded([&] { context->Draw(target, request); });
+        if (outgoingHeld)
+            if (auto context = Query<IRKGfxDrawContext>(m_group.Get(), IID_IRKGfxDrawContext))
+                Guarded([&] { context->Draw(target, request); });
     } else if (m_group) {
         // In front of the root's children, which are drawn already.
     } else if (m_background != -1 && target) {
@@ -550,7 +565,7 @@ RKInterfacePtr<IRKGfxSurface> RKTransitionSession::RootPicture(IRKGfxDrawTarget*
 {
     // A buffered child under the host (the off-screen buffer) holds what the
     // root composes; else a copy of what the target has.
-    for (const RKInterfacePtr<IRKGfxDrawContext>& child : m_hiddenUnder) {
+    for (const RKInterfacePtr<IRKGfxDrawContext>& child : m_bufferedUnder) {
         if (auto buffered = Query<IRKGfxDrawContextGroup>(child.Get(), IID_IRKGfxDrawContextGroup))
             buffered->RenderBuffer();
         RKInterfacePtr<IRKGfxSurface> surface;
@@ -596,6 +611,15 @@ RKInterfacePtr<IRKGfxSurface> RKTransitionSession::CopyOfTarget(IRKGfxDrawTarget
 void RKTransitionSession::UpdateDrawState(RKGfxDrawContextState& state)
 {
     state.flags = RKDrawStateAnimated | RKDrawStateDirect;
+    // In front of a root's buffered children, the host paints the whole
+    // transition rectangle: nothing under it is drawn there.
+    if (m_hostInGroup && !m_bufferedUnder.empty()) {
+        const RKRect& cover = m_coverRect.IsUnset() ? m_rootBounds : m_coverRect;
+        state.coverageKind = 0;
+        state.coverage.SetEmpty();
+        if (!cover.IsEmpty())
+            state.coverage.UnionRect(cover);
+    }
 }
 
 void RKTransitionSession::ReleaseSurfaces(uint32_t flags)

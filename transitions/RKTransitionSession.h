@@ -111,7 +111,9 @@ private:
     bool m_reachedEnd = false;
     // The group is the root of its tree: the host stands among its children.
     RKRect m_rootBounds;
-    std::vector<RKInterfacePtr<IRKGfxDrawContext>> m_hiddenUnder;
+    std::vector<RKInterfacePtr<IRKGfxDrawContext>> m_bufferedUnder;
+    // What the host covers of them: the rectangle given to Start, else all.
+    RKRect m_coverRect{0, 0, -1, -1};
     bool m_hostInGroup = false;
     RKInterfacePtr<IRKGfxSurface> m_incomingCopy;
     RKInterfacePtr<IRKGfxSurface> m_scratch;

@@ -199,11 +199,28 @@ void PLXObjectContext::SetRects(const RKFloatRect& outer, const RKFloatPoint& ce
         c->OnObjectSizeChanged(this);
 }
 
+void PLXObjectContext::ApplyTilt(RKGfxTransform& transform, const PLXDisplayData& data)
+{
+    // The two perspective values tilt the object's finished picture out of
+    // the page about an axis through its centre, the value in thousandths of
+    // a quarter turn (kept within -1000..1000 by the animations, 1000 being
+    // edge-on): the horizontal one about the vertical axis, its right edge
+    // going away for a positive value; the vertical one about the horizontal
+    // axis, its top edge going away. The chain's viewing distance projects it.
+    const int32_t h = std::clamp(data.GetPerspectiveH(), -1000, 1000);
+    const int32_t v = std::clamp(data.GetPerspectiveV(), -1000, 1000);
+    if (h == 0 && v == 0)
+        return;
+    constexpr float kQuarterTurn = 1.5707963f;
+    transform.Rotate(float(v) * 0.001f * kQuarterTurn, float(h) * 0.001f * kQuarterTurn, 0.0f, false);
+}
+
 void PLXObjectContext::ApplyDisplayData(const PLXDisplayData& data)
 {
     RKGfxTransform t;
     uint8_t alpha = 255;
     data.ApplyToTransform(t, m_centre.x, m_centre.y, &alpha);
+    ApplyTilt(t, data);
     if (m_transformOwner)
         m_transformOwner->SetTransform(t);
     if (!m_group)

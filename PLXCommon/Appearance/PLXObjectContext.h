@@ -22,6 +22,7 @@ class IRKGfxObjectSize;
 class IRKGfxObjectSizeNotify;
 class IRKGfxTransformOwner;
 class PLXDisplayData;
+class RKGfxTransform;
 class PLXObjectAppearanceContext;
 class PLXObjectGraphicsSession;
 
@@ -73,6 +74,8 @@ public:
     void HideGfxObject(int32_t id);
     void SetRects(const RKFloatRect& outer, const RKFloatPoint& centre, const RKFloatRect& inner);
     void ApplyDisplayData(const PLXDisplayData& data);
+    // The display data's perspective tilt, after the rest of its transform.
+    static void ApplyTilt(RKGfxTransform& transform, const PLXDisplayData& data);
     void SetOpacity(int32_t opacity);
     void SetLayer(int32_t layer);
     void Show();

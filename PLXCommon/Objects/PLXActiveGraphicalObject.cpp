@@ -7,6 +7,7 @@
 
 #include "PLXCommon/Actions/PLXAnimationStopAction.h"
 #include "PLXCommon/Actions/PLXAutoStartTrigger.h"
+#include "PLXCommon/Appearance/PLXObjectContext.h"
 #include "PLXCommon/Appearance/PLXScriptAppearanceObject.h"
 #include "PLXCommon/Player/PLXContainerScriptMethods.h"
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
@@ -780,6 +781,7 @@ void PLXActiveGraphicalObject::PointsToParent(float* xs, float* ys, int32_t coun
     const RKFloatPoint v = CentreVector(design);
     RKGfxTransform t;
     d->ApplyToTransform(t, v.x, v.y);
+    PLXObjectContext::ApplyTilt(t, *d);
     PLXActiveGraphicalObjectDetail::Apply(t, xs, ys, count);
 }
 
@@ -791,6 +793,33 @@ void PLXActiveGraphicalObject::PointsFromParent(float* xs, float* ys, int32_t co
         return;
     }
     const RKFloatPoint v = CentreVector(design);
+    if (d->GetPerspectiveH() != 0 || d->GetPerspectiveV() != 0) {
+        // A tilted object is seen in perspective: each point is taken back
+        // along its line of sight to the object's plane, through the whole
+        // forward mapping (two equations in the plane's two coordinates).
+        RKGfxTransform t;
+        d->ApplyToTransform(t, v.x, v.y);
+        PLXObjectContext::ApplyTilt(t, *d);
+        const RKMatrix4x4& m = t.GetMatrix();
+        const RKFloatPoint3& o = t.GetOffset();
+        constexpr double kDistance = 1000.0;
+        for (int32_t i = 0; i < count; ++i) {
+            const double sx = double(xs[i]) - o.x, sy = double(ys[i]) - o.y;
+            const double a = kDistance * m[0] - sx * m[8], b = kDistance * m[1] - sx * m[9];
+            const double c = kDistance * m[4] - sy * m[8], e = kDistance * m[5] - sy * m[9];
+            const double f = sx * (m[11] + kDistance) - kDistance * m[3];
+            const double g = sy * (m[11] + kDistance) - kDistance * m[7];
+            const double det = a * e - b * c;
+            // Edge-on, the plane shows no point: put it where nothing is.
+            if (std::fabs(det) < 1e-9) {
+                xs[i] = ys[i] = -1.0e9f;
+                continue;
+            }
+            xs[i] = float((f * e - b * g) / det);
+            ys[i] = float((a * g - f * c) / det);
+        }
+        return;
+    }
     RKGfxTransform t;
     d->ApplyInverseToTransform(t, v.x, v.y);
     PLXActiveGraphicalObjectDetail::Apply(t, xs, ys, count);

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "PLXCommon/View/IPLXPageGraphicsSession.h"
 #include "PLXCommon/View/PLXRenderView.h"
 #include "PLXCommon/View/PLXView.h"
+#include "imaging/RKJpegMemoryReader.h"
 #include "imaging/RKPngReader.h"
 #include "platform/RKSysDC.h"
 #include "platform/RKSysDebug.h"
@@ -156,6 +159,11 @@ struct PrintedLine {
     RKLineItem2* line;
     float top, height, ascent;
     bool breaksPage = false;
+    // Where the layout put it (top moves down past taller pictures above).
+    float laidTop = 0;
+    // The picture the line's mark stands for, and its printed size.
+    const struct PrintedPicture* picture = nullptr;
+    int32_t pictureWidth = 0;
 };
 
 // For each paragraph of the document, whether its mark is a page break.
@@ -184,6 +192,7 @@ std::vector<PrintedLine> LinesOf(RKPaginatedText& engine, const std::vector<bool
         y += p->SpacingBefore();
         for (RKLineItem2* line = p->FirstLine(); line; line = line->NextLine()) {
             lines.push_back(PrintedLine{line, y, line->SpacedHeight(), line->SpacedAscent()});
+            lines.back().laidTop = y;
             y += line->SpacedHeight();
         }
         if (matched && pageBreaks[index] && !lines.empty())
@@ -210,6 +219,234 @@ std::string LineText(RKLineItem2* line, float& points)
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
     return text;
+}
+
+// A picture of printed rich text: RTF's own picture group, which the text
+// control that prints lays out in the text. PNG and JPEG data are taken;
+// other kinds print nothing, as before.
+struct PrintedPicture {
+    std::unique_ptr<RKPackedDIB> bitmap;
+    // The size the document asks for, in twips (0: the picture's pixels).
+    int64_t goalWidth = 0, goalHeight = 0;
+    int32_t scaleX = 100, scaleY = 100;
+};
+
+// A paragraph of its own stands for each picture in the text laid out.
+std::string PictureMark(size_t index)
+{
+    return "RKPRINTPICTURE" + std::to_string(index) + "X";
+}
+
+// The group that starts at text[open] ('{'): the index just after its '}',
+// or text.size() when it does not close. Raw data after \bin is skipped.
+size_t GroupEnd(const std::string& text, size_t open)
+{
+    int depth = 0;
+    for (size_t i = open; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\' && i + 1 < text.size()) {
+            if (text.compare(i + 1, 3, "bin") == 0 && i + 4 < text.size() &&
+                std::isdigit(static_cast<unsigned char>(text[i + 4]))) {
+                size_t j = i + 4;
+                uint64_t n = 0;
+                while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j])) && n < (1u << 30))
+                    n = n * 10 + uint64_t(text[j++] - '0');
+                if (j < text.size() && text[j] == ' ')
+                    ++j;
+                i = std::min<uint64_t>(text.size(), j + n) - 1;
+                continue;
+            }
+            ++i; // an escaped character, or a control word's first letter
+            continue;
+        }
+        if (c == '{')
+            ++depth;
+        else if (c == '}' && --depth == 0)
+            return i + 1;
+    }
+    return text.size();
+}
+
+// Reads one picture group (its text from the '{' of "{\pict"), or nothing
+// for a kind it does not know or data it cannot decode.
+std::unique_ptr<PrintedPicture> ReadPicture(const std::string& group)
+{
+    auto picture = std::make_unique<PrintedPicture>();
+    enum { kNone, kPng, kJpeg } kind = kNone;
+    std::vector<uint8_t> data;
+    int nibble = -1;
+    int depth = 0;
+    for (size_t i = 0; i < group.size(); ++i) {
+        const char c = group[i];
+        if (c == '{') {
+            // A nested destination (\*\blipuid and the like) holds no picture data.
+            if (++depth > 1) {
+                const size_t end = GroupEnd(group, i);
+                i = end - 1;
+                --depth;
+            }
+            continue;
+        }
+        if (c == '}') {
+            --depth;
+            continue;
+        }
+        if (c == '\\') {
+            size_t j = i + 1;
+            std::string word;
+            while (j < group.size() && std::isalpha(static_cast<unsigned char>(group[j])))
+                word += group[j++];
+            bool negative = false;
+            if (j < group.size() && group[j] == '-')
+                negative = true, ++j;
+            int64_t value = 0;
+            bool hasValue = false;
+            while (j < group.size() && std::isdigit(static_cast<unsigned char>(group[j])) && value < (int64_t(1) << 40))
+                value = value * 10 + (group[j++] - '0'), hasValue = true;
+            if (negative)
+                value = -value;
+            if (j < group.size() && group[j] == ' ')
+                ++j;
+            if (word.empty()) {
+                i = j; // an escaped symbol
+                continue;
+            }
+            if (word == "pngblip")
+                kind = kPng;
+            else if (word == "jpegblip")
+                kind = kJpeg;
+            else if (word == "picwgoal" && hasValue)
+                picture->goalWidth = value;
+            else if (word == "pichgoal" && hasValue)
+                picture->goalHeight = value;
+            else if (word == "picscalex" && hasValue)
+                picture->scaleX = int32_t(std::clamp<int64_t>(value, 1, 10000));
+            else if (word == "picscaley" && hasValue)
+                picture->scaleY = int32_t(std::clamp<int64_t>(value, 1, 10000));
+            else if (word == "bin" && hasValue && value > 0) {
+                const size_t n = size_t(std::min<int64_t>(value, int64_t(group.size() - j)));
+                data.insert(data.end(), group.begin() + std::ptrdiff_t(j), group.begin() + std::ptrdiff_t(j + n));
+                j += n;
+            }
+            i = j - 1;
+            continue;
+        }
+        const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                          : (c >= 'a' && c <= 'f')                    ? c - 'a' + 10
+                          : (c >= 'A' && c <= 'F')                    ? c - 'A' + 10
+                                                                      : -1;
+        if (digit < 0)
+            continue;
+        if (nibble < 0) {
+            nibble = digit;
+        } else {
+            data.push_back(uint8_t(nibble << 4 | digit));
+            nibble = -1;
+        }
+    }
+    if (data.empty())
+        return nullptr;
+    if (kind == kPng) {
+        RKPngReader reader;
+        if (!reader.LoadMemory(data.data(), data.size(), nullptr) || !reader.GetBitmap())
+            return nullptr;
+        picture->bitmap = std::make_unique<RKPackedDIB>();
+        if (!picture->bitmap->Copy(reader.GetBitmap()->GetBitmapInfo(), reader.GetBitmap()->GetBits()))
+            return nullptr;
+    } else if (kind == kJpeg) {
+        picture->bitmap = std::make_unique<RKPackedDIB>();
+        if (!RKJpegMemoryReader::Read(data.data(), data.size(), *picture->bitmap))
+            return nullptr;
+    } else {
+        return nullptr;
+    }
+    const int32_t w = picture->bitmap->GetWidth(), h = std::abs(picture->bitmap->GetHeight());
+    // A picture of more pixels than any page holds is left out rather than
+    // copied (the reader's decoder has already held it once).
+    if (w <= 0 || h == 0 || int64_t(w) * h > (int64_t(1) << 26))
+        return nullptr;
+    // Paper takes whole colours: palette, grey and translucent pictures are
+    // printed from their colours, 32 bits a pixel.
+    auto flat = std::make_unique<RKPackedDIB>();
+    if (!flat->Create(w, h, 32, nullptr))
+        return nullptr;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const uint32_t c = picture->bitmap->GetPixelColour(x, y); // 0x00BBGGRR
+            if (uint8_t* q = flat->GetPixelPointer(x, y, nullptr)) {
+                q[0] = uint8_t(c >> 16), q[1] = uint8_t(c >> 8), q[2] = uint8_t(c), q[3] = 0;
+            }
+        }
+    picture->bitmap = std::move(flat);
+    return picture;
+}
+
+bool At(const std::string& text, size_t i, const char* word)
+{
+    return text.compare(i, std::char_traits<char>::length(word), word) == 0;
+}
+
+// Takes the picture groups out of the RTF: each picture that can be shown
+// becomes a paragraph of its mark; the rest, and the stand-ins older readers
+// get ("nonshppict"), are dropped. Only RTF is looked at.
+std::vector<std::unique_ptr<PrintedPicture>> TakePictures(std::string& rtf)
+{
+    std::vector<std::unique_ptr<PrintedPicture>> pictures;
+    if (!At(rtf, 0, "{\\rtf"))
+        return pictures;
+    std::string out;
+    out.reserve(rtf.size());
+    // Whether what was written last ends a paragraph (or starts the text).
+    auto atParagraphStart = [&out] {
+        size_t n = out.size();
+        while (n > 0 && (out[n - 1] == ' ' || out[n - 1] == '\r' || out[n - 1] == '\n'))
+            --n;
+        return n >= 4 && At(out, n - 4, "\\par");
+    };
+    for (size_t i = 0; i < rtf.size();) {
+        const bool pict = At(rtf, i, "{\\pict");
+        const bool shape = At(rtf, i, "{\\*\\shppict");
+        const bool fallback = At(rtf, i, "{\\nonshppict");
+        if (!pict && !shape && !fallback) {
+            if (rtf[i] == '\\' && i + 1 < rtf.size()) {
+                out += rtf[i];
+                out += rtf[i + 1];
+                i += 2;
+                continue;
+            }
+            out += rtf[i++];
+            continue;
+        }
+        const size_t end = GroupEnd(rtf, i);
+        if (!fallback) {
+            std::string group = rtf.substr(i, end - i);
+            if (shape) {
+                const size_t inner = group.find("{\\pict");
+                group = inner == std::string::npos ? std::string() : group.substr(inner, GroupEnd(group, inner) - inner);
+            }
+            if (std::unique_ptr<PrintedPicture> picture = group.empty() ? nullptr : ReadPicture(group)) {
+                if (!atParagraphStart())
+                    out += "\\par ";
+                out += PictureMark(pictures.size());
+                pictures.push_back(std::move(picture));
+                // A paragraph that ends right after the picture ends with it.
+                size_t next = end;
+                while (next < rtf.size() && (rtf[next] == ' ' || rtf[next] == '\r' || rtf[next] == '\n'))
+                    ++next;
+                if (At(rtf, next, "{\\nonshppict"))
+                    next = GroupEnd(rtf, next);
+                while (next < rtf.size() && (rtf[next] == ' ' || rtf[next] == '\r' || rtf[next] == '\n'))
+                    ++next;
+                const bool ends = At(rtf, next, "\\par") &&
+                                  (next + 4 >= rtf.size() || !std::isalpha(static_cast<unsigned char>(rtf[next + 4])));
+                if (!ends)
+                    out += "\\par ";
+            }
+        }
+        i = end;
+    }
+    rtf.swap(out);
+    return pictures;
 }
 
 int32_t MulDiv(int64_t a, int64_t b, int64_t c)
@@ -693,18 +930,47 @@ bool PLXPrinter::PrintText(const std::string& bytes)
     engine->SetFrameRect(RKRect(0, 0, area.Width(), area.Height()));
     RKRichText document;
     document.SetTextEngine(engine.Get());
+    std::string source = bytes;
+    const std::vector<std::unique_ptr<PLXPrinterImpl::PrintedPicture>> pictures = PLXPrinterImpl::TakePictures(source);
     {
         PLXPrinterImpl::LayoutResolution resolution(dpiX, dpiY);
-        if (!PLXPrinterImpl::LoadDocument(document, bytes))
+        if (!PLXPrinterImpl::LoadDocument(document, source))
             return false;
         document.InvalidateLayout();
         document.RebuildLayout();
     }
     std::vector<PLXPrinterImpl::PrintedLine> lines =
         PLXPrinterImpl::LinesOf(*engine.Get(), PLXPrinterImpl::PageBreaksOf(document));
-    // Empty lines at the end start no page of their own.
     float points = 0;
-    while (!lines.empty() && PLXPrinterImpl::LineText(lines.back().line, points).empty())
+    // A picture's mark gives its line the picture's size: at the size the
+    // document asks for (or its pixels at 96 to the inch), scaled, and made
+    // smaller to fit the printable area.
+    float shift = 0;
+    for (PLXPrinterImpl::PrintedLine& l : lines) {
+        l.top += shift;
+        const std::string mark = PLXPrinterImpl::LineText(l.line, points);
+        for (size_t k = 0; k < pictures.size(); ++k) {
+            if (mark != PLXPrinterImpl::PictureMark(k))
+                continue;
+            const PLXPrinterImpl::PrintedPicture& p = *pictures[k];
+            const double pw = p.bitmap->GetWidth(), ph = std::abs(p.bitmap->GetHeight());
+            double w = p.goalWidth > 0 ? double(p.goalWidth) * dpiX / 1440.0 : pw * dpiX / 96.0;
+            double h = p.goalHeight > 0 ? double(p.goalHeight) * dpiY / 1440.0 : ph * dpiY / 96.0;
+            w *= p.scaleX / 100.0;
+            h *= p.scaleY / 100.0;
+            const double fit = std::min({1.0, double(area.Width()) / std::max(w, 1.0), double(area.Height()) / std::max(h, 1.0)});
+            w = std::max(1.0, std::floor(w * fit + 0.5));
+            h = std::max(1.0, std::floor(h * fit + 0.5));
+            shift += float(h) - l.height;
+            l.height = float(h);
+            l.ascent = float(h);
+            l.picture = &p;
+            l.pictureWidth = int32_t(w);
+            break;
+        }
+    }
+    // Empty lines at the end start no page of their own.
+    while (!lines.empty() && !lines.back().picture && PLXPrinterImpl::LineText(lines.back().line, points).empty())
         lines.pop_back();
     if (lines.empty())
         return false;
@@ -726,25 +992,50 @@ bool PLXPrinter::PrintText(const std::string& bytes)
             RKSysPrinter::EndPage(m_dc);
             return false;
         }
-        const int32_t used =
-            std::min(area.Height(), int32_t(std::ceil(lines[end - 1].top + lines[end - 1].height - pageTop)));
-        RKInterfacePtr<RKDIBSurface> surface;
-        surface.Attach(new RKDIBSurface(nullptr, nullptr));
-        const RKRect frame(0, 0, area.Width(), std::max(used, 1));
-        if (!surface->CreateWithDepth(frame, 32)) {
-            RKSysPrinter::EndPage(m_dc);
-            return false;
+        // The page's text in runs of lines between its pictures, each run as
+        // the layout drew it, put where the pictures above leave it.
+        for (size_t first = next; first < end;) {
+            const PLXPrinterImpl::PrintedLine& l = lines[first];
+            if (l.picture) {
+                const RKPackedDIB& b = *l.picture->bitmap;
+                const int32_t x = area.left + std::clamp(int32_t(l.line->GetStartX()), 0,
+                                                         std::max(0, area.Width() - l.pictureWidth));
+                m_dc->StretchDIBits(x, area.top + int32_t(l.top - pageTop), l.pictureWidth, int32_t(l.height), 0, 0,
+                                    b.GetWidth(), std::abs(b.GetHeight()), b.GetBits(), b.GetBitmapInfo(),
+                                    RKSYS_DIB_RGB_COLORS, RKSYS_SRCCOPY, b.GetBitsSize());
+                ++first;
+                continue;
+            }
+            size_t last = first + 1;
+            while (last < end && !lines[last].picture)
+                ++last;
+            const float laidTop = l.laidTop;
+            const float laidBottom = lines[last - 1].laidTop + lines[last - 1].height;
+            const int32_t y = int32_t(l.top - pageTop);
+            const int32_t used = std::min(area.Height() - y, int32_t(std::ceil(laidBottom - laidTop)));
+            first = last;
+            if (used <= 0)
+                continue;
+            RKInterfacePtr<RKDIBSurface> surface;
+            surface.Attach(new RKDIBSurface(nullptr, nullptr));
+            const RKRect frame(0, 0, area.Width(), used);
+            if (!surface->CreateWithDepth(frame, 32)) {
+                RKSysPrinter::EndPage(m_dc);
+                return false;
+            }
+            surface->FillRect(frame, 0x00FFFFFF);
+            engine->SetScrollPosition(RKFloatPoint{0.0f, laidTop});
+            engine->Prepare(nullptr, frame, 0);
+            engine->DrawContent(surface.Get(), nullptr, nullptr, frame);
+            const uint32_t size = uint32_t(frame.Width()) * 4u * uint32_t(frame.Height());
+            m_dc->StretchDIBits(area.left, area.top + y, frame.Width(), frame.Height(), 0, 0, frame.Width(),
+                                frame.Height(), surface->GetBits(), surface->GetBitmapInfo(), RKSYS_DIB_RGB_COLORS,
+                                RKSYS_SRCCOPY, size);
         }
-        surface->FillRect(frame, 0x00FFFFFF);
-        engine->SetScrollPosition(RKFloatPoint{0.0f, pageTop});
-        engine->Prepare(nullptr, frame, 0);
-        engine->DrawContent(surface.Get(), nullptr, nullptr, frame);
-        const uint32_t size = uint32_t(frame.Width()) * 4u * uint32_t(frame.Height());
-        m_dc->StretchDIBits(area.left, area.top, frame.Width(), frame.Height(), 0, 0, frame.Width(),
-                            frame.Height(), surface->GetBits(), surface->GetBitmapInfo(), RKSYS_DIB_RGB_COLORS,
-                            RKSYS_SRCCOPY, size);
         // Each line's text in the page's text layer, so the printed words read back.
         for (size_t i = next; i < end; ++i) {
+            if (lines[i].picture)
+                continue;
             const std::string text = PLXPrinterImpl::LineText(lines[i].line, points);
             if (text.empty())
                 continue;

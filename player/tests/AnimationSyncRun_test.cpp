@@ -5,7 +5,7 @@
 // after which the object stays where it was. A perspective tilt started by
 // a click, stored to start reversed, still starts forward: its triggers and
 // the action after it come at the times of a model of the pass machine, and
-// the tilted object is drawn as authored (nothing draws a perspective).
+// the object is drawn tilted while it runs and as authored before and after.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -128,10 +128,16 @@ TEST(AnimationSyncRun, APerspectiveTiltNeverStartsReversedAndTravelsBackAsThePas
               0)
         << expected;
     EXPECT_EQ(run.trace, expected);
-    // Every frame shows the square at its authored corners (the perspective
-    // values change nothing drawn, so the tilt presents no frame of its own).
+    // Before the click and once both passes are surely over the square is at
+    // its authored corners; well inside the first pass it is tilted, so its
+    // bounds are not the authored ones.
     ASSERT_FALSE(run.frames.empty());
+    int tilted = 0;
     for (const RKTestPlayerFrame& f : run.frames) {
+        const bool before = f.timeMs < 201, after = f.timeMs > 201 + 4 * 300 + 100;
+        const bool during = f.timeMs > 230 && f.timeMs < 330;
+        if (!before && !after && !during)
+            continue;
         int32_t w = 0, h = 0;
         std::vector<uint32_t> rgb;
         ASSERT_TRUE(RKTestReadPng(f.file, w, h, rgb)) << f.file;
@@ -142,9 +148,14 @@ TEST(AnimationSyncRun, APerspectiveTiltNeverStartsReversedAndTravelsBackAsThePas
                     l = std::min(l, i), r = std::max(r, i + 1);
                     t = std::min(t, j), b = std::max(b, j + 1);
                 }
+        if (during) {
+            tilted += !(l == 40 && t == 100 && r == 60 && b == 120);
+            continue;
+        }
         EXPECT_EQ(l, 40) << f.file << " at " << f.timeMs;
         EXPECT_EQ(t, 100) << f.file << " at " << f.timeMs;
         EXPECT_EQ(r, 60) << f.file << " at " << f.timeMs;
         EXPECT_EQ(b, 120) << f.file << " at " << f.timeMs;
     }
+    EXPECT_GT(tilted, 0);
 }

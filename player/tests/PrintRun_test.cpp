@@ -495,3 +495,110 @@ TEST(PrintRun, StyledRichTextPrintsWithItsFontsColoursAndPages)
 }
 
 } // namespace
+
+namespace {
+
+// The bytes of a file as RTF picture data: two hexadecimal digits a byte.
+std::string HexOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string hex;
+    static const char digits[] = "0123456789abcdef";
+    for (char c; in.get(c);) {
+        hex += digits[uint8_t(c) >> 4];
+        hex += digits[uint8_t(c) & 15];
+        if (hex.size() % 80 == 78)
+            hex += "\r\n";
+    }
+    return hex;
+}
+
+// The bounds of the pixels near a colour, as (left, top, right, bottom), or
+// right below left when there are none.
+std::vector<int32_t> BoundsOf(const std::vector<uint32_t>& rgb, int32_t w, uint32_t colour)
+{
+    std::vector<int32_t> b = {w, int32_t(rgb.size()), -1, -1};
+    for (size_t i = 0; i < rgb.size(); ++i) {
+        int32_t far = 0;
+        for (int s = 0; s < 24; s += 8)
+            far = std::max(far, std::abs(int32_t(rgb[i] >> s & 0xFF) - int32_t(colour >> s & 0xFF)));
+        if (far > 24)
+            continue;
+        const int32_t x = int32_t(i % size_t(w)), y = int32_t(i / size_t(w));
+        b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x + 1), std::max(b[3], y + 1)};
+    }
+    return b;
+}
+
+// Pictures in printed rich text, made by ImageMagick: a PNG in the shape
+// group writers add for newer readers (its stand-in for older ones left
+// out) and a JPEG in a plain picture group, each at the size the document
+// asks for, in the text's flow between its lines.
+TEST(PrintRun, PicturesInRichTextPrintAtTheirSizeBetweenTheLines)
+{
+    RKTestTempDir dir;
+    const std::string printed = dir.Path() + "/printed";
+    ASSERT_EQ(std::system(("mkdir -p '" + printed + "'").c_str()), 0);
+    const std::string png = dir.Path() + "/blue.png", jpeg = dir.Path() + "/green.jpg";
+    ASSERT_EQ(std::system(("convert -size 120x40 xc:'#0000FF' '" + png + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("convert -size 30x30 xc:'#00C000' -quality 95 '" + jpeg + "'").c_str()), 0);
+    {
+        std::ofstream rtf(dir.Path() + "/pictures.rtf", std::ios::binary);
+        rtf << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Above the picture\\par\r\n"
+               "{\\*\\shppict{\\pict{\\*\\picprop}\\pngblip\\picw120\\pich40\\picwgoal1800\\pichgoal600\r\n"
+            << HexOf(png)
+            << "}}{\\nonshppict{\\pict\\wmetafile8\\picw120\\pich40 0100090000}}\\par Below it\\par\r\n"
+               "{\\pict\\jpegblip\\picscalex200\\picscaley200\\picwgoal450\\pichgoal450 "
+            << HexOf(jpeg) << "}\\par End}";
+    }
+    const std::string description = Heading("Pictures", "Pictures") +
+                                    "    page 0/4/1 name \"P1\" content 10\n"
+                                    "      properties rect 0 0 320 240 name \"P1\" colour 0x00FFFFFF\n"
+                                    "        events\n" +
+                                    PrinterEvent(1, 82, "flags 0x10100000 file \"pictures.rtf\"");
+    const std::string pub = RKTestWritePublication(dir, description, "pictures.plx");
+    ASSERT_FALSE(pub.empty());
+    RKTestPlayerOptions options;
+    options.arguments = {pub};
+    options.environment = {"RK_PRINTER=" + printed, "RK_PRINTER_PAPER=1240x1754@150"};
+    options.input = "500 key 82\n1200 quit\n";
+    RKTestPlayerResult run = RKTestRunPlayer(options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Slurp(printed + "/documents.txt"), "000001 1 1754x1240 150 Pictures\n");
+    // The text reads as it is, with nothing of the pictures in it (the
+    // reader marks the room they take with empty lines).
+    std::string text;
+    ASSERT_EQ(RKTestRunOracle(run, "pdftotext '" + printed + "/000001.pdf' -", text), 0);
+    std::string words;
+    for (const char c : text)
+        if (c != '\f' && (c != '\n' || (!words.empty() && words.back() != '\n')))
+            words += c;
+    while (!words.empty() && words.back() == '\n')
+        words.pop_back();
+    EXPECT_EQ(words, "Above the picture\nBelow it\nEnd");
+    int32_t w = 0, h = 0;
+    std::vector<uint32_t> page;
+    ASSERT_TRUE(RKTestReadPng(printed + "/000001.png", w, h, page));
+    ASSERT_EQ(w, 1754); // the page is wider than high: the sheet lies so too
+    // 1800 x 600 twips at 150 to the inch; 450 twips doubled.
+    const std::vector<int32_t> blue = BoundsOf(page, w, 0x0000FF), green = BoundsOf(page, w, 0x00C000);
+    EXPECT_NEAR(blue[2] - blue[0], 188, 1);
+    EXPECT_NEAR(blue[3] - blue[1], 63, 1);
+    EXPECT_NEAR(green[2] - green[0], 94, 1);
+    EXPECT_NEAR(green[3] - green[1], 94, 1);
+    // Each at the left of the text, in order down the page, and the text's
+    // dark ink above, between and below them.
+    EXPECT_NEAR(green[0], blue[0], 1);
+    const std::vector<int32_t> ink = BoundsOf(page, w, 0x000000);
+    EXPECT_LT(ink[1], blue[1]);
+    EXPECT_LT(blue[3], green[1]);
+    EXPECT_GT(ink[3], green[3]);
+    int32_t between = 0;
+    for (int32_t y = blue[3]; y < green[1]; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            between += (page[size_t(y) * size_t(w) + size_t(x)] & 0xFFFFFF) < 0x404040;
+    EXPECT_GT(between, 20);
+}
+
+} // namespace

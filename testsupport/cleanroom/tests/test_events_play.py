@@ -297,10 +297,8 @@ class PlayedOnObjects(unittest.TestCase):
         self.assertIsNotNone(blue)
         self.assertGreaterEqual(blue, 600)
 
-    # A stepped (non-blocking) reveal shows the first box only: the second
-    # is never shown, not even without its transition. Kept as a known
-    # failure of the player.
-    @unittest.expectedFailure
+    # Stepped (non-blocking) reveals play together: halfway both boxes are
+    # half shown, and the goto waits for the two to end.
     def test_multi_object_show_with_a_stepped_transition(self):
         at, row, blue = self.multi_show(0)
         self.assertEqual(row(min(at, key=lambda k: abs(k - 150))), [True, False, True, False])
