@@ -207,6 +207,27 @@ RKInterfacePtr<IRKGfxPolygon> DrawingFor(const RKScriptValue& thisValue, int32_t
     return PLXFrameScript::GetDrawing(*frame, create);
 }
 
+// The shape methods' frame: the drawing (made when missing) once the call has
+// `needs` arguments, the rectangle of the first four in drawing coordinates,
+// the drawing's polygon; `add` puts the shape in and answers whether the
+// drawing changed.
+template <typename Add>
+RKScriptStatus& DrawInRect(RKScriptStatus& status, RKScriptValue* args, int32_t count, const RKScriptValue& thisValue,
+                           int32_t needs, Add add)
+{
+    PLXFrame* frame = nullptr;
+    RKInterfacePtr<IRKGfxPolygon> drawing = DrawingFor(thisValue, args ? count : 0, needs, true, frame);
+    if (!drawing)
+        return Nothing(status);
+    const RKFloatRect r = RectOf(Mapping(*frame), args);
+    RKInterfacePtr<IRKPolygon> polygon = PolygonOf(drawing);
+    if (!polygon)
+        return Nothing(status);
+    if (add(drawing, polygon, r))
+        Changed(drawing);
+    return Nothing(status);
+}
+
 RKScriptStatus& ClearDraw(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue*, int32_t count,
                           const RKScriptValue& thisValue)
 {
@@ -250,24 +271,17 @@ RKScriptStatus& DrawLine(RKScriptStatus& status, RKScriptExecutionContext*, RKSc
 RKScriptStatus& DrawRectangle(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
                               const RKScriptValue& thisValue)
 {
-    PLXFrame* frame = nullptr;
-    RKInterfacePtr<IRKGfxPolygon> drawing = DrawingFor(thisValue, args ? count : 0, 4, true, frame);
-    if (!drawing)
-        return Nothing(status);
-    const RKFloatRect r = RectOf(Mapping(*frame), args);
-    RKInterfacePtr<IRKPolygon> polygon = PolygonOf(drawing);
-    if (!polygon)
-        return Nothing(status);
-    RKInterfacePtr<IRKContour> contour;
-    polygon->AddNewContour(contour, true);
-    if (contour) {
-        contour->AddPoint(r.left, r.top, RK_POINT_CLOSED_START);
-        contour->AddPoint(r.right, r.top, RK_POINT_LINE);
-        contour->AddPoint(r.right, r.bottom, RK_POINT_LINE);
-        contour->AddPoint(r.left, r.bottom, RK_POINT_LINE);
-    }
-    Changed(drawing);
-    return Nothing(status);
+    return DrawInRect(status, args, count, thisValue, 4, [](auto&, auto& polygon, const RKFloatRect& r) {
+        RKInterfacePtr<IRKContour> contour;
+        polygon->AddNewContour(contour, true);
+        if (contour) {
+            contour->AddPoint(r.left, r.top, RK_POINT_CLOSED_START);
+            contour->AddPoint(r.right, r.top, RK_POINT_LINE);
+            contour->AddPoint(r.right, r.bottom, RK_POINT_LINE);
+            contour->AddPoint(r.left, r.bottom, RK_POINT_LINE);
+        }
+        return true;
+    });
 }
 
 float PenWidth(RKInterfacePtr<IRKGfxPolygon>& drawing)
@@ -279,39 +293,25 @@ float PenWidth(RKInterfacePtr<IRKGfxPolygon>& drawing)
 RKScriptStatus& DrawEllipse(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
                             const RKScriptValue& thisValue)
 {
-    PLXFrame* frame = nullptr;
-    RKInterfacePtr<IRKGfxPolygon> drawing = DrawingFor(thisValue, args ? count : 0, 4, true, frame);
-    if (!drawing)
-        return Nothing(status);
-    const RKFloatRect r = RectOf(Mapping(*frame), args);
-    const uint32_t style = std::min(count >= 5 ? uint32_t(args[4].ToInteger()) : 0u, 3u);
-    RKInterfacePtr<IRKPolygon> polygon = PolygonOf(drawing);
-    if (!polygon)
-        return Nothing(status);
-    const float width = PenWidth(drawing);
-    if (RKInterfacePtr<IRKPolygonCreator> creator = Creator())
-        creator->AddCurveShape(polygon, &r, int32_t(style), &width);
-    Changed(drawing);
-    return Nothing(status);
+    return DrawInRect(status, args, count, thisValue, 4, [&](auto& drawing, auto& polygon, const RKFloatRect& r) {
+        const uint32_t style = std::min(count >= 5 ? uint32_t(args[4].ToInteger()) : 0u, 3u);
+        const float width = PenWidth(drawing);
+        if (RKInterfacePtr<IRKPolygonCreator> creator = Creator())
+            creator->AddCurveShape(polygon, &r, int32_t(style), &width);
+        return true;
+    });
 }
 
 RKScriptStatus& DrawRoundRectangle(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args,
                                    int32_t count, const RKScriptValue& thisValue)
 {
-    PLXFrame* frame = nullptr;
-    RKInterfacePtr<IRKGfxPolygon> drawing = DrawingFor(thisValue, args ? count : 0, 5, true, frame);
-    if (!drawing)
-        return Nothing(status);
-    const RKFloatRect r = RectOf(Mapping(*frame), args);
-    const float radius = float(std::fabs(args[4].ToNumber()));
-    const RKFloatPoint radii(radius, radius);
-    RKInterfacePtr<IRKPolygon> polygon = PolygonOf(drawing);
-    if (!polygon)
-        return Nothing(status);
-    if (RKInterfacePtr<IRKPolygonCreator> creator = Creator())
-        creator->AddRoundedRectangle(polygon, &r, &radii, false);
-    Changed(drawing);
-    return Nothing(status);
+    return DrawInRect(status, args, count, thisValue, 5, [&](auto&, auto& polygon, const RKFloatRect& r) {
+        const float radius = float(std::fabs(args[4].ToNumber()));
+        const RKFloatPoint radii(radius, radius);
+        if (RKInterfacePtr<IRKPolygonCreator> creator = Creator())
+            creator->AddRoundedRectangle(polygon, &r, &radii, false);
+        return true;
+    });
 }
 
 // Stars and regular polygons: built apart, then fitted to the rectangle.
@@ -319,29 +319,22 @@ template <bool Star>
 RKScriptStatus& DrawBuilt(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
                           const RKScriptValue& thisValue)
 {
-    PLXFrame* frame = nullptr;
-    RKInterfacePtr<IRKGfxPolygon> drawing = DrawingFor(thisValue, args ? count : 0, 5, true, frame);
-    if (!drawing)
-        return Nothing(status);
-    const RKFloatRect r = RectOf(Mapping(*frame), args);
-    RKInterfacePtr<IRKPolygonCreator> creator = Creator();
-    RKInterfacePtr<IRKPolygon> built = Make<IRKPolygon>(CLSID_RKPolygon, IID_IRKPolygon);
-    if (!creator || !built)
-        return Nothing(status);
-    // Counts are taken unsigned, so a negative one is the largest.
-    const uint32_t n = uint32_t(args[4].ToInteger());
-    if (Star) {
-        const double ratio = std::fabs(count >= 6 ? args[5].ToNumber() : 0.5);
-        creator->AddStar(built, &r, int32_t(std::clamp(n, 2u, 100u)), RKSaturate(ratio * 100.0));
-    } else {
-        creator->AddRegularPolygon(built, &r, int32_t(std::clamp(n, 3u, 50u)));
-    }
-    RKInterfacePtr<IRKPolygon> polygon = PolygonOf(drawing);
-    if (!polygon)
-        return Nothing(status);
-    FitInto(polygon, built, r);
-    Changed(drawing);
-    return Nothing(status);
+    return DrawInRect(status, args, count, thisValue, 5, [&](auto&, auto& polygon, const RKFloatRect& r) {
+        RKInterfacePtr<IRKPolygonCreator> creator = Creator();
+        RKInterfacePtr<IRKPolygon> built = Make<IRKPolygon>(CLSID_RKPolygon, IID_IRKPolygon);
+        if (!creator || !built)
+            return false;
+        // Counts are taken unsigned, so a negative one is the largest.
+        const uint32_t n = uint32_t(args[4].ToInteger());
+        if (Star) {
+            const double ratio = std::fabs(count >= 6 ? args[5].ToNumber() : 0.5);
+            creator->AddStar(built, &r, int32_t(std::clamp(n, 2u, 100u)), RKSaturate(ratio * 100.0));
+        } else {
+            creator->AddRegularPolygon(built, &r, int32_t(std::clamp(n, 3u, 50u)));
+        }
+        FitInto(polygon, built, r);
+        return true;
+    });
 }
 
 // Contour 0 of the frame's drawing (made first when asked), or none.
