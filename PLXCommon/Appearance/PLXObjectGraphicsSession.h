@@ -28,6 +28,7 @@ class PLXBorderAppearance;
 class PLXButtonAppearanceElement;
 class PLXFlareElement;
 class PLXImageAppearance;
+class PLXObjectAppearanceContext;
 class PLXShadowElement;
 class PLXTextureElement;
 class PLXTransparencyElement;

@@ -3,11 +3,15 @@
 // following, the hide triggers, and the update that ends a show or a hide.
 #include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "PLXCommon/Actions/PLXAutoStartTrigger.h"
 #include "PLXCommon/Actions/PLXActionNotifyCallback.h"
 #include "PLXCommon/Actions/PLXOnHideTrigger.h"
 #include "PLXCommon/Actions/PLXProlongedObjectAction.h"
 #include "PLXCommon/Actions/PLXTransitionMultiObjectAction.h"
+#include "PLXCommon/Objects/PLXAnimationFactory.h"
 #include "PLXCommon/Appearance/PLXTransition.h"
 #include "PLXCommon/Appearance/PLXTransitionsInfo.h"
 
