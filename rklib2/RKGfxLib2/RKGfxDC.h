@@ -1,6 +1,7 @@
 #pragma once
 // The library's device-context wrapper over a context and an optional mask
 // context: see IRKGfxDC. It never owns the contexts themselves.
+#include <initializer_list>
 #include <memory>
 
 #include "rklib2/RKGfxLib2/IRKGfxDC.h"
@@ -110,6 +111,14 @@ public:
     bool FilterRecord(RKSysDC* dc, RKSysMetaHandleTable* table, const uint8_t* record, size_t size);
 
 private:
+    // The step on the colour and the mask context, whichever there are.
+    template <typename Step>
+    void EachDC(Step step)
+    {
+        for (RKSysDC* dc : {m_dc, m_maskDC})
+            if (dc)
+                step(*dc);
+    }
     RKRect Moved(const RKRect& r) const { return r - m_origin; }
     void DeletePens();
     void DeleteBrushes();
