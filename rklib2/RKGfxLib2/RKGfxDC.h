@@ -18,6 +18,17 @@ public:
     RKGfxDC(RKSysDC* dc, RKSysDC* maskDC);
     ~RKGfxDC() override;
 
+    // A surface's lent context handed back once: the wrapper when that was
+    // its last use (the slot then emptied), else null.
+    static RKGfxDC* TakeLastUse(RKGfxDC*& dc, int32_t& uses)
+    {
+        if (!dc || uses <= 0 || --uses > 0)
+            return nullptr;
+        RKGfxDC* wrapper = dc;
+        dc = nullptr;
+        return wrapper;
+    }
+
     bool QueryInterface(RKREFIID iid, void** out) override;
 
     RKSysDC* GetHDC() override { return m_dc; }
