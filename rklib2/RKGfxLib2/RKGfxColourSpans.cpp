@@ -4,65 +4,23 @@
 
 #include <cstring>
 
+#include "rklib2/RKGfxLib2/RKGfxBlitRows.h"
 #include "rklib2/RKGfxLib2/RKGfxMaskPaint32.h"
 #include "rklib2/RKGfxLib2/RKReciprocalTable.h"
 #include "rklib2/RKUtil2/RKCpuFeatures.h"
 
 namespace RKGfxColourSpansDetail {
 
+// The channel masks and size of a pixel, and its load and store, are the
+// blit routines'.
 template <int Depth>
-struct Layout;
-template <>
-struct Layout<15> {
-    static constexpr uint32_t lo = 0x001F, mid = 0x03E0, hi = 0x7C00;
-    static constexpr int bytes = 2;
+struct Layout {
+    static constexpr uint32_t lo = RKGfxBlit::Px<Depth>::mb, mid = RKGfxBlit::Px<Depth>::mg,
+                              hi = RKGfxBlit::Px<Depth>::mr;
+    static constexpr int bytes = RKGfxBlit::Px<Depth>::bytes;
 };
-template <>
-struct Layout<16> {
-    static constexpr uint32_t lo = 0x001F, mid = 0x07E0, hi = 0xF800;
-    static constexpr int bytes = 2;
-};
-template <>
-struct Layout<24> {
-    static constexpr uint32_t lo = 0xFF, mid = 0xFF00, hi = 0xFF0000;
-    static constexpr int bytes = 3;
-};
-template <>
-struct Layout<32> {
-    static constexpr uint32_t lo = 0xFF, mid = 0xFF00, hi = 0xFF0000;
-    static constexpr int bytes = 4;
-};
-
-template <int Depth>
-inline uint32_t Load(const uint8_t* p)
-{
-    if constexpr (Depth == 24) {
-        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
-    } else if constexpr (Depth == 32) {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        return v;
-    } else {
-        uint16_t v;
-        std::memcpy(&v, p, 2);
-        return v;
-    }
-}
-
-template <int Depth>
-inline void Store(uint8_t* p, uint32_t v)
-{
-    if constexpr (Depth == 24) {
-        uint16_t w = uint16_t(v);
-        std::memcpy(p, &w, 2);
-        p[2] = uint8_t(v >> 16);
-    } else if constexpr (Depth == 32) {
-        std::memcpy(p, &v, 4);
-    } else {
-        uint16_t w = uint16_t(v);
-        std::memcpy(p, &w, 2);
-    }
-}
+using RKGfxBlit::Load;
+using RKGfxBlit::Store;
 
 template <int Depth>
 inline uint32_t Blend(uint32_t c, uint32_t d, uint32_t a)
