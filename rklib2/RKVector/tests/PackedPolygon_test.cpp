@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -13,15 +14,15 @@
 #include "rklib2/RKVector/RKPolygon.h"
 #include "rklib2/RKVector/RKPolygonExporter.h"
 #include "rklib2/RKVector/RKPolygonImporter.h"
-#include "rklib2/RKVector/tests/RKVectorTestShapes.h"
+#include "rklib2/RKVector/tests/RKVectorTestFixture.h"
 #include "testsupport/RKTestTempDir.h"
 
 namespace RKPackedPolygonTest {
 
-using RKVectorTestShapes::P;
-using RKVectorTestShapes::Shape;
-using RKVectorTestShapes::Make;
-using RKVectorTestShapes::Read;
+using RKVectorTestFixture::P;
+using RKVectorTestFixture::Shape;
+using RKVectorTestFixture::Make;
+using RKVectorTestFixture::Read;
 
 uint32_t Get32(const uint8_t* p)
 {

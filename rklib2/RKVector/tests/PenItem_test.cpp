@@ -13,15 +13,18 @@
 #include "rklib2/RKVector/RKPolygon.h"
 #include "rklib2/RKVector/RKVectorLibrary.h"
 #include "rklib2/RKVector/RKVectorPenItem.h"
-#include "rklib2/RKVector/tests/RKVectorTestShapes.h"
+#include "rklib2/RKVector/tests/RKVectorTestFixture.h"
 #include "testsupport/RKTestTempDir.h"
 
 namespace RKPenItemTest {
 
-using RKVectorTestShapes::P;
-using RKVectorTestShapes::Shape;
-using RKVectorTestShapes::Make;
-using RKVectorTestShapes::Read;
+using RKVectorTestFixture::P;
+using RKVectorTestFixture::Shape;
+using RKVectorTestFixture::Make;
+using RKVectorTestFixture::Read;
+using RKVectorTestFixture::WriteBlock;
+using RKVectorTestFixture::Hex;
+using RKVectorTestFixture::Unhex;
 
 // A closed polygon of n points around the origin.
 Shape Ring(int n, float r = 1.0f)
@@ -34,16 +37,7 @@ Shape Ring(int n, float r = 1.0f)
     return {c};
 }
 
-struct App {
-    RKTestApp app;
-    App()
-    {
-        app.RegisterThread();
-        app.RegisterLibrary(RKGetGfxLibraryEntryPoint());
-        app.RegisterLibrary(RKGetVectorLibraryEntryPoint());
-    }
-    ~App() { app.UnregisterThread(); }
-};
+using App = RKVectorTestFixture::TestApp;
 
 struct Item {
     RKVectorPenItemPolygon* raw = new RKVectorPenItemPolygon();
@@ -61,34 +55,6 @@ struct Item {
         item->AddPolygon(p);
     }
 };
-
-std::vector<uint8_t> WriteBlock(IRKFileBuffer* b)
-{
-    std::vector<uint8_t> out(size_t(b->GetSize()));
-    RKByteCursor c(out.data(), out.size());
-    EXPECT_TRUE(b->Write(c));
-    EXPECT_EQ(c.GetRemaining(), 0u);
-    return out;
-}
-
-std::string Hex(const std::vector<uint8_t>& v)
-{
-    std::string s;
-    char b[3];
-    for (uint8_t x : v) {
-        std::snprintf(b, sizeof b, "%02x", x);
-        s += b;
-    }
-    return s;
-}
-
-std::vector<uint8_t> Unhex(const std::string& s)
-{
-    std::vector<uint8_t> v;
-    for (size_t i = 0; i + 1 < s.size(); i += 2)
-        v.push_back(uint8_t(std::stoul(s.substr(i, 2), nullptr, 16)));
-    return v;
-}
 
 TEST(PenItem, PlacesPolygonsInTurn)
 {

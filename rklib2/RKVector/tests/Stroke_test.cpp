@@ -17,16 +17,16 @@
 #include "rklib2/RKVector/RKVectorPenStyle.h"
 #include "rklib2/RKVector/RKVectorProperties.h"
 #include "rklib2/RKVector/RKVectorStrokeShapes.h"
-#include "rklib2/RKVector/tests/RKVectorTestShapes.h"
+#include "rklib2/RKVector/tests/RKVectorTestFixture.h"
 #include "testsupport/RKTestTempDir.h"
 
 namespace RKStrokeTest {
 
-using RKVectorTestShapes::P;
-using RKVectorTestShapes::Shape;
-using RKVectorTestShapes::Make;
-using RKVectorTestShapes::Read;
-using RKVectorTestShapes::NewPolygon;
+using RKVectorTestFixture::P;
+using RKVectorTestFixture::Shape;
+using RKVectorTestFixture::Make;
+using RKVectorTestFixture::Read;
+using RKVectorTestFixture::NewPolygon;
 
 std::vector<P> Polyline(std::initializer_list<std::pair<float, float>> points, bool closed)
 {
@@ -36,16 +36,8 @@ std::vector<P> Polyline(std::initializer_list<std::pair<float, float>> points, b
     return c;
 }
 
-struct App {
-    RKTestApp app;
-    App()
-    {
-        app.RegisterThread();
-        app.RegisterLibrary(RKGetUtil2LibraryEntryPoint());
-        app.RegisterLibrary(RKGetGfxLibraryEntryPoint());
-        app.RegisterLibrary(RKGetVectorLibraryEntryPoint());
-    }
-    ~App() { app.UnregisterThread(); }
+struct App : RKVectorTestFixture::TestApp {
+    App() : TestApp({RKGetUtil2LibraryEntryPoint, RKGetGfxLibraryEntryPoint, RKGetVectorLibraryEntryPoint}) {}
 };
 
 struct Pen {
