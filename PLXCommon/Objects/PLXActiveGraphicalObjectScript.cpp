@@ -344,12 +344,17 @@ void StoreAngle(A* o, int axis, float r)
     o->SetDisplayData(record);
 }
 
+// An angle argument in degrees, NaN as 0.
+double DegreesOf(const RKScriptValue& value)
+{
+    const double degrees = value.ToNumber();
+    return std::isnan(degrees) ? 0.0 : degrees;
+}
+
 template <int Axis>
 void SetRotation(A* o, RKScriptValue* args, int32_t count, RKScriptExecutionContext* context)
 {
-    double degrees = args[0].ToNumber();
-    if (std::isnan(degrees))
-        degrees = 0;
+    const double degrees = DegreesOf(args[0]);
     const int32_t ms = Duration(args, count, 2);
     if (ms != 0) {
         R r = Request(kRotationStruct[Axis], ms, true);
@@ -366,9 +371,7 @@ void SetRotation(A* o, RKScriptValue* args, int32_t count, RKScriptExecutionCont
 template <int Axis>
 void Rotate(A* o, RKScriptValue* args, int32_t count, RKScriptExecutionContext* context)
 {
-    double degrees = args[0].ToNumber();
-    if (std::isnan(degrees))
-        degrees = 0;
+    const double degrees = DegreesOf(args[0]);
     const int32_t ms = Duration(args, count, 1);
     if (ms != 0) {
         R r = Request(kRotationStruct[Axis], ms, false);

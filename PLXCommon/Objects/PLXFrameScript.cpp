@@ -423,6 +423,25 @@ RKInterfacePtr<IRKGfxPolygon> ColourDrawing(const RKScriptValue& thisValue, cons
     return drawing;
 }
 
+RKInterfacePtr<IRKVectorBrushProperties> NewBrush()
+{
+    return Make<IRKVectorBrushProperties>(CLSID_RKVectorBrushProperties, IID_IRKVectorBrushProperties);
+}
+
+// The drawing's pen or brush for a colour change: made when there is none,
+// given the colour's fill, or taken away by colour -1.
+template <class T>
+RKInterfacePtr<T> Recoloured(RKInterfacePtr<T> item, RKInterfacePtr<T> (*make)(), int32_t colour, int32_t alpha)
+{
+    if (!item)
+        item = make();
+    if (colour == -1)
+        item.Release();
+    else if (item)
+        item->SetFill(ColourFill(colour, alpha));
+    return item;
+}
+
 RKScriptStatus& SetLineColour(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
                               const RKScriptValue& thisValue)
 {
@@ -430,13 +449,8 @@ RKScriptStatus& SetLineColour(RKScriptStatus& status, RKScriptExecutionContext*,
     RKInterfacePtr<IRKGfxPolygon> drawing = ColourDrawing(thisValue, args, count, colour, alpha);
     if (!drawing)
         return Nothing(status);
-    RKInterfacePtr<IRKVectorPenProperties> pen = drawing->GetPen();
-    if (!pen)
-        pen = NewPen();
-    if (colour == -1) {
-        pen.Release();
-    } else if (pen) {
-        pen->SetFill(ColourFill(colour, alpha));
+    RKInterfacePtr<IRKVectorPenProperties> pen = Recoloured(drawing->GetPen(), NewPen, colour, alpha);
+    if (pen) {
         RKInterfacePtr<IRKVectorPenProperties2> pen2 = Pen2Of(pen);
         if (pen2 && !pen2->GetStyle()) {
             RKInterfacePtr<IRKVectorPenStyle> style = NewStyle(1);
@@ -455,13 +469,7 @@ RKScriptStatus& SetFillColour(RKScriptStatus& status, RKScriptExecutionContext*,
     RKInterfacePtr<IRKGfxPolygon> drawing = ColourDrawing(thisValue, args, count, colour, alpha);
     if (!drawing)
         return Nothing(status);
-    RKInterfacePtr<IRKVectorBrushProperties> brush = drawing->GetBrush();
-    if (!brush)
-        brush = Make<IRKVectorBrushProperties>(CLSID_RKVectorBrushProperties, IID_IRKVectorBrushProperties);
-    if (colour == -1)
-        brush.Release();
-    else if (brush)
-        brush->SetFill(ColourFill(colour, alpha));
+    RKInterfacePtr<IRKVectorBrushProperties> brush = Recoloured(drawing->GetBrush(), NewBrush, colour, alpha);
     drawing->SetBrush(brush.Get());
     Changed(drawing);
     return Nothing(status);
