@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <cstring>
+#include <initializer_list>
 
 #include "rklib2/RKGfxLib2/RKGfxBlitRows.h"
 #include "rklib2/RKGfxLib2/RKGfxMaskPaint32.h"
@@ -396,32 +397,24 @@ void ColourSpanRows(void* user, RKGfxSpanLine* line, int32_t rows)
     }
 }
 
+// Each routine with its walk over several rows, by mode and depth.
+struct Routines {
+    RKGfxColourSpanRoutine span;
+    RKGfxLineRowsCallback rows;
+};
+
 template <int Mode, int Form>
-constexpr RKGfxColourSpanRoutine kByDepth[4] = {
-    ColourSpan<Mode, 15, Form>,
-    ColourSpan<Mode, 16, Form>,
-    ColourSpan<Mode, 24, Form>,
-    ColourSpan<Mode, 32, Form>,
+constexpr Routines kByDepth[4] = {
+    {ColourSpan<Mode, 15, Form>, ColourSpanRows<Mode, 15, Form>},
+    {ColourSpan<Mode, 16, Form>, ColourSpanRows<Mode, 16, Form>},
+    {ColourSpan<Mode, 24, Form>, ColourSpanRows<Mode, 24, Form>},
+    {ColourSpan<Mode, 32, Form>, ColourSpanRows<Mode, 32, Form>},
 };
 
 template <int Form>
-constexpr const RKGfxColourSpanRoutine* kByMode[6] = {
+constexpr const Routines* kByMode[6] = {
     kByDepth<0, Form>, kByDepth<1, Form>, kByDepth<2, Form>,
     kByDepth<3, Form>, kByDepth<4, Form>, kByDepth<5, Form>,
-};
-
-template <int Mode, int Form>
-constexpr RKGfxLineRowsCallback kRowsByDepth[4] = {
-    ColourSpanRows<Mode, 15, Form>,
-    ColourSpanRows<Mode, 16, Form>,
-    ColourSpanRows<Mode, 24, Form>,
-    ColourSpanRows<Mode, 32, Form>,
-};
-
-template <int Form>
-constexpr const RKGfxLineRowsCallback* kRowsByMode[6] = {
-    kRowsByDepth<0, Form>, kRowsByDepth<1, Form>, kRowsByDepth<2, Form>,
-    kRowsByDepth<3, Form>, kRowsByDepth<4, Form>, kRowsByDepth<5, Form>,
 };
 
 } // namespace RKGfxColourSpansDetail
@@ -431,7 +424,7 @@ RKGfxColourSpanRoutine RKGfxGetColourSpanRoutine(int32_t mode, int32_t depthInde
     using namespace RKGfxColourSpansDetail;
     if (mode < 0 || mode > 5 || depthIndex < 0 || depthIndex > 3 || form < 0 || form > 1)
         return nullptr;
-    return form == 1 ? kByMode<1>[mode][depthIndex] : kByMode<0>[mode][depthIndex];
+    return form == 1 ? kByMode<1>[mode][depthIndex].span : kByMode<0>[mode][depthIndex].span;
 }
 
 RKGfxLineRowsCallback RKGfxGetColourSpanRows(RKGfxLineCallback routine)
@@ -441,10 +434,9 @@ RKGfxLineRowsCallback RKGfxGetColourSpanRows(RKGfxLineCallback routine)
         return nullptr;
     for (int32_t mode = 0; mode < 6; ++mode)
         for (int32_t depth = 0; depth < 4; ++depth) {
-            if (kByMode<0>[mode][depth] == routine)
-                return kRowsByMode<0>[mode][depth];
-            if (kByMode<1>[mode][depth] == routine)
-                return kRowsByMode<1>[mode][depth];
+            for (const Routines& r : {kByMode<0>[mode][depth], kByMode<1>[mode][depth]})
+                if (r.span == routine)
+                    return r.rows;
         }
     return nullptr;
 }
