@@ -1,7 +1,7 @@
-// The access functions of the rest of the layer (RKSysWindowAccess.cpp):
-// the search for the window to paint, the non-client drawing, damage and
-// presenting, the windows' drawing contexts, and the native window's moves,
-// sizes, exposures and activation.
+// The window layer's access for the rest of the platform layer: the search
+// for the window to paint, the non-client drawing, damage and presenting,
+// the windows' drawing contexts, and the native window's moves, sizes,
+// exposures and activation. The window table is RKSysWindow.cpp's.
 #include <algorithm>
 #include <cstdint>
 #include <functional>
