@@ -7,6 +7,7 @@
 #include "PLXCommon/Appearance/IPLXObjectGraphicsSession.h"
 #include "PLXCommon/Appearance/PLXObjectContext.h"
 #include "PLXCommon/Objects/PLXFrame.h"
+#include "PLXCommon/Objects/PLXMakeInstance.h"
 #include "PLXCommon/Objects/PLXSubVectorPolygon.h"
 #include "PLXCommon/Publication/PLXCBTManager.h"
 #include "PLXCommon/Publication/PLXPage.h"
@@ -34,15 +35,6 @@ namespace PLXFrameScriptCalls {
 using PLXScriptMethodReply::Answer;
 using PLXScriptMethodReply::Nothing;
 
-template <class T>
-RKInterfacePtr<T> Make(RKREFCLSID classId, RKREFIID iid)
-{
-    RKInterfacePtr<T> out;
-    if (RKApp* app = RKApp::GetCurrent())
-        app->CreateInstance(classId, iid, out);
-    return out;
-}
-
 PLXFrame* FrameOf(const RKScriptValue& thisValue)
 {
     return thisValue.IsObject() ? dynamic_cast<PLXFrame*>(thisValue.GetObject()) : nullptr;
@@ -51,7 +43,7 @@ PLXFrame* FrameOf(const RKScriptValue& thisValue)
 // A colour fill of the colour; an alpha of -1 keeps the fill's default.
 RKInterfacePtr<IRKGfxFill> ColourFill(int32_t colour, int32_t alpha)
 {
-    RKInterfacePtr<IRKGfxFillColour> fill = Make<IRKGfxFillColour>(CLSID_RKGfxFillColour, IID_IRKGfxFillColour);
+    auto fill = PLXMakeInstance<IRKGfxFillColour>(CLSID_RKGfxFillColour, IID_IRKGfxFillColour);
     RKInterfacePtr<IRKGfxFill> asFill;
     if (fill) {
         fill.QueryInto(IID_IRKGfxFill, asFill);
@@ -64,7 +56,7 @@ RKInterfacePtr<IRKGfxFill> ColourFill(int32_t colour, int32_t alpha)
 
 RKInterfacePtr<IRKVectorPenStyle> NewStyle(uint32_t kind)
 {
-    RKInterfacePtr<IRKVectorPenStyle> style = Make<IRKVectorPenStyle>(CLSID_RKVectorPenStyle, IID_IRKVectorPenStyle);
+    auto style = PLXMakeInstance<IRKVectorPenStyle>(CLSID_RKVectorPenStyle, IID_IRKVectorPenStyle);
     if (style)
         style->SetKind(kind);
     return style;
@@ -72,7 +64,7 @@ RKInterfacePtr<IRKVectorPenStyle> NewStyle(uint32_t kind)
 
 RKInterfacePtr<IRKVectorPenProperties> NewPen()
 {
-    return Make<IRKVectorPenProperties>(CLSID_RKVectorPenProperties2, IID_IRKVectorPenProperties);
+    return PLXMakeInstance<IRKVectorPenProperties>(CLSID_RKVectorPenProperties2, IID_IRKVectorPenProperties);
 }
 
 RKInterfacePtr<IRKVectorPenProperties2> Pen2Of(RKInterfacePtr<IRKVectorPenProperties>& pen)
@@ -135,7 +127,7 @@ RKInterfacePtr<IRKPolygon> PolygonOf(RKInterfacePtr<IRKGfxPolygon>& drawing)
 {
     RKInterfacePtr<IRKPolygon> polygon = drawing->GetPolygon();
     if (!polygon) {
-        polygon = Make<IRKPolygon>(CLSID_RKPolygon, IID_IRKPolygon);
+        polygon = PLXMakeInstance<IRKPolygon>(CLSID_RKPolygon, IID_IRKPolygon);
         drawing->SetPolygon(polygon.Get());
     }
     return polygon;
@@ -160,7 +152,7 @@ RKInterfacePtr<IRKContour> ContourZero(RKInterfacePtr<IRKPolygon>& polygon)
 
 RKInterfacePtr<IRKPolygonCreator> Creator()
 {
-    return Make<IRKPolygonCreator>(CLSID_RKPolygonCreator, IID_IRKPolygonCreator);
+    return PLXMakeInstance<IRKPolygonCreator>(CLSID_RKPolygonCreator, IID_IRKPolygonCreator);
 }
 
 // A built shape scaled to the rectangle, centre on centre, as new contours.
@@ -321,7 +313,7 @@ RKScriptStatus& DrawBuilt(RKScriptStatus& status, RKScriptExecutionContext*, RKS
 {
     return DrawInRect(status, args, count, thisValue, 5, [&](auto&, auto& polygon, const RKFloatRect& r) {
         RKInterfacePtr<IRKPolygonCreator> creator = Creator();
-        RKInterfacePtr<IRKPolygon> built = Make<IRKPolygon>(CLSID_RKPolygon, IID_IRKPolygon);
+        auto built = PLXMakeInstance<IRKPolygon>(CLSID_RKPolygon, IID_IRKPolygon);
         if (!creator || !built)
             return false;
         // Counts are taken unsigned, so a negative one is the largest.
@@ -425,7 +417,7 @@ RKInterfacePtr<IRKGfxPolygon> ColourDrawing(const RKScriptValue& thisValue, cons
 
 RKInterfacePtr<IRKVectorBrushProperties> NewBrush()
 {
-    return Make<IRKVectorBrushProperties>(CLSID_RKVectorBrushProperties, IID_IRKVectorBrushProperties);
+    return PLXMakeInstance<IRKVectorBrushProperties>(CLSID_RKVectorBrushProperties, IID_IRKVectorBrushProperties);
 }
 
 // The drawing's pen or brush for a colour change: made when there is none,
@@ -624,17 +616,17 @@ RKInterfacePtr<IRKGfxPolygon> PLXFrameScript::GetDrawing(PLXFrame& frame, bool c
     }
     if (!create)
         return drawing;
-    RKInterfacePtr<IRKGfxObject> object = Make<IRKGfxObject>(CLSID_RKGfxPolygon, IID_IRKGfxObject);
+    auto object = PLXMakeInstance<IRKGfxObject>(CLSID_RKGfxPolygon, IID_IRKGfxObject);
     if (!object || !object.QueryInto(IID_IRKGfxPolygon, drawing) || !drawing)
         return RKInterfacePtr<IRKGfxPolygon>();
     frame.Drawing() = object;
-    RKInterfacePtr<IRKPolygon> polygon = Make<IRKPolygon>(CLSID_RKPolygon, IID_IRKPolygon);
+    auto polygon = PLXMakeInstance<IRKPolygon>(CLSID_RKPolygon, IID_IRKPolygon);
     drawing->SetPolygon(polygon.Get());
     drawing->SetUserValue(kDrawingSetting);
     drawing->RefreshCache();
     ShowDrawing(frame);
     RKInterfacePtr<IRKVectorPenProperties> pen = NewPen();
-    RKInterfacePtr<IRKGfxFillColour> ink = Make<IRKGfxFillColour>(CLSID_RKGfxFillColour, IID_IRKGfxFillColour);
+    auto ink = PLXMakeInstance<IRKGfxFillColour>(CLSID_RKGfxFillColour, IID_IRKGfxFillColour);
     RKInterfacePtr<IRKGfxFill> inkFill;
     if (ink)
         ink.QueryInto(IID_IRKGfxFill, inkFill);

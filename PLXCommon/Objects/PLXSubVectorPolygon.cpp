@@ -9,6 +9,7 @@
 #include "PLXCommon/Files/PLXFieldReader.h"
 #include "PLXCommon/Files/PLXFolderScope.h"
 #include "PLXCommon/Files/PLXRecordBytes.h"
+#include "PLXCommon/Objects/PLXMakeInstance.h"
 #include "PLXCommon/Player/PLXContainerScriptMethods.h"
 #include "PLXCommon/Player/PLXPlayer.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
@@ -37,21 +38,12 @@ const Frame& EmptyFrame()
     return empty;
 }
 
-template <class T>
-RKInterfacePtr<T> Make(RKREFCLSID classId, RKREFIID iid)
-{
-    RKInterfacePtr<T> out;
-    if (RKApp* app = RKApp::GetCurrent())
-        app->CreateInstance(classId, iid, out);
-    return out;
-}
-
-RKInterfacePtr<IRKPolygon> NewPolygon() { return Make<IRKPolygon>(CLSID_RKPolygon, IID_IRKPolygon); }
+RKInterfacePtr<IRKPolygon> NewPolygon() { return PLXMakeInstance<IRKPolygon>(CLSID_RKPolygon, IID_IRKPolygon); }
 
 // A colour fill of the colour, with the translucency when it is given.
 RKInterfacePtr<IRKGfxFill> ColourFill(int32_t colour, uint16_t translucency, uint16_t unchanged)
 {
-    RKInterfacePtr<IRKGfxFillColour> fill = Make<IRKGfxFillColour>(CLSID_RKGfxFillColour, IID_IRKGfxFillColour);
+    auto fill = PLXMakeInstance<IRKGfxFillColour>(CLSID_RKGfxFillColour, IID_IRKGfxFillColour);
     RKInterfacePtr<IRKGfxFill> asFill;
     if (fill)
         fill.QueryInto(IID_IRKGfxFill, asFill);
@@ -70,7 +62,7 @@ RKInterfacePtr<T> Recoloured(RKInterfacePtr<T> item, RKREFCLSID classId, RKREFII
                              uint16_t translucency, uint16_t unchanged)
 {
     if (!item)
-        item = Make<T>(classId, iid);
+        item = PLXMakeInstance<T>(classId, iid);
     if (colour == -1) {
         item.Release();
     } else if (item) {
@@ -814,7 +806,7 @@ void PLXSubVectorPolygon::SetFrameData(const RKInterfacePtr<IRKPolygon>& polygon
 void PLXSubVectorPolygon::AttachDrawable(IRKGfxDrawContextGroup* group)
 {
     if (!m_drawable)
-        m_drawable = Make<IRKGfxPolygon>(CLSID_RKGfxPolygon, IID_IRKGfxPolygon);
+        m_drawable = PLXMakeInstance<IRKGfxPolygon>(CLSID_RKGfxPolygon, IID_IRKGfxPolygon);
     if (!m_drawable)
         return;
     RKInterfacePtr<IRKGfxObject> object;
@@ -881,14 +873,14 @@ void PLXSubVectorPolygon::SetLineColour(int32_t colour, uint16_t translucency)
     PLXSubVectorPolygonObjectProperties* props = PropsAtCurrentFrame();
     if (!props)
         return;
-    RKInterfacePtr<IRKVectorPenProperties> pen = Recoloured(
-        props->GetFramePen(), CLSID_RKVectorPenProperties2, IID_IRKVectorPenProperties, colour, translucency, kUnchanged);
+    RKInterfacePtr<IRKVectorPenProperties> pen = Recoloured(props->GetFramePen(), CLSID_RKVectorPenProperties2,
+                                                            IID_IRKVectorPenProperties, colour, translucency, kUnchanged);
     if (pen) {
         RKInterfacePtr<IRKVectorPenProperties2> pen2;
         pen.QueryInto(IID_IRKVectorPenProperties2, pen2);
         if (pen2 && !pen2->GetStyle()) {
             RKInterfacePtr<IRKVectorPenStyle> style =
-                Make<IRKVectorPenStyle>(CLSID_RKVectorPenStyle, IID_IRKVectorPenStyle);
+                PLXMakeInstance<IRKVectorPenStyle>(CLSID_RKVectorPenStyle, IID_IRKVectorPenStyle);
             if (style) {
                 style->SetKind(1);
                 pen2->SetStyle(style);
