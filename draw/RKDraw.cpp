@@ -52,6 +52,44 @@ void PutText(const std::string& text, char* output, size_t capacity)
     output[n] = '\0';
 }
 
+// What most calls answer: -1 without an engine, else 0 once the step ran.
+template <typename Step> int32_t OnEngine(RKSysFontEngine* engine, Step step)
+{
+    if (!engine)
+        return -1;
+    step(*engine);
+    return 0;
+}
+
+// An optional argument's value.
+template <typename T> T Or(const T* value, T fallback = T())
+{
+    return value ? *value : fallback;
+}
+
+// An optional answer, given where the caller asks for it.
+template <typename T, typename V> void Put(T* out, V value)
+{
+    if (out)
+        *out = value;
+}
+
+// A name read into the 512-byte output, cleared first: -1 without an engine,
+// 1 without an output or when the name is not read.
+template <typename Read> int32_t ReadNameInto(RKSysFontEngine* engine, uint8_t output[512], Read read)
+{
+    if (!engine)
+        return -1;
+    if (!output)
+        return 1;
+    std::memset(output, 0, 512);
+    std::u16string units;
+    if (!read(*engine, units))
+        return 1;
+    PutUnits(units, output);
+    return 0;
+}
+
 } // namespace RKDrawDetail
 
 using namespace RKDrawDetail;
@@ -97,7 +135,7 @@ int32_t RKDraw::Open(const int32_t* value, const RKDrawEnginePaths*)
     auto engine = std::make_unique<RKSysFontEngine>();
     if (!engine->IsValid())
         return 1;
-    engine->SetOpenValue(value ? *value : 0);
+    engine->SetOpenValue(Or(value));
     m_engine = std::move(engine);
     if (m_outlineX.empty()) {
         m_outlineX.assign(kInitialOutlineCapacity, 0.0);
@@ -140,36 +178,33 @@ int32_t RKDraw::SetOutputSize(const int16_t* width, const int16_t* height, const
 int32_t RKDraw::SetOutputValues(const int32_t* value, const int16_t* a, const int16_t* b, const int16_t* c,
                                 const int16_t* d)
 {
-    if (!m_engine)
-        return -1;
-    m_engine->SetOutputValues(value ? *value : 0, a ? *a : 0, b ? *b : 0, c ? *c : 0, d ? *d : 0);
-    return 0;
+    return OnEngine(m_engine.get(),
+                    [&](RKSysFontEngine& e) { e.SetOutputValues(Or(value), Or(a), Or(b), Or(c), Or(d)); });
 }
 
 int32_t RKDraw::SetOutputArea(const RKDrawBitmapDescriptor* bitmap, const int16_t* x, const int16_t* y,
                               const int16_t* width, const int16_t* height, const int16_t* bitsPerPixel,
                               const int16_t* flag)
 {
-    if (!m_engine)
-        return -1;
-    RKSysFontTarget target;
-    if (bitmap) {
-        target.bits = bitmap->bits;
-        target.pitch = bitmap->pitch;
-        target.height = bitmap->height;
-    }
-    target.x = x ? *x : 0;
-    target.y = y ? *y : 0;
-    target.width = width ? *width : 0;
-    target.height16 = height ? *height : 0;
-    target.bitsPerPixel = bitsPerPixel ? *bitsPerPixel : 8;
-    target.flag = flag ? *flag : 1;
-    m_engine->SetTarget(target);
-    if (m_styleManager) {
-        const int16_t again = -1;
-        m_styleManager->SelectCurrent(again);
-    }
-    return 0;
+    return OnEngine(m_engine.get(), [&](RKSysFontEngine& e) {
+        RKSysFontTarget target;
+        if (bitmap) {
+            target.bits = bitmap->bits;
+            target.pitch = bitmap->pitch;
+            target.height = bitmap->height;
+        }
+        target.x = Or(x);
+        target.y = Or(y);
+        target.width = Or(width);
+        target.height16 = Or(height);
+        target.bitsPerPixel = Or(bitsPerPixel, int16_t(8));
+        target.flag = Or(flag, int16_t(1));
+        e.SetTarget(target);
+        if (m_styleManager) {
+            const int16_t again = -1;
+            m_styleManager->SelectCurrent(again);
+        }
+    });
 }
 
 int32_t RKDraw::InvertBuffer(void* buffer, const uint32_t* bytes)
@@ -192,22 +227,21 @@ int16_t RKDraw::AddStyleRecord(const int16_t* kind, const int16_t* value, const 
     if (!m_engine)
         return -1;
     RKSysFontStyleRecord record;
-    record.kind = kind ? *kind : 0;
-    record.value = value ? *value : 0;
-    record.extra = extra ? *extra : 0;
-    record.red = red ? *red : 0;
-    record.green = green ? *green : 0;
-    record.blue = blue ? *blue : 0;
+    record.kind = Or(kind);
+    record.value = Or(value);
+    record.extra = Or(extra);
+    record.red = Or(red);
+    record.green = Or(green);
+    record.blue = Or(blue);
     return m_engine->AddStyleRecord(record);
 }
 
 int32_t RKDraw::ApplyStyleRecord(const int16_t* record)
 {
-    if (!m_engine)
-        return -1;
-    if (record)
-        m_engine->ApplyStyleRecord(*record);
-    return 0;
+    return OnEngine(m_engine.get(), [&](RKSysFontEngine& e) {
+        if (record)
+            e.ApplyStyleRecord(*record);
+    });
 }
 
 int32_t RKDraw::GetStyleRecord(const int16_t* record, int16_t* kind, int16_t* value, int16_t* extra, uint8_t* red,
@@ -218,27 +252,18 @@ int32_t RKDraw::GetStyleRecord(const int16_t* record, int16_t* kind, int16_t* va
     RKSysFontStyleRecord r;
     if (!record || !m_engine->GetStyleRecord(*record, &r))
         return 1;
-    if (kind)
-        *kind = r.kind;
-    if (value)
-        *value = r.value;
-    if (extra)
-        *extra = r.extra;
-    if (red)
-        *red = r.red;
-    if (green)
-        *green = r.green;
-    if (blue)
-        *blue = r.blue;
+    Put(kind, r.kind);
+    Put(value, r.value);
+    Put(extra, r.extra);
+    Put(red, r.red);
+    Put(green, r.green);
+    Put(blue, r.blue);
     return 0;
 }
 
 int32_t RKDraw::ResetStyleRecords()
 {
-    if (!m_engine)
-        return -1;
-    m_engine->ResetStyleRecords();
-    return 0;
+    return OnEngine(m_engine.get(), [](RKSysFontEngine& e) { e.ResetStyleRecords(); });
 }
 
 void RKDraw::DeleteStyleRecord(const int16_t* record)
@@ -304,46 +329,39 @@ int32_t RKDraw::FreeShapeData(void*)
 
 int32_t RKDraw::SetScaleFactor(const double* factor)
 {
-    if (!m_engine)
-        return -1;
-    if (factor)
-        m_engine->SetScaleFactor(*factor);
-    return 0;
+    return OnEngine(m_engine.get(), [&](RKSysFontEngine& e) {
+        if (factor)
+            e.SetScaleFactor(*factor);
+    });
 }
 
 int32_t RKDraw::SetTypesetterValue(const double* value)
 {
-    if (!m_engine)
-        return -1;
-    if (value)
-        m_engine->SetTypesetterValue(*value);
-    return 0;
+    return OnEngine(m_engine.get(), [&](RKSysFontEngine& e) {
+        if (value)
+            e.SetTypesetterValue(*value);
+    });
 }
 
 int32_t RKDraw::SetOutputMode(const int16_t* mode)
 {
-    if (!m_engine)
-        return -1;
-    if (mode)
-        m_engine->SetFileAccessMode(*mode);
-    return 0;
+    return OnEngine(m_engine.get(), [&](RKSysFontEngine& e) {
+        if (mode)
+            e.SetFileAccessMode(*mode);
+    });
 }
 
 int32_t RKDraw::SetFraction(const float* fraction)
 {
-    if (!m_engine)
-        return -1;
-    if (fraction)
-        m_engine->SetFraction(static_cast<double>(*fraction));
-    return 0;
+    return OnEngine(m_engine.get(), [&](RKSysFontEngine& e) {
+        if (fraction)
+            e.SetFraction(static_cast<double>(*fraction));
+    });
 }
 
 int32_t RKDraw::SetRotation(const int16_t* degrees, const int16_t* tenths)
 {
-    if (!m_engine)
-        return -1;
-    m_engine->SetRotation(degrees ? *degrees : 0, tenths ? *tenths : 0);
-    return 0;
+    return OnEngine(m_engine.get(), [&](RKSysFontEngine& e) { e.SetRotation(Or(degrees), Or(tenths)); });
 }
 
 int16_t RKDraw::AddFontFile(const int16_t* format, const char* path, const int16_t* option)
@@ -353,7 +371,7 @@ int16_t RKDraw::AddFontFile(const int16_t* format, const char* path, const int16
     const size_t length = std::strlen(path);
     if (length < 1 || length > 259)
         return -1;
-    return m_engine->AddFontFile(format ? *format : 0, path, option ? *option : 0);
+    return m_engine->AddFontFile(Or(format), path, Or(option));
 }
 
 int16_t RKDraw::AddFontData(int32_t format, const void* data, int32_t size, int16_t* keep)
@@ -374,7 +392,7 @@ int16_t RKDraw::AddFontFromRecord(const int16_t* format, const RKDrawFontSource*
     s.data = source->data;
     s.size = source->size;
     s.option = source->option;
-    return m_engine->AddFontFromSource(format ? *format : 0, s);
+    return m_engine->AddFontFromSource(Or(format), s);
 }
 
 int32_t RKDraw::GetFontData(const int16_t* slot, char* nameText, const RKDrawFontRecord** record,
@@ -389,22 +407,14 @@ int32_t RKDraw::GetFontData(const int16_t* slot, char* nameText, const RKDrawFon
     static_assert(sizeof(RKDrawFontRecord) == sizeof(RKSysFontRecord));
     if (nameText)
         PutText(info.nameText, nameText, 512);
-    if (record)
-        *record = reinterpret_cast<const RKDrawFontRecord*>(info.record);
-    if (designValue)
-        *designValue = info.designValue;
-    if (unitsPerEm)
-        *unitsPerEm = info.unitsPerEm;
-    if (xMin)
-        *xMin = info.xMin;
-    if (yMin)
-        *yMin = info.yMin;
-    if (xMax)
-        *xMax = info.xMax;
-    if (yMax)
-        *yMax = info.yMax;
-    if (format)
-        *format = info.format;
+    Put(record, reinterpret_cast<const RKDrawFontRecord*>(info.record));
+    Put(designValue, info.designValue);
+    Put(unitsPerEm, info.unitsPerEm);
+    Put(xMin, info.xMin);
+    Put(yMin, info.yMin);
+    Put(xMax, info.xMax);
+    Put(yMax, info.yMax);
+    Put(format, info.format);
     return 0;
 }
 
@@ -419,39 +429,24 @@ int32_t RKDraw::LookupFontTable(const int16_t* slot, const int16_t* selector)
 
 int32_t RKDraw::GetFontName(const int16_t* slot, const char* path, uint8_t output[512], int32_t nameId)
 {
-    if (!m_engine)
-        return -1;
-    if (!output)
-        return 1;
-    std::memset(output, 0, 512);
-    if (!slot)
-        return 1;
-    if (path) {
+    if (m_engine && output && slot && path) {
+        std::memset(output, 0, 512);
         std::string text;
         if (!m_engine->ReadFileNameText(*slot, path, &text))
             return 1;
         PutText(text, reinterpret_cast<char*>(output), 512);
         return 0;
     }
-    std::u16string units;
-    if (!m_engine->ReadFontName(*slot, nameId, &units))
-        return 1;
-    PutUnits(units, output);
-    return 0;
+    return ReadNameInto(m_engine.get(), output, [&](RKSysFontEngine& e, std::u16string& units) {
+        return slot && e.ReadFontName(*slot, nameId, &units);
+    });
 }
 
 int32_t RKDraw::GetFontFileName(const char* path, uint8_t output[512], int32_t nameId)
 {
-    if (!m_engine)
-        return -1;
-    if (!output)
-        return 1;
-    std::memset(output, 0, 512);
-    std::u16string units;
-    if (!path || !*path || !m_engine->ReadFileName(path, nameId, &units))
-        return 1;
-    PutUnits(units, output);
-    return 0;
+    return ReadNameInto(m_engine.get(), output, [&](RKSysFontEngine& e, std::u16string& units) {
+        return path && *path && e.ReadFileName(path, nameId, &units);
+    });
 }
 
 void RKDraw::ReadFontFileNames(const int16_t* format, const char* path, uint8_t text[512], int32_t* textResult,
@@ -490,33 +485,22 @@ void RKDraw::ReadFontFileNames(const int16_t* format, const char* path, uint8_t 
 
 int32_t RKDraw::GetFontMemoryName(const void* data, int32_t size, uint8_t output[512], int32_t nameId)
 {
-    if (!m_engine)
-        return -1;
-    if (!output)
-        return 1;
-    std::memset(output, 0, 512);
-    std::u16string units;
-    if (!data || size <= 0 || !m_engine->ReadDataName(data, static_cast<size_t>(size), nameId, &units))
-        return 1;
-    PutUnits(units, output);
-    return 0;
+    return ReadNameInto(m_engine.get(), output, [&](RKSysFontEngine& e, std::u16string& units) {
+        return data && size > 0 && e.ReadDataName(data, static_cast<size_t>(size), nameId, &units);
+    });
 }
 
 int32_t RKDraw::RemoveFontSlot(const int16_t* slot)
 {
-    if (!m_engine)
-        return -1;
-    if (slot)
-        m_engine->RemoveFont(*slot);
-    return 0;
+    return OnEngine(m_engine.get(), [&](RKSysFontEngine& e) {
+        if (slot)
+            e.RemoveFont(*slot);
+    });
 }
 
 int32_t RKDraw::ResetFontSlots()
 {
-    if (!m_engine)
-        return -1;
-    m_engine->ClearFonts();
-    return 0;
+    return OnEngine(m_engine.get(), [](RKSysFontEngine& e) { e.ClearFonts(); });
 }
 
 int32_t RKDraw::SetTypeTransform(const int32_t* share, const int16_t values[7])
@@ -539,10 +523,10 @@ int32_t RKDraw::SetTypeRecord(const int16_t* slot, const int16_t* weight, const 
         return -1;
     RKSysFontMatrix m{matrix->m00, matrix->m01, matrix->m10, matrix->m11};
     if (flag)
-        return m_engine->RegisterAttributes(*slot, weight ? *weight : 0, m, true);
+        return m_engine->RegisterAttributes(*slot, Or(weight), m, true);
     // Without the flag the engine works on a copy: always a set of its own.
     const RKSysFontMatrix copy = m;
-    return m_engine->RegisterAttributes(*slot, weight ? *weight : 0, copy, false);
+    return m_engine->RegisterAttributes(*slot, Or(weight), copy, false);
 }
 
 bool RKDraw::MakeCurrent(int16_t font)
@@ -584,23 +568,21 @@ int32_t RKDraw::GetFontInfo(const int16_t* font, RKDrawTypeAttributes* out)
 
 int32_t RKDraw::RemoveAllFonts()
 {
-    if (!m_engine)
-        return -1;
-    m_engine->RemoveAllAttributes();
-    m_currentFont = -1;
-    return 0;
+    return OnEngine(m_engine.get(), [&](RKSysFontEngine& e) {
+        e.RemoveAllAttributes();
+        m_currentFont = -1;
+    });
 }
 
 int32_t RKDraw::RemoveFont(const int16_t* font)
 {
-    if (!m_engine)
-        return -1;
-    if (!font)
-        return 0;
-    m_engine->RemoveAttributes(*font);
-    if (*font == m_currentFont)
-        m_currentFont = -1;
-    return 0;
+    return OnEngine(m_engine.get(), [&](RKSysFontEngine& e) {
+        if (!font)
+            return;
+        e.RemoveAttributes(*font);
+        if (*font == m_currentFont)
+            m_currentFont = -1;
+    });
 }
 
 int32_t RKDraw::OutputText(const int32_t* x, const int32_t* y, const int32_t* extra, const char* text,
@@ -618,7 +600,7 @@ int32_t RKDraw::OutputTextW(const int32_t* x, const int32_t* y, const int32_t* e
         return -1;
     if (font && *font != -1)
         MakeCurrent(*font);
-    return m_engine->DrawText(x ? *x : 0, y ? *y : 0, extra ? *extra : 0, WideView(text), -1);
+    return m_engine->DrawText(Or(x), Or(y), Or(extra), WideView(text), -1);
 }
 
 float RKDraw::OutputTextFloat(const float* x, const float* y, const uint8_t* quality, const char16_t* text,
@@ -628,7 +610,7 @@ float RKDraw::OutputTextFloat(const float* x, const float* y, const uint8_t* qua
         return -1.0f;
     if (font && *font != -1)
         MakeCurrent(*font);
-    return m_engine->DrawTextFloat(x ? *x : 0.0f, y ? *y : 0.0f, WideView(text), -1, quality ? *quality : 1);
+    return m_engine->DrawTextFloat(Or(x), Or(y), WideView(text), -1, quality ? *quality : 1);
 }
 
 int32_t RKDraw::SetFontPair(const float* a, const float* b, const int16_t* font)
@@ -642,31 +624,28 @@ void RKDraw::GetFontRect(RKRect& out, const int32_t* x, const int32_t* y, const 
     if (!m_engine)
         return;
     int32_t box[4];
-    if (m_engine->GetFontRect(font ? *font : int16_t(-1), x ? *x : 0, y ? *y : 0, box))
+    if (m_engine->GetFontRect(font ? *font : int16_t(-1), Or(x), Or(y), box))
         out = RKRect(box[0], box[1], box[2], box[3]);
 }
 
 int32_t RKDraw::SetFontPairEx(const float* a, const float* b, const int16_t* font, uint8_t flag)
 {
-    if (!m_engine)
-        return -1;
-    const int16_t id = !font || *font == -1 ? m_currentFont : *font;
-    m_engine->SetAttributeSpacing(id, a ? *a : 0.0f, b ? *b : 0.0f, flag != 0);
-    return 0;
+    return OnEngine(m_engine.get(), [&](RKSysFontEngine& e) {
+        const int16_t id = !font || *font == -1 ? m_currentFont : *font;
+        e.SetAttributeSpacing(id, Or(a), Or(b), flag != 0);
+    });
 }
 
 int16_t RKDraw::QueryFontValue(int32_t slot, int32_t code, const RKDrawGlyphRecord** out)
 {
-    if (out)
-        *out = nullptr;
+    Put(out, nullptr);
     if (!m_engine)
         return -2;
     if (slot < INT16_MIN || slot > INT16_MAX || m_engine->GetFontValue(static_cast<int16_t>(slot), 1) < 0)
         return -1;
     static_assert(sizeof(RKDrawGlyphRecord) == sizeof(RKSysFontGlyphRecord));
     const RKSysFontGlyphRecord* record = m_engine->GetGlyph(static_cast<int16_t>(slot), static_cast<uint32_t>(code));
-    if (out)
-        *out = reinterpret_cast<const RKDrawGlyphRecord*>(record);
+    Put(out, reinterpret_cast<const RKDrawGlyphRecord*>(record));
     return record ? 0 : 1;
 }
 
@@ -676,7 +655,7 @@ int32_t RKDraw::GetTextExtentW(uint8_t flag, const int32_t* extra, int16_t font,
     if (!m_engine)
         return 0;
     int32_t box[4] = {0, 0, -1, -1};
-    const int32_t result = m_engine->MeasureText(flag, extra ? *extra : 0, WideView(text), font, box);
+    const int32_t result = m_engine->MeasureText(flag, Or(extra), WideView(text), font, box);
     if (out)
         std::copy(box, box + 4, out);
     return result;

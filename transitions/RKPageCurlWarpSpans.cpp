@@ -188,6 +188,30 @@ int32_t Copy(int32_t pictureX, int32_t pictureY, int32_t targetX, int32_t target
 }
 
 #ifdef RK_PAGE_CURL_WIDE
+// The wide loops' shared step: the picture coordinates of eight map entries
+// from p on, and which of them lie inside the picture (unsigned x < width
+// and y < height, through the biased signed compare).
+struct WideClamp {
+    __m256i lanes, sign, widthBiased, heightBiased, yStart;
+
+    __attribute__((target("avx2"), always_inline)) WideClamp(int32_t yBase, uint32_t width, uint32_t height)
+        : lanes(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)), sign(_mm256_set1_epi32(INT32_MIN)),
+          widthBiased(_mm256_set1_epi32(int32_t(width ^ 0x80000000u))),
+          heightBiased(_mm256_set1_epi32(int32_t(height ^ 0x80000000u))), yStart(_mm256_set1_epi32(yBase))
+    {
+    }
+
+    __attribute__((target("avx2"), always_inline)) __m256i Inside(const int32_t* xs, const int32_t* ys, int32_t p,
+                                                                  int32_t xBase, __m256i& x, __m256i& y) const
+    {
+        x = _mm256_add_epi32(_mm256_add_epi32(_mm256_set1_epi32(int32_t(uint32_t(xBase) + uint32_t(p))), lanes),
+                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xs + p)));
+        y = _mm256_add_epi32(yStart, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys + p)));
+        return _mm256_and_si256(_mm256_cmpgt_epi32(widthBiased, _mm256_xor_si256(x, sign)),
+                                _mm256_cmpgt_epi32(heightBiased, _mm256_xor_si256(y, sign)));
+    }
+};
+
 // Opaque 32-bit curl pixels eight at a time, as the pixel loop does them:
 // the same clamp, a masked gather of the picture, the same shade in 32-bit
 // products, and a masked store that leaves clamped pixels alone. Handles
@@ -198,23 +222,14 @@ __attribute__((target("avx2"))) int32_t CurlWide32(const int32_t* xs, const int3
                                                    int32_t xBase, int32_t yBase, uint32_t width, uint32_t height,
                                                    const uint8_t* corner, int32_t rowPixels, uint8_t* target)
 {
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i sign = _mm256_set1_epi32(INT32_MIN);
-    const __m256i widthBiased = _mm256_set1_epi32(int32_t(width ^ 0x80000000u));
-    const __m256i heightBiased = _mm256_set1_epi32(int32_t(height ^ 0x80000000u));
+    const WideClamp clamp(yBase, width, height);
     const __m256i rows = _mm256_set1_epi32(rowPixels);
-    const __m256i yStart = _mm256_set1_epi32(yBase);
     const __m256i rbMask = _mm256_set1_epi32(0xFF00FF), gMask = _mm256_set1_epi32(0x00FF00);
     const __m256i lowMask = _mm256_set1_epi32(0xFFFFFF), full = _mm256_set1_epi32(256);
     int32_t skipped = 0;
     for (; p + 8 <= end; p += 8, target += 32) {
-        const __m256i x = _mm256_add_epi32(
-            _mm256_add_epi32(_mm256_set1_epi32(int32_t(uint32_t(xBase) + uint32_t(p))), lanes),
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xs + p)));
-        const __m256i y = _mm256_add_epi32(yStart, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys + p)));
-        // Unsigned x < width and y < height, through the biased signed compare.
-        const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi32(widthBiased, _mm256_xor_si256(x, sign)),
-                                                _mm256_cmpgt_epi32(heightBiased, _mm256_xor_si256(y, sign)));
+        __m256i x, y;
+        const __m256i inside = clamp.Inside(xs, ys, p, xBase, x, y);
         const int bits = _mm256_movemask_ps(_mm256_castsi256_ps(inside));
         skipped += 8 - __builtin_popcount(unsigned(bits));
         if (bits == 0)
@@ -251,24 +266,16 @@ __attribute__((target("avx2"))) int32_t CurlWide16(const int32_t* xs, const int3
                                                    const uint8_t* bits, int32_t firstByte, int32_t pitch,
                                                    uint8_t* target)
 {
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i sign = _mm256_set1_epi32(INT32_MIN);
-    const __m256i widthBiased = _mm256_set1_epi32(int32_t(width ^ 0x80000000u));
-    const __m256i heightBiased = _mm256_set1_epi32(int32_t(height ^ 0x80000000u));
+    const WideClamp clamp(yBase, width, height);
     const __m256i rows = _mm256_set1_epi32(pitch);
-    const __m256i yStart = _mm256_set1_epi32(yBase);
     const __m256i first = _mm256_set1_epi32(firstByte);
     const __m256i wordMask = _mm256_set1_epi32(~3), halfBit = _mm256_set1_epi32(2), low = _mm256_set1_epi32(0xFFFF);
     const __m256i lowMask = _mm256_set1_epi32(0xFFFFFF), full = _mm256_set1_epi32(256);
     constexpr uint32_t kMasks[3] = {Format<Depth>::kMasks[0], Format<Depth>::kMasks[1], Format<Depth>::kMasks[2]};
     int32_t skipped = 0;
     for (; p + 8 <= end; p += 8, target += 16) {
-        const __m256i x = _mm256_add_epi32(
-            _mm256_add_epi32(_mm256_set1_epi32(int32_t(uint32_t(xBase) + uint32_t(p))), lanes),
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xs + p)));
-        const __m256i y = _mm256_add_epi32(yStart, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys + p)));
-        const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi32(widthBiased, _mm256_xor_si256(x, sign)),
-                                                _mm256_cmpgt_epi32(heightBiased, _mm256_xor_si256(y, sign)));
+        __m256i x, y;
+        const __m256i inside = clamp.Inside(xs, ys, p, xBase, x, y);
         const int laneBits = _mm256_movemask_ps(_mm256_castsi256_ps(inside));
         skipped += 8 - __builtin_popcount(unsigned(laneBits));
         if (laneBits == 0)

@@ -308,16 +308,39 @@ void PLXObjectGraphicsSession::BuildSets()
     }
 }
 
+namespace PLXObjectGraphicsSessionLocal {
+
+// A drawable made in the appearance context, or empty when it is not made.
+template <typename T>
+RKInterfacePtr<T> Made(PLXObjectAppearanceContext* c, RKREFCLSID classId, RKREFIID iid, int32_t id, bool outer)
+{
+    RKInterfacePtr<T> object;
+    if (!c->CreateGfxObject(classId, iid, object.GetVoidAddressOf(), id, outer))
+        return {};
+    return object;
+}
+
+} // namespace PLXObjectGraphicsSessionLocal
+
+PLXObjectAppearanceContext* PLXObjectGraphicsSession::ContextOf(const Set& set) const
+{
+    return m_objectContext ? m_objectContext->GetAppearanceContext(set.number) : nullptr;
+}
+
+PLXObjectAppearanceContext* PLXObjectGraphicsSession::ContextFor(const void* element, const Set& set) const
+{
+    return element ? ContextOf(set) : nullptr;
+}
+
 void PLXObjectGraphicsSession::ApplyBackground(const Set& set)
 {
-    if (!set.background)
-        return;
-    PLXObjectAppearanceContext* c = m_objectContext->GetAppearanceContext(set.number);
+    using namespace PLXObjectGraphicsSessionLocal;
+    PLXObjectAppearanceContext* c = ContextFor(set.background, set);
     if (!c)
         return;
-    RKInterfacePtr<IRKGfxBackground> background;
-    if (!c->CreateGfxObject(CLSID_RKGfxBackground, IID_IRKGfxBackground, background.GetVoidAddressOf(),
-                            PLXGfxIdBackground, false))
+    auto background =
+        Made<IRKGfxBackground>(c, CLSID_RKGfxBackground, IID_IRKGfxBackground, PLXGfxIdBackground, false);
+    if (!background)
         return;
     RKInterfacePtr<IRKGfxFill> fill = set.background->GetFill();
     if (fill) {
@@ -416,6 +439,13 @@ void PLXObjectGraphicsSession::PageZoom(float& x, float& y)
         x = zx, y = zy;
 }
 
+RKPoint PLXObjectGraphicsSession::ZoomedPixels(float x, float y, float factor)
+{
+    float zx = 1.0f, zy = 1.0f;
+    PageZoom(zx, zy);
+    return RKPoint(RKRoundToPixels(x * zx * factor), RKRoundToPixels(y * zy * factor));
+}
+
 void PLXObjectGraphicsSession::RegisterZoom()
 {
     if (m_zoomRegistered || !m_page)
@@ -428,12 +458,12 @@ void PLXObjectGraphicsSession::ApplyBorder(const Set& set, float factor)
 {
     using namespace PLXObjectGraphicsSessionLocal;
     PLXBorderAppearance* e = set.border;
-    PLXObjectAppearanceContext* c = e && m_objectContext ? m_objectContext->GetAppearanceContext(set.number) : nullptr;
+    PLXObjectAppearanceContext* c = ContextFor(e, set);
     if (!c)
         return;
     RaiseQuality();
-    RKInterfacePtr<IRKGfxBorder> border;
-    if (!c->CreateGfxObject(CLSID_RKGfxBorder, IID_IRKGfxBorder, border.GetVoidAddressOf(), PLXGfxIdBorder, false))
+    auto border = Made<IRKGfxBorder>(c, CLSID_RKGfxBorder, IID_IRKGfxBorder, PLXGfxIdBorder, false);
+    if (!border)
         return;
     const float width = std::max(ScaledSize(float(e->width), factor), 1.0f);
     border->SetBorder(e->style, e->flag, width, ScaledSize(float(e->secondSize), factor), e->colour, e->secondColour,
@@ -453,7 +483,7 @@ void PLXObjectGraphicsSession::ApplyAlpha(const Set& set)
 {
     using namespace PLXObjectGraphicsSessionLocal;
     PLXAlphaElement* e = set.alpha;
-    PLXObjectAppearanceContext* c = e && m_objectContext ? m_objectContext->GetAppearanceContext(set.number) : nullptr;
+    PLXObjectAppearanceContext* c = ContextFor(e, set);
     RKApp* app = RKApp::GetCurrent();
     if (!c || !app)
         return;
@@ -467,9 +497,9 @@ void PLXObjectGraphicsSession::ApplyAlpha(const Set& set)
         if (!video)
             return;
     }
-    RKInterfacePtr<IRKGfxAlphaElement> element;
-    if (!c->CreateGfxObject(CLSID_RKGfxAlphaElement, IID_IRKGfxAlphaElement, element.GetVoidAddressOf(),
-                            PLXGfxIdAlpha, false))
+    auto element =
+        Made<IRKGfxAlphaElement>(c, CLSID_RKGfxAlphaElement, IID_IRKGfxAlphaElement, PLXGfxIdAlpha, false);
+    if (!element)
         return;
     RKInterfacePtr<IRKGfxFillAlphaEffect> effect;
     if (app->CreateInstance(CLSID_RKGfxFillAlphaEffect, IID_IRKGfxFillAlphaEffect, effect) && effect) {
@@ -491,12 +521,11 @@ void PLXObjectGraphicsSession::ApplyTexture(const Set& set)
 {
     using namespace PLXObjectGraphicsSessionLocal;
     PLXTextureElement* e = set.texture;
-    PLXObjectAppearanceContext* c = e && m_objectContext ? m_objectContext->GetAppearanceContext(set.number) : nullptr;
+    PLXObjectAppearanceContext* c = ContextFor(e, set);
     if (!c)
         return;
-    RKInterfacePtr<IRKGfxTexture> texture;
-    if (!c->CreateGfxObject(CLSID_RKGfxTexture, IID_IRKGfxTexture, texture.GetVoidAddressOf(), PLXGfxIdTexture,
-                            false))
+    auto texture = Made<IRKGfxTexture>(c, CLSID_RKGfxTexture, IID_IRKGfxTexture, PLXGfxIdTexture, false);
+    if (!texture)
         return;
     const float strength = e->GetSignedDepth();
     texture->SetStrength(strength);
@@ -516,21 +545,19 @@ void PLXObjectGraphicsSession::ApplyShadow(const Set& set, float factor)
 {
     using namespace PLXObjectGraphicsSessionLocal;
     PLXShadowElement* e = set.shadow;
-    PLXObjectAppearanceContext* c = e && m_objectContext ? m_objectContext->GetAppearanceContext(set.number) : nullptr;
+    PLXObjectAppearanceContext* c = ContextFor(e, set);
     if (!c)
         return;
     RegisterZoom();
-    RKInterfacePtr<IRKGfxShadow> shadow;
-    if (!c->CreateGfxObject(CLSID_RKGfxShadow, IID_IRKGfxShadow, shadow.GetVoidAddressOf(), PLXGfxIdShadow, true))
+    auto shadow = Made<IRKGfxShadow>(c, CLSID_RKGfxShadow, IID_IRKGfxShadow, PLXGfxIdShadow, true);
+    if (!shadow)
         return;
     shadow->SetOpacity(e->GetAlpha());
     if (e->kind == PLXShadowElement::kSoft)
         shadow->SetSoftness(e->softness);
     shadow->SetColour(e->colour);
-    float zx = 1.0f, zy = 1.0f;
-    PageZoom(zx, zy);
-    const int32_t x = RKRoundToPixels(float(e->distance) * zx * factor),
-                  y = RKRoundToPixels(float(e->distance) * zy * factor);
+    const RKPoint d = ZoomedPixels(float(e->distance), float(e->distance), factor);
+    const int32_t x = d.x, y = d.y;
     switch (e->direction) {
     case 0: shadow->SetOffset(RKPoint(-x, -y)); break;
     case 1: shadow->SetOffset(RKPoint(x, -y)); break;
@@ -545,19 +572,17 @@ void PLXObjectGraphicsSession::ApplyFlare(const Set& set, float factor)
 {
     using namespace PLXObjectGraphicsSessionLocal;
     PLXFlareElement* e = set.flare;
-    PLXObjectAppearanceContext* c = e && m_objectContext ? m_objectContext->GetAppearanceContext(set.number) : nullptr;
+    PLXObjectAppearanceContext* c = ContextFor(e, set);
     if (!c)
         return;
     RegisterZoom();
-    RKInterfacePtr<IRKGfxFlare> flare;
-    if (!c->CreateGfxObject(CLSID_RKGfxFlare, IID_IRKGfxFlare, flare.GetVoidAddressOf(), PLXGfxIdFlare, true))
+    auto flare = Made<IRKGfxFlare>(c, CLSID_RKGfxFlare, IID_IRKGfxFlare, PLXGfxIdFlare, true);
+    if (!flare)
         return;
     flare->SetOpacity(e->GetAlpha());
     flare->SetColour(e->colour);
     flare->SetSoftness(e->softness);
-    float zx = 1.0f, zy = 1.0f;
-    PageZoom(zx, zy);
-    flare->SetSpread(RKPoint(RKRoundToPixels(float(e->size) * zx * factor), RKRoundToPixels(float(e->size) * zy * factor)));
+    flare->SetSpread(ZoomedPixels(float(e->size), float(e->size), factor));
     Layer(flare.Get(), kFlareLayer);
     RaiseQuality();
 }
@@ -566,7 +591,7 @@ void PLXObjectGraphicsSession::ApplyBlur(const Set& set, float factor)
 {
     using namespace PLXObjectGraphicsSessionLocal;
     PLXBlurElement* e = set.blur;
-    PLXObjectAppearanceContext* c = e && m_objectContext ? m_objectContext->GetAppearanceContext(set.number) : nullptr;
+    PLXObjectAppearanceContext* c = ContextFor(e, set);
     if (!c)
         return;
     RegisterZoom();
@@ -575,13 +600,12 @@ void PLXObjectGraphicsSession::ApplyBlur(const Set& set, float factor)
         c->RemoveGfxObject(PLXGfxIdBlur, false, true);
         return;
     }
-    RKInterfacePtr<IRKGfxBlur> blur;
-    if (!c->CreateGfxObject(CLSID_RKGfxBlur, IID_IRKGfxBlur, blur.GetVoidAddressOf(), PLXGfxIdBlur, true))
+    auto blur = Made<IRKGfxBlur>(c, CLSID_RKGfxBlur, IID_IRKGfxBlur, PLXGfxIdBlur, true);
+    if (!blur)
         return;
-    float zx = 1.0f, zy = 1.0f;
-    PageZoom(zx, zy);
-    blur->SetHorizontalSize(RKRoundToPixels(float(e->horizontal) * zx * factor));
-    blur->SetVerticalSize(RKRoundToPixels(float(e->vertical) * zy * factor));
+    const RKPoint size = ZoomedPixels(float(e->horizontal), float(e->vertical), factor);
+    blur->SetHorizontalSize(size.x);
+    blur->SetVerticalSize(size.y);
     blur->SetPasses(e->passes);
     Layer(blur.Get(), kBlurLayer);
     RaiseQuality();
@@ -591,12 +615,11 @@ void PLXObjectGraphicsSession::ApplyImage(Set& set)
 {
     using namespace PLXObjectGraphicsSessionLocal;
     PLXImageAppearance* e = set.image;
-    PLXObjectAppearanceContext* c = e && m_objectContext ? m_objectContext->GetAppearanceContext(set.number) : nullptr;
+    PLXObjectAppearanceContext* c = ContextFor(e, set);
     if (!c)
         return;
-    RKInterfacePtr<IRKGfxImageObject> image;
-    if (!c->CreateGfxObject(CLSID_RKGfxImageObject, IID_IRKGfxImageObject, image.GetVoidAddressOf(), PLXGfxIdImage,
-                            false))
+    auto image = Made<IRKGfxImageObject>(c, CLSID_RKGfxImageObject, IID_IRKGfxImageObject, PLXGfxIdImage, false);
+    if (!image)
         return;
     PLXResourceIdentifier resolved;
     set.identifier.Resolve(resolved);
@@ -614,7 +637,7 @@ void PLXObjectGraphicsSession::ApplyImage(Set& set)
 void PLXObjectGraphicsSession::ApplyButton(const Set& set)
 {
     using namespace PLXObjectGraphicsSessionLocal;
-    PLXObjectAppearanceContext* c = m_objectContext ? m_objectContext->GetAppearanceContext(set.number) : nullptr;
+    PLXObjectAppearanceContext* c = ContextOf(set);
     if (!c)
         return;
     // Looks 2 to 7 without a face of their own take the first along their
@@ -638,17 +661,16 @@ void PLXObjectGraphicsSession::ApplyButton(const Set& set)
     const int32_t state = ButtonStateOf(set.number);
     auto border = [&](int32_t id, int32_t style, float width, float second, uint32_t colour, uint32_t colour2,
                       int32_t layer) {
-        RKInterfacePtr<IRKGfxBorder> b;
-        if (!c->CreateGfxObject(CLSID_RKGfxBorder, IID_IRKGfxBorder, b.GetVoidAddressOf(), id, false))
+        auto b = Made<IRKGfxBorder>(c, CLSID_RKGfxBorder, IID_IRKGfxBorder, id, false);
+        if (!b)
             return;
         b->SetBorder(style, 0, width, second, colour, colour2, e->edgeAlpha, 0, 15);
         Layer(b.Get(), layer);
     };
     RaiseQuality();
     if (e->kind == 0) {
-        RKInterfacePtr<IRKGfxBackground> face;
-        if (c->CreateGfxObject(CLSID_RKGfxBackground, IID_IRKGfxBackground, face.GetVoidAddressOf(),
-                               PLXGfxIdFaceBackground, false)) {
+        if (auto face = Made<IRKGfxBackground>(c, CLSID_RKGfxBackground, IID_IRKGfxBackground,
+                                               PLXGfxIdFaceBackground, false)) {
             if (RKInterfacePtr<IRKGfxFill> fill = SolidFill(e->faceColour))
                 face->SetFill(fill.Get());
             Layer(face.Get(), kFaceLayer);
@@ -667,10 +689,9 @@ void PLXObjectGraphicsSession::ApplyButton(const Set& set)
     uint32_t colour = e->faceColour;
     if (state == 1)
         colour = two ? ScaleChannels(colour, 0.825f, 0.825f, 0.825f) : ScaleChannels(colour, 0.92f, 0.92f, 0.92f);
-    RKInterfacePtr<IRKGfxBackground> face;
     RKInterfacePtr<IRKGfxFillGraduated> gradient;
-    if (c->CreateGfxObject(CLSID_RKGfxBackground, IID_IRKGfxBackground, face.GetVoidAddressOf(), PLXGfxIdFaceBackground,
-                           false) &&
+    auto face = Made<IRKGfxBackground>(c, CLSID_RKGfxBackground, IID_IRKGfxBackground, PLXGfxIdFaceBackground, false);
+    if (face &&
         app->CreateInstance(CLSID_RKGfxFillGraduated, IID_IRKGfxFillGraduated, gradient) && gradient) {
         const uint32_t dark = ScaleChannels(colour, 0.8f, 0.8f, 0.8f);
         std::vector<uint32_t> colours;
@@ -726,11 +747,10 @@ void PLXObjectGraphicsSession::UpdateDisplayBlur()
         m_displayBlur->Show(false);
         m_displayBlurShown = true;
     }
-    float zx = 1.0f, zy = 1.0f;
-    PageZoom(zx, zy);
     if (auto blur = RKQueryInterface<IRKGfxBlur>(m_displayBlur.Get(), IID_IRKGfxBlur)) {
-        blur->SetHorizontalSize(RKRoundToPixels(float(d.GetBlurX()) * zx));
-        blur->SetVerticalSize(RKRoundToPixels(float(d.GetBlurY()) * zy));
+        const RKPoint size = ZoomedPixels(float(d.GetBlurX()), float(d.GetBlurY()), 1.0f);
+        blur->SetHorizontalSize(size.x);
+        blur->SetVerticalSize(size.y);
         blur->SetPasses(d.GetBlurMode());
     }
     m_displayBlur->SetDepth(kDisplayBlurLayer);

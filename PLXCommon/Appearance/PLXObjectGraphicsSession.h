@@ -28,6 +28,7 @@ class PLXBorderAppearance;
 class PLXButtonAppearanceElement;
 class PLXFlareElement;
 class PLXImageAppearance;
+class PLXObjectAppearanceContext;
 class PLXShadowElement;
 class PLXTextureElement;
 class PLXTransparencyElement;
@@ -152,6 +153,12 @@ private:
     void ApplyButton(const Set& set);
     // The page zoom when the page reports zooming, else 1 and 1.
     void PageZoom(float& x, float& y);
+    // Sizes in page units as whole pixels at the page zoom, times the factor.
+    RKPoint ZoomedPixels(float x, float y, float factor);
+    // The set's appearance context; none without the object's context, or
+    // (ContextFor) without the element.
+    PLXObjectAppearanceContext* ContextOf(const Set& set) const;
+    PLXObjectAppearanceContext* ContextFor(const void* element, const Set& set) const;
     void RegisterZoom();
     void UpdateDisplayBlur();
     void DropDisplayBlur();

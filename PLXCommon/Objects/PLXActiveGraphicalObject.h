@@ -163,6 +163,9 @@ public:
     virtual void ApplyAppearanceModifiers();
     void SetInputStateFlags(uint32_t bits);
     void ClearInputStateFlags(uint32_t bits);
+    // Input reaches an enabled object only: its state bits set or cleared
+    // first; false while disabled.
+    bool TakeInput(uint32_t bits, bool set);
     // Selects the appearance in the session and hands the transform
     // elements that changed to the display data.
     virtual void UpdateAppearanceTransform();

@@ -93,6 +93,16 @@ RKScriptStatus& Return(RKScriptStatus& status, RKScriptExecutionContext* context
     return status;
 }
 
+// A request of the kind over the duration; the rest as each setter fills it.
+R Request(R::Kind kind, int32_t ms, bool absolute)
+{
+    R r;
+    r.kind = kind;
+    r.durationMs = ms;
+    r.absolute = absolute;
+    return r;
+}
+
 // Creates and starts the animation; the calling thread waits for it when asked.
 void Animate(A* o, const R& request, uint32_t kinds, bool wait, RKScriptExecutionContext* context,
              const float* rotationTarget = nullptr, bool direction = true)
@@ -200,12 +210,9 @@ bool AnimateMotion(A* o, RKScriptValue* args, int32_t count, RKScriptExecutionCo
     const int32_t ms = Duration(args, count, values);
     if (ms == 0)
         return false;
-    R r;
-    r.kind = Which == 0 ? R::kMotion : Which == 1 ? R::kMotionX : R::kMotionY;
+    R r = Request(Which == 0 ? R::kMotion : Which == 1 ? R::kMotionX : R::kMotionY, ms, absolute);
     r.point = RKPoint(x, y);
     r.value = Which == 2 ? y : x;
-    r.durationMs = ms;
-    r.absolute = absolute;
     Animate(o, r, Which == 0 ? 3 : Which == 1 ? 1 : 2, Wait(args, count, values + 1, false), context);
     return true;
 }
@@ -260,11 +267,8 @@ void SetTransparency(A* o, RKScriptValue* args, int32_t count, RKScriptExecution
     t = t < 0 ? 0 : t > 255 ? 255 : t;
     const int32_t ms = Duration(args, count, 1);
     if (ms != 0) {
-        R r;
-        r.kind = R::kTransparency;
+        R r = Request(R::kTransparency, ms, true);
         r.value = 255 - t;
-        r.durationMs = ms;
-        r.absolute = true;
         Animate(o, r, 2048, Wait(args, count, 2, true), context);
         return;
     }
@@ -304,20 +308,7 @@ void Fade(A* o, RKScriptValue* args, int32_t count, RKScriptExecutionContext* co
     o->SetDisplayData(record);
 }
 
-// Degrees to radians brought into 0..2 pi; a thousand steps give up at 0.
-float Radians(double degrees)
-{
-    if (std::isnan(degrees))
-        degrees = 0;
-    float r = float(degrees * 3.141592653589793 / 180);
-    int32_t steps = 0;
-    while (double(r) > 6.283185307179586 && steps <= 1000)
-        r -= 6.2831855f, ++steps;
-    while (r < 0 && steps <= 1000)
-        r += 6.2831855f, ++steps;
-    return steps > 1000 ? 0.0f : r;
-}
-
+// An angle in radians brought into 0..2 pi; a thousand steps give up at 0.
 float Normalised(float r)
 {
     int32_t steps = 0;
@@ -328,6 +319,12 @@ float Normalised(float r)
     while (r < 0 && steps <= 1000)
         r += 6.2831855f, ++steps;
     return steps > 1000 ? 0.0f : r;
+}
+
+// Degrees to radians, brought into 0..2 pi (NaN as 0).
+float Radians(double degrees)
+{
+    return Normalised(std::isnan(degrees) ? 0.0f : float(degrees * 3.141592653589793 / 180));
 }
 
 // Axis: 0 the plane, 1 about x (roll), 2 about y (spin).
@@ -347,19 +344,21 @@ void StoreAngle(A* o, int axis, float r)
     o->SetDisplayData(record);
 }
 
+// An angle argument in degrees, NaN as 0.
+double DegreesOf(const RKScriptValue& value)
+{
+    const double degrees = value.ToNumber();
+    return std::isnan(degrees) ? 0.0 : degrees;
+}
+
 template <int Axis>
 void SetRotation(A* o, RKScriptValue* args, int32_t count, RKScriptExecutionContext* context)
 {
-    double degrees = args[0].ToNumber();
-    if (std::isnan(degrees))
-        degrees = 0;
+    const double degrees = DegreesOf(args[0]);
     const int32_t ms = Duration(args, count, 2);
     if (ms != 0) {
-        R r;
-        r.kind = kRotationStruct[Axis];
+        R r = Request(kRotationStruct[Axis], ms, true);
         r.angle = 0;
-        r.durationMs = ms;
-        r.absolute = true;
         // A missing direction turns the forward way.
         const bool direction = count > 1 ? args[1].ToBoolean() : true;
         const float target = float(degrees);
@@ -372,16 +371,11 @@ void SetRotation(A* o, RKScriptValue* args, int32_t count, RKScriptExecutionCont
 template <int Axis>
 void Rotate(A* o, RKScriptValue* args, int32_t count, RKScriptExecutionContext* context)
 {
-    double degrees = args[0].ToNumber();
-    if (std::isnan(degrees))
-        degrees = 0;
+    const double degrees = DegreesOf(args[0]);
     const int32_t ms = Duration(args, count, 1);
     if (ms != 0) {
-        R r;
-        r.kind = kRotationStruct[Axis];
+        R r = Request(kRotationStruct[Axis], ms, false);
         r.angle = float(degrees);
-        r.durationMs = ms;
-        r.absolute = false;
         Animate(o, r, kRotationKind[Axis], Wait(args, count, 2, false), context);
         return;
     }
@@ -406,12 +400,9 @@ void Skew(A* o, RKScriptValue* args, int32_t count, RKScriptExecutionContext* co
     const int32_t v = Which == 0 ? Tenths(args[1].ToNumber()) : Which == 2 ? Tenths(args[0].ToNumber()) : 0;
     const int32_t ms = Duration(args, count, values);
     if (ms != 0) {
-        R r;
-        r.kind = Which == 0 ? R::kShear : Which == 1 ? R::kShearX : R::kShearY;
+        R r = Request(Which == 0 ? R::kShear : Which == 1 ? R::kShearX : R::kShearY, ms, !Relative);
         r.point = RKPoint(h, v);
         r.value = Which == 2 ? v : h;
-        r.durationMs = ms;
-        r.absolute = !Relative;
         Animate(o, r, Which == 0 ? 384 : Which == 1 ? 128 : 256, Wait(args, count, values + 1, false), context);
         return;
     }
@@ -437,12 +428,9 @@ void Scale(A* o, RKScriptValue* args, int32_t count, RKScriptExecutionContext* c
     const double v = Which == 0 ? args[1].ToNumber() : Which == 2 ? args[0].ToNumber() : 0;
     const int32_t ms = Duration(args, count, values);
     if (ms != 0) {
-        R r;
-        r.kind = Which == 0 ? R::kScale : Which == 1 ? R::kScaleX : R::kScaleY;
+        R r = Request(Which == 0 ? R::kScale : Which == 1 ? R::kScaleX : R::kScaleY, ms, !Relative);
         r.point = RKPoint(Truncate(h * 10000), Truncate(v * 10000));
         r.value = Which == 2 ? r.point.y : r.point.x;
-        r.durationMs = ms;
-        r.absolute = !Relative;
         Animate(o, r, Which == 0 ? 96 : Which == 1 ? 32 : 64, Wait(args, count, values + 1, false), context);
         return;
     }

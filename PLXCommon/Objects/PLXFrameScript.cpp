@@ -7,6 +7,7 @@
 #include "PLXCommon/Appearance/IPLXObjectGraphicsSession.h"
 #include "PLXCommon/Appearance/PLXObjectContext.h"
 #include "PLXCommon/Objects/PLXFrame.h"
+#include "PLXCommon/Objects/PLXMakeInstance.h"
 #include "PLXCommon/Objects/PLXSubVectorPolygon.h"
 #include "PLXCommon/Publication/PLXCBTManager.h"
 #include "PLXCommon/Publication/PLXPage.h"
@@ -34,15 +35,6 @@ namespace PLXFrameScriptCalls {
 using PLXScriptMethodReply::Answer;
 using PLXScriptMethodReply::Nothing;
 
-template <class T>
-RKInterfacePtr<T> Make(RKREFCLSID classId, RKREFIID iid)
-{
-    RKInterfacePtr<T> out;
-    if (RKApp* app = RKApp::GetCurrent())
-        app->CreateInstance(classId, iid, out);
-    return out;
-}
-
 PLXFrame* FrameOf(const RKScriptValue& thisValue)
 {
     return thisValue.IsObject() ? dynamic_cast<PLXFrame*>(thisValue.GetObject()) : nullptr;
@@ -51,7 +43,7 @@ PLXFrame* FrameOf(const RKScriptValue& thisValue)
 // A colour fill of the colour; an alpha of -1 keeps the fill's default.
 RKInterfacePtr<IRKGfxFill> ColourFill(int32_t colour, int32_t alpha)
 {
-    RKInterfacePtr<IRKGfxFillColour> fill = Make<IRKGfxFillColour>(CLSID_RKGfxFillColour, IID_IRKGfxFillColour);
+    auto fill = PLXMakeInstance<IRKGfxFillColour>(CLSID_RKGfxFillColour, IID_IRKGfxFillColour);
     RKInterfacePtr<IRKGfxFill> asFill;
     if (fill) {
         fill.QueryInto(IID_IRKGfxFill, asFill);
@@ -64,7 +56,7 @@ RKInterfacePtr<IRKGfxFill> ColourFill(int32_t colour, int32_t alpha)
 
 RKInterfacePtr<IRKVectorPenStyle> NewStyle(uint32_t kind)
 {
-    RKInterfacePtr<IRKVectorPenStyle> style = Make<IRKVectorPenStyle>(CLSID_RKVectorPenStyle, IID_IRKVectorPenStyle);
+    auto style = PLXMakeInstance<IRKVectorPenStyle>(CLSID_RKVectorPenStyle, IID_IRKVectorPenStyle);
     if (style)
         style->SetKind(kind);
     return style;
@@ -72,7 +64,7 @@ RKInterfacePtr<IRKVectorPenStyle> NewStyle(uint32_t kind)
 
 RKInterfacePtr<IRKVectorPenProperties> NewPen()
 {
-    return Make<IRKVectorPenProperties>(CLSID_RKVectorPenProperties2, IID_IRKVectorPenProperties);
+    return PLXMakeInstance<IRKVectorPenProperties>(CLSID_RKVectorPenProperties2, IID_IRKVectorPenProperties);
 }
 
 RKInterfacePtr<IRKVectorPenProperties2> Pen2Of(RKInterfacePtr<IRKVectorPenProperties>& pen)
@@ -135,7 +127,7 @@ RKInterfacePtr<IRKPolygon> PolygonOf(RKInterfacePtr<IRKGfxPolygon>& drawing)
 {
     RKInterfacePtr<IRKPolygon> polygon = drawing->GetPolygon();
     if (!polygon) {
-        polygon = Make<IRKPolygon>(CLSID_RKPolygon, IID_IRKPolygon);
+        polygon = PLXMakeInstance<IRKPolygon>(CLSID_RKPolygon, IID_IRKPolygon);
         drawing->SetPolygon(polygon.Get());
     }
     return polygon;
@@ -160,7 +152,7 @@ RKInterfacePtr<IRKContour> ContourZero(RKInterfacePtr<IRKPolygon>& polygon)
 
 RKInterfacePtr<IRKPolygonCreator> Creator()
 {
-    return Make<IRKPolygonCreator>(CLSID_RKPolygonCreator, IID_IRKPolygonCreator);
+    return PLXMakeInstance<IRKPolygonCreator>(CLSID_RKPolygonCreator, IID_IRKPolygonCreator);
 }
 
 // A built shape scaled to the rectangle, centre on centre, as new contours.
@@ -207,6 +199,27 @@ RKInterfacePtr<IRKGfxPolygon> DrawingFor(const RKScriptValue& thisValue, int32_t
     return PLXFrameScript::GetDrawing(*frame, create);
 }
 
+// The shape methods' frame: the drawing (made when missing) once the call has
+// `needs` arguments, the rectangle of the first four in drawing coordinates,
+// the drawing's polygon; `add` puts the shape in and answers whether the
+// drawing changed.
+template <typename Add>
+RKScriptStatus& DrawInRect(RKScriptStatus& status, RKScriptValue* args, int32_t count, const RKScriptValue& thisValue,
+                           int32_t needs, Add add)
+{
+    PLXFrame* frame = nullptr;
+    RKInterfacePtr<IRKGfxPolygon> drawing = DrawingFor(thisValue, args ? count : 0, needs, true, frame);
+    if (!drawing)
+        return Nothing(status);
+    const RKFloatRect r = RectOf(Mapping(*frame), args);
+    RKInterfacePtr<IRKPolygon> polygon = PolygonOf(drawing);
+    if (!polygon)
+        return Nothing(status);
+    if (add(drawing, polygon, r))
+        Changed(drawing);
+    return Nothing(status);
+}
+
 RKScriptStatus& ClearDraw(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue*, int32_t count,
                           const RKScriptValue& thisValue)
 {
@@ -250,24 +263,17 @@ RKScriptStatus& DrawLine(RKScriptStatus& status, RKScriptExecutionContext*, RKSc
 RKScriptStatus& DrawRectangle(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
                               const RKScriptValue& thisValue)
 {
-    PLXFrame* frame = nullptr;
-    RKInterfacePtr<IRKGfxPolygon> drawing = DrawingFor(thisValue, args ? count : 0, 4, true, frame);
-    if (!drawing)
-        return Nothing(status);
-    const RKFloatRect r = RectOf(Mapping(*frame), args);
-    RKInterfacePtr<IRKPolygon> polygon = PolygonOf(drawing);
-    if (!polygon)
-        return Nothing(status);
-    RKInterfacePtr<IRKContour> contour;
-    polygon->AddNewContour(contour, true);
-    if (contour) {
-        contour->AddPoint(r.left, r.top, RK_POINT_CLOSED_START);
-        contour->AddPoint(r.right, r.top, RK_POINT_LINE);
-        contour->AddPoint(r.right, r.bottom, RK_POINT_LINE);
-        contour->AddPoint(r.left, r.bottom, RK_POINT_LINE);
-    }
-    Changed(drawing);
-    return Nothing(status);
+    return DrawInRect(status, args, count, thisValue, 4, [](auto&, auto& polygon, const RKFloatRect& r) {
+        RKInterfacePtr<IRKContour> contour;
+        polygon->AddNewContour(contour, true);
+        if (contour) {
+            contour->AddPoint(r.left, r.top, RK_POINT_CLOSED_START);
+            contour->AddPoint(r.right, r.top, RK_POINT_LINE);
+            contour->AddPoint(r.right, r.bottom, RK_POINT_LINE);
+            contour->AddPoint(r.left, r.bottom, RK_POINT_LINE);
+        }
+        return true;
+    });
 }
 
 float PenWidth(RKInterfacePtr<IRKGfxPolygon>& drawing)
@@ -279,39 +285,25 @@ float PenWidth(RKInterfacePtr<IRKGfxPolygon>& drawing)
 RKScriptStatus& DrawEllipse(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
                             const RKScriptValue& thisValue)
 {
-    PLXFrame* frame = nullptr;
-    RKInterfacePtr<IRKGfxPolygon> drawing = DrawingFor(thisValue, args ? count : 0, 4, true, frame);
-    if (!drawing)
-        return Nothing(status);
-    const RKFloatRect r = RectOf(Mapping(*frame), args);
-    const uint32_t style = std::min(count >= 5 ? uint32_t(args[4].ToInteger()) : 0u, 3u);
-    RKInterfacePtr<IRKPolygon> polygon = PolygonOf(drawing);
-    if (!polygon)
-        return Nothing(status);
-    const float width = PenWidth(drawing);
-    if (RKInterfacePtr<IRKPolygonCreator> creator = Creator())
-        creator->AddCurveShape(polygon, &r, int32_t(style), &width);
-    Changed(drawing);
-    return Nothing(status);
+    return DrawInRect(status, args, count, thisValue, 4, [&](auto& drawing, auto& polygon, const RKFloatRect& r) {
+        const uint32_t style = std::min(count >= 5 ? uint32_t(args[4].ToInteger()) : 0u, 3u);
+        const float width = PenWidth(drawing);
+        if (RKInterfacePtr<IRKPolygonCreator> creator = Creator())
+            creator->AddCurveShape(polygon, &r, int32_t(style), &width);
+        return true;
+    });
 }
 
 RKScriptStatus& DrawRoundRectangle(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args,
                                    int32_t count, const RKScriptValue& thisValue)
 {
-    PLXFrame* frame = nullptr;
-    RKInterfacePtr<IRKGfxPolygon> drawing = DrawingFor(thisValue, args ? count : 0, 5, true, frame);
-    if (!drawing)
-        return Nothing(status);
-    const RKFloatRect r = RectOf(Mapping(*frame), args);
-    const float radius = float(std::fabs(args[4].ToNumber()));
-    const RKFloatPoint radii(radius, radius);
-    RKInterfacePtr<IRKPolygon> polygon = PolygonOf(drawing);
-    if (!polygon)
-        return Nothing(status);
-    if (RKInterfacePtr<IRKPolygonCreator> creator = Creator())
-        creator->AddRoundedRectangle(polygon, &r, &radii, false);
-    Changed(drawing);
-    return Nothing(status);
+    return DrawInRect(status, args, count, thisValue, 5, [&](auto&, auto& polygon, const RKFloatRect& r) {
+        const float radius = float(std::fabs(args[4].ToNumber()));
+        const RKFloatPoint radii(radius, radius);
+        if (RKInterfacePtr<IRKPolygonCreator> creator = Creator())
+            creator->AddRoundedRectangle(polygon, &r, &radii, false);
+        return true;
+    });
 }
 
 // Stars and regular polygons: built apart, then fitted to the rectangle.
@@ -319,29 +311,22 @@ template <bool Star>
 RKScriptStatus& DrawBuilt(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
                           const RKScriptValue& thisValue)
 {
-    PLXFrame* frame = nullptr;
-    RKInterfacePtr<IRKGfxPolygon> drawing = DrawingFor(thisValue, args ? count : 0, 5, true, frame);
-    if (!drawing)
-        return Nothing(status);
-    const RKFloatRect r = RectOf(Mapping(*frame), args);
-    RKInterfacePtr<IRKPolygonCreator> creator = Creator();
-    RKInterfacePtr<IRKPolygon> built = Make<IRKPolygon>(CLSID_RKPolygon, IID_IRKPolygon);
-    if (!creator || !built)
-        return Nothing(status);
-    // Counts are taken unsigned, so a negative one is the largest.
-    const uint32_t n = uint32_t(args[4].ToInteger());
-    if (Star) {
-        const double ratio = std::fabs(count >= 6 ? args[5].ToNumber() : 0.5);
-        creator->AddStar(built, &r, int32_t(std::clamp(n, 2u, 100u)), RKSaturate(ratio * 100.0));
-    } else {
-        creator->AddRegularPolygon(built, &r, int32_t(std::clamp(n, 3u, 50u)));
-    }
-    RKInterfacePtr<IRKPolygon> polygon = PolygonOf(drawing);
-    if (!polygon)
-        return Nothing(status);
-    FitInto(polygon, built, r);
-    Changed(drawing);
-    return Nothing(status);
+    return DrawInRect(status, args, count, thisValue, 5, [&](auto&, auto& polygon, const RKFloatRect& r) {
+        RKInterfacePtr<IRKPolygonCreator> creator = Creator();
+        auto built = PLXMakeInstance<IRKPolygon>(CLSID_RKPolygon, IID_IRKPolygon);
+        if (!creator || !built)
+            return false;
+        // Counts are taken unsigned, so a negative one is the largest.
+        const uint32_t n = uint32_t(args[4].ToInteger());
+        if (Star) {
+            const double ratio = std::fabs(count >= 6 ? args[5].ToNumber() : 0.5);
+            creator->AddStar(built, &r, int32_t(std::clamp(n, 2u, 100u)), RKSaturate(ratio * 100.0));
+        } else {
+            creator->AddRegularPolygon(built, &r, int32_t(std::clamp(n, 3u, 50u)));
+        }
+        FitInto(polygon, built, r);
+        return true;
+    });
 }
 
 // Contour 0 of the frame's drawing (made first when asked), or none.
@@ -430,6 +415,25 @@ RKInterfacePtr<IRKGfxPolygon> ColourDrawing(const RKScriptValue& thisValue, cons
     return drawing;
 }
 
+RKInterfacePtr<IRKVectorBrushProperties> NewBrush()
+{
+    return PLXMakeInstance<IRKVectorBrushProperties>(CLSID_RKVectorBrushProperties, IID_IRKVectorBrushProperties);
+}
+
+// The drawing's pen or brush for a colour change: made when there is none,
+// given the colour's fill, or taken away by colour -1.
+template <class T>
+RKInterfacePtr<T> Recoloured(RKInterfacePtr<T> item, RKInterfacePtr<T> (*make)(), int32_t colour, int32_t alpha)
+{
+    if (!item)
+        item = make();
+    if (colour == -1)
+        item.Release();
+    else if (item)
+        item->SetFill(ColourFill(colour, alpha));
+    return item;
+}
+
 RKScriptStatus& SetLineColour(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
                               const RKScriptValue& thisValue)
 {
@@ -437,13 +441,8 @@ RKScriptStatus& SetLineColour(RKScriptStatus& status, RKScriptExecutionContext*,
     RKInterfacePtr<IRKGfxPolygon> drawing = ColourDrawing(thisValue, args, count, colour, alpha);
     if (!drawing)
         return Nothing(status);
-    RKInterfacePtr<IRKVectorPenProperties> pen = drawing->GetPen();
-    if (!pen)
-        pen = NewPen();
-    if (colour == -1) {
-        pen.Release();
-    } else if (pen) {
-        pen->SetFill(ColourFill(colour, alpha));
+    RKInterfacePtr<IRKVectorPenProperties> pen = Recoloured(drawing->GetPen(), NewPen, colour, alpha);
+    if (pen) {
         RKInterfacePtr<IRKVectorPenProperties2> pen2 = Pen2Of(pen);
         if (pen2 && !pen2->GetStyle()) {
             RKInterfacePtr<IRKVectorPenStyle> style = NewStyle(1);
@@ -462,13 +461,7 @@ RKScriptStatus& SetFillColour(RKScriptStatus& status, RKScriptExecutionContext*,
     RKInterfacePtr<IRKGfxPolygon> drawing = ColourDrawing(thisValue, args, count, colour, alpha);
     if (!drawing)
         return Nothing(status);
-    RKInterfacePtr<IRKVectorBrushProperties> brush = drawing->GetBrush();
-    if (!brush)
-        brush = Make<IRKVectorBrushProperties>(CLSID_RKVectorBrushProperties, IID_IRKVectorBrushProperties);
-    if (colour == -1)
-        brush.Release();
-    else if (brush)
-        brush->SetFill(ColourFill(colour, alpha));
+    RKInterfacePtr<IRKVectorBrushProperties> brush = Recoloured(drawing->GetBrush(), NewBrush, colour, alpha);
     drawing->SetBrush(brush.Get());
     Changed(drawing);
     return Nothing(status);
@@ -623,17 +616,17 @@ RKInterfacePtr<IRKGfxPolygon> PLXFrameScript::GetDrawing(PLXFrame& frame, bool c
     }
     if (!create)
         return drawing;
-    RKInterfacePtr<IRKGfxObject> object = Make<IRKGfxObject>(CLSID_RKGfxPolygon, IID_IRKGfxObject);
+    auto object = PLXMakeInstance<IRKGfxObject>(CLSID_RKGfxPolygon, IID_IRKGfxObject);
     if (!object || !object.QueryInto(IID_IRKGfxPolygon, drawing) || !drawing)
         return RKInterfacePtr<IRKGfxPolygon>();
     frame.Drawing() = object;
-    RKInterfacePtr<IRKPolygon> polygon = Make<IRKPolygon>(CLSID_RKPolygon, IID_IRKPolygon);
+    auto polygon = PLXMakeInstance<IRKPolygon>(CLSID_RKPolygon, IID_IRKPolygon);
     drawing->SetPolygon(polygon.Get());
     drawing->SetUserValue(kDrawingSetting);
     drawing->RefreshCache();
     ShowDrawing(frame);
     RKInterfacePtr<IRKVectorPenProperties> pen = NewPen();
-    RKInterfacePtr<IRKGfxFillColour> ink = Make<IRKGfxFillColour>(CLSID_RKGfxFillColour, IID_IRKGfxFillColour);
+    auto ink = PLXMakeInstance<IRKGfxFillColour>(CLSID_RKGfxFillColour, IID_IRKGfxFillColour);
     RKInterfacePtr<IRKGfxFill> inkFill;
     if (ink)
         ink.QueryInto(IID_IRKGfxFill, inkFill);

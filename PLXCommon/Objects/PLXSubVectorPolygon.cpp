@@ -9,6 +9,7 @@
 #include "PLXCommon/Files/PLXFieldReader.h"
 #include "PLXCommon/Files/PLXFolderScope.h"
 #include "PLXCommon/Files/PLXRecordBytes.h"
+#include "PLXCommon/Objects/PLXMakeInstance.h"
 #include "PLXCommon/Player/PLXContainerScriptMethods.h"
 #include "PLXCommon/Player/PLXPlayer.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
@@ -37,21 +38,12 @@ const Frame& EmptyFrame()
     return empty;
 }
 
-template <class T>
-RKInterfacePtr<T> Make(RKREFCLSID classId, RKREFIID iid)
-{
-    RKInterfacePtr<T> out;
-    if (RKApp* app = RKApp::GetCurrent())
-        app->CreateInstance(classId, iid, out);
-    return out;
-}
-
-RKInterfacePtr<IRKPolygon> NewPolygon() { return Make<IRKPolygon>(CLSID_RKPolygon, IID_IRKPolygon); }
+RKInterfacePtr<IRKPolygon> NewPolygon() { return PLXMakeInstance<IRKPolygon>(CLSID_RKPolygon, IID_IRKPolygon); }
 
 // A colour fill of the colour, with the translucency when it is given.
 RKInterfacePtr<IRKGfxFill> ColourFill(int32_t colour, uint16_t translucency, uint16_t unchanged)
 {
-    RKInterfacePtr<IRKGfxFillColour> fill = Make<IRKGfxFillColour>(CLSID_RKGfxFillColour, IID_IRKGfxFillColour);
+    auto fill = PLXMakeInstance<IRKGfxFillColour>(CLSID_RKGfxFillColour, IID_IRKGfxFillColour);
     RKInterfacePtr<IRKGfxFill> asFill;
     if (fill)
         fill.QueryInto(IID_IRKGfxFill, asFill);
@@ -61,6 +53,23 @@ RKInterfacePtr<IRKGfxFill> ColourFill(int32_t colour, uint16_t translucency, uin
             asFill->SetOpacity(uint8_t(translucency & 0xFF));
     }
     return asFill;
+}
+
+// The frame's pen or brush for a colour change: made when there is none,
+// given the colour's fill, or taken away by colour -1.
+template <class T>
+RKInterfacePtr<T> Recoloured(RKInterfacePtr<T> item, RKREFCLSID classId, RKREFIID iid, int32_t colour,
+                             uint16_t translucency, uint16_t unchanged)
+{
+    if (!item)
+        item = PLXMakeInstance<T>(classId, iid);
+    if (colour == -1) {
+        item.Release();
+    } else if (item) {
+        if (RKInterfacePtr<IRKGfxFill> fill = ColourFill(colour, translucency, unchanged))
+            item->SetFill(fill);
+    }
+    return item;
 }
 
 RKInterfacePtr<IRKPolylineImporter> SharedImporter()
@@ -116,28 +125,17 @@ PLXSubVectorPolygon* This(const RKScriptValue& thisValue)
     return thisValue.IsObject() ? dynamic_cast<PLXSubVectorPolygon*>(thisValue.GetObject()) : nullptr;
 }
 
-RKScriptStatus& SetFillColourMethod(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args,
-                                    int32_t count, const RKScriptValue& thisValue)
+// SetFillColour and SetLineColour: the colour arguments, then the setter.
+template <void (PLXSubVectorPolygon::*Set)(int32_t, uint16_t)>
+RKScriptStatus& SetColourMethod(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args, int32_t count,
+                                const RKScriptValue& thisValue)
 {
     status.Set(RKScriptStatusNormal);
     if (PLXSubVectorPolygon* o = This(thisValue)) {
         int32_t colour = 0;
         uint16_t translucency = PLXSubVectorPolygon::kUnchanged;
         PLXSubVectorPolygon::ParseColourArguments(args, count, colour, translucency);
-        o->SetFillColour(colour, translucency);
-    }
-    return status;
-}
-
-RKScriptStatus& SetLineColourMethod(RKScriptStatus& status, RKScriptExecutionContext*, RKScriptValue* args,
-                                    int32_t count, const RKScriptValue& thisValue)
-{
-    status.Set(RKScriptStatusNormal);
-    if (PLXSubVectorPolygon* o = This(thisValue)) {
-        int32_t colour = 0;
-        uint16_t translucency = PLXSubVectorPolygon::kUnchanged;
-        PLXSubVectorPolygon::ParseColourArguments(args, count, colour, translucency);
-        o->SetLineColour(colour, translucency);
+        (o->*Set)(colour, translucency);
     }
     return status;
 }
@@ -146,8 +144,8 @@ RKScriptStatus& SetLineColourMethod(RKScriptStatus& status, RKScriptExecutionCon
 using namespace PLXSubVectorPolygonDetail;
 
 const PLXScriptMethodEntry PLXSubVectorPolygon::MethodTable[] = {
-    {"SetFillColour", SetFillColourMethod, 0, 1230},
-    {"SetLineColour", SetLineColourMethod, 0, 1231},
+    {"SetFillColour", SetColourMethod<&PLXSubVectorPolygon::SetFillColour>, 0, 1230},
+    {"SetLineColour", SetColourMethod<&PLXSubVectorPolygon::SetLineColour>, 0, 1231},
     {nullptr, nullptr, 0, 0},
 };
 
@@ -569,37 +567,28 @@ void PLXSubVectorPolygon::UpdateTransform()
     }
 }
 
-void PLXSubVectorPolygon::PointsToParent(float* xs, float* ys, int32_t count)
+void PLXSubVectorPolygon::MovePoints(float* xs, float* ys, int32_t count, bool toParent)
 {
     if (!xs || !ys || count <= 0)
         return;
     if (!m_display.IsEmpty()) {
         UpdateTransform();
         RKGfxTransformChain chain;
-        m_toParent.GetChain(chain);
+        (toParent ? m_toParent : m_fromParent).GetChain(chain);
         chain.TransformPointArrays(xs, ys, count);
         return;
     }
     const RKFloatPoint o = GetOffset();
     for (int32_t i = 0; i < count; ++i)
-        xs[i] += o.x, ys[i] += o.y;
+        if (toParent)
+            xs[i] += o.x, ys[i] += o.y;
+        else
+            xs[i] -= o.x, ys[i] -= o.y;
 }
 
-void PLXSubVectorPolygon::PointsFromParent(float* xs, float* ys, int32_t count)
-{
-    if (!xs || !ys || count <= 0)
-        return;
-    if (!m_display.IsEmpty()) {
-        UpdateTransform();
-        RKGfxTransformChain chain;
-        m_fromParent.GetChain(chain);
-        chain.TransformPointArrays(xs, ys, count);
-        return;
-    }
-    const RKFloatPoint o = GetOffset();
-    for (int32_t i = 0; i < count; ++i)
-        xs[i] -= o.x, ys[i] -= o.y;
-}
+void PLXSubVectorPolygon::PointsToParent(float* xs, float* ys, int32_t count) { MovePoints(xs, ys, count, true); }
+
+void PLXSubVectorPolygon::PointsFromParent(float* xs, float* ys, int32_t count) { MovePoints(xs, ys, count, false); }
 
 void PLXSubVectorPolygon::PointToParent(RKFloatPoint& p) { PointsToParent(&p.x, &p.y, 1); }
 void PLXSubVectorPolygon::PointFromParent(RKFloatPoint& p) { PointsFromParent(&p.x, &p.y, 1); }
@@ -748,10 +737,9 @@ void PLXSubVectorPolygon::SetPolygon(int32_t n, IRKTemplateVector* vector)
 {
     m_cachedFrame = -1;
     m_shownPolygon.Release();
-    PLXSubVectorPolygonObjectProperties* props = GetSubVectorPolygonProperties();
+    PLXSubVectorPolygonObjectProperties* props = PropsAtCurrentFrame();
     if (!props)
         return;
-    props->SetCurrentFrame(m_currentFrame);
     Frame& rec = props->GetOrAddFrame();
     if (vector && n >= 0 && n < vector->GetSubVectorCount()) {
         RKInterfacePtr<IRKVectorBrushProperties> brush;
@@ -802,10 +790,9 @@ void PLXSubVectorPolygon::SetFrameData(const RKInterfacePtr<IRKPolygon>& polygon
                                        const RKInterfacePtr<IRKVectorBrushProperties>& brush,
                                        const RKInterfacePtr<IRKVectorPenProperties>& pen, const RKFloatPoint& offset)
 {
-    PLXSubVectorPolygonObjectProperties* props = GetSubVectorPolygonProperties();
+    PLXSubVectorPolygonObjectProperties* props = PropsAtCurrentFrame();
     if (!props)
         return;
-    props->SetCurrentFrame(m_currentFrame);
     props->SetFramePolygon(polygon);
     props->SetFrameBrush(brush);
     props->SetFramePen(pen);
@@ -819,7 +806,7 @@ void PLXSubVectorPolygon::SetFrameData(const RKInterfacePtr<IRKPolygon>& polygon
 void PLXSubVectorPolygon::AttachDrawable(IRKGfxDrawContextGroup* group)
 {
     if (!m_drawable)
-        m_drawable = Make<IRKGfxPolygon>(CLSID_RKGfxPolygon, IID_IRKGfxPolygon);
+        m_drawable = PLXMakeInstance<IRKGfxPolygon>(CLSID_RKGfxPolygon, IID_IRKGfxPolygon);
     if (!m_drawable)
         return;
     RKInterfacePtr<IRKGfxObject> object;
@@ -853,6 +840,14 @@ void PLXSubVectorPolygon::RefreshDrawable()
     UpdateTransform();
 }
 
+PLXSubVectorPolygon::PLXSubVectorPolygonObjectProperties* PLXSubVectorPolygon::PropsAtCurrentFrame()
+{
+    PLXSubVectorPolygonObjectProperties* props = GetSubVectorPolygonProperties();
+    if (props)
+        props->SetCurrentFrame(m_currentFrame);
+    return props;
+}
+
 bool PLXSubVectorPolygon::UpdateDrawable(bool force)
 {
     if (!m_drawable)
@@ -865,42 +860,27 @@ bool PLXSubVectorPolygon::UpdateDrawable(bool force)
 
 void PLXSubVectorPolygon::SetFillColour(int32_t colour, uint16_t translucency)
 {
-    PLXSubVectorPolygonObjectProperties* props = GetSubVectorPolygonProperties();
+    PLXSubVectorPolygonObjectProperties* props = PropsAtCurrentFrame();
     if (!props)
         return;
-    props->SetCurrentFrame(m_currentFrame);
-    RKInterfacePtr<IRKVectorBrushProperties> brush = props->GetFrameBrush();
-    if (!brush)
-        brush = Make<IRKVectorBrushProperties>(CLSID_RKVectorBrushProperties, IID_IRKVectorBrushProperties);
-    if (colour == -1) {
-        brush.Release();
-    } else if (brush) {
-        if (RKInterfacePtr<IRKGfxFill> fill = ColourFill(colour, translucency, kUnchanged))
-            brush->SetFill(fill);
-    }
-    props->SetFrameBrush(brush);
+    props->SetFrameBrush(Recoloured(props->GetFrameBrush(), CLSID_RKVectorBrushProperties,
+                                    IID_IRKVectorBrushProperties, colour, translucency, kUnchanged));
     RefreshDrawable();
 }
 
 void PLXSubVectorPolygon::SetLineColour(int32_t colour, uint16_t translucency)
 {
-    PLXSubVectorPolygonObjectProperties* props = GetSubVectorPolygonProperties();
+    PLXSubVectorPolygonObjectProperties* props = PropsAtCurrentFrame();
     if (!props)
         return;
-    props->SetCurrentFrame(m_currentFrame);
-    RKInterfacePtr<IRKVectorPenProperties> pen = props->GetFramePen();
-    if (!pen)
-        pen = Make<IRKVectorPenProperties>(CLSID_RKVectorPenProperties2, IID_IRKVectorPenProperties);
-    if (colour == -1) {
-        pen.Release();
-    } else if (pen) {
-        if (RKInterfacePtr<IRKGfxFill> fill = ColourFill(colour, translucency, kUnchanged))
-            pen->SetFill(fill);
+    RKInterfacePtr<IRKVectorPenProperties> pen = Recoloured(props->GetFramePen(), CLSID_RKVectorPenProperties2,
+                                                            IID_IRKVectorPenProperties, colour, translucency, kUnchanged);
+    if (pen) {
         RKInterfacePtr<IRKVectorPenProperties2> pen2;
         pen.QueryInto(IID_IRKVectorPenProperties2, pen2);
         if (pen2 && !pen2->GetStyle()) {
             RKInterfacePtr<IRKVectorPenStyle> style =
-                Make<IRKVectorPenStyle>(CLSID_RKVectorPenStyle, IID_IRKVectorPenStyle);
+                PLXMakeInstance<IRKVectorPenStyle>(CLSID_RKVectorPenStyle, IID_IRKVectorPenStyle);
             if (style) {
                 style->SetKind(1);
                 pen2->SetStyle(style);

@@ -98,6 +98,8 @@ public:
     PLXScriptPrototypeObject* CreatePrototype() override;
 
     PLXSubVectorPolygonObjectProperties* GetSubVectorPolygonProperties();
+    // The properties with the current frame selected, or none.
+    PLXSubVectorPolygonObjectProperties* PropsAtCurrentFrame();
 
     // Keyframes.
     virtual RKInterfacePtr<IRKPolygon> GetPolygon();
@@ -155,6 +157,8 @@ public:
     const RKInterfacePtr<IRKGfxPolygon>& GetDrawable() const { return m_drawable; }
 
 private:
+    // The points to (or from) the parent: through the display transform, or by the offset alone.
+    void MovePoints(float* xs, float* ys, int32_t count, bool toParent);
     void ReadFrames(RKFolderFile& file);
     void SetDisplayFlag(uint32_t bit, bool on);
     // The box around the rectangle's corners passed to the parent.

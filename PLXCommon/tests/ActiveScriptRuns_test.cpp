@@ -68,32 +68,8 @@ protected:
         page.DefineVariable("obj", RKScriptValue(static_cast<RKScriptObject*>(object)));
         host->Run(1);
     }
-    void TearDown() override
-    {
-        for (PLXScriptThread* t : threads)
-            t->RKReferenceClass::Release();
-        PLXTestViewRun::TearDown();
-    }
-    // Starts a script thread on the page; its first run happens here.
-    PLXScriptThread* Start(const char* text)
-    {
-        parsers.push_back(std::make_unique<PLXScriptParser>("Script"));
-        RKString report;
-        EXPECT_TRUE(parsers.back()->Parse(text, report)) << report.GetText();
-        auto* thread = new PLXScriptThread(parsers.back().get(), &page, nullptr);
-        threads.push_back(thread);
-        thread->Execute();
-        return thread;
-    }
-    std::string Var(const char* name)
-    {
-        RKScriptValue* v = page.FindVariable(name);
-        if (!v)
-            return "<none>";
-        RKString text;
-        v->ToString(text);
-        return text.GetText();
-    }
+    PLXScriptThread* Start(const char* text) { return StartScript(text); }
+    std::string Var(const char* name) { return PageVariable(name); }
     double Number(const char* name)
     {
         RKScriptValue* v = page.FindVariable(name);
@@ -103,8 +79,6 @@ protected:
     bool IsRedAt(int32_t x, int32_t y) { return host->GetPixel(x, y) == kRedPixel; }
 
     PLXTestActive* object = nullptr;
-    std::vector<std::unique_ptr<PLXScriptParser>> parsers;
-    std::vector<PLXScriptThread*> threads;
 };
 
 } // namespace ActiveScriptRunsTest

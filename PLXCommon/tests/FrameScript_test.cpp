@@ -56,12 +56,6 @@ protected:
         page.DefineVariable("q", RKScriptValue(static_cast<RKScriptObject*>(question)));
         host->Run(1);
     }
-    void TearDown() override
-    {
-        for (PLXScriptThread* t : threads)
-            t->RKReferenceClass::Release();
-        PLXTestViewRun::TearDown();
-    }
     PLXPlayerFrame* Load(int16_t classId, const char* rect)
     {
         const std::string lines = "  frame 1/" + std::to_string(classId) + "/1\n    properties\n      active\n"
@@ -80,23 +74,10 @@ protected:
     }
     void Run(const char* text)
     {
-        parsers.push_back(std::make_unique<PLXScriptParser>("Script"));
-        RKString report;
-        ASSERT_TRUE(parsers.back()->Parse(text, report)) << report.GetText();
-        auto* thread = new PLXScriptThread(parsers.back().get(), &page, nullptr);
-        threads.push_back(thread);
-        thread->Execute();
+        StartScript(text);
         host->Run(50);
     }
-    std::string Var(const char* name)
-    {
-        RKScriptValue* v = page.FindVariable(name);
-        if (!v)
-            return "<none>";
-        RKString text;
-        v->ToString(text);
-        return text.GetText();
-    }
+    std::string Var(const char* name) { return PageVariable(name); }
     RKInterfacePtr<IRKGfxPolygon> Drawing() { return PLXFrameScript::GetDrawing(*frame, false); }
     Contours Points()
     {
@@ -127,8 +108,6 @@ protected:
 
     PLXPlayerFrame* frame = nullptr;
     PLXPlayerFrame* question = nullptr;
-    std::vector<std::unique_ptr<PLXScriptParser>> parsers;
-    std::vector<PLXScriptThread*> threads;
 };
 
 } // namespace FrameScriptTest

@@ -1,14 +1,18 @@
 #pragma once
 // The fixture of runs that drive a page through a real run view: the
 // graphics libraries and the look classes registered, a headless view window
-// of its own in the player's view list, and the page it shows.
+// of its own in the player's view list, the page it shows, and the script
+// threads a test starts on it.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "PLXCommon/Appearance/PLXAppearanceClasses.h"
 #include "PLXCommon/Appearance/PLXBackgroundAppearance.h"
+#include "PLXCommon/Script/PLXScriptParser.h"
+#include "PLXCommon/Script/PLXScriptThread.h"
 #include "PLXCommon/View/IPLXPageGraphicsSession.h"
 #include "PLXCommon/View/PLXRunView.h"
 #include "PLXCommon/tests/PLXTestPlayer.h"
@@ -32,6 +36,9 @@ protected:
     }
     void TearDown() override
     {
+        for (PLXScriptThread* t : threads)
+            t->RKReferenceClass::Release();
+        threads.clear();
         if (host && host->GetView().HasPageInstance())
             host->HidePage(&page);
         page.DeleteChildren();
@@ -60,8 +67,33 @@ protected:
         ASSERT_TRUE(host->Input(lines)) << host->GetError();
         host->Run(ms);
     }
+    // A script thread started on the page, its first run done here (a text
+    // that does not parse fails the test); released at the test's end.
+    PLXScriptThread* StartScript(const char* text)
+    {
+        parsers.push_back(std::make_unique<PLXScriptParser>("Script"));
+        RKString report;
+        EXPECT_TRUE(parsers.back()->Parse(text, report)) << report.GetText();
+        auto* thread = new PLXScriptThread(parsers.back().get(), &page, nullptr);
+        threads.push_back(thread);
+        thread->Execute();
+        return thread;
+    }
+    // A page variable as the script engine writes it, "<none>" without one.
+    std::string PageVariable(const char* name)
+    {
+        RKScriptValue* v = page.FindVariable(name);
+        if (!v)
+            return "<none>";
+        RKString text;
+        v->ToString(text);
+        return text.GetText();
+    }
+
     PLXTestPlayer player;
     PLXTestRunViews views;
     PLXTestPage page{1};
     std::unique_ptr<RKTestViewHost> host;
+    std::vector<std::unique_ptr<PLXScriptParser>> parsers;
+    std::vector<PLXScriptThread*> threads;
 };

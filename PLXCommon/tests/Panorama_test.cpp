@@ -163,30 +163,12 @@ protected:
     }
     void TearDown() override
     {
-        for (PLXScriptThread* t : threads)
-            t->RKReferenceClass::Release();
         PLXTestViewRun::TearDown();
         g_calls = nullptr;
         g_last = nullptr;
     }
-    void Run(const char* text)
-    {
-        parsers.push_back(std::make_unique<PLXScriptParser>("Script"));
-        RKString report;
-        ASSERT_TRUE(parsers.back()->Parse(text, report)) << report.GetText();
-        auto* thread = new PLXScriptThread(parsers.back().get(), &page, nullptr);
-        threads.push_back(thread);
-        thread->Execute();
-    }
-    std::string Var(const char* name)
-    {
-        RKScriptValue* v = page.FindVariable(name);
-        if (!v)
-            return "<none>";
-        RKString text;
-        v->ToString(text);
-        return text.GetText();
-    }
+    void Run(const char* text) { StartScript(text); }
+    std::string Var(const char* name) { return PageVariable(name); }
     int32_t Act(int32_t code, float value, float absolute)
     {
         PLXQTVRObjectAction a;
@@ -198,8 +180,6 @@ protected:
     }
     std::vector<std::string> calls;
     PLXPlayerQTVR* object = nullptr;
-    std::vector<std::unique_ptr<PLXScriptParser>> parsers;
-    std::vector<PLXScriptThread*> threads;
 };
 
 } // namespace PanoramaTest

@@ -64,6 +64,24 @@ InkBox FindInk(const std::vector<uint32_t>& rgb, int32_t width, int32_t x0, int3
     return box;
 }
 
+// The description played headless with the scripted input.
+RKTestPlayerResult Play(const std::string& description, const std::string& input)
+{
+    RKTestPlayerOptions options;
+    options.input = input;
+    return RKTestRunPlayerOnDescription(description, options);
+}
+
+// A run that ended by itself with status 0, or what went wrong.
+::testing::AssertionResult RanCleanly(const RKTestPlayerResult& run)
+{
+    if (run.timedOut)
+        return ::testing::AssertionFailure() << "the run timed out";
+    if (run.status != 0)
+        return ::testing::AssertionFailure() << "status " << run.status << ": " << run.err;
+    return ::testing::AssertionSuccess();
+}
+
 std::vector<uint32_t> LastFrame(const RKTestPlayerResult& run, uint64_t beforeMs)
 {
     std::vector<uint32_t> rgb;
@@ -81,11 +99,8 @@ TEST(TextRun, AnRtfWordHasTheInkBoxOfFreeTypesRenderingInItsFaceAndSize)
 {
     // 18 points at 96 dots per inch are 24 pixels.
     const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 Hello\\par}";
-    RKTestPlayerOptions options;
-    options.input = "300 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(TextRunPublication(rtf, "20 20 300 200"), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    RKTestPlayerResult run = Play(TextRunPublication(rtf, "20 20 300 200"), "300 quit\n");
+    ASSERT_TRUE(RanCleanly(run));
     std::vector<uint32_t> frame = LastFrame(run, 1000000);
     ASSERT_FALSE(frame.empty());
     const InkBox box = FindInk(frame, kWidth, 0, 0, kWidth, kHeight);
@@ -159,12 +174,10 @@ void ExpectLinesMovedUp(const std::vector<InkLine>& before, const std::vector<In
 
 TEST(TextRun, TheLineDownActionMovesTheLinesUpByWholeLinePitches)
 {
-    RKTestPlayerOptions options;
-    options.input = "1000 click left 310 230\n2000 quit\n";
     RKTestPlayerResult run =
-        RKTestRunPlayerOnDescription(TextRunPublication(LongLines(), "20 20 300 200", kClickForLinesDown), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+        Play(TextRunPublication(LongLines(), "20 20 300 200", kClickForLinesDown),
+             "1000 click left 310 230\n2000 quit\n");
+    ASSERT_TRUE(RanCleanly(run));
     std::vector<uint32_t> before = LastFrame(run, 1000), after = LastFrame(run, 1000000);
     ASSERT_FALSE(before.empty());
     ASSERT_FALSE(after.empty());
@@ -209,11 +222,9 @@ TEST(TextRun, ALinkedWordTakesTheOverColourUnderTheMouseAndRunsItsClickEvent)
     const std::string rtf = kLinkedWord;
     const std::string link = LinkClickEvent();
     // Found from the first frame: the word's ink lies at about (24..90, 26..44).
-    RKTestPlayerOptions options;
-    options.input = "500 move 50 36\n1000 click left 50 36\n1500 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(TextRunPublication(rtf, "20 20 300 200", "", link), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    RKTestPlayerResult run =
+        Play(TextRunPublication(rtf, "20 20 300 200", "", link), "500 move 50 36\n1000 click left 50 36\n1500 quit\n");
+    ASSERT_TRUE(RanCleanly(run));
     std::vector<uint32_t> normal = LastFrame(run, 500), over = LastFrame(run, 1000);
     ASSERT_FALSE(normal.empty());
     ASSERT_FALSE(over.empty());
@@ -260,8 +271,7 @@ TEST(TextRun, AClickOnATurnedOrScaledLinkHitsTheWordWhereItIsDrawn)
         const std::string off = std::to_string(c.mx) + " " + std::to_string(c.my);
         options.input = "500 click left " + off + "\n800 click left " + at + "\n1500 quit\n";
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
-        ASSERT_FALSE(run.timedOut);
-        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(RanCleanly(run));
         // The word is drawn where the click lands.
         const std::vector<uint32_t> frame = LastFrame(run, 500);
         ASSERT_FALSE(frame.empty());
@@ -281,9 +291,7 @@ RKTestPlayerResult RunClickedTextPage(const std::string& rtf, const std::string&
 {
     std::string d = TextRunPublication(rtf, "20 20 300 200", events);
     d.replace(d.find("    window 0x4E\n"), 16, "    window 0x4E\n    variables\n      var " + variable + "\n");
-    RKTestPlayerOptions options;
-    options.input = "500 click left 310 230\n1500 quit\n";
-    return RKTestRunPlayerOnDescription(d, options);
+    return Play(d, "500 click left 310 230\n1500 quit\n");
 }
 
 TEST(TextRun, TheTextColourActionTakesItsColourFromTheNamedVariable)
@@ -298,8 +306,7 @@ TEST(TextRun, TheTextColourActionTakesItsColourFromTheNamedVariable)
               data u16 2
 )";
     RKTestPlayerResult run = RunClickedTextPage(rtf, events, "\"Colour\" 255");
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RanCleanly(run));
     std::vector<uint32_t> before = LastFrame(run, 500), after = LastFrame(run, 1000000);
     ASSERT_FALSE(before.empty());
     ASSERT_FALSE(after.empty());
@@ -336,8 +343,7 @@ TEST(TextRun, AnExpressionRunShowsItsValueAndFollowsItsVariables)
               data u16 2
 )";
     RKTestPlayerResult run = RunClickedTextPage(rtf, events, "\"Score\" 21");
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RanCleanly(run));
     const std::vector<uint32_t> before = LastFrame(run, 500), after = LastFrame(run, 1000000);
     ASSERT_FALSE(before.empty());
     ASSERT_FALSE(after.empty());
@@ -366,8 +372,7 @@ TEST(TextRun, ExpressionMarkersAtTheEndsOfTheirRangeAreShownOrLeftAsTheyStand)
     const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 "
                             "{\\id-2000000000 <Score * 2>}\\par {\\id-2147483648 <Score>}\\par}";
     RKTestPlayerResult run = RunClickedTextPage(rtf, "", "\"Score\" 21");
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RanCleanly(run));
     const std::vector<uint32_t> frame = LastFrame(run, 500);
     ASSERT_FALSE(frame.empty());
     const std::vector<InkLine> lines = InkLines(frame, 20, 20, 300, 200);
@@ -427,12 +432,10 @@ publication
 
 TEST(TextRun, ANumericFieldTakesDigitsAndOnePointAndTabMovesToTheNextField)
 {
-    RKTestPlayerOptions options;
     // Flags 0x1 | 0x4 | 0x10 | 0x80: digits, Tab to the next field, stored on every change.
-    options.input = "400 click left 100 35\n600 char 12.5.x\n800 key 9\n900 char 7\n3000 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(FieldPublication(), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    RKTestPlayerResult run =
+        Play(FieldPublication(), "400 click left 100 35\n600 char 12.5.x\n800 key 9\n900 char 7\n3000 quit\n");
+    ASSERT_TRUE(RanCleanly(run));
     EXPECT_EQ(run.trace, "12.5|7\n");
 }
 
@@ -449,12 +452,9 @@ TEST(TextRun, AListInKeyboardLineModeSelectsTheKeyboardLineOnReturn)
     d.replace(d.find("    window 0x4E\n"), 16, "    window 0x4E\n    variables\n      var \"idx\" -1\n      var \"txt\" \"\"\n");
     d += "      definition 0/13/20\n        properties\n          text \"" + RKTestDescriptionText(script) +
          "\"\n        name \"Logic\"\n";
-    RKTestPlayerOptions options;
     // The list takes the focus when shown; Down twice moves the keyboard line to "two".
-    options.input = "500 key 40\n600 key 40\n700 key 13\n3000 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    RKTestPlayerResult run = Play(d, "500 key 40\n600 key 40\n700 key 13\n3000 quit\n");
+    ASSERT_TRUE(RanCleanly(run));
     EXPECT_EQ(run.trace, "1|two\n");
 }
 
@@ -474,11 +474,8 @@ TEST(TextRun, AnExpressionValueWithALineFeedIsOneLineInAListAndItsSelectedText)
               "    window 0x4E\n    variables\n      var \"idx\" -1\n      var \"txt\" \"\"\n");
     d += "      definition 0/13/20\n        properties\n          text \"" + RKTestDescriptionText(script) +
          "\"\n        name \"Logic\"\n";
-    RKTestPlayerOptions options;
-    options.input = "500 click left 40 30\n3000 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    RKTestPlayerResult run = Play(d, "500 click left 40 30\n3000 quit\n");
+    ASSERT_TRUE(RanCleanly(run));
     EXPECT_EQ(run.trace, "0|abcd\n");
     const std::vector<uint32_t> frame = LastFrame(run, 500);
     ASSERT_FALSE(frame.empty());
@@ -499,11 +496,8 @@ TEST(TextRun, AnExpressionValuesLineFeedBreaksTheLineOfAPlainTextWithoutParagrap
     const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24\\sb240\\sa240 "
                             "x {\\id-1 <'ab\\\\ncd'>} y\\par "
                             "hold tall bold hold tall bold hold tall bold hold tall bold hold tall bold\\par}";
-    RKTestPlayerOptions options;
-    options.input = "600 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(TextRunPublication(rtf, "20 20 300 200"), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    RKTestPlayerResult run = Play(TextRunPublication(rtf, "20 20 300 200"), "600 quit\n");
+    ASSERT_TRUE(RanCleanly(run));
     const std::vector<uint32_t> frame = LastFrame(run, 1000000);
     ASSERT_FALSE(frame.empty());
     const std::vector<InkLine> lines = InkLines(frame, 20, 20, 300, 200);
@@ -531,11 +525,8 @@ TEST(TextRun, TheOverLooksModifyTextElementRestylesAndReplacesTheText)
                               "              appearance id 2 parent 1\n"
                               "                modifytext mask 0x80 colour 0x0000FF text \"Over\"\n";
     d.insert(d.find("            text\n"), looks);
-    RKTestPlayerOptions options;
-    options.input = "500 move 100 100\n1000 move 310 230\n1500 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    RKTestPlayerResult run = Play(d, "500 move 100 100\n1000 move 310 230\n1500 quit\n");
+    ASSERT_TRUE(RanCleanly(run));
     const struct {
         uint64_t beforeMs;
         const char* shown;
@@ -577,11 +568,8 @@ TEST(TextRun, ALinkUnderTheMouseKeepsTheTextsOwnOverLookAndClickTrigger)
                             "              appearance id 2 parent 1\n"
                             "                background type 1 colours 0x0000FFFF 0\n";
     d.replace(d.find("graphical rect 20 20 300 200\n"), 29, own);
-    RKTestPlayerOptions options;
-    options.input = "500 move 50 36\n1000 click left 50 36\n1500 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    RKTestPlayerResult run = Play(d, "500 move 50 36\n1000 click left 50 36\n1500 quit\n");
+    ASSERT_TRUE(RanCleanly(run));
     const std::vector<uint32_t> away = LastFrame(run, 500), over = LastFrame(run, 1000);
     ASSERT_FALSE(away.empty());
     ASSERT_FALSE(over.empty());
@@ -615,11 +603,8 @@ TEST(TextRun, TheVariableChangedActionReloadsTheFieldBoundToItsVariable)
     d.replace(d.find("    window 0x4E\n"), 16, "    window 0x4E\n    variables\n      var \"a\" \"Ann\"\n");
     d += "        name \"Field\"\n      definition 0/13/20\n        properties\n          text \"" +
          RKTestDescriptionText(script) + "\"\n        name \"Logic\"\n";
-    RKTestPlayerOptions options;
-    options.input = "400 click left 200 35\n600 char xyz\n1200 click left 310 230\n2500 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    RKTestPlayerResult run = Play(d, "400 click left 200 35\n600 char xyz\n1200 click left 310 230\n2500 quit\n");
+    ASSERT_TRUE(RanCleanly(run));
     EXPECT_EQ(run.trace, "Annxyz|Ann|Ann");
 }
 
@@ -642,11 +627,8 @@ TEST(TextRun, TheCountingFunctionsCountATextObjectsLaidOutLinesAndWords)
          RKTestDescriptionText(rtf) + "\"\n        name \"Narrow\"\n";
     d += "      definition 0/13/20\n        properties\n          text \"" + RKTestDescriptionText(script) +
          "\"\n        name \"Logic\"\n";
-    RKTestPlayerOptions options;
-    options.input = "1500 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    RKTestPlayerResult run = TextRunTest::Play(d, "1500 quit\n");
+    ASSERT_TRUE(TextRunTest::RanCleanly(run));
     EXPECT_EQ(run.trace, "2 3 3 3 2 2\n");
 }
 
@@ -680,11 +662,8 @@ TEST(TextRun, AnExpressionRunThatEndsTheTextShowsItsValueAndCountsInItsLength)
         std::string d = TextRunScriptTest::ScriptedTextPublication(
             std::string("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 ") + ending, script);
         d.replace(d.find("    window 0x4E\n"), 16, "    window 0x4E\n    variables\n      var \"Score\" 21\n");
-        RKTestPlayerOptions options;
-        options.input = "1500 quit\n";
-        RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
-        ASSERT_FALSE(run.timedOut);
-        ASSERT_EQ(run.status, 0) << run.err;
+        RKTestPlayerResult run = TextRunTest::Play(d, "1500 quit\n");
+        ASSERT_TRUE(TextRunTest::RanCleanly(run));
         EXPECT_EQ(run.trace, "9\n");
         const std::vector<uint32_t> frame = TextRunTest::LastFrame(run, 1000000);
         ASSERT_FALSE(frame.empty());
@@ -766,12 +745,10 @@ function t() {
 }
 fork(t);
 )";
-    RKTestPlayerOptions options;
-    options.input = "1500 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(
-        TextRunScriptTest::ScriptedTextPublication(TextRunScriptTest::kTwoParagraphs, script), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    RKTestPlayerResult run =
+        TextRunTest::Play(TextRunScriptTest::ScriptedTextPublication(TextRunScriptTest::kTwoParagraphs, script),
+                          "1500 quit\n");
+    ASSERT_TRUE(TextRunTest::RanCleanly(run));
     EXPECT_EQ(run.trace, "27 2 2 5\n"
                          "2,5 llo\n"
                          "27,27 []\n"
@@ -848,12 +825,10 @@ function t() {
 }
 fork(t);
 )";
-    RKTestPlayerOptions options;
-    options.input = "1000 click left 86 32\n1200 click left 50 52\n1300 click left 150 52\n2500 quit\n";
     RKTestPlayerResult run =
-        RKTestRunPlayerOnDescription(TextRunScriptTest::ScriptedTextPublication(rtf, script), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+        TextRunTest::Play(TextRunScriptTest::ScriptedTextPublication(rtf, script),
+                          "1000 click left 86 32\n1200 click left 50 52\n1300 click left 150 52\n2500 quit\n");
+    ASSERT_TRUE(TextRunTest::RanCleanly(run));
     EXPECT_EQ(run.trace, "3 World [Object Hypertext] H Second null null Second\n"
                          "script text handler\n"
                          "function handler\n"
@@ -885,8 +860,7 @@ TEST(TextRun, ANarratedTextHighlightsEachCueUntilItsTimeWhileItsWavePlays)
     options.input = "3000 quit\n";
     options.captureAudio = true;
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(TextRunTest::RanCleanly(run));
     EXPECT_EQ(run.trace, "true false true false\n") << run.err;
     // The words' boxes from the ink of a frame without a highlight.
     std::vector<uint32_t> plain = TextRunTest::LastFrame(run, 2400);
@@ -928,11 +902,8 @@ TEST(TextRun, TheWheelOverAFieldAndTheLineDownActionScrollByWholeLines)
     std::string d = TextRunTest::TextRunPublication(TextRunTest::LongLines(), "20 20 300 200",
                                                     TextRunTest::kClickForLinesDown,
                                                     "              inputflags 0x41\n              maxlength 0\n");
-    RKTestPlayerOptions options;
-    options.input = "600 wheel -1 150 100\n1200 click left 310 230\n2000 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    RKTestPlayerResult run = TextRunTest::Play(d, "600 wheel -1 150 100\n1200 click left 310 230\n2000 quit\n");
+    ASSERT_TRUE(TextRunTest::RanCleanly(run));
     const std::vector<uint32_t> start = TextRunTest::LastFrame(run, 600), wheeled = TextRunTest::LastFrame(run, 1200),
                                 acted = TextRunTest::LastFrame(run, 1000000);
     ASSERT_FALSE(start.empty());
@@ -955,12 +926,10 @@ TEST(TextRun, AParagraphStyleSetByScriptMovesTheDrawnParagraph)
         "function t() { wait(0.3); var o = FindChild('T'); var a = new Object(); a.leftindent = 40;"
         " o.SelectParagraph(1); o.SetSelectionParagraphStyle(a); o.SetSelection(0);"
         " Debug.trace(o.PointFromChar(12).x - o.PointFromChar(0).x + '\\n'); } fork(t);";
-    RKTestPlayerOptions options;
-    options.input = "1000 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(
-        TextRunScriptTest::ScriptedTextPublication(TextRunScriptTest::kTwoParagraphs, script), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    RKTestPlayerResult run =
+        TextRunTest::Play(TextRunScriptTest::ScriptedTextPublication(TextRunScriptTest::kTwoParagraphs, script),
+                          "1000 quit\n");
+    ASSERT_TRUE(TextRunTest::RanCleanly(run));
     EXPECT_EQ(run.trace, "40\n");
     const std::vector<uint32_t> before = TextRunTest::LastFrame(run, 300), after = TextRunTest::LastFrame(run, 1000000);
     ASSERT_FALSE(before.empty());
@@ -1101,11 +1070,8 @@ void RunShowEffect(const std::string& rtfBody, RKTestPlayerResult& run, std::vec
     const std::string rtf =
         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 " + rtfBody + "\\par}";
     const std::string effects = "              effects\n" + LetterEffect("100.0", "0.0") + kNoEffect;
-    RKTestPlayerOptions options;
-    options.input = "2000 quit\n";
-    run = RKTestRunPlayerOnDescription(TextRunPublication(rtf, "20 20 300 200", "", effects), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    run = Play(TextRunPublication(rtf, "20 20 300 200", "", effects), "2000 quit\n");
+    ASSERT_TRUE(RanCleanly(run));
     after = LastFrame(run, 1000000);
     ASSERT_FALSE(after.empty());
     done = FindInk(after, kWidth, 0, 0, kWidth, kHeight);
@@ -1181,12 +1147,8 @@ TEST(TextRun, ALetterHideEffectMovesEachLetterAwayAsTheMovieModelSaysThenHidesTh
     // the text is left.
     const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 Hello\\par}";
     const std::string effects = "              effects\n" + std::string(kNoEffect) + LetterEffect("0.0", "100.0");
-    RKTestPlayerOptions options;
-    options.input = "2000 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(
-        TextRunPublication(rtf, "20 20 300 200 hidedelay 400", "", effects), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    RKTestPlayerResult run = Play(TextRunPublication(rtf, "20 20 300 200 hidedelay 400", "", effects), "2000 quit\n");
+    ASSERT_TRUE(RanCleanly(run));
     const std::vector<uint32_t> before = LastFrame(run, 400);
     ASSERT_FALSE(before.empty());
     const InkBox text = FindInk(before, kWidth, 0, 0, kWidth, kHeight);
@@ -1217,11 +1179,8 @@ TEST(TextRun, AHideEffectAfterTheTextChangedMovesTheNewLetters)
     const std::string d = TextRunPublication(rtf, "20 20 300 200", "", effects) + "        name \"T\"\n" +
                           "      definition 0/13/20\n        properties\n          text \"" +
                           RKTestDescriptionText(script) + "\"\n        name \"Logic\"\n";
-    RKTestPlayerOptions options;
-    options.input = "4000 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    RKTestPlayerResult run = Play(d, "4000 quit\n");
+    ASSERT_TRUE(RanCleanly(run));
     // The second hide starts with the first frame after the new text's.
     uint64_t second = 0;
     for (const RKTestPlayerFrame& f : run.frames)
@@ -1252,12 +1211,9 @@ TEST(TextRun, ATextWithShowAndHideModesAppearsAndGoesAtOnceWithoutItsEffects)
     const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 Hello\\par}";
     const std::string effects = "              showmode 0\n              hidemode 0\n              effects\n" +
                                 LetterEffect("100.0", "0.0") + LetterEffect("0.0", "100.0");
-    RKTestPlayerOptions options;
-    options.input = "1000 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(
-        TextRunPublication(rtf, "20 20 300 200 hidedelay 400 timedhide 1", "", effects), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    RKTestPlayerResult run =
+        Play(TextRunPublication(rtf, "20 20 300 200 hidedelay 400 timedhide 1", "", effects), "1000 quit\n");
+    ASSERT_TRUE(RanCleanly(run));
     const std::vector<uint32_t> shown = LastFrame(run, 400);
     ASSERT_FALSE(shown.empty());
     const InkBox text = FindInk(shown, kWidth, 0, 0, kWidth, kHeight);
@@ -1348,12 +1304,8 @@ TEST(TextRun, APictureBulletIsDrawnOnItsLinesBaselineAtTheLinesStart)
     const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 "
                             "{\\*\\shppict{\\pict{\\*\\picprop{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pibName}{\\sv " +
                             name + "}}{\\sp{\\sn fIsBullet}{\\sv 1}}}}}\\tab mm\\par}";
-    RKTestPlayerOptions options;
-    options.input = "300 quit\n";
-    RKTestPlayerResult run =
-        RKTestRunPlayerOnDescription(TextRunTest::TextRunPublication(rtf, "20 20 300 200"), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    RKTestPlayerResult run = TextRunTest::Play(TextRunTest::TextRunPublication(rtf, "20 20 300 200"), "300 quit\n");
+    ASSERT_TRUE(TextRunTest::RanCleanly(run));
     const std::vector<uint32_t> frame = TextRunTest::LastFrame(run, 1000000);
     ASSERT_FALSE(frame.empty());
     // The word's ink, right of the picture's box: "mm" sits on the baseline.
@@ -1429,13 +1381,11 @@ TEST(TextRun, TheOverCursorShowsOverALinkAndTheDefaultCursorOffTheText)
     d.replace(d.find(rect), rect.size(),
               rect + "                overcursor type 23 name \"" + RKTestDescriptionText(cur) + "\"\n");
     d.replace(d.find("    window 0x4E\n"), 16, "    window 0x4E\n    resourcea name \"%7F00\"\n");
-    RKTestPlayerOptions options;
     // Each move first asks for the default cursor; the objects' cursor pass
     // that follows keeps the over cursor while the mouse stays on the link.
-    options.input = "500 move 50 36\n700 move 56 38\n1000 move 310 230\n1500 move 60 38\n2000 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    RKTestPlayerResult run = TextRunTest::Play(d,
+        "500 move 50 36\n700 move 56 38\n1000 move 310 230\n1500 move 60 38\n2000 quit\n");
+    ASSERT_TRUE(TextRunTest::RanCleanly(run));
     struct Case {
         uint64_t before;
         int32_t x, y;

@@ -10,6 +10,7 @@
 #include "rklib2/RKGfxLib2/IRKDIBSurface.h"
 #include "rklib2/RKGfxLib2/RKDibSpareRowSection.h"
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
+#include "rklib2/RKGfxLib2/RKDIBSurfaceView.h"
 #include "rklib2/RKGfxLib2/RKGfxDC.h"
 #include "rklib2/RKGfxLib2/RKGfxAlphaComposite.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
@@ -43,16 +44,10 @@ bool RKDIBAlphaSurface::QueryInterface(RKREFIID iid, void** out)
         return false;
     if (IsEqualGUID(iid, IID_IRKDIBAlphaSurface))
         return Answer(static_cast<IRKDIBAlphaSurface*>(this), out);
-    if (IsEqualGUID(iid, IID_IRKDIBSurface)) {
-        // A bitmap surface over the same bytes, seen as grey pixels.
-        RKApp* app = RKApp::GetCurrent();
-        RKInterfacePtr<IRKDIBSurface> surface;
-        if (!app || !app->CreateInstance(CLSID_RKDIBSurface, IID_IRKDIBSurface, surface))
-            return false;
-        surface->AttachToAlphaSurface(this);
-        *out = surface.Detach();
-        return true;
-    }
+    if (IsEqualGUID(iid, IID_IRKDIBSurface)) // the same bytes seen as grey pixels
+        return RKAnswerDIBView<IRKDIBSurface>(
+            CLSID_RKDIBSurface, IID_IRKDIBSurface, out,
+            [this](IRKDIBSurface* surface) { surface->AttachToAlphaSurface(this); });
     return RKAlphaSurface::QueryInterface(iid, out);
 }
 
@@ -321,12 +316,9 @@ RKGfxDC* RKDIBAlphaSurface::GetPlaneDC(bool alphaOnly)
 
 void RKDIBAlphaSurface::ReleasePlaneDC()
 {
-    if (!m_dc || m_dcUseCount <= 0)
+    RKGfxDC* wrapper = RKGfxDC::TakeLastUse(m_dc, m_dcUseCount);
+    if (!wrapper)
         return;
-    if (--m_dcUseCount > 0)
-        return;
-    RKGfxDC* wrapper = m_dc;
-    m_dc = nullptr;
     wrapper->Release();
     ReleaseHDC();
 }

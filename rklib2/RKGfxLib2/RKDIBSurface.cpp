@@ -11,6 +11,7 @@
 #include "platform/RKSysGdiObject.h"
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKGfxLib2/RKDIBAlphaSurface.h"
+#include "rklib2/RKGfxLib2/RKDIBSurfaceView.h"
 #include "rklib2/RKGfxLib2/RKDibSpareRowSection.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
@@ -58,16 +59,10 @@ bool RKDIBSurface::QueryInterface(RKREFIID iid, void** out)
         return false;
     if (IsEqualGUID(iid, IID_IRKDIBSurface))
         return Answer(static_cast<IRKDIBSurface*>(this), out);
-    if (IsEqualGUID(iid, IID_IRKDIBAlphaSurface)) {
-        // An alpha plane over the same bitmap.
-        RKApp* app = RKApp::GetCurrent();
-        RKInterfacePtr<IRKDIBAlphaSurface> plane;
-        if (!app || !app->CreateInstance(CLSID_RKDIBAlphaSurface, IID_IRKDIBAlphaSurface, plane))
-            return false;
-        plane->AttachToDIBSurface(this);
-        *out = plane.Detach();
-        return true;
-    }
+    if (IsEqualGUID(iid, IID_IRKDIBAlphaSurface)) // an alpha plane over the same bitmap
+        return RKAnswerDIBView<IRKDIBAlphaSurface>(
+            CLSID_RKDIBAlphaSurface, IID_IRKDIBAlphaSurface, out,
+            [this](IRKDIBAlphaSurface* plane) { plane->AttachToDIBSurface(this); });
     return RKGfxSurface::QueryInterface(iid, out);
 }
 
@@ -593,12 +588,9 @@ RKGfxDC* RKDIBSurface::GetDC(bool withAlpha)
 
 void RKDIBSurface::ReleaseDC()
 {
-    if (!m_dc || m_dcUseCount <= 0)
+    RKGfxDC* wrapper = RKGfxDC::TakeLastUse(m_dc, m_dcUseCount);
+    if (!wrapper)
         return;
-    if (--m_dcUseCount > 0)
-        return;
-    RKGfxDC* wrapper = m_dc;
-    m_dc = nullptr;
     RKSysDC* memory = wrapper->GetHDC();
     bool mask = wrapper->GetMaskHDC() != nullptr;
     wrapper->Release();

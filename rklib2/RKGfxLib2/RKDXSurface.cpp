@@ -326,12 +326,9 @@ RKGfxDC* RKDXSurface::GetDC(bool withAlpha)
 
 void RKDXSurface::ReleaseDC()
 {
-    if (!m_dc || m_dcUseCount <= 0)
+    RKGfxDC* wrapper = RKGfxDC::TakeLastUse(m_dc, m_dcUseCount);
+    if (!wrapper)
         return;
-    if (--m_dcUseCount > 0)
-        return;
-    RKGfxDC* wrapper = m_dc;
-    m_dc = nullptr;
     RKSysDC* hdc = wrapper->GetHDC();
     wrapper->Release();
     if (m_alphaPlane && m_dcTakesAlpha)

@@ -44,12 +44,9 @@ RKGfxDC* RKGDIPrimaryWindowedSurface::GetDC(bool)
 
 void RKGDIPrimaryWindowedSurface::ReleaseDC()
 {
-    if (!m_dc || m_dcUseCount <= 0)
+    RKGfxDC* wrapper = RKGfxDC::TakeLastUse(m_dc, m_dcUseCount);
+    if (!wrapper)
         return;
-    if (--m_dcUseCount > 0)
-        return;
-    RKGfxDC* wrapper = m_dc;
-    m_dc = nullptr;
     RKSysDC* window = wrapper->GetHDC();
     wrapper->Release();
     if (m_session)

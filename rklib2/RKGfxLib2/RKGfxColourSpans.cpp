@@ -3,66 +3,25 @@
 #include <immintrin.h>
 
 #include <cstring>
+#include <initializer_list>
 
+#include "rklib2/RKGfxLib2/RKGfxBlitRows.h"
 #include "rklib2/RKGfxLib2/RKGfxMaskPaint32.h"
 #include "rklib2/RKGfxLib2/RKReciprocalTable.h"
 #include "rklib2/RKUtil2/RKCpuFeatures.h"
 
 namespace RKGfxColourSpansDetail {
 
+// The channel masks and size of a pixel, and its load and store, are the
+// blit routines'.
 template <int Depth>
-struct Layout;
-template <>
-struct Layout<15> {
-    static constexpr uint32_t lo = 0x001F, mid = 0x03E0, hi = 0x7C00;
-    static constexpr int bytes = 2;
+struct Layout {
+    static constexpr uint32_t lo = RKGfxBlit::Px<Depth>::mb, mid = RKGfxBlit::Px<Depth>::mg,
+                              hi = RKGfxBlit::Px<Depth>::mr;
+    static constexpr int bytes = RKGfxBlit::Px<Depth>::bytes;
 };
-template <>
-struct Layout<16> {
-    static constexpr uint32_t lo = 0x001F, mid = 0x07E0, hi = 0xF800;
-    static constexpr int bytes = 2;
-};
-template <>
-struct Layout<24> {
-    static constexpr uint32_t lo = 0xFF, mid = 0xFF00, hi = 0xFF0000;
-    static constexpr int bytes = 3;
-};
-template <>
-struct Layout<32> {
-    static constexpr uint32_t lo = 0xFF, mid = 0xFF00, hi = 0xFF0000;
-    static constexpr int bytes = 4;
-};
-
-template <int Depth>
-inline uint32_t Load(const uint8_t* p)
-{
-    if constexpr (Depth == 24) {
-        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
-    } else if constexpr (Depth == 32) {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        return v;
-    } else {
-        uint16_t v;
-        std::memcpy(&v, p, 2);
-        return v;
-    }
-}
-
-template <int Depth>
-inline void Store(uint8_t* p, uint32_t v)
-{
-    if constexpr (Depth == 24) {
-        uint16_t w = uint16_t(v);
-        std::memcpy(p, &w, 2);
-        p[2] = uint8_t(v >> 16);
-    } else if constexpr (Depth == 32) {
-        std::memcpy(p, &v, 4);
-    } else {
-        uint16_t w = uint16_t(v);
-        std::memcpy(p, &w, 2);
-    }
-}
+using RKGfxBlit::Load;
+using RKGfxBlit::Store;
 
 template <int Depth>
 inline uint32_t Blend(uint32_t c, uint32_t d, uint32_t a)
@@ -438,32 +397,24 @@ void ColourSpanRows(void* user, RKGfxSpanLine* line, int32_t rows)
     }
 }
 
+// Each routine with its walk over several rows, by mode and depth.
+struct Routines {
+    RKGfxColourSpanRoutine span;
+    RKGfxLineRowsCallback rows;
+};
+
 template <int Mode, int Form>
-constexpr RKGfxColourSpanRoutine kByDepth[4] = {
-    ColourSpan<Mode, 15, Form>,
-    ColourSpan<Mode, 16, Form>,
-    ColourSpan<Mode, 24, Form>,
-    ColourSpan<Mode, 32, Form>,
+constexpr Routines kByDepth[4] = {
+    {ColourSpan<Mode, 15, Form>, ColourSpanRows<Mode, 15, Form>},
+    {ColourSpan<Mode, 16, Form>, ColourSpanRows<Mode, 16, Form>},
+    {ColourSpan<Mode, 24, Form>, ColourSpanRows<Mode, 24, Form>},
+    {ColourSpan<Mode, 32, Form>, ColourSpanRows<Mode, 32, Form>},
 };
 
 template <int Form>
-constexpr const RKGfxColourSpanRoutine* kByMode[6] = {
+constexpr const Routines* kByMode[6] = {
     kByDepth<0, Form>, kByDepth<1, Form>, kByDepth<2, Form>,
     kByDepth<3, Form>, kByDepth<4, Form>, kByDepth<5, Form>,
-};
-
-template <int Mode, int Form>
-constexpr RKGfxLineRowsCallback kRowsByDepth[4] = {
-    ColourSpanRows<Mode, 15, Form>,
-    ColourSpanRows<Mode, 16, Form>,
-    ColourSpanRows<Mode, 24, Form>,
-    ColourSpanRows<Mode, 32, Form>,
-};
-
-template <int Form>
-constexpr const RKGfxLineRowsCallback* kRowsByMode[6] = {
-    kRowsByDepth<0, Form>, kRowsByDepth<1, Form>, kRowsByDepth<2, Form>,
-    kRowsByDepth<3, Form>, kRowsByDepth<4, Form>, kRowsByDepth<5, Form>,
 };
 
 } // namespace RKGfxColourSpansDetail
@@ -473,7 +424,7 @@ RKGfxColourSpanRoutine RKGfxGetColourSpanRoutine(int32_t mode, int32_t depthInde
     using namespace RKGfxColourSpansDetail;
     if (mode < 0 || mode > 5 || depthIndex < 0 || depthIndex > 3 || form < 0 || form > 1)
         return nullptr;
-    return form == 1 ? kByMode<1>[mode][depthIndex] : kByMode<0>[mode][depthIndex];
+    return form == 1 ? kByMode<1>[mode][depthIndex].span : kByMode<0>[mode][depthIndex].span;
 }
 
 RKGfxLineRowsCallback RKGfxGetColourSpanRows(RKGfxLineCallback routine)
@@ -483,10 +434,9 @@ RKGfxLineRowsCallback RKGfxGetColourSpanRows(RKGfxLineCallback routine)
         return nullptr;
     for (int32_t mode = 0; mode < 6; ++mode)
         for (int32_t depth = 0; depth < 4; ++depth) {
-            if (kByMode<0>[mode][depth] == routine)
-                return kRowsByMode<0>[mode][depth];
-            if (kByMode<1>[mode][depth] == routine)
-                return kRowsByMode<1>[mode][depth];
+            for (const Routines& r : {kByMode<0>[mode][depth], kByMode<1>[mode][depth]})
+                if (r.span == routine)
+                    return r.rows;
         }
     return nullptr;
 }

@@ -254,24 +254,18 @@ void RKGfxDC::SetMaskTextColor(RKSysColorRef colour)
 
 void RKGfxDC::MoveTo(int32_t x, int32_t y)
 {
-    for (RKSysDC* dc : {m_dc, m_maskDC})
-        if (dc)
-            dc->MoveToEx(x - m_origin.x, y - m_origin.y, nullptr);
+    EachDC([&](RKSysDC& dc) { dc.MoveToEx(x - m_origin.x, y - m_origin.y, nullptr); });
 }
 
 void RKGfxDC::LineTo(int32_t x, int32_t y)
 {
-    for (RKSysDC* dc : {m_dc, m_maskDC})
-        if (dc)
-            dc->LineTo(x - m_origin.x, y - m_origin.y);
+    EachDC([&](RKSysDC& dc) { dc.LineTo(x - m_origin.x, y - m_origin.y); });
 }
 
 void RKGfxDC::PolyBezierTo(RKPoint* points, int count)
 {
     auto p = RKGfxDCImpl::Points(points, count, m_origin);
-    for (RKSysDC* dc : {m_dc, m_maskDC})
-        if (dc)
-            dc->PolyBezierTo(p.data(), count);
+    EachDC([&](RKSysDC& dc) { dc.PolyBezierTo(p.data(), count); });
 }
 
 void RKGfxDC::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
@@ -299,65 +293,49 @@ RKSysColorRef RKGfxDC::GetPixel(const RKPoint& point, RKSysColorRef& colour)
 void RKGfxDC::Rectangle(const RKRect& rect)
 {
     RKRect r = Moved(rect);
-    for (RKSysDC* dc : {m_dc, m_maskDC})
-        if (dc)
-            dc->Rectangle(r.left, r.top, r.right, r.bottom);
+    EachDC([&](RKSysDC& dc) { dc.Rectangle(r.left, r.top, r.right, r.bottom); });
 }
 
 void RKGfxDC::RoundRect(const RKRect& rect, int32_t cornerWidth, int32_t cornerHeight)
 {
     RKRect r = Moved(rect);
-    for (RKSysDC* dc : {m_dc, m_maskDC})
-        if (dc)
-            dc->RoundRect(r.left, r.top, r.right, r.bottom, cornerWidth, cornerHeight);
+    EachDC([&](RKSysDC& dc) { dc.RoundRect(r.left, r.top, r.right, r.bottom, cornerWidth, cornerHeight); });
 }
 
 void RKGfxDC::Ellipse(const RKRect& rect)
 {
     RKRect r = Moved(rect);
-    for (RKSysDC* dc : {m_dc, m_maskDC})
-        if (dc)
-            dc->Ellipse(r.left, r.top, r.right, r.bottom);
+    EachDC([&](RKSysDC& dc) { dc.Ellipse(r.left, r.top, r.right, r.bottom); });
 }
 
 void RKGfxDC::Polyline(RKPoint* points, int count)
 {
     auto p = RKGfxDCImpl::Points(points, count, m_origin);
-    for (RKSysDC* dc : {m_dc, m_maskDC})
-        if (dc)
-            dc->Polyline(p.data(), count);
+    EachDC([&](RKSysDC& dc) { dc.Polyline(p.data(), count); });
 }
 
 void RKGfxDC::PolyBezier(RKPoint* points, int count)
 {
     auto p = RKGfxDCImpl::Points(points, count, m_origin);
-    for (RKSysDC* dc : {m_dc, m_maskDC})
-        if (dc)
-            dc->PolyBezier(p.data(), count);
+    EachDC([&](RKSysDC& dc) { dc.PolyBezier(p.data(), count); });
 }
 
 void RKGfxDC::Arc(const RKRect& rect, const RKPoint& start, const RKPoint& end)
 {
     // In context coordinates: the origin is not applied.
-    for (RKSysDC* dc : {m_dc, m_maskDC})
-        if (dc)
-            dc->Arc(rect.left, rect.top, rect.right, rect.bottom, start.x, start.y, end.x, end.y);
+    EachDC([&](RKSysDC& dc) { dc.Arc(rect.left, rect.top, rect.right, rect.bottom, start.x, start.y, end.x, end.y); });
 }
 
 void RKGfxDC::FloodFill(const RKPoint& point, RKSysColorRef colour)
 {
     RKPoint p = point - m_origin;
-    for (RKSysDC* dc : {m_dc, m_maskDC})
-        if (dc)
-            dc->FloodFill(p.x, p.y, colour);
+    EachDC([&](RKSysDC& dc) { dc.FloodFill(p.x, p.y, colour); });
 }
 
 void RKGfxDC::Polygon(RKPoint* points, int count)
 {
     auto p = RKGfxDCImpl::Points(points, count, m_origin);
-    for (RKSysDC* dc : {m_dc, m_maskDC})
-        if (dc)
-            dc->Polygon(p.data(), count);
+    EachDC([&](RKSysDC& dc) { dc.Polygon(p.data(), count); });
 }
 
 void RKGfxDC::FillRect(const RKRect& rect, RKSysColorRef colour)
@@ -420,9 +398,7 @@ void RKGfxDC::SelectFont(RKSysFont* font)
     m_fontOwned = false;
     if (!font)
         return;
-    for (RKSysDC* dc : {m_dc, m_maskDC})
-        if (dc)
-            dc->SelectObject(font);
+    EachDC([&](RKSysDC& dc) { dc.SelectObject(font); });
 }
 
 void RKGfxDC::CreateFont(const RKSysLogFontA& logFont)
@@ -433,18 +409,14 @@ void RKGfxDC::CreateFont(const RKSysLogFontA& logFont)
     m_fontOwned = m_font != nullptr;
     if (!m_font)
         return;
-    for (RKSysDC* dc : {m_dc, m_maskDC})
-        if (dc)
-            dc->SelectObject(m_font);
+    EachDC([&](RKSysDC& dc) { dc.SelectObject(m_font); });
 }
 
 void RKGfxDC::ReleaseFont()
 {
     if (!m_font)
         return;
-    for (RKSysDC* dc : {m_dc, m_maskDC})
-        if (dc)
-            dc->SelectObject(RKGfxDCImpl::Stock(RKSYS_SYSTEM_FONT));
+    EachDC([&](RKSysDC& dc) { dc.SelectObject(RKGfxDCImpl::Stock(RKSYS_SYSTEM_FONT)); });
     if (m_fontOwned)
         RKSysGdiObject::DeleteObject(m_font);
     m_font = nullptr;
@@ -461,9 +433,7 @@ void RKGfxDC::GetTextMetrics(RKSysTextMetricA& metrics)
 
 void RKGfxDC::SetBkMode(int mode)
 {
-    for (RKSysDC* dc : {m_dc, m_maskDC})
-        if (dc)
-            dc->SetBkMode(mode);
+    EachDC([&](RKSysDC& dc) { dc.SetBkMode(mode); });
 }
 
 void RKGfxDC::DrawText(const char* text, const RKRect& rect, uint32_t format)
@@ -495,9 +465,7 @@ void RKGfxDC::TextOut(int32_t x, int32_t y, const char* text, int length)
 {
     if (length <= 0 || !text)
         return;
-    for (RKSysDC* dc : {m_dc, m_maskDC})
-        if (dc)
-            dc->TextOut(x - m_origin.x, y - m_origin.y, text, length);
+    EachDC([&](RKSysDC& dc) { dc.TextOut(x - m_origin.x, y - m_origin.y, text, length); });
 }
 
 void RKGfxDC::TextOutInverted(int32_t x, int32_t y, const char* text, int length, RKSysSize* size)
@@ -560,9 +528,7 @@ void RKGfxDC::GetTextExtentEx(const char* text, int length, int32_t maxExtent, i
 
 void RKGfxDC::SetTextJustification(int32_t extra, int32_t count)
 {
-    for (RKSysDC* dc : {m_dc, m_maskDC})
-        if (dc)
-            dc->SetTextJustification(extra, count);
+    EachDC([&](RKSysDC& dc) { dc.SetTextJustification(extra, count); });
 }
 
 void RKGfxDC::GetClipBox(RKRect& rect)
@@ -595,9 +561,7 @@ void RKGfxDC::SetClipRect(const RKRect& rect)
     if (unclip)
         return;
     m_clipRegion = new RKSysRegion(r.left, r.top, r.right, r.bottom);
-    for (RKSysDC* dc : {m_dc, m_maskDC})
-        if (dc)
-            dc->SelectClipRgn(m_clipRegion);
+    EachDC([&](RKSysDC& dc) { dc.SelectClipRgn(m_clipRegion); });
 }
 
 void RKGfxDC::SetClipRegion(const RKGfxRegion& region)
@@ -608,18 +572,14 @@ void RKGfxDC::SetClipRegion(const RKGfxRegion& region)
         return;
     gdi->Offset(-m_origin.x, -m_origin.y);
     m_clipRegion = gdi.release();
-    for (RKSysDC* dc : {m_dc, m_maskDC})
-        if (dc)
-            dc->SelectClipRgn(m_clipRegion);
+    EachDC([&](RKSysDC& dc) { dc.SelectClipRgn(m_clipRegion); });
 }
 
 void RKGfxDC::ClearClip()
 {
     if (!m_clipRegion)
         return;
-    for (RKSysDC* dc : {m_dc, m_maskDC})
-        if (dc)
-            dc->SelectClipRgn(nullptr);
+    EachDC([&](RKSysDC& dc) { dc.SelectClipRgn(nullptr); });
     delete m_clipRegion;
     m_clipRegion = nullptr;
 }
@@ -829,9 +789,7 @@ void RKGfxDC::PlayEnhMetaFile(const RKSysEnhMetaFile* metafile, const RKRect* re
 {
     if (!metafile)
         return;
-    for (RKSysDC* dc : {m_dc, m_maskDC})
-        if (dc)
-            dc->SaveDC();
+    EachDC([&](RKSysDC& dc) { dc.SaveDC(); });
     auto proc = [this](RKSysDC* dc, RKSysMetaHandleTable* table, const uint8_t* record, size_t size) {
         return FilterEnhRecord(dc, table, record, size);
     };
@@ -854,18 +812,14 @@ void RKGfxDC::PlayEnhMetaFile(const RKSysEnhMetaFile* metafile, const RKRect* re
         if (m_maskDC)
             metafile->Play(m_maskDC, nullptr);
     }
-    for (RKSysDC* dc : {m_dc, m_maskDC})
-        if (dc)
-            dc->RestoreDC(-1);
+    EachDC([&](RKSysDC& dc) { dc.RestoreDC(-1); });
 }
 
 void RKGfxDC::PlayMetaFile(const RKSysMetaFile* metafile, const RKRect* rect)
 {
     if (!metafile)
         return;
-    for (RKSysDC* dc : {m_dc, m_maskDC})
-        if (dc)
-            dc->SaveDC();
+    EachDC([&](RKSysDC& dc) { dc.SaveDC(); });
     auto proc = [this](RKSysDC* dc, RKSysMetaHandleTable* table, const uint8_t* record, size_t size) {
         return FilterRecord(dc, table, record, size);
     };
@@ -895,9 +849,7 @@ void RKGfxDC::PlayMetaFile(const RKSysMetaFile* metafile, const RKRect* rect)
         if (m_maskDC)
             metafile->Play(m_maskDC);
     }
-    for (RKSysDC* dc : {m_dc, m_maskDC})
-        if (dc)
-            dc->RestoreDC(-1);
+    EachDC([&](RKSysDC& dc) { dc.RestoreDC(-1); });
 }
 
 void RKGfxDC::SetMetaFileKeyColour(RKSysColorRef colour)

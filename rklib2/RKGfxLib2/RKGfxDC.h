@@ -1,6 +1,7 @@
 #pragma once
 // The library's device-context wrapper over a context and an optional mask
 // context: see IRKGfxDC. It never owns the contexts themselves.
+#include <initializer_list>
 #include <memory>
 
 #include "rklib2/RKGfxLib2/IRKGfxDC.h"
@@ -16,6 +17,17 @@ class RKGfxDC : public IRKGfxDC, public RKUnknown {
 public:
     RKGfxDC(RKSysDC* dc, RKSysDC* maskDC);
     ~RKGfxDC() override;
+
+    // A surface's lent context handed back once: the wrapper when that was
+    // its last use (the slot then emptied), else null.
+    static RKGfxDC* TakeLastUse(RKGfxDC*& dc, int32_t& uses)
+    {
+        if (!dc || uses <= 0 || --uses > 0)
+            return nullptr;
+        RKGfxDC* wrapper = dc;
+        dc = nullptr;
+        return wrapper;
+    }
 
     bool QueryInterface(RKREFIID iid, void** out) override;
 
@@ -110,6 +122,14 @@ public:
     bool FilterRecord(RKSysDC* dc, RKSysMetaHandleTable* table, const uint8_t* record, size_t size);
 
 private:
+    // The step on the colour and the mask context, whichever there are.
+    template <typename Step>
+    void EachDC(Step step)
+    {
+        for (RKSysDC* dc : {m_dc, m_maskDC})
+            if (dc)
+                step(*dc);
+    }
     RKRect Moved(const RKRect& r) const { return r - m_origin; }
     void DeletePens();
     void DeleteBrushes();

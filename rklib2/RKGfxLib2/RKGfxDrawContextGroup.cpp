@@ -152,10 +152,10 @@ IRKGfxDrawContext* RKGfxDrawContextGroup::GetChildBelow(IRKGfxDrawContext* child
     return p && p->prev ? p->prev->value : nullptr;
 }
 
-void RKGfxDrawContextGroup::AddChild(IRKGfxDrawContext* child)
+// A child about to be put in the list: held once more, and taken out of
+// the list when it is a member already, or else counted afresh.
+void RKGfxDrawContextGroup::TakeChild(IRKGfxDrawContext* child)
 {
-    if (!child)
-        return;
     child->AddRef();
     if (!m_members.insert(child).second) {
         if (auto p = m_children.Find(child)) {
@@ -168,6 +168,13 @@ void RKGfxDrawContextGroup::AddChild(IRKGfxDrawContext* child)
         s->countedBounds.SetInvalid();
         s->countPending = false;
     }
+}
+
+void RKGfxDrawContextGroup::AddChild(IRKGfxDrawContext* child)
+{
+    if (!child)
+        return;
+    TakeChild(child);
     int32_t depth = child->GetDepth();
     auto p = m_children.GetTailPosition();
     while (p && p->value->GetDepth() < depth)
@@ -188,18 +195,7 @@ void RKGfxDrawContextGroup::AddChildBehind(IRKGfxDrawContext* child)
 {
     if (!child)
         return;
-    child->AddRef();
-    if (!m_members.insert(child).second) {
-        if (auto p = m_children.Find(child)) {
-            UnlinkNode(p);
-            m_children.RemoveAt(p);
-            child->Release();
-        }
-    } else {
-        RKGfxDrawContextState* s = StateOf(child);
-        s->countedBounds.SetInvalid();
-        s->countPending = false;
-    }
+    TakeChild(child);
     NoteBoundsChanged(child);
     SetChangedFlags(RKGfxChangeComposition);
     int32_t depth = child->GetDepth();
@@ -1333,6 +1329,11 @@ void RKGfxDrawContextGroup::RedrawBuffer(const RKGfxRegion& region, bool exact)
     work.Intersect(m_dirty.ToRegion());
     if (work.IsEmpty())
         return;
+    DrawIntoBuffer(work);
+}
+
+void RKGfxDrawContextGroup::DrawIntoBuffer(const RKGfxRegion& work)
+{
     RKGfxRegion layer2(work);
     m_takenFromDirty.SetEmpty();
     try {
@@ -1356,20 +1357,8 @@ void RKGfxDrawContextGroup::RedrawTransformedBuffer()
         return;
     RKGfxRegion work = RKGfxGroupDetail::RegionOf(m_surface->GetRect());
     work.Intersect(m_dirty.ToRegion());
-    if (!work.IsEmpty()) {
-        RKGfxRegion layer2(work);
-        m_takenFromDirty.SetEmpty();
-        try {
-            PrepareDrawList(work, nullptr, &layer2);
-            DrawChildren(static_cast<IRKGfxDrawTarget*>(m_surface.Get()), work);
-        } catch (const RKDXSurfaceLostException& e) {
-            if (NamesOwnSurface(e.GetSurface().Get())) {
-                m_rebuild = true;
-                m_dirty.AddRegion(m_takenFromDirty);
-            }
-            throw;
-        }
-    }
+    if (!work.IsEmpty())
+        DrawIntoBuffer(work);
     m_dirty.count = 0;
 }
 

@@ -141,6 +141,10 @@ protected:
     void RebuildLinks();
     void LinkNode(RKList<IRKGfxDrawContext*>::Position p);
     void UnlinkNode(RKList<IRKGfxDrawContext*>::Position p);
+    void TakeChild(IRKGfxDrawContext* child);
+    // The children drawn into the buffer over the region; a lost surface of its
+    // own marks the buffer for rebuilding and the region dirty again.
+    void DrawIntoBuffer(const RKGfxRegion& work);
     static RKGfxDrawContextState* StateOf(IRKGfxDrawContext* child) { return child->AccessDrawState(0); }
     void PrepareDrawList(const RKGfxRegion& update, const RKGfxRegion* layer1, const RKGfxRegion* layer2);
     void AssignRegions(RKGfxDrawContextState* start, const RKGfxRegion& region, bool first, const RKGfxRegion* layer1,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 #include <string>
+#include <type_traits>
 
 #include "draw/IRKDraw.h"
 #include "platform/RKSysCodePage.h"
@@ -387,7 +388,10 @@ IRKTextTransform* RKTextFontMan::GetCurrentTransform()
     return GetFontTransform(nullptr);
 }
 
-int32_t RKTextFontMan::DrawText(const int32_t* x, const int32_t* y, const char* text)
+// Text drawn and measured under the current transform, narrow or wide:
+// nothing without text, a drawing module or a transform.
+template <typename Char>
+int32_t RKTextFontMan::DrawAt(const int32_t* x, const int32_t* y, const Char* text)
 {
     if (!text || !*text || !m_drawText)
         return 0;
@@ -398,51 +402,50 @@ int32_t RKTextFontMan::DrawText(const int32_t* x, const int32_t* y, const char* 
     const int32_t dx = int32_t(*x + transform->GetDrawOffsetX());
     const int32_t dy = int32_t(*y - transform->GetDrawOffsetY());
     const int16_t attributes = -1;
-    return m_drawText->DrawText(&dx, &dy, &extra, &attributes, text);
+    if constexpr (std::is_same_v<Char, char>)
+        return m_drawText->DrawText(&dx, &dy, &extra, &attributes, text);
+    else
+        return m_drawText->DrawTextW(&dx, &dy, &extra, &attributes, text);
+}
+
+template <typename Char>
+int32_t RKTextFontMan::Measure(const Char* text, RKRect& out, int32_t flag)
+{
+    if (!text || !*text || !m_drawText)
+        return 0;
+    RKInterfacePtr<IRKTextTransform> transform = Own(GetCurrentTransform());
+    if (!transform)
+        return 0;
+    const int32_t lowByte = flag & 0xFF;
+    const int32_t extra = transform->GetOutlineExtra();
+    const int16_t attributes = -1;
+    int32_t result;
+    if constexpr (std::is_same_v<Char, char>)
+        result = m_drawText->MeasureText(&lowByte, &extra, &attributes, text, out);
+    else
+        result = m_drawText->MeasureTextW(&lowByte, &extra, &attributes, text, out);
+    out.Offset(int32_t(transform->GetDrawOffsetX()), -int64_t(int32_t(transform->GetDrawOffsetY())));
+    return result;
+}
+
+int32_t RKTextFontMan::DrawText(const int32_t* x, const int32_t* y, const char* text)
+{
+    return DrawAt(x, y, text);
 }
 
 int32_t RKTextFontMan::DrawTextW(const int32_t* x, const int32_t* y, const char16_t* text)
 {
-    if (!text || !*text || !m_drawText)
-        return 0;
-    RKInterfacePtr<IRKTextTransform> transform = Own(GetCurrentTransform());
-    if (!transform)
-        return 0;
-    const int32_t extra = transform->GetOutlineExtra();
-    const int32_t dx = int32_t(*x + transform->GetDrawOffsetX());
-    const int32_t dy = int32_t(*y - transform->GetDrawOffsetY());
-    const int16_t attributes = -1;
-    return m_drawText->DrawTextW(&dx, &dy, &extra, &attributes, text);
+    return DrawAt(x, y, text);
 }
 
 int32_t RKTextFontMan::MeasureText(const char* text, RKRect& out, int32_t flag)
 {
-    if (!text || !*text || !m_drawText)
-        return 0;
-    RKInterfacePtr<IRKTextTransform> transform = Own(GetCurrentTransform());
-    if (!transform)
-        return 0;
-    const int32_t lowByte = flag & 0xFF;
-    const int32_t extra = transform->GetOutlineExtra();
-    const int16_t attributes = -1;
-    int32_t result = m_drawText->MeasureText(&lowByte, &extra, &attributes, text, out);
-    out.Offset(int32_t(transform->GetDrawOffsetX()), -int64_t(int32_t(transform->GetDrawOffsetY())));
-    return result;
+    return Measure(text, out, flag);
 }
 
 int32_t RKTextFontMan::MeasureTextW(const char16_t* text, RKRect& out, int32_t flag)
 {
-    if (!text || !*text || !m_drawText)
-        return 0;
-    RKInterfacePtr<IRKTextTransform> transform = Own(GetCurrentTransform());
-    if (!transform)
-        return 0;
-    const int32_t lowByte = flag & 0xFF;
-    const int32_t extra = transform->GetOutlineExtra();
-    const int16_t attributes = -1;
-    int32_t result = m_drawText->MeasureTextW(&lowByte, &extra, &attributes, text, out);
-    out.Offset(int32_t(transform->GetDrawOffsetX()), -int64_t(int32_t(transform->GetDrawOffsetY())));
-    return result;
+    return Measure(text, out, flag);
 }
 
 // ---- the cache of loaded fonts ----

@@ -78,6 +78,11 @@ public:
     int32_t GetCacheCount() const { return m_cache.GetCount(); }
 
 private:
+    // Drawing and measuring, narrow or wide, under the current transform.
+    template <typename Char>
+    int32_t DrawAt(const int32_t* x, const int32_t* y, const Char* text);
+    template <typename Char>
+    int32_t Measure(const Char* text, RKRect& out, int32_t flag);
     // The family whose name equals the name (ASCII case ignored), reference added.
     IRKDrawObject* FindFamilyExact(const char* name);
     // The current family's current font's current transform (any may be null).

@@ -1,11 +1,14 @@
 #include "rklib2/RKUtil2/RKString.h"
 
 #include <atomic>
+#include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "platform/RKSysCodePage.h"
 #include "platform/RKSysDialogText.h"
@@ -348,9 +351,64 @@ bool AppendOneStar(std::string& out, const std::string& conversion, const int* s
     return out.size() < static_cast<size_t>(kFormatLimit);
 }
 
+enum class Length { None, Char, Short, Long, LongLong, Max, Size, Diff, LongDouble };
+
+// The length letters of a conversion, read past.
+Length ReadLength(const char*& p)
+{
+    static const struct {
+        const char* letters;
+        Length length;
+    } kLetters[] = {
+        {"hh", Length::Char}, {"ll", Length::LongLong}, {"I64", Length::LongLong}, {"I32", Length::None},
+        {"h", Length::Short}, {"l", Length::Long},      {"q", Length::LongLong},   {"j", Length::Max},
+        {"z", Length::Size},  {"t", Length::Diff},      {"L", Length::LongDouble},
+    };
+    for (const auto& entry : kLetters) {
+        const size_t n = std::strlen(entry.letters);
+        if (std::strncmp(p, entry.letters, n) == 0) {
+            p += n;
+            return entry.length;
+        }
+    }
+    return Length::None;
+}
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #pragma GCC diagnostic ignored "-Wformat-security"
+// An integer conversion by its length: the argument taken as its type
+// names, signed or not; sizes and differences as ptrdiff_t when signed, as
+// size_t when not.
+template <bool Signed>
+bool AppendInteger(std::string& out, const std::string& conversion, char conv, Length size, const int* stars,
+                   int starCount, va_list& ap)
+{
+    using Int = std::conditional_t<Signed, int, unsigned int>;
+    using Long = std::conditional_t<Signed, long, unsigned long>;
+    using LongLong = std::conditional_t<Signed, long long, unsigned long long>;
+    using Max = std::conditional_t<Signed, intmax_t, uintmax_t>;
+    using SizeType = std::conditional_t<Signed, ptrdiff_t, size_t>;
+    const std::string c(1, conv);
+    switch (size) {
+    case Length::Long:
+        return AppendOneStar(out, conversion + "l" + c, stars, starCount, va_arg(ap, Long));
+    case Length::LongLong:
+        return AppendOneStar(out, conversion + "ll" + c, stars, starCount, va_arg(ap, LongLong));
+    case Length::Max:
+        return AppendOneStar(out, conversion + "j" + c, stars, starCount, va_arg(ap, Max));
+    case Length::Size:
+    case Length::Diff:
+        return AppendOneStar(out, conversion + (Signed ? "t" : "z") + c, stars, starCount, va_arg(ap, SizeType));
+    case Length::Char:
+        return AppendOneStar(out, conversion + "hh" + c, stars, starCount, va_arg(ap, Int));
+    case Length::Short:
+        return AppendOneStar(out, conversion + "h" + c, stars, starCount, va_arg(ap, Int));
+    default:
+        return AppendOneStar(out, conversion + c, stars, starCount, va_arg(ap, Int));
+    }
+}
+
 // Walks a resource format, taking each argument by the type its conversion
 // names; %s and %S take resource ids whose texts are inserted as text.
 bool ExpandResourceFormat(const char* format, va_list args, std::string& out)
@@ -375,15 +433,8 @@ bool ExpandResourceFormat(const char* format, va_list args, std::string& out)
         int starCount = 0;
         while (*p && std::strchr("-+ #0", *p))
             conversion += *p++;
-        if (*p == '*') {
-            stars[starCount++] = va_arg(ap, int);
-            conversion += *p++;
-        } else {
-            while (*p >= '0' && *p <= '9')
-                conversion += *p++;
-        }
-        if (*p == '.') {
-            conversion += *p++;
+        // A width or a precision: a star takes an int argument.
+        auto number = [&] {
             if (*p == '*') {
                 stars[starCount++] = va_arg(ap, int);
                 conversion += *p++;
@@ -391,42 +442,14 @@ bool ExpandResourceFormat(const char* format, va_list args, std::string& out)
                 while (*p >= '0' && *p <= '9')
                     conversion += *p++;
             }
+        };
+        number();
+        if (*p == '.') {
+            conversion += *p++;
+            number();
         }
         // Length letters.
-        enum { None, Char, Short, Long, LongLong, Max, Size, Diff, LongDouble } size = None;
-        if (p[0] == 'h' && p[1] == 'h') {
-            size = Char;
-            p += 2;
-        } else if (p[0] == 'l' && p[1] == 'l') {
-            size = LongLong;
-            p += 2;
-        } else if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
-            size = LongLong;
-            p += 3;
-        } else if (p[0] == 'I' && p[1] == '3' && p[2] == '2') {
-            p += 3;
-        } else if (*p == 'h') {
-            size = Short;
-            ++p;
-        } else if (*p == 'l') {
-            size = Long;
-            ++p;
-        } else if (*p == 'q') {
-            size = LongLong;
-            ++p;
-        } else if (*p == 'j') {
-            size = Max;
-            ++p;
-        } else if (*p == 'z') {
-            size = Size;
-            ++p;
-        } else if (*p == 't') {
-            size = Diff;
-            ++p;
-        } else if (*p == 'L') {
-            size = LongDouble;
-            ++p;
-        }
+        const Length size = ReadLength(p);
         char conv = *p;
         if (!conv) {
             ok = false;
@@ -448,62 +471,14 @@ bool ExpandResourceFormat(const char* format, va_list args, std::string& out)
             break;
         case 'd':
         case 'i':
-            switch (size) {
-            case Long:
-                ok = AppendOneStar(out, conversion + "ld", stars, starCount, va_arg(ap, long));
-                break;
-            case LongLong:
-                ok = AppendOneStar(out, conversion + "lld", stars, starCount, va_arg(ap, long long));
-                break;
-            case Max:
-                ok = AppendOneStar(out, conversion + "jd", stars, starCount, va_arg(ap, intmax_t));
-                break;
-            case Size:
-            case Diff:
-                ok = AppendOneStar(out, conversion + "td", stars, starCount, va_arg(ap, ptrdiff_t));
-                break;
-            case Char:
-                ok = AppendOneStar(out, conversion + "hhd", stars, starCount, va_arg(ap, int));
-                break;
-            case Short:
-                ok = AppendOneStar(out, conversion + "hd", stars, starCount, va_arg(ap, int));
-                break;
-            default:
-                ok = AppendOneStar(out, conversion + "d", stars, starCount, va_arg(ap, int));
-                break;
-            }
+            ok = AppendInteger<true>(out, conversion, 'd', size, stars, starCount, ap);
             break;
         case 'o':
         case 'u':
         case 'x':
-        case 'X': {
-            std::string c(1, conv);
-            switch (size) {
-            case Long:
-                ok = AppendOneStar(out, conversion + "l" + c, stars, starCount, va_arg(ap, unsigned long));
-                break;
-            case LongLong:
-                ok = AppendOneStar(out, conversion + "ll" + c, stars, starCount, va_arg(ap, unsigned long long));
-                break;
-            case Max:
-                ok = AppendOneStar(out, conversion + "j" + c, stars, starCount, va_arg(ap, uintmax_t));
-                break;
-            case Size:
-            case Diff:
-                ok = AppendOneStar(out, conversion + "z" + c, stars, starCount, va_arg(ap, size_t));
-                break;
-            case Char:
-                ok = AppendOneStar(out, conversion + "hh" + c, stars, starCount, va_arg(ap, unsigned int));
-                break;
-            case Short:
-                ok = AppendOneStar(out, conversion + "h" + c, stars, starCount, va_arg(ap, unsigned int));
-                break;
-            default:
-                ok = AppendOneStar(out, conversion + c, stars, starCount, va_arg(ap, unsigned int));
-                break;
-            }
+        case 'X':
+            ok = AppendInteger<false>(out, conversion, conv, size, stars, starCount, ap);
             break;
-        }
         case 'e':
         case 'E':
         case 'f':
@@ -512,7 +487,7 @@ bool ExpandResourceFormat(const char* format, va_list args, std::string& out)
         case 'G':
         case 'a':
         case 'A':
-            if (size == LongDouble)
+            if (size == Length::LongDouble)
                 ok = AppendOneStar(out, conversion + "L" + conv, stars, starCount, va_arg(ap, long double));
             else
                 ok = AppendOneStar(out, conversion + conv, stars, starCount, va_arg(ap, double));

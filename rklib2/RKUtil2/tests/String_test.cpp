@@ -35,8 +35,9 @@ struct ResourceFixture : testing::Test {
             {6, "bad %n here"},
             {7, "%x %lld %c %p"},
             {8, LongText().c_str()},
+            {9, "%hhd %hu %ld %lu %I64d %I32u %jd %zu %td %Lg %*.*x %-5d|"},
         };
-        RKSysRegisterStrings(TestModule(), entries, 8);
+        RKSysRegisterStrings(TestModule(), entries, 9);
     }
     void SetUp() override
     {
@@ -377,6 +378,12 @@ TEST_F(ResourceFixture, FormatResourceTextsTakesIdsForStringsAndTypesForTheRest)
         {"a text with % is inserted, not read", [](RKString& s) { return s.FormatResourceTexts(1, 9, 5u); }, "count 9 of 100% sure"},
         {"64-bit and pointer arguments", [](RKString& s) { return s.FormatResourceTexts(7, 255u, 1LL << 40, 'z', nullptr); },
          "ff 1099511627776 z (nil)"},
+        {"every length letter, stars and flags",
+         [](RKString& s) {
+             return s.FormatResourceTexts(9, 300, 70000u, -5L, 7UL, -(1LL << 40), 42u, intmax_t(-9), size_t(123),
+                                          ptrdiff_t(-4), 2.5L, 6, 4, 255u, 3);
+         },
+         "44 4464 -5 7 -1099511627776 42 -9 123 -4 2.5   00ff 3    |"},
     };
     for (const Case& c : cases) {
         RKString s;

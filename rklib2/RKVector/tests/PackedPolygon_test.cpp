@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -13,50 +14,15 @@
 #include "rklib2/RKVector/RKPolygon.h"
 #include "rklib2/RKVector/RKPolygonExporter.h"
 #include "rklib2/RKVector/RKPolygonImporter.h"
+#include "rklib2/RKVector/tests/RKVectorTestFixture.h"
 #include "testsupport/RKTestTempDir.h"
 
 namespace RKPackedPolygonTest {
 
-struct P {
-    float x, y;
-    uint8_t type;
-};
-using Shape = std::vector<std::vector<P>>;
-
-RKInterfacePtr<IRKPolygon> Make(const Shape& shape, bool editable = false)
-{
-    RKInterfacePtr<IRKPolygon> p;
-    p.Attach(dynamic_cast<IRKPolygon*>(RKCreatePolygon(nullptr)));
-    for (const auto& c : shape) {
-        float *x, *y;
-        uint8_t* t;
-        p->AddSizedContour(&x, &y, &t, int32_t(c.size()), true, editable);
-        for (size_t i = 0; i < c.size(); ++i) {
-            x[i] = c[i].x;
-            y[i] = c[i].y;
-            t[i] = c[i].type;
-        }
-    }
-    return p;
-}
-
-Shape Read(IRKPolygon* polygon)
-{
-    Shape out;
-    RKPolygonPosition pos = polygon->GetHeadPosition();
-    while (pos) {
-        RKInterfacePtr<IRKContour> c;
-        polygon->GetNext(c, &pos);
-        float *x, *y;
-        uint8_t* t;
-        int32_t n = 0;
-        c->GetArrays(&x, &y, &t, &n);
-        out.emplace_back();
-        for (int32_t i = 0; i < n; ++i)
-            out.back().push_back({x[i], y[i], t[i]});
-    }
-    return out;
-}
+using RKVectorTestFixture::P;
+using RKVectorTestFixture::Shape;
+using RKVectorTestFixture::Make;
+using RKVectorTestFixture::Read;
 
 uint32_t Get32(const uint8_t* p)
 {

@@ -13,50 +13,18 @@
 #include "rklib2/RKVector/RKPolygon.h"
 #include "rklib2/RKVector/RKVectorLibrary.h"
 #include "rklib2/RKVector/RKVectorPenItem.h"
+#include "rklib2/RKVector/tests/RKVectorTestFixture.h"
 #include "testsupport/RKTestTempDir.h"
 
 namespace RKPenItemTest {
 
-struct P {
-    float x, y;
-    uint8_t type;
-};
-using Shape = std::vector<std::vector<P>>;
-
-RKInterfacePtr<IRKPolygon> Make(const Shape& shape)
-{
-    RKInterfacePtr<IRKPolygon> p;
-    p.Attach(dynamic_cast<IRKPolygon*>(RKCreatePolygon(nullptr)));
-    for (const auto& c : shape) {
-        float *x, *y;
-        uint8_t* t;
-        p->AddSizedContour(&x, &y, &t, int32_t(c.size()), true, false);
-        for (size_t i = 0; i < c.size(); ++i) {
-            x[i] = c[i].x;
-            y[i] = c[i].y;
-            t[i] = c[i].type;
-        }
-    }
-    return p;
-}
-
-Shape Read(IRKPolygon* polygon)
-{
-    Shape out;
-    RKPolygonPosition pos = polygon->GetHeadPosition();
-    while (pos) {
-        RKInterfacePtr<IRKContour> c;
-        polygon->GetNext(c, &pos);
-        float *x, *y;
-        uint8_t* t;
-        int32_t n = 0;
-        c->GetArrays(&x, &y, &t, &n);
-        out.emplace_back();
-        for (int32_t i = 0; i < n; ++i)
-            out.back().push_back({x[i], y[i], t[i]});
-    }
-    return out;
-}
+using RKVectorTestFixture::P;
+using RKVectorTestFixture::Shape;
+using RKVectorTestFixture::Make;
+using RKVectorTestFixture::Read;
+using RKVectorTestFixture::WriteBlock;
+using RKVectorTestFixture::Hex;
+using RKVectorTestFixture::Unhex;
 
 // A closed polygon of n points around the origin.
 Shape Ring(int n, float r = 1.0f)
@@ -69,16 +37,7 @@ Shape Ring(int n, float r = 1.0f)
     return {c};
 }
 
-struct App {
-    RKTestApp app;
-    App()
-    {
-        app.RegisterThread();
-        app.RegisterLibrary(RKGetGfxLibraryEntryPoint());
-        app.RegisterLibrary(RKGetVectorLibraryEntryPoint());
-    }
-    ~App() { app.UnregisterThread(); }
-};
+using App = RKVectorTestFixture::TestApp;
 
 struct Item {
     RKVectorPenItemPolygon* raw = new RKVectorPenItemPolygon();
@@ -96,34 +55,6 @@ struct Item {
         item->AddPolygon(p);
     }
 };
-
-std::vector<uint8_t> WriteBlock(IRKFileBuffer* b)
-{
-    std::vector<uint8_t> out(size_t(b->GetSize()));
-    RKByteCursor c(out.data(), out.size());
-    EXPECT_TRUE(b->Write(c));
-    EXPECT_EQ(c.GetRemaining(), 0u);
-    return out;
-}
-
-std::string Hex(const std::vector<uint8_t>& v)
-{
-    std::string s;
-    char b[3];
-    for (uint8_t x : v) {
-        std::snprintf(b, sizeof b, "%02x", x);
-        s += b;
-    }
-    return s;
-}
-
-std::vector<uint8_t> Unhex(const std::string& s)
-{
-    std::vector<uint8_t> v;
-    for (size_t i = 0; i + 1 < s.size(); i += 2)
-        v.push_back(uint8_t(std::stoul(s.substr(i, 2), nullptr, 16)));
-    return v;
-}
 
 TEST(PenItem, PlacesPolygonsInTurn)
 {

@@ -15,8 +15,13 @@
 #include "rklib2/RKVector/RKVectorLibrary.h"
 #include "rklib2/RKVector/RKVectorProperties.h"
 #include "testsupport/RKTestTempDir.h"
+#include "rklib2/RKVector/tests/RKVectorTestFixture.h"
 
 namespace RKPenPropertiesTest {
+
+using RKVectorTestFixture::WriteBlock;
+using RKVectorTestFixture::Hex;
+using RKVectorTestFixture::Unhex;
 
 // A pen item that only knows its size.
 class FakeItem : public RKUnknown, public virtual IRKVectorPenItem {
@@ -224,15 +229,6 @@ uint32_t ColourOf(IRKGfxFill* fill)
     return c ? c->GetColour() : 0xDEADBEEF;
 }
 
-std::vector<uint8_t> WriteBlock(IRKFileBuffer* b)
-{
-    std::vector<uint8_t> out(size_t(b->GetSize()));
-    RKByteCursor c(out.data(), out.size());
-    EXPECT_TRUE(b->Write(c));
-    EXPECT_EQ(c.GetRemaining(), 0u);
-    return out;
-}
-
 // Reads a block as a container does: size and kind first, then the pen.
 RKInterfacePtr<IRKVectorPenProperties2> ReadBlock(const std::vector<uint8_t>& block, size_t* used = nullptr)
 {
@@ -254,25 +250,6 @@ void Put32(std::vector<uint8_t>& v, uint32_t x)
 void PutF(std::vector<uint8_t>& v, float f)
 {
     Put32(v, std::bit_cast<uint32_t>(f));
-}
-
-std::string Hex(const std::vector<uint8_t>& v)
-{
-    std::string s;
-    char b[3];
-    for (uint8_t x : v) {
-        std::snprintf(b, sizeof b, "%02x", x);
-        s += b;
-    }
-    return s;
-}
-
-std::vector<uint8_t> Unhex(const std::string& s)
-{
-    std::vector<uint8_t> v;
-    for (size_t i = 0; i + 1 < s.size(); i += 2)
-        v.push_back(uint8_t(std::stoul(s.substr(i, 2), nullptr, 16)));
-    return v;
 }
 
 TEST(PenProperties, NewPenWritesTwentySixBytes)

@@ -28,19 +28,15 @@
 #include "rklib2/RKVector/RKVectorProperties.h"
 #include "testsupport/RKTestTempDir.h"
 #include "rklib2/RKVector/RKContour.h"
+#include "rklib2/RKVector/tests/RKVectorTestFixture.h"
 
 namespace RKPenStyleTest {
 
-struct App {
-    RKTestApp app;
-    App()
-    {
-        app.RegisterThread();
-        app.RegisterLibrary(RKFileModuleGetter());
-        app.RegisterLibrary(RKGetGfxLibraryEntryPoint());
-        app.RegisterLibrary(RKGetVectorLibraryEntryPoint());
-    }
-    ~App() { app.UnregisterThread(); }
+using RKVectorTestFixture::WriteBlock;
+using RKVectorTestFixture::Hex;
+
+struct App : RKVectorTestFixture::TestApp {
+    App() : TestApp({RKFileModuleGetter, RKGetGfxLibraryEntryPoint, RKGetVectorLibraryEntryPoint}) {}
 };
 
 struct Style {
@@ -59,15 +55,6 @@ void Put32(std::vector<uint8_t>& v, uint32_t x)
 void PutF(std::vector<uint8_t>& v, float f)
 {
     Put32(v, std::bit_cast<uint32_t>(f));
-}
-
-std::vector<uint8_t> WriteBlock(IRKFileBuffer* b)
-{
-    std::vector<uint8_t> out(size_t(b->GetSize()));
-    RKByteCursor c(out.data(), out.size());
-    EXPECT_TRUE(b->Write(c));
-    EXPECT_EQ(c.GetRemaining(), 0u);
-    return out;
 }
 
 bool ReadBlock(IRKFileBuffer* b, const std::vector<uint8_t>& block, size_t* left = nullptr)
@@ -106,17 +93,6 @@ RKInterfacePtr<IRKVectorPenItem> PolygonItem(std::vector<float> sizes)
         item->AddPolygon(p);
     }
     return out;
-}
-
-std::string Hex(const std::vector<uint8_t>& v)
-{
-    std::string s;
-    char b[3];
-    for (uint8_t x : v) {
-        std::snprintf(b, sizeof b, "%02x", x);
-        s += b;
-    }
-    return s;
 }
 
 TEST(PenStyle, NewStyleWritesFiftyEightBytes)

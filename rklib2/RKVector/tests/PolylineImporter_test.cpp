@@ -17,19 +17,12 @@
 #include "rklib2/RKVector/RKTemplateVector.h"
 #include "rklib2/RKVector/RKVectorLibrary.h"
 #include "testsupport/RKTestTempDir.h"
+#include "rklib2/RKVector/tests/RKVectorTestFixture.h"
 
 namespace RKPolylineImporterTest {
 
-struct App {
-    RKTestApp app;
-    App()
-    {
-        app.RegisterThread();
-        app.RegisterLibrary(RKGetGfxLibraryEntryPoint());
-        app.RegisterLibrary(RKGetVectorLibraryEntryPoint());
-        app.RegisterLibrary(RKFileModuleGetter());
-    }
-    ~App() { app.UnregisterThread(); }
+struct App : RKVectorTestFixture::TestApp {
+    App() : TestApp({RKGetGfxLibraryEntryPoint, RKGetVectorLibraryEntryPoint, RKFileModuleGetter}) {}
 };
 
 // The blocks written by the fixture, once per run.

@@ -17,56 +17,16 @@
 #include "rklib2/RKVector/RKVectorPenStyle.h"
 #include "rklib2/RKVector/RKVectorProperties.h"
 #include "rklib2/RKVector/RKVectorStrokeShapes.h"
+#include "rklib2/RKVector/tests/RKVectorTestFixture.h"
 #include "testsupport/RKTestTempDir.h"
 
 namespace RKStrokeTest {
 
-struct P {
-    float x, y;
-    uint8_t type;
-};
-using Shape = std::vector<std::vector<P>>;
-
-RKInterfacePtr<IRKPolygon> NewPolygon()
-{
-    RKInterfacePtr<IRKPolygon> p;
-    p.Attach(dynamic_cast<IRKPolygon*>(RKCreatePolygon(nullptr)));
-    return p;
-}
-
-RKInterfacePtr<IRKPolygon> Make(const Shape& shape)
-{
-    RKInterfacePtr<IRKPolygon> p = NewPolygon();
-    for (const auto& c : shape) {
-        float *x, *y;
-        uint8_t* t;
-        p->AddSizedContour(&x, &y, &t, int32_t(c.size()), true, false);
-        for (size_t i = 0; i < c.size(); ++i) {
-            x[i] = c[i].x;
-            y[i] = c[i].y;
-            t[i] = c[i].type;
-        }
-    }
-    return p;
-}
-
-Shape Read(IRKPolygon* polygon)
-{
-    Shape out;
-    RKPolygonPosition pos = polygon->GetHeadPosition();
-    while (pos) {
-        RKInterfacePtr<IRKContour> c;
-        polygon->GetNext(c, &pos);
-        float *x, *y;
-        uint8_t* t;
-        int32_t n = 0;
-        c->GetArrays(&x, &y, &t, &n);
-        out.emplace_back();
-        for (int32_t i = 0; i < n; ++i)
-            out.back().push_back({x[i], y[i], t[i]});
-    }
-    return out;
-}
+using RKVectorTestFixture::P;
+using RKVectorTestFixture::Shape;
+using RKVectorTestFixture::Make;
+using RKVectorTestFixture::Read;
+using RKVectorTestFixture::NewPolygon;
 
 std::vector<P> Polyline(std::initializer_list<std::pair<float, float>> points, bool closed)
 {
@@ -76,16 +36,8 @@ std::vector<P> Polyline(std::initializer_list<std::pair<float, float>> points, b
     return c;
 }
 
-struct App {
-    RKTestApp app;
-    App()
-    {
-        app.RegisterThread();
-        app.RegisterLibrary(RKGetUtil2LibraryEntryPoint());
-        app.RegisterLibrary(RKGetGfxLibraryEntryPoint());
-        app.RegisterLibrary(RKGetVectorLibraryEntryPoint());
-    }
-    ~App() { app.UnregisterThread(); }
+struct App : RKVectorTestFixture::TestApp {
+    App() : TestApp({RKGetUtil2LibraryEntryPoint, RKGetGfxLibraryEntryPoint, RKGetVectorLibraryEntryPoint}) {}
 };
 
 struct Pen {

@@ -15,19 +15,11 @@
 #include "rklib2/RKVector/RKVectorLibrary.h"
 #include "rklib2/RKVector/RKVectorProperties.h"
 #include "testsupport/RKTestTempDir.h"
+#include "rklib2/RKVector/tests/RKVectorTestFixture.h"
 
 namespace RKTemplateVectorTest {
 
-struct App {
-    RKTestApp app;
-    App()
-    {
-        app.RegisterThread();
-        app.RegisterLibrary(RKGetGfxLibraryEntryPoint());
-        app.RegisterLibrary(RKGetVectorLibraryEntryPoint());
-    }
-    ~App() { app.UnregisterThread(); }
-};
+using App = RKVectorTestFixture::TestApp;
 
 RKInterfacePtr<IRKPolygon> Rect(float l, float t, float r, float b)
 {

@@ -13,21 +13,14 @@
 #include "rklib2/RKVector/RKVectorPenItem.h"
 #include "rklib2/RKVector/RKVectorPenStyle.h"
 #include "rklib2/RKVector/RKVectorProperties.h"
+#include "rklib2/RKVector/tests/RKVectorTestFixture.h"
 
 // Damaged blocks: every reader stays inside its data and what it read
 // writes again with an exact size.
 namespace RKVectorBlocksTest {
 
-struct App {
-    RKTestApp app;
-    App()
-    {
-        app.RegisterThread();
-        app.RegisterLibrary(RKGetUtil2LibraryEntryPoint());
-        app.RegisterLibrary(RKGetGfxLibraryEntryPoint());
-        app.RegisterLibrary(RKGetVectorLibraryEntryPoint());
-    }
-    ~App() { app.UnregisterThread(); }
+struct App : RKVectorTestFixture::TestApp {
+    App() : TestApp({RKGetUtil2LibraryEntryPoint, RKGetGfxLibraryEntryPoint, RKGetVectorLibraryEntryPoint}) {}
 };
 
 std::vector<uint8_t> Write(IRKFileBuffer* b)
