@@ -247,7 +247,7 @@ void RKJigsawTransitionBlock::DrawPlainPiece(int32_t c, int32_t r, IRKAlphaSurfa
             const bool corner = i != 1 && j != 1;
             if (corner ? (leftOut || rightOut) && (topOut || bottomOut) : leftOut || rightOut || topOut || bottomOut)
                 continue;
-            RKRect part(int32_t(xs[i]), int32_t(ys[j]), int32_t(xs[i + 1]), int32_t(ys[j + 1]));
+            RKRect part{int32_t(xs[i]), int32_t(ys[j]), int32_t(xs[i + 1]), int32_t(ys[j + 1])};
             if (!part.Intersect(onto))
                 continue;
             into->PatBlt(part.left - onto.left, part.top - onto.top, part.Width(), part.Height(), RKSYS_WHITENESS);
