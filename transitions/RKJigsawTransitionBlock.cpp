@@ -90,10 +90,13 @@ void RKJigsawTransitionBlock::Begin(const RKRect& oldRect, const RKRect& newRect
     m_halfWidth = m_pieceWidth / 2;
     m_halfHeight = m_pieceHeight / 2;
     ReleaseSurfaces();
-    m_horizontalStencil = JigsawPlane(m_pieceWidth, m_pieceHeight);
-    m_verticalStencil = JigsawPlane(m_pieceWidth, m_pieceHeight);
-    m_scratch = JigsawPlane(2 * m_pieceWidth, 2 * m_pieceHeight);
-    DrawStencils();
+    m_plain = int64_t(m_pieceWidth) * m_pieceHeight > kMaxTabbedPiece;
+    if (!m_plain) {
+        m_horizontalStencil = JigsawPlane(m_pieceWidth, m_pieceHeight);
+        m_verticalStencil = JigsawPlane(m_pieceWidth, m_pieceHeight);
+        m_scratch = JigsawPlane(2 * m_pieceWidth, 2 * m_pieceHeight);
+        DrawStencils();
+    }
     m_tabWords.resize(size_t(2 * m_rows));
     for (uint32_t& word : m_tabWords)
         word = JigsawWord();
@@ -221,10 +224,45 @@ RKRect RKJigsawTransitionBlock::GetPieceRect(int32_t column, int32_t row) const
     return RKRect(int32_t(left), int32_t(top), int32_t(left + 2 * m_pieceWidth), int32_t(top + 2 * m_pieceHeight));
 }
 
+void RKJigsawTransitionBlock::DrawPlainPiece(int32_t c, int32_t r, IRKAlphaSurface* plane)
+{
+    // What the stencils would carve with straight edges: the cell, and on
+    // each side without a neighbour the margin of the piece; a corner of the
+    // margin stays unless both sides beside it have neighbours.
+    const RKRect piece = GetPieceRect(c, r);
+    const bool inner[4] = {c != 0, r != 0, c != m_columns - 1, r != m_rows - 1}; // left, top, right, bottom
+    const int64_t xs[4] = {piece.left, int64_t(piece.left) + m_halfWidth,
+                           int64_t(piece.left) + m_halfWidth + m_pieceWidth, piece.right};
+    const int64_t ys[4] = {piece.top, int64_t(piece.top) + m_halfHeight,
+                           int64_t(piece.top) + m_halfHeight + m_pieceHeight, piece.bottom};
+    RKSurfaceDCScope planeScope(plane, 0);
+    RKSysDC* into = planeScope.Get() ? planeScope.Get()->GetHDC() : nullptr;
+    if (!into)
+        return;
+    const RKRect& onto = plane->GetRect();
+    for (int32_t j = 0; j < 3; ++j)
+        for (int32_t i = 0; i < 3; ++i) {
+            const bool leftOut = i == 0 && inner[0], rightOut = i == 2 && inner[2];
+            const bool topOut = j == 0 && inner[1], bottomOut = j == 2 && inner[3];
+            const bool corner = i != 1 && j != 1;
+            if (corner ? (leftOut || rightOut) && (topOut || bottomOut) : leftOut || rightOut || topOut || bottomOut)
+                continue;
+            RKRect part{int32_t(xs[i]), int32_t(ys[j]), int32_t(xs[i + 1]), int32_t(ys[j + 1])};
+            if (!part.Intersect(onto))
+                continue;
+            into->PatBlt(part.left - onto.left, part.top - onto.top, part.Width(), part.Height(), RKSYS_WHITENESS);
+        }
+}
+
 void RKJigsawTransitionBlock::DrawPiece(int32_t c, int32_t r, IRKAlphaSurface* plane)
 {
-    if (!plane || !m_scratch || !m_horizontalStencil || !m_verticalStencil || c < 0 || c >= m_columns || r < 0 ||
-        r >= m_rows)
+    if (!plane || c < 0 || c >= m_columns || r < 0 || r >= m_rows)
+        return;
+    if (m_plain) {
+        DrawPlainPiece(c, r, plane);
+        return;
+    }
+    if (!m_scratch || !m_horizontalStencil || !m_verticalStencil)
         return;
     // A piece wholly outside the mask (rows or columns rounded up past the
     // area) leaves it as it is.

@@ -14,9 +14,11 @@ class RKJigsawTransitionBlock : public virtual RKMaskedRevealTransitionBlock,
 public:
     // Grids of more pieces than this reveal nothing.
     static constexpr int64_t kMaxPieces = int64_t(1) << 20;
-    // Areas wider or taller than this reveal nothing (the piece surfaces are
-    // twice a piece a side).
+    // Areas wider or taller than this reveal nothing.
     static constexpr int64_t kMaxSide = int64_t(1) << 24;
+    // Pieces of more pixels than this are revealed without tabs: their
+    // stencils are a piece in size and the scratch four pieces.
+    static constexpr int64_t kMaxTabbedPiece = int64_t(1) << 22;
 
     ~RKJigsawTransitionBlock() override;
 
@@ -55,6 +57,7 @@ private:
     void PlaceCursor();
     void Advance();
     void DrawStencils();
+    void DrawPlainPiece(int32_t column, int32_t row, IRKAlphaSurface* plane);
     bool RightHasTab(int32_t column, int32_t row) const;
     bool BottomHasTab(int32_t column, int32_t row) const;
     void ReleaseSurfaces();
@@ -70,6 +73,7 @@ private:
     std::vector<int32_t> m_untaken;
     int32_t m_pieceWidth = 0, m_pieceHeight = 0;
     int32_t m_halfWidth = 0, m_halfHeight = 0;
+    bool m_plain = false;
     std::vector<uint32_t> m_tabWords;
     RKInterfacePtr<IRKAlphaSurface> m_horizontalStencil;
     RKInterfacePtr<IRKAlphaSurface> m_verticalStencil;

@@ -16,6 +16,7 @@
 #include "PLXCommon/Appearance/PLXObjectGraphicsOwner.h"
 #include "PLXCommon/Appearance/PLXShadowElement.h"
 #include "PLXCommon/Appearance/PLXTextureElement.h"
+#include "PLXCommon/View/PLXBlockingTransition.h"
 #include "PLXCommon/View/PLXPageGraphicsSession.h"
 #include "PLXCommon/Appearance/PLXTransition.h"
 #include "PLXCommon/Appearance/PLXTransitionBlockData.h"
@@ -62,9 +63,6 @@
 namespace PLXObjectGraphicsSessionLocal {
 constexpr int32_t kVectorType = 10;
 constexpr int32_t kFrameType = 14;
-// A blocking transition whose session never reports its end stops this long
-// after its duration.
-constexpr uint32_t kOverrun = 10000;
 // Headless, each presented frame of a blocking loop moves the virtual clock.
 constexpr uint32_t kVirtualFrame = 16;
 
@@ -1368,7 +1366,7 @@ void PLXObjectGraphicsSession::RunTransition(PLXTransition* transition, int32_t 
         return;
     RKApp* app = RKApp::GetCurrent();
     const uint32_t start = RKSysTimeGetTime();
-    const uint32_t limit = uint32_t(std::max(transition->durationMs, 0)) + kOverrun;
+    const uint32_t limit = PLXBlockingTransition::Limit(transition->durationMs);
     for (;;) {
         const uint32_t now = RKSysTimeGetTime();
         if (!session->Update(now))
@@ -1382,7 +1380,8 @@ void PLXObjectGraphicsSession::RunTransition(PLXTransition* transition, int32_t 
         ++m_lastFrames;
         if (RKSysIsVirtualClock())
             RKSysAdvanceVirtualClock(kVirtualFrame);
-        if (uint32_t(RKSysTimeGetTime() - start) > limit)
+        // The reader's quit or close ends the wait; the main loop acts on it.
+        if (uint32_t(RKSysTimeGetTime() - start) > limit || PLXBlockingTransition::QuitWaiting())
             break;
     }
     session->End();

@@ -1,6 +1,7 @@
 #include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <memory>
 #include <unordered_map>
@@ -584,6 +585,17 @@ IPLXObjectGraphicsSession* PLXActiveGraphicalObject::GetNextSiblingSession()
     return next ? next->GetGraphicsSession() : nullptr;
 }
 
+namespace {
+
+// The session's layer for a stored one (100 - stored), saturated: a damaged
+// file's layer may be any 32-bit value.
+int32_t PLXActiveGraphicalObjectLayer(int32_t stored)
+{
+    return int32_t(std::clamp<int64_t>(100 - int64_t(stored), INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
 void PLXActiveGraphicalObject::CreateGraphicsSession(IPLXPageGraphicsSession* page)
 {
     m_previousAppearance = 0;
@@ -596,7 +608,7 @@ void PLXActiveGraphicalObject::CreateGraphicsSession(IPLXPageGraphicsSession* pa
         return;
     m_session = made;
     PLXActiveGraphicalObjectProperties* p = GetActiveProperties();
-    m_session->SetLayer(100 - (p ? p->layer : 0));
+    m_session->SetLayer(PLXActiveGraphicalObjectLayer(p ? p->layer : 0));
     BuildGraphics();
     // Drawing order: before the next active object with a session.
     PLXActiveGraphicalObject* next = nullptr;
@@ -1630,7 +1642,7 @@ int32_t PLXActiveGraphicalObject::ReceiveAction(PLXObjectAction* action, PLXView
         return 1;
     case 50:
         if (m_session)
-            m_session->SetLayer(100 - action->GetParameter());
+            m_session->SetLayer(PLXActiveGraphicalObjectLayer(action->GetParameter()));
         return 1;
     case 51:
         if (PLXView* view = GetView(); view && IsAttachedToRunView()) {

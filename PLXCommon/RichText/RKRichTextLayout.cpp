@@ -1,6 +1,7 @@
 // The engine's paragraphs, lines and items built from the runs: one engine
 // paragraph per paragraph of runs, one text item per word of a run.
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <strings.h>
@@ -355,15 +356,17 @@ void RKRichText::ApplyParagraphAttributes(IRKTextParagraphItem* paragraph, const
     s.GetFirstIndent(first);
     bool bullet = false;
     s.GetBullet(bullet);
+    // Indents of any stored size are summed and negated wide, then saturated.
+    const auto saturate = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     if (bullet && first < 0 && left > 0)
         left = std::max(left + first, 0);
     if (continuation) {
-        paragraph->SetIndents(left + std::max(-first, 0), right);
+        paragraph->SetIndents(saturate(int64_t(left) + std::max(-int64_t(first), int64_t(0))), right);
         paragraph->SetFirstLineIndent(0);
     } else {
         paragraph->SetIndents(left, right);
         if (first < 0)
-            paragraph->SetHangingIndent(-first);
+            paragraph->SetHangingIndent(saturate(-int64_t(first)));
         else
             paragraph->SetFirstLineIndent(first);
     }

@@ -23,6 +23,7 @@
 #include "PLXCommon/Publication/PLXPage.h"
 #include "PLXCommon/Publication/PLXPageInstance.h"
 #include "PLXCommon/Publication/PLXPageProperties.h"
+#include "PLXCommon/View/PLXBlockingTransition.h"
 #include "PLXCommon/View/PLXView.h"
 #include "platform/RKSysClock.h"
 #include "platform/RKSysColors.h"
@@ -931,6 +932,8 @@ void PLXPageGraphicsSession::RunTransition(PLXTransition* transition, const RKRe
         return;
     constexpr uint32_t kFrameMs = 16;
     uint32_t last = RKSysTimeGetTime();
+    const uint32_t start = last;
+    const uint32_t limit = PLXBlockingTransition::Limit(transition->durationMs);
     for (bool first = true;; first = false) {
         uint32_t now = RKSysTimeGetTime();
         // A virtual clock moves only when advanced: each frame moves it on.
@@ -945,6 +948,9 @@ void PLXPageGraphicsSession::RunTransition(PLXTransition* transition, const RKRe
             m_gfxSession->UpdateScreen(0);
         if (targets)
             targets->Dispatch(RKSysTimeGetTime(), true);
+        // The reader's quit or close ends the wait; the main loop acts on it.
+        if (uint32_t(RKSysTimeGetTime() - start) > limit || PLXBlockingTransition::QuitWaiting())
+            break;
     }
     session->End();
     EndTransition();

@@ -3,6 +3,8 @@
 // printing a page in bands into a memory context.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "platform/RKSysDC.h"
 #include "platform/RKSysGdiObject.h"
 #include "platform/RKSysHeadlessBackend.h"
+#include "platform/RKSysMessage.h"
 #include "platform/RKSysWindow.h"
 #include "rklib2/RKGfxLib2/IRKGfxDrawContextGroup.h"
 #include "rklib2/RKGfxLib2/IRKGfxScreen.h"
@@ -251,6 +254,65 @@ TEST_F(PageSessionRoutes, ARunTransitionStepsUntilItsEndOnTheVirtualClock)
     EXPECT_FALSE(g_started[0].clip); // flag 0x80 set
     EXPECT_GT(RKSysTimeGetTime(), before);
     EXPECT_FALSE(view->Session()->IsTransitionRunning());
+}
+
+// A session that never reports its end stops 10 s after its duration, and
+// no stored duration holds the reader more than a minute; a quit or a close
+// of the main window waiting in the queue ends the loop after the frame it
+// is found in, and stays queued for the main loop.
+TEST_F(PageSessionRoutes, ABlockingTransitionEndsAtItsBoundOrAtAWaitingQuit)
+{
+    RegisterSessionClass();
+    g_framesToRun = 1 << 30;
+    RKSysSetMainWindow(window);
+    struct Case {
+        int32_t durationMs;
+        uint32_t post; // 0 nothing, else the message waiting
+        uint32_t wParam;
+        uint32_t atLeastMs, atMostMs; // on the virtual clock
+    } cases[] = {
+        {1000, 0, 0, 11000, 11016},
+        {-5, 0, 0, 10000, 10016},
+        {3600000, 0, 0, 60000, 60016},
+        {INT32_MAX, 0, 0, 60000, 60016},
+        {3600000, RK_WM_CLOSE, 0, 0, 0},
+        {3600000, RK_WM_SYSCOMMAND, RK_SC_CLOSE, 0, 0},
+        {3600000, RK_WM_QUIT, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        g_started.clear();
+        std::unique_ptr<PLXTransition> t(MakeTransition(0x80));
+        t->durationMs = c.durationMs;
+        if (c.post == RK_WM_QUIT)
+            RKSysPostQuitMessage(0);
+        else if (c.post)
+            RKSysPostMessage(window, c.post, c.wParam, 0);
+        const uint32_t before = RKSysTimeGetTime();
+        view->Session()->RunTransition(t.get(), nullptr, 4);
+        const uint32_t took = RKSysTimeGetTime() - before;
+        ASSERT_EQ(g_started.size(), 1u);
+        EXPECT_EQ(g_started[0].ended, 1);
+        EXPECT_FALSE(view->Session()->IsTransitionRunning());
+        if (c.post) {
+            EXPECT_EQ(g_started[0].updates, 1) << c.post;
+            RKSysMSG msg;
+            ASSERT_TRUE(RKSysPeekMessage(msg, window, c.post, c.post, RK_PM_REMOVE)) << c.post;
+            EXPECT_EQ(msg.message, c.post);
+        } else {
+            EXPECT_GE(took, c.atLeastMs) << c.durationMs;
+            EXPECT_LE(took, c.atMostMs) << c.durationMs;
+        }
+    }
+    // Another system command leaves the transition to its end.
+    g_framesToRun = 4;
+    g_started.clear();
+    std::unique_ptr<PLXTransition> t(MakeTransition(0x80));
+    RKSysPostMessage(window, RK_WM_SYSCOMMAND, RK_SC_MINIMIZE, 0);
+    view->Session()->RunTransition(t.get(), nullptr, 4);
+    EXPECT_EQ(g_started[0].updates, 4);
+    RKSysMSG msg;
+    EXPECT_TRUE(RKSysPeekMessage(msg, window, RK_WM_SYSCOMMAND, RK_WM_SYSCOMMAND, RK_PM_REMOVE));
+    RKSysSetMainWindow(0);
 }
 
 TEST_F(PageSessionRoutes, TheRunViewPlaysThePageShowAndHideTransitions)

@@ -23,7 +23,7 @@ constexpr uint32_t kSeed = 4242;
 
 // Two pages, red then green; a click goes to the second, whose show
 // transition is BLOCK (written with the writer's transition records).
-std::string TransitionRunPublication(const std::string& block, int32_t curve)
+std::string TransitionRunPublication(const std::string& block, int32_t curve, int32_t durationMs = 1000)
 {
     return R"(container plain version 0x05000110
 translations
@@ -52,7 +52,8 @@ publication
       properties rect 0 0 320 240 name "Second" colour 0x0000FF00
         transitions
           transition 0
-            duration 1000
+            duration )" +
+           std::to_string(durationMs) + R"(
             curve )" +
            std::to_string(curve) + "\n" + block;
 }
@@ -687,4 +688,65 @@ with open(sys.argv[1], "wb") as f:
     }
     EXPECT_GE(partial, 5) << "too few frames show the change under way";
     EXPECT_EQ(last, kW) << "the last frame is not the new page";
+}
+
+// Page changes a damaged file makes long or costly: a transition of an hour
+// ends at the scripted quit, one whose block would end after days stops on
+// its own (10 s after its duration), and pieces of 900 million pixels
+// reveal the page in little memory. Each run ends on its own (the real-time guard only bounds a run
+// that does not), with a normal quit's status.
+TEST(TransitionRun, LongOrHugeTransitionsEndAtTheQuitOrTheirBoundInLittleMemory)
+{
+    struct Case {
+        const char* what;
+        std::string block;
+        int32_t curve, durationMs;
+        uint64_t quitMs;
+        bool endsFirst; // ends before the quit, the new page shown whole
+    } cases[] = {
+        // A first block done in 3.6 s shows the change going on.
+        {"an hour",
+         "            revealblock\n              startrect 0 0 0 1000\n              times 0 1\n"
+         "            revealblock\n              startrect 0 0 0 1000\n              times 0 1000\n",
+         1, 3600000, 1500, false},
+        // The first block shows the new page in a second; the second, on
+        // the real clock, would end after 11 days.
+        {"a block ending after 11 days",
+         "            revealblock\n              startrect 0 0 0 1000\n              times 0 1000\n"
+         "            revealblock\n              startrect 0 0 0 1000\n              times 0 1000000000\n",
+         1, 1000, 15000, true},
+        // Four cells of 30,000 x 30,000 pixels meeting at the page centre.
+        {"pieces of 900 million pixels",
+         "            jigsawblock\n              rect -93250 -124500 94250 125500\n              columns 2\n"
+         "              rows 2\n              piece 0\n              times 0 1000\n",
+         1, 1000, 3000, true},
+    };
+    for (const Case& c : cases) {
+        RKTestPlayerOptions options;
+        options.input = "1000 click left 100 100\n" + std::to_string(c.quitMs) + " quit\n";
+        RKTestPlayerResult run =
+            RKTestRunPlayerOnDescription(TransitionRunPublication(c.block, c.curve, c.durationMs), options);
+        EXPECT_FALSE(run.timedOut) << c.what;
+        EXPECT_EQ(run.status, 0) << c.what << run.err;
+        // Within a frame or two of the quit on the virtual clock.
+        EXPECT_GE(run.endTimeMs, c.quitMs) << c.what;
+        EXPECT_LT(run.endTimeMs, c.quitMs + 1000) << c.what;
+        EXPECT_LT(run.peakMemoryKb, 600L * 1024) << c.what;
+        ASSERT_FALSE(run.frames.empty()) << c.what;
+        int32_t changing = 0;
+        int64_t lastFresh = 0, lastSize = 0;
+        for (const RKTestPlayerFrame& f : run.frames) {
+            int32_t w = 0, h = 0;
+            std::vector<uint32_t> rgb;
+            ASSERT_TRUE(RKTestReadPng(f.file, w, h, rgb)) << f.file;
+            lastFresh = std::count(rgb.begin(), rgb.end(), kNew);
+            lastSize = int64_t(rgb.size());
+            changing += f.timeMs > 1001 && lastFresh > 0 && lastFresh < lastSize;
+        }
+        EXPECT_GT(changing, 0) << c.what << ": no frame shows the change under way";
+        if (c.endsFirst) {
+            EXPECT_LT(run.frames.back().timeMs, c.quitMs) << c.what;
+            EXPECT_EQ(lastFresh, lastSize) << c.what << ": the last frame is not the new page";
+        }
+    }
 }

@@ -235,6 +235,48 @@ TEST_F(Jigsaw, AnAreaPastTheRectangleWorksOnThePartThatShows)
     s->End();
 }
 
+// Pieces of hundreds of millions of pixels (an area placed far past the
+// rectangle) are revealed with straight edges, without piece-sized
+// surfaces: each pixel of the rectangle belongs to the one piece whose cell
+// holds it, and the pieces fill the mask in their order.
+TEST_F(Jigsaw, HugePiecesAreRevealedWithStraightEdges)
+{
+    const RKRect rect(0, 0, 100, 80);
+    // Cells of 20,000 x 16,000 meeting at (50, 40).
+    auto b = Make(2, 2, 0);
+    b->SetArea(RKRect(-199500, -199500, 200500, 200500));
+    auto s = Start(b.Get(), rect);
+    ASSERT_EQ(b->GetPieceCount(), 4);
+    EXPECT_EQ(b->GetPieceWidth(), 20000);
+    EXPECT_EQ(b->GetPieceHeight(), 16000);
+    ASSERT_TRUE(b->GetMask());
+    EXPECT_EQ(b->GetMask()->GetRect(), rect);
+    int32_t wrong = 0;
+    for (int32_t r = 0; r < 2; ++r)
+        for (int32_t c = 0; c < 2; ++c) {
+            auto plane = Plane(rect);
+            b->DrawPiece(c, r, plane.Get());
+            for (int32_t y = rect.top; y < rect.bottom; ++y)
+                for (int32_t x = rect.left; x < rect.right; ++x)
+                    wrong += (plane->GetAlphaAt(RKPoint(x, y)) == 255) != ((x >= 50) == (c == 1) && (y >= 40) == (r == 1));
+        }
+    EXPECT_EQ(wrong, 0);
+    // Pieces revealed so far against the cells that hold them.
+    for (uint32_t t : {250u, 500u, 750u, 1000u}) {
+        b->Update(t);
+        std::vector<bool> revealed(4, false);
+        for (int32_t i : b->GetRevealOrder())
+            revealed[size_t(i)] = true;
+        int32_t off = 0;
+        for (int32_t y = rect.top; y < rect.bottom; ++y)
+            for (int32_t x = rect.left; x < rect.right; ++x)
+                off += (b->GetMask()->GetAlphaAt(RKPoint(x, y)) == 255) != revealed[size_t((y >= 40) * 2 + (x >= 50))];
+        EXPECT_EQ(off, 0) << t;
+        EXPECT_EQ(b->GetRevealOrder().size(), size_t(t / 250)) << t;
+    }
+    s->End();
+}
+
 // Frames: the incoming picture where the revealed pieces lie, the outgoing
 // one elsewhere.
 TEST_F(Jigsaw, FramesShowTheRevealedPieces)
