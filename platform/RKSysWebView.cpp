@@ -227,6 +227,7 @@ std::unique_ptr<RKSysWebView> RKSysWebView::Create(RKSysHWND parent, const RKSys
 
 RKSysWebView::~RKSysWebView()
 {
+    *m_alive = false;
     if (m_view)
         m_api->destroy(m_view);
     if (m_window) {
@@ -459,6 +460,7 @@ void RKSysWebView::Paint()
 
 void RKSysWebView::Download(uint32_t id, const std::string& address, const std::string& name)
 {
+    const std::shared_ptr<bool> alive = m_alive;
     std::string file;
     if (m_asker) {
         file = m_asker(address, name);
@@ -482,6 +484,9 @@ void RKSysWebView::Download(uint32_t id, const std::string& address, const std::
             file = dir + "/" + base;
         }
     }
+    // Destroyed while asking: its engine view has gone with it.
+    if (!*alive)
+        return;
     // In a headless run the clock waits for the saved file.
     if (!file.empty())
         Hold();

@@ -98,4 +98,7 @@ private:
     int32_t m_cursor = 0;
     DownloadAsker m_asker;
     MessageHandler m_onMessage;
+    // False once the view is gone: the reader's question runs a message loop
+    // of its own, in which the view may be destroyed (the player quits).
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
