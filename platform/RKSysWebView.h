@@ -18,6 +18,7 @@
 
 struct RKWebEngineApi;
 struct RKWebEngineView;
+struct RKSysWebViewMailbox;
 
 class RKSysWebView {
 public:
@@ -89,6 +90,7 @@ private:
 
     const RKWebEngineApi* m_api = nullptr;
     RKWebEngineView* m_view = nullptr;
+    std::unique_ptr<RKSysWebViewMailbox> m_mailbox; // freed after m_view
     RKSysHWND m_window = 0;
     uint32_t m_handle = 0;
     bool m_virtual = false;
