@@ -62,7 +62,8 @@ typedef struct RKWebEngineApi {
     // ERROR gets why when the answer is null.
     RKWebEngineView* (*create)(const RKWebEngineHost* host, int32_t width, int32_t height, const char* caFile,
                                char* error, size_t errorSize);
-    // No callback comes after this returns.
+    // No callback comes after this returns; downloads the reader allowed
+    // and that are still under way are cancelled.
     void (*destroy)(RKWebEngineView* view);
     void (*navigate)(RKWebEngineView* view, const char* uri, int32_t sync);
     void (*command)(RKWebEngineView* view, int32_t command, int32_t sync);

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstring>
 #include <cstdlib>
+#include <deque>
 #include <mutex>
 
 #include "platform/RKSysClock.h"
@@ -137,41 +138,59 @@ uint32_t Modifiers()
     return m;
 }
 
+} // namespace RKSysWebViewDetail
+
+// What the engine's thread hands the window's: posted messages say that
+// something waits here. It lives until the engine view is destroyed, so what
+// was handed over and never read (the window went first) is freed with it.
+struct RKSysWebViewMailbox {
+    struct Download {
+        uint32_t id;
+        std::string address, name;
+    };
+    RKSysHWND window = 0;
+    std::mutex lock;
+    std::deque<Download> downloads;
+    std::deque<std::string> texts;
+};
+
+namespace RKSysWebViewDetail {
+
+RKSysHWND WindowOf(void* context)
+{
+    return static_cast<RKSysWebViewMailbox*>(context)->window;
+}
+
 // Engine thread: only posts to the window's thread.
 void OnFrame(void* context)
 {
-    RKSysPostMessage(RKSysHWND(uintptr_t(context)), kFrameMessage, 0, 0);
+    RKSysPostMessage(WindowOf(context), kFrameMessage, 0, 0);
 }
 void OnSettled(void* context, uint32_t count)
 {
-    RKSysPostMessage(RKSysHWND(uintptr_t(context)), kSettledMessage, count, 0);
+    RKSysPostMessage(WindowOf(context), kSettledMessage, count, 0);
 }
 void OnCursor(void* context, int32_t kind)
 {
-    RKSysPostMessage(RKSysHWND(uintptr_t(context)), kCursorMessage, RKSysWPARAM(kind), 0);
+    RKSysPostMessage(WindowOf(context), kCursorMessage, RKSysWPARAM(kind), 0);
 }
-struct DownloadRequest {
-    uint32_t id;
-    std::string address, name;
-};
 void OnDownload(void* context, uint32_t id, const char* uri, const char* name)
 {
-    auto* request = new DownloadRequest{id, uri ? uri : "", name ? name : ""};
-    const uint32_t handle = RKSysHandleTable::Global().Add(request);
-    if (!RKSysPostMessage(RKSysHWND(uintptr_t(context)), kDownloadMessage, handle, 0)) {
-        RKSysHandleTable::Global().Remove(handle);
-        delete request;
+    auto* mailbox = static_cast<RKSysWebViewMailbox*>(context);
+    {
+        std::lock_guard<std::mutex> guard(mailbox->lock);
+        mailbox->downloads.push_back({id, uri ? uri : "", name ? name : ""});
     }
+    RKSysPostMessage(mailbox->window, kDownloadMessage, 0, 0);
 }
-
 void OnPageText(void* context, const char* text)
 {
-    auto* copy = new std::string(text ? text : "");
-    const uint32_t handle = RKSysHandleTable::Global().Add(copy);
-    if (!RKSysPostMessage(RKSysHWND(uintptr_t(context)), kPageMessage, handle, 0)) {
-        RKSysHandleTable::Global().Remove(handle);
-        delete copy;
+    auto* mailbox = static_cast<RKSysWebViewMailbox*>(context);
+    {
+        std::lock_guard<std::mutex> guard(mailbox->lock);
+        mailbox->texts.emplace_back(text ? text : "");
     }
+    RKSysPostMessage(mailbox->window, kPageMessage, 0, 0);
 }
 
 } // namespace RKSysWebViewDetail
@@ -209,7 +228,9 @@ std::unique_ptr<RKSysWebView> RKSysWebView::Create(RKSysHWND parent, const RKSys
     view->m_api = Module().api;
     view->m_virtual = RKSysIsVirtualClock();
     RKWebEngineHost host{};
-    host.context = reinterpret_cast<void*>(uintptr_t(view->m_window));
+    view->m_mailbox = std::make_unique<RKSysWebViewMailbox>();
+    view->m_mailbox->window = view->m_window;
+    host.context = view->m_mailbox.get();
     host.frame = OnFrame;
     host.settled = OnSettled;
     host.cursor = OnCursor;
@@ -227,21 +248,10 @@ std::unique_ptr<RKSysWebView> RKSysWebView::Create(RKSysHWND parent, const RKSys
 
 RKSysWebView::~RKSysWebView()
 {
+    *m_alive = false;
     if (m_view)
         m_api->destroy(m_view);
     if (m_window) {
-        // The engine posts no more once its view is gone: what it posted
-        // and the window never read is freed here.
-        using namespace RKSysWebViewDetail;
-        RKSysMSG pending;
-        while (RKSysPeekMessage(pending, m_window, kDownloadMessage, kPageMessage, RK_PM_REMOVE)) {
-            void* entry = RKSysHandleTable::Global().Get(uint32_t(pending.wParam));
-            RKSysHandleTable::Global().Remove(uint32_t(pending.wParam));
-            if (pending.message == kDownloadMessage)
-                delete static_cast<DownloadRequest*>(entry);
-            else
-                delete static_cast<std::string*>(entry);
-        }
         RKSysSetWindowLong(m_window, RK_GWL_USERDATA, 0);
         RKSysDestroyWindow(m_window);
     }
@@ -471,6 +481,7 @@ void RKSysWebView::Paint()
 
 void RKSysWebView::Download(uint32_t id, const std::string& address, const std::string& name)
 {
+    const std::shared_ptr<bool> alive = m_alive;
     std::string file;
     if (m_asker) {
         file = m_asker(address, name);
@@ -494,6 +505,9 @@ void RKSysWebView::Download(uint32_t id, const std::string& address, const std::
             file = dir + "/" + base;
         }
     }
+    // Destroyed while asking: its engine view has gone with it.
+    if (!*alive)
+        return;
     // In a headless run the clock waits for the saved file.
     if (!file.empty())
         Hold();
@@ -533,22 +547,28 @@ intptr_t RKSysWebView::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lP
         m_cursor = int32_t(wParam);
         return 0;
     case kDownloadMessage: {
-        auto* request = static_cast<DownloadRequest*>(RKSysHandleTable::Global().Get(uint32_t(wParam)));
-        RKSysHandleTable::Global().Remove(uint32_t(wParam));
-        if (request) {
-            Download(request->id, request->address, request->name);
-            delete request;
+        RKSysWebViewMailbox::Download request;
+        {
+            std::lock_guard<std::mutex> guard(m_mailbox->lock);
+            if (m_mailbox->downloads.empty())
+                return 0;
+            request = std::move(m_mailbox->downloads.front());
+            m_mailbox->downloads.pop_front();
         }
+        Download(request.id, request.address, request.name);
         return 0;
     }
     case kPageMessage: {
-        auto* text = static_cast<std::string*>(RKSysHandleTable::Global().Get(uint32_t(wParam)));
-        RKSysHandleTable::Global().Remove(uint32_t(wParam));
-        if (text) {
-            if (m_onMessage)
-                m_onMessage(*text);
-            delete text;
+        std::string text;
+        {
+            std::lock_guard<std::mutex> guard(m_mailbox->lock);
+            if (m_mailbox->texts.empty())
+                return 0;
+            text = std::move(m_mailbox->texts.front());
+            m_mailbox->texts.pop_front();
         }
+        if (m_onMessage)
+            m_onMessage(text);
         return 0;
     }
     case RK_WM_SETCURSOR:

@@ -18,6 +18,7 @@
 
 struct RKWebEngineApi;
 struct RKWebEngineView;
+struct RKSysWebViewMailbox;
 
 class RKSysWebView {
 public:
@@ -89,6 +90,7 @@ private:
 
     const RKWebEngineApi* m_api = nullptr;
     RKWebEngineView* m_view = nullptr;
+    std::unique_ptr<RKSysWebViewMailbox> m_mailbox; // freed after m_view
     RKSysHWND m_window = 0;
     uint32_t m_handle = 0;
     bool m_virtual = false;
@@ -98,4 +100,7 @@ private:
     int32_t m_cursor = 0;
     DownloadAsker m_asker;
     MessageHandler m_onMessage;
+    // False once the view is gone: the reader's question runs a message loop
+    // of its own, in which the view may be destroyed (the player quits).
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

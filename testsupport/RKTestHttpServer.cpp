@@ -224,23 +224,33 @@ void RKTestHttpServer::Handle(int client)
         }
         ok = false;
     }
+    if (count < r.holdFrom) {
+        r.holdAfter = SIZE_MAX;
+        r.holdHead = false;
+    }
+    auto hold = [&] {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        ++m_held[path];
+        m_cond.notify_all();
+        m_cond.wait(lock, [&] { return m_released[path] || m_stopping.load(); });
+        --m_held[path];
+    };
+    if (ok && r.holdHead)
+        hold();
     if (ok) {
         std::string head = "HTTP/1.1 " + std::to_string(r.status) + " " + Reason(r.status) + "\r\n";
         if (r.sendLength)
             head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
         if (!r.location.empty())
             head += "Location: " + r.location + "\r\n";
+        head += r.headers;
         head += "Connection: close\r\n\r\n";
         ok = SendAll(client, head.data(), head.size());
         size_t sent = 0;
         const size_t chunk = r.chunkSize ? r.chunkSize : std::max<size_t>(r.body.size(), 1);
         while (ok && sent < r.body.size() && !m_stopping) {
             if (sent >= r.holdAfter) {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                ++m_held[path];
-                m_cond.notify_all();
-                m_cond.wait(lock, [&] { return m_released[path] || m_stopping.load(); });
-                --m_held[path];
+                hold();
                 r.holdAfter = SIZE_MAX;
             }
             if (sent >= r.dropAfter)

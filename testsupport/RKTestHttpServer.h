@@ -23,9 +23,12 @@ public:
         size_t dropAfter = SIZE_MAX; // close the connection after this many body bytes ...
         int dropTimes = 1 << 30;     // ... in the first this many requests
         size_t holdAfter = SIZE_MAX; // wait for Release(path) after this many body bytes
+        bool holdHead = false;       // wait for Release(path) before the status line
+        int holdFrom = 1;            // holds only from this request of the path on
         int failFirst = 0;           // the first requests fail ...
         bool failByDropping = false; // ... by closing at once (else with status 500)
         bool sendLength = true;      // Content-Length header
+        std::string headers;         // more header lines, each ending in CRLF
     };
 
     // A request as it arrived: method, target (path and query), header

@@ -13,7 +13,6 @@
 #include <functional>
 #include <mutex>
 #include <algorithm>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,8 +49,24 @@ const char* kSettleScript =
     "});";
 const char* kSettleWorld = "rkplayer-settle";
 
+// Input reaches the page later than calls made after it: the engine holds
+// each mouse or key event until the page has taken the one before, while a
+// probe goes at once. So a probe waits until the page has seen every input
+// event given to it: in every frame, a listener in the player's own world
+// (out of the page's reach) reports each one as it arrives, before the page
+// acts on it.
+const char* kInputWorldScript =
+    "(function () {"
+    "  var h = window.webkit && webkit.messageHandlers && webkit.messageHandlers.rkinput;"
+    "  if (!h) return;"
+    "  ['mousedown', 'mouseup', 'keydown', 'keyup', 'wheel'].forEach(function (t) {"
+    "    addEventListener(t, function () { h.postMessage(0); }, { capture: true, passive: true });"
+    "  });"
+    "})();";
+
 void ServeLocal(WebKitURISchemeRequest* request, gpointer);
 void OnPageMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data);
+void OnInputSeen(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer data);
 
 class Engine {
 public:
@@ -196,17 +211,18 @@ struct RKWebEngineView {
     bool loading = false;       // a load started and has not finished
     bool granted = false;       // a navigation was allowed and no load has started yet
     int32_t grantedProbes = 0;
+    // Input events given to the engine that the page sees (see
+    // kInputWorldScript), and how many it has reported.
+    uint32_t inputSent = 0;
+    uint32_t inputSeen = 0;
     bool probing = false;
     uint32_t probeGeneration = 0;
     guint timeout = 0;
     uint32_t nextDownload = 1;
     std::vector<std::pair<uint32_t, std::string>> asked; // downloads waiting for the reader
-    std::vector<std::pair<std::string, std::string>> destinations; // allowed: address, file
-    std::vector<std::string> countedDownloads; // addresses whose end is reported as settled
+    std::vector<struct DownloadWatch*> downloads;        // allowed by the reader, under way
     GCancellable* cancel = nullptr;
     bool dead = false;
-    // Freed when both the view is destroyed and its backend is gone.
-    int32_t holders = 2;
     uint32_t pointerButtons = 0;
 
     // Any thread.
@@ -249,7 +265,7 @@ void ServeLocal(WebKitURISchemeRequest* request, gpointer)
     WebKitWebView* web = webkit_uri_scheme_request_get_web_view(request);
     auto* v = web ? static_cast<RKWebEngineView*>(g_object_get_data(G_OBJECT(web), "rk-view")) : nullptr;
     const char* path = webkit_uri_scheme_request_get_path(request);
-    if (!v || v->folder.empty() || !path) {
+    if (!v || v->dead || v->folder.empty() || !path) {
         fail("no local files for this page");
         return;
     }
@@ -312,6 +328,9 @@ gboolean SettleTimedOut(gpointer data)
     v->timeout = 0;
     v->granted = false;
     v->loading = false;
+    // An event the page never reported (one taken by a scrollbar of the
+    // view itself) holds no later probe.
+    v->inputSeen = v->inputSent;
     FinishSettling(v, v->issued);
     return G_SOURCE_REMOVE;
 }
@@ -372,7 +391,7 @@ void OnProbe(GObject* source, GAsyncResult* result, gpointer data)
 
 void StartProbe(RKWebEngineView* v)
 {
-    if (!v->pendingSyncs || v->probing || v->loading)
+    if (!v->pendingSyncs || v->probing || v->loading || v->inputSeen < v->inputSent)
         return;
     v->probing = true;
     v->covered = v->issued;
@@ -380,31 +399,10 @@ void StartProbe(RKWebEngineView* v)
                                                            OnProbe, new Probe{v, v->probeGeneration});
 }
 
-// The engine may still hand a destroyed view frames until its web view is
-// finalized: the view's record lives until then, and a dead view's frames
-// are only given back.
-void ReleaseViewRecord(RKWebEngineView* v)
-{
-    if (--v->holders == 0)
-        delete v;
-}
-
-void DestroyBackend(gpointer data)
-{
-    auto* v = static_cast<RKWebEngineView*>(data);
-    wpe_view_backend_exportable_fdo_destroy(v->exportable);
-    v->exportable = nullptr;
-    ReleaseViewRecord(v);
-}
-
 void ExportShm(void* data, wpe_fdo_shm_exported_buffer* buffer)
 {
     auto* v = static_cast<RKWebEngineView*>(data);
-    if (v->dead) {
-        wpe_view_backend_exportable_fdo_dispatch_release_shm_exported_buffer(v->exportable, buffer);
-        return;
-    }
-    wl_shm_buffer* shm = wpe_fdo_shm_exported_buffer_get_shm_buffer(buffer);
+    wl_shm_buffer* shm = v->dead ? nullptr : wpe_fdo_shm_exported_buffer_get_shm_buffer(buffer);
     if (shm) {
         const int32_t w = wl_shm_buffer_get_width(shm), h = wl_shm_buffer_get_height(shm);
         const int32_t stride = wl_shm_buffer_get_stride(shm);
@@ -448,7 +446,7 @@ void ExportShm(void* data, wpe_fdo_shm_exported_buffer* buffer)
     }
     wpe_view_backend_exportable_fdo_dispatch_release_shm_exported_buffer(v->exportable, buffer);
     wpe_view_backend_exportable_fdo_dispatch_frame_complete(v->exportable);
-    if (v->host.frame)
+    if (!v->dead && v->host.frame)
         v->host.frame(v->host.context);
 }
 
@@ -476,10 +474,6 @@ void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data)
     if (event == WEBKIT_LOAD_FINISHED)
         StartProbe(v);
 }
-
-// The views alive, on the engine thread (never destroyed: the thread may
-// still run while the program exits).
-std::set<RKWebEngineView*>& g_live = *new std::set<RKWebEngineView*>;
 
 // A certificate the system does not trust may still be one the player's
 // own authorities file (RK_CA_FILE) vouches for, as for its web requests.
@@ -553,12 +547,7 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
                 suggested = base;
                 g_free(base);
             }
-            // An address the reader allowed already goes on to its file.
-            for (const auto& d : v->destinations)
-                if (uri && d.first == uri) {
-                    webkit_policy_decision_download(decision);
-                    return TRUE;
-                }
+            // The reader's Yes starts a download of its own (AnswerDownload).
             webkit_policy_decision_ignore(decision);
             // One question for an address however often the engine asks.
             for (const auto& a : v->asked)
@@ -587,26 +576,32 @@ void OnMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint, gpointer dat
         v->host.cursor(v->host.context, kind);
 }
 
-gboolean OnDecideDestination(WebKitDownload* download, gchar*, gpointer data)
+// The file the reader allowed rides on the download itself, so the answer
+// holds whenever the engine asks and whatever became of the view.
+const char* kDestinationKey = "rk-destination";
+
+gboolean OnDecideDestination(WebKitDownload* download, gchar*, gpointer)
 {
-    auto* v = static_cast<RKWebEngineView*>(data);
-    WebKitURIRequest* request = webkit_download_get_request(download);
-    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-    for (auto it = v->destinations.begin(); it != v->destinations.end(); ++it) {
-        if (uri && it->first == uri) {
-            // The reader chose the file; an existing one is not replaced.
-            gchar* fileUri = g_filename_to_uri(it->second.c_str(), nullptr, nullptr);
-            if (fileUri) {
-                webkit_download_set_allow_overwrite(download, FALSE);
-                webkit_download_set_destination(download, fileUri);
-                g_free(fileUri);
-            }
-            v->destinations.erase(it);
-            return TRUE;
-        }
+    const auto* file = static_cast<const char*>(g_object_get_data(G_OBJECT(download), kDestinationKey));
+    gchar* fileUri = file ? g_filename_to_uri(file, nullptr, nullptr) : nullptr;
+    if (!fileUri) {
+        // Not one the reader allowed: it goes nowhere.
+        webkit_download_cancel(download);
+        return TRUE;
     }
-    webkit_download_cancel(download);
+    // An existing file is not replaced.
+    webkit_download_set_allow_overwrite(download, FALSE);
+    webkit_download_set_destination(download, fileUri);
+    g_free(fileUri);
     return TRUE;
+}
+
+void WatchDestination(WebKitDownload* download)
+{
+    if (g_object_get_data(G_OBJECT(download), "rk-watched"))
+        return;
+    g_object_set_data(G_OBJECT(download), "rk-watched", GINT_TO_POINTER(1));
+    g_signal_connect(download, "decide-destination", G_CALLBACK(OnDecideDestination), nullptr);
 }
 
 uint32_t Modifiers(uint32_t m)
@@ -626,55 +621,80 @@ uint32_t NowMs()
     return uint32_t(g_get_monotonic_time() / 1000);
 }
 
+// Every download of a view's page asks for its file here, whoever started it.
 void DownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer data)
 {
     auto* v = static_cast<RKWebEngineView*>(data);
-    if (webkit_download_get_web_view(download) != v->web)
+    if (webkit_download_get_web_view(download) == v->web)
+        WatchDestination(download);
+}
+
+} // namespace
+
+// A download the reader allowed, until its end: reported as one settled when
+// asked with "sync", given up after the engine's bound, cancelled with its view.
+struct DownloadWatch {
+    RKWebEngineView* view;
+    WebKitDownload* download; // a reference
+    bool counted;
+    guint timeout = 0;
+    gulong finished = 0;
+};
+
+namespace {
+
+// Cancelled: a destination the engine asks for after this goes nowhere.
+void CancelWatched(DownloadWatch* w)
+{
+    g_signal_handler_disconnect(w->download, w->finished);
+    w->finished = 0;
+    g_object_set_data(G_OBJECT(w->download), kDestinationKey, nullptr);
+    webkit_download_cancel(w->download);
+}
+
+void EndWatch(DownloadWatch* w, bool report)
+{
+    RKWebEngineView* v = w->view;
+    std::erase(v->downloads, w);
+    if (w->timeout)
+        g_source_remove(w->timeout);
+    if (w->finished)
+        g_signal_handler_disconnect(w->download, w->finished);
+    g_object_unref(w->download);
+    const bool settle = report && w->counted;
+    delete w;
+    if (settle && v->host.settled)
+        v->host.settled(v->host.context, 1);
+}
+
+void StartDownload(RKWebEngineView* v, const std::string& uri, const std::string& file, bool counted)
+{
+    WebKitDownload* download = webkit_web_view_download_uri(v->web, uri.c_str());
+    if (!download) {
+        if (counted && v->host.settled)
+            v->host.settled(v->host.context, 1);
         return;
-    g_signal_connect(download, "decide-destination", G_CALLBACK(OnDecideDestination), v);
-    WebKitURIRequest* request = webkit_download_get_request(download);
-    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-    auto counted = uri ? std::find(v->countedDownloads.begin(), v->countedDownloads.end(), std::string(uri))
-                       : v->countedDownloads.end();
-    if (counted == v->countedDownloads.end())
-        return;
-    v->countedDownloads.erase(counted);
-    // Its end settles once; a download that never ends is cancelled after
-    // the engine's bound, which ends it too.
-    struct Wait {
-        RKWebEngineView* view;
-        WebKitDownload* download;
-        guint timeout;
-    };
-    auto* wait = new Wait{v, WEBKIT_DOWNLOAD(g_object_ref(download)), 0};
-    wait->timeout = g_timeout_add(
-        kSettleTimeoutMs,
-        [](gpointer data) -> gboolean {
-            auto* w = static_cast<Wait*>(data);
-            w->timeout = 0;
-            webkit_download_cancel(w->download);
-            return G_SOURCE_REMOVE;
-        },
-        wait);
-    g_signal_connect_data(
-        download, "finished",
-        G_CALLBACK(+[](WebKitDownload*, gpointer data) {
-            auto* w = static_cast<Wait*>(data);
-            if (w->timeout)
-                g_source_remove(w->timeout);
-            w->timeout = 0;
-            if (g_live.count(w->view) && w->view->host.settled)
-                w->view->host.settled(w->view->host.context, 1);
-        }),
-        wait,
-        +[](gpointer data, GClosure*) {
-            auto* w = static_cast<Wait*>(data);
-            if (w->timeout)
-                g_source_remove(w->timeout);
-            g_object_unref(w->download);
-            delete w;
-        },
-        GConnectFlags(0));
+    }
+    g_object_set_data_full(G_OBJECT(download), kDestinationKey, g_strdup(file.c_str()), g_free);
+    WatchDestination(download);
+    auto* w = new DownloadWatch{v, download, counted};
+    v->downloads.push_back(w);
+    // Failed downloads end with "finished" too.
+    w->finished = g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload*, gpointer data) {
+                                       EndWatch(static_cast<DownloadWatch*>(data), true);
+                                   }),
+                                   w);
+    if (counted)
+        w->timeout = g_timeout_add(
+            kSettleTimeoutMs,
+            [](gpointer data) -> gboolean {
+                auto* w = static_cast<DownloadWatch*>(data);
+                w->timeout = 0;
+                CancelWatched(w);
+                EndWatch(w, true);
+                return G_SOURCE_REMOVE;
+            },
+            w);
 }
 
 RKWebEngineView* Create(const RKWebEngineHost* host, int32_t width, int32_t height, const char* caFile, char* error,
@@ -696,8 +716,18 @@ RKWebEngineView* Create(const RKWebEngineHost* host, int32_t width, int32_t heig
         static const wpe_view_backend_exportable_fdo_client client = {nullptr, nullptr, ExportShm, nullptr, nullptr};
         v->exportable = wpe_view_backend_exportable_fdo_create(&client, v, uint32_t(v->width), uint32_t(v->height));
         wpe_view_backend* backend = wpe_view_backend_exportable_fdo_get_view_backend(v->exportable);
-        // The web view's backend frees the exportable, and its share of this record, with itself.
-        v->backend = webkit_web_view_backend_new(backend, DestroyBackend, v);
+        // The web view's backend owns the exportable and frees it, and the
+        // view with it, when the engine lets go of the page: frames and
+        // cancelled probes still come after Destroy, and find the view
+        // marked dead.
+        v->backend = webkit_web_view_backend_new(
+            backend,
+            [](gpointer data) {
+                auto* view = static_cast<RKWebEngineView*>(data);
+                wpe_view_backend_exportable_fdo_destroy(view->exportable);
+                delete view;
+            },
+            v);
         WebKitSettings* settings = webkit_settings_new_with_settings(
             "allow-file-access-from-file-urls", FALSE, "allow-universal-access-from-file-urls", FALSE,
             "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically", FALSE,
@@ -712,13 +742,22 @@ RKWebEngineView* Create(const RKWebEngineHost* host, int32_t width, int32_t heig
         g_signal_connect(v->web, "load-failed-with-tls-errors", G_CALLBACK(OnTlsErrors), v);
         g_signal_connect(v->web, "decide-policy", G_CALLBACK(OnDecidePolicy), v);
         g_signal_connect(v->web, "mouse-target-changed", G_CALLBACK(OnMouseTarget), v);
+        {
+            WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(v->web);
+            WebKitUserScript* script =
+                webkit_user_script_new_for_world(kInputWorldScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kSettleWorld, nullptr, nullptr);
+            webkit_user_content_manager_add_script(content, script);
+            webkit_user_script_unref(script);
+            g_signal_connect(content, "script-message-received::rkinput", G_CALLBACK(OnInputSeen), v);
+            webkit_user_content_manager_register_script_message_handler_in_world(content, "rkinput", kSettleWorld);
+        }
         if (v->host.message) {
             WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(v->web);
             g_signal_connect(content, "script-message-received::rk", G_CALLBACK(OnPageMessage), v);
             webkit_user_content_manager_register_script_message_handler(content, "rk");
         }
         g_signal_connect(Engine::Get().Context(), "download-started", G_CALLBACK(DownloadStarted), v);
-        g_live.insert(v);
     });
     return v;
 }
@@ -729,21 +768,28 @@ void Destroy(RKWebEngineView* v)
         return;
     Engine::Get().Call([v] {
         v->dead = true;
-        g_live.erase(v);
         if (v->timeout)
             g_source_remove(v->timeout);
         v->timeout = 0;
         g_cancellable_cancel(v->cancel);
+        // Its downloads end with it: nothing of theirs reaches the view again.
+        while (!v->downloads.empty()) {
+            DownloadWatch* w = v->downloads.back();
+            CancelWatched(w);
+            EndWatch(w, false);
+        }
         g_signal_handlers_disconnect_by_data(v->web, v);
         g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(v->web), v);
         g_signal_handlers_disconnect_by_data(Engine::Get().Context(), v);
-        webkit_web_view_try_close(v->web);
-        g_object_unref(v->web);
+        {
+            std::lock_guard<std::mutex> guard(v->frameLock);
+            std::vector<uint32_t>().swap(v->frame);
+        }
         g_object_unref(v->cancel);
+        webkit_web_view_try_close(v->web);
+        // Last: this may free the view (see Create).
+        g_object_unref(v->web);
     });
-    // Cancelled probes may still report on the engine thread: they find the
-    // view marked dead only while it is alive, so it is freed after them.
-    Engine::Get().Post([v] { ReleaseViewRecord(v); });
 }
 
 void Navigate(RKWebEngineView* v, const char* uri, int32_t sync)
@@ -834,6 +880,8 @@ void Pointer(RKWebEngineView* v, int32_t kind, int32_t x, int32_t y, int32_t but
                 v->pointerButtons &= ~bit;
         }
         event.modifiers |= v->pointerButtons;
+        if (kind != RK_WEB_POINTER_MOVE)
+            ++v->inputSent;
         wpe_view_backend_dispatch_pointer_event(webkit_web_view_backend_get_wpe_backend(v->backend), &event);
         StartProbe(v);
     });
@@ -861,6 +909,7 @@ void Axis(RKWebEngineView* v, int32_t x, int32_t y, int32_t dx, int32_t dy, uint
                 event.y_axis = double(steps) * 48.0;
             else
                 event.x_axis = -double(steps) * 48.0;
+            ++v->inputSent;
             wpe_view_backend_dispatch_axis_event(backend, &event.base);
         }
         StartProbe(v);
@@ -878,6 +927,7 @@ void Key(RKWebEngineView* v, uint32_t keysym, int32_t pressed, uint32_t modifier
         event.hardware_key_code = 0;
         event.pressed = pressed != 0;
         event.modifiers = Modifiers(modifiers);
+        ++v->inputSent;
         wpe_view_backend_dispatch_keyboard_event(webkit_web_view_backend_get_wpe_backend(v->backend), &event);
         StartProbe(v);
     });
@@ -928,12 +978,7 @@ void AnswerDownload(RKWebEngineView* v, uint32_t id, const char* destination, in
             const std::string uri = it->second;
             v->asked.erase(it);
             if (!file.empty()) {
-                v->destinations.emplace_back(uri, file);
-                if (sync)
-                    v->countedDownloads.push_back(uri);
-                WebKitDownload* download = webkit_web_view_download_uri(v->web, uri.c_str());
-                if (download)
-                    g_object_unref(download);
+                StartDownload(v, uri, file, sync != 0);
                 return;
             }
             break;
@@ -949,6 +994,15 @@ void CurrentUri(RKWebEngineView* v, char* out, size_t size)
     std::lock_guard<std::mutex> guard(v->stateLock);
     if (out && size)
         g_strlcpy(out, v->uri.c_str(), size);
+}
+
+void OnInputSeen(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer data)
+{
+    auto* v = static_cast<RKWebEngineView*>(data);
+    if (v->dead)
+        return;
+    if (v->inputSeen < v->inputSent && ++v->inputSeen == v->inputSent)
+        StartProbe(v);
 }
 
 void OnPageMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data)

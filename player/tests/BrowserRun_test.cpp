@@ -7,23 +7,19 @@
 // goes to the reader's own browser (an xdg-open stand-in first on PATH).
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "testsupport/RKTestHttpServer.h"
 #include "testsupport/RKTestHttpsServer.h"
 #include "testsupport/RKTestPlayerRun.h"
 #include "testsupport/RKTestTempDir.h"
@@ -204,74 +200,38 @@ namespace {
 constexpr const char* kSavedBytes = "bytes of a file to save\n";
 
 // One page over http on loopback, for as long as the test runs.
+// A page on loopback at / and /page.htm, and /data.bin a file to save.
+// Each connection is served on its own (RKTestHttpServer): the engine opens
+// connections ahead of its requests, and one that sends nothing must not
+// hold up the others.
 class LoopbackServer {
 public:
-    explicit LoopbackServer(std::string body) : m_body(std::move(body))
+    explicit LoopbackServer(const std::string& body)
     {
-        m_socket = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t size = sizeof address;
-        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &size);
-        m_port = ntohs(address.sin_port);
-        listen(m_socket, 8);
-        m_thread = std::thread([this] { Serve(); });
+        RKTestHttpServer::Response page;
+        page.body = body;
+        page.headers = "Content-Type: text/html\r\n";
+        m_server.Serve("/", page);
+        m_server.Serve("/page.htm", page);
+        RKTestHttpServer::Response file;
+        file.body = kSavedBytes;
+        file.headers = "Content-Type: application/octet-stream\r\n"
+                       "Content-Disposition: attachment; filename=\"data.bin\"\r\n";
+        m_server.Serve("/data.bin", file);
     }
-    ~LoopbackServer()
+    int Port() const { return m_server.Port(); }
+    // Requests that arrived (connections that sent none are not counted).
+    int Requests() const
     {
-        m_stop = true;
-        shutdown(m_socket, SHUT_RDWR);
-        close(m_socket);
-        m_thread.join();
+        int n = 0;
+        for (const RKTestHttpServer::Recorded& r : m_server.Requests())
+            n += !r.method.empty();
+        return n;
     }
-    int Port() const { return m_port; }
-    int Requests() const { return m_requests; }
+    int RequestsFor(const std::string& path) const { return m_server.RequestCount(path); }
 
 private:
-    void Serve()
-    {
-        while (!m_stop) {
-            const int client = accept(m_socket, nullptr, nullptr);
-            if (client < 0)
-                return;
-            std::string request;
-            char buffer[4096];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                const ssize_t n = read(client, buffer, sizeof buffer);
-                if (n <= 0)
-                    break;
-                request.append(buffer, size_t(n));
-            }
-            ++m_requests;
-            const bool page = request.rfind("GET / ", 0) == 0 || request.rfind("GET /page", 0) == 0;
-            // /data.bin is a file to save, not a page.
-            const bool file = request.rfind("GET /data.bin", 0) == 0;
-            const std::string body = page ? m_body : file ? std::string(kSavedBytes) : std::string("not here");
-            const std::string reply = std::string(page || file ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") +
-                                      (file ? "Content-Type: application/octet-stream\r\n"
-                                              "Content-Disposition: attachment; filename=\"data.bin\"\r\n"
-                                            : "Content-Type: text/html\r\n") +
-                                      "Connection: close\r\nContent-Length: " + std::to_string(body.size()) +
-                                      "\r\n\r\n" + body;
-            ssize_t sent = 0;
-            while (sent < ssize_t(reply.size())) {
-                const ssize_t n = write(client, reply.data() + sent, reply.size() - size_t(sent));
-                if (n <= 0)
-                    break;
-                sent += n;
-            }
-            close(client);
-        }
-    }
-
-    std::string m_body;
-    int m_socket = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::atomic<int> m_requests{0};
-    std::thread m_thread;
+    RKTestHttpServer m_server;
 };
 
 } // namespace
@@ -497,9 +457,14 @@ TEST(BrowserRun, APageFromTheWebCannotOpenTheReadersFiles)
 
 namespace BrowserRunTest {
 
+struct Offer {
+    std::string saved;    // what the downloads folder holds as data.bin
+    int fileRequests = 0; // requests of the file's address
+};
+
 // A page on loopback offers a file through a link; the click at 1000 ms
-// brings the question, the keys answer it. Whether the file was saved.
-std::string SavedAfter(const std::string& answer)
+// brings the question, the keys answer it, the run quits at 3000 ms.
+Offer OfferAFile(const std::string& answer)
 {
     LoopbackServer server("<!DOCTYPE html><html><body style=\"margin:0;background:#00ffff\">"
                           "<a href=\"/data.bin\" style=\"display:block;width:100px;height:50px;background:#0000ff\">"
@@ -512,26 +477,44 @@ std::string SavedAfter(const std::string& answer)
     options.environment.push_back("XDG_DOWNLOAD_DIR=" + downloads.Path());
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(BrowserRunDescription(address, "", false), options);
     EXPECT_EQ(run.status, 0) << run.err;
-    // The page stays as it was.
-    if (!run.frames.empty()) {
-        const Picture last = Read(&run.frames.back());
-        EXPECT_EQ(last.at(kLeft + 200, kTop + 100), 0x00FFFFu);
-    }
-    return Slurp(downloads.Path() + "/data.bin");
+    // The page stays as it was in the player's window (the question's box
+    // presents frames of its own).
+    const RKTestPlayerFrame* last = nullptr;
+    for (const RKTestPlayerFrame& f : run.frames)
+        if (f.title == "Browser")
+            last = &f;
+    EXPECT_TRUE(last) << "no frame of the player's window";
+    if (last)
+        EXPECT_EQ(Read(last).at(kLeft + 200, kTop + 100), 0x00FFFFu);
+    return Offer{Slurp(downloads.Path() + "/data.bin"), server.RequestsFor("/data.bin")};
 }
 
 } // namespace BrowserRunTest
 
+// The click's request of the file is the only one: the key answered the
+// question (a key reaching the page would follow the link again).
 TEST(BrowserRun, AFileThePageOffersIsNotSavedWhenTheReaderTakesTheDefaultNo)
 {
-    EXPECT_EQ(BrowserRunTest::SavedAfter("1500 key 0x0D\n"), "");
+    const BrowserRunTest::Offer offer = BrowserRunTest::OfferAFile("1500 key 0x0D\n");
+    EXPECT_EQ(offer.saved, "");
+    EXPECT_EQ(offer.fileRequests, 1);
 }
 
-// Off until a race is mended: about one run in three the save after Yes waits
-// out the engine's 20 s bound and nothing is written.
-TEST(BrowserRun, DISABLED_AFileThePageOffersIsSavedAfterTheReaderSaysYes)
+// Yes fetches the file again into the downloads folder.
+TEST(BrowserRun, AFileThePageOffersIsSavedAfterTheReaderSaysYes)
 {
-    EXPECT_EQ(BrowserRunTest::SavedAfter("1500 key 0x59\n"), std::string(kSavedBytes));
+    const BrowserRunTest::Offer offer = BrowserRunTest::OfferAFile("1500 key 0x59\n");
+    EXPECT_EQ(offer.saved, std::string(kSavedBytes));
+    EXPECT_EQ(offer.fileRequests, 2);
+}
+
+// The quit comes while the question is still open: the page and its view go
+// while the question's own message loop runs, and the player ends cleanly.
+TEST(BrowserRun, APlayerQuitWhileTheReaderIsAskedToSaveAFileEndsCleanly)
+{
+    const BrowserRunTest::Offer offer = BrowserRunTest::OfferAFile("");
+    EXPECT_EQ(offer.saved, "");
+    EXPECT_EQ(offer.fileRequests, 1);
 }
 
 TEST(BrowserRun, AskFirstAsksTheReaderOnceBeforeTheFirstPage)
