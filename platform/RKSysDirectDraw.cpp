@@ -288,14 +288,74 @@ std::vector<std::pair<const RKSysDirectDraw*, std::shared_ptr<Screen>>> g_screen
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Mapped blocks given back, kept for the next block of the same size: a
+// surface made again (each page, each start-up) writes pages already in
+// place instead of taking a fault on every one and unmapping them after.
+class FreedBlocks {
+public:
+    static FreedBlocks& Get()
+    {
+        static FreedBlocks* blocks = new FreedBlocks; // outlives every surface
+        return *blocks;
+    }
+    uint8_t* Take(size_t n)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        for (size_t i = m_blocks.size(); i-- > 0;)
+            if (m_blocks[i].second == n) {
+                uint8_t* p = m_blocks[i].first;
+                m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(i));
+                m_held -= n;
+                return p;
+            }
+        return nullptr;
+    }
+    void Give(uint8_t* p, size_t n)
+    {
+        std::vector<std::pair<uint8_t*, size_t>> dropped;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (n > kMostHeld) {
+                dropped.emplace_back(p, n);
+            } else {
+                m_blocks.emplace_back(p, n);
+                m_held += n;
+                while (m_held > kMostHeld || m_blocks.size() > kMostBlocks) {
+                    dropped.push_back(m_blocks.front());
+                    m_held -= m_blocks.front().second;
+                    m_blocks.erase(m_blocks.begin());
+                }
+            }
+        }
+        for (auto& b : dropped)
+            munmap(b.first, b.second);
+    }
+
+private:
+    static constexpr size_t kMostHeld = size_t(64) << 20;
+    static constexpr size_t kMostBlocks = 16;
+    std::mutex m_lock;
+    std::vector<std::pair<uint8_t*, size_t>> m_blocks; // oldest first
+    size_t m_held = 0;
+};
+
+} // namespace
+
 bool RKSysDDZeroedBytes::Assign(size_t n)
 {
     clear();
     if (n >= kMapFrom) {
-        void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED)
-            return false;
-        m_bytes = static_cast<uint8_t*>(p);
+        if (uint8_t* kept = FreedBlocks::Get().Take(n)) {
+            std::memset(kept, 0, n);
+            m_bytes = kept;
+        } else {
+            void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED)
+                return false;
+            m_bytes = static_cast<uint8_t*>(p);
+        }
         m_mapped = true;
     } else {
         m_bytes = static_cast<uint8_t*>(std::calloc(n ? n : 1, 1));
@@ -309,7 +369,7 @@ bool RKSysDDZeroedBytes::Assign(size_t n)
 void RKSysDDZeroedBytes::clear()
 {
     if (m_mapped)
-        munmap(m_bytes, m_size);
+        FreedBlocks::Get().Give(m_bytes, m_size);
     else
         std::free(m_bytes);
     m_bytes = nullptr;

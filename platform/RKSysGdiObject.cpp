@@ -25,14 +25,38 @@ std::array<RKSysGdiObject*, RKSYS_STOCK_LAST + 1>& StockTable()
         t[RKSYS_BLACK_PEN] = RKSysPen::MakeStock(RKSYS_PS_SOLID, 0);
         t[RKSYS_NULL_PEN] = RKSysPen::MakeStock(RKSYS_PS_NULL, 0);
         t[RKSYS_DEFAULT_PALETTE] = RKSysPalette::MakeStockDefault();
-        for (int i : {RKSYS_OEM_FIXED_FONT, RKSYS_ANSI_FIXED_FONT, RKSYS_ANSI_VAR_FONT, RKSYS_SYSTEM_FONT,
-                      RKSYS_DEVICE_DEFAULT_FONT, RKSYS_SYSTEM_FIXED_FONT, RKSYS_DEFAULT_GUI_FONT})
-            t[i] = RKSysFont::MakeStock(i);
         t[RKSYS_DC_BRUSH] = RKSysBrush::MakeStock(RKSYS_BS_SOLID, RKSysRGB(255, 255, 255));
         t[RKSYS_DC_PEN] = RKSysPen::MakeStock(RKSYS_PS_SOLID, 0);
         return t;
     }();
     return table;
+}
+
+bool IsStockFont(int index)
+{
+    switch (index) {
+    case RKSYS_OEM_FIXED_FONT:
+    case RKSYS_ANSI_FIXED_FONT:
+    case RKSYS_ANSI_VAR_FONT:
+    case RKSYS_SYSTEM_FONT:
+    case RKSYS_DEVICE_DEFAULT_FONT:
+    case RKSYS_SYSTEM_FIXED_FONT:
+    case RKSYS_DEFAULT_GUI_FONT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Each stock font is matched and opened when first asked for: a device
+// context needs only the system font, and each match reads the font list.
+RKSysGdiObject* StockFont(int index)
+{
+    static std::array<std::once_flag, RKSYS_STOCK_LAST + 1> made;
+    static std::array<RKSysGdiObject*, RKSYS_STOCK_LAST + 1> fonts{};
+    const auto at = static_cast<size_t>(index);
+    std::call_once(made[at], [&] { fonts[at] = RKSysFont::MakeStock(index); });
+    return fonts[at];
 }
 
 } // namespace
@@ -41,6 +65,8 @@ RKSysGdiObject* RKSysGdiObject::GetStockObject(int index)
 {
     if (index < 0 || index > RKSYS_STOCK_LAST)
         return nullptr;
+    if (IsStockFont(index))
+        return StockFont(index);
     return StockTable()[index];
 }
 

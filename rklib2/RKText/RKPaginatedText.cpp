@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "draw/IRKDraw.h"
 #include "rklib2/RKText/IRKTextFontMan.h"
@@ -145,21 +146,33 @@ void RKPaginatedText::Prepare(const RKGfxTransformChain* chain, const RKRect& fr
 void RKPaginatedText::DrawContent(IRKGfxDrawTarget* target, IRKPolygon* clipOutline, const RKGfxTransformChain* chain,
                                   const RKRect& update)
 {
-    for (int pass = 0; pass < 2; ++pass)
-        for (RKTextParagraphItem* p = m_firstParagraph; p; p = p->NextParagraph())
-            for (RKLineItem2* line = p->MayHavePrepared() ? p->FirstLine() : nullptr; line; line = line->NextLine())
-                for (IRKTextItem2* item = line->GetFirstItem(); item && item->IsPrepared();
-                     item = item->GetNextInLine()) {
-                    if (pass == 0)
-                        item->DrawBackground(target, clipOutline, 0, update);
-                    else
-                        item->DrawShadow(target, clipOutline, 0, update);
-                }
+    // Backgrounds, then shadows over them, of the same items: drawing
+    // changes no item, so the later passes take the first one's lists
+    // instead of looking at every line's first item again. A paragraph
+    // without a prepared first item on any line draws no text either
+    // (nor its bullet); it only has its marks cleared.
+    std::vector<IRKTextItem2*> drawn;
+    std::vector<const RKTextParagraphItem*> withText;
+    for (RKTextParagraphItem* p = m_firstParagraph; p; p = p->NextParagraph()) {
+        const size_t before = drawn.size();
+        for (RKLineItem2* line = p->MayHavePrepared() ? p->FirstLine() : nullptr; line; line = line->NextLine())
+            for (IRKTextItem2* item = line->GetFirstItem(); item && item->IsPrepared(); item = item->GetNextInLine()) {
+                item->DrawBackground(target, clipOutline, 0, update);
+                drawn.push_back(item);
+            }
+        if (drawn.size() != before)
+            withText.push_back(p);
+    }
+    for (IRKTextItem2* item : drawn)
+        item->DrawShadow(target, clipOutline, 0, update);
+    size_t next = 0;
     for (RKTextParagraphItem* p = m_firstParagraph; p; p = p->NextParagraph())
-        if (p->MayHavePrepared())
+        if (next < withText.size() && withText[next] == p) {
+            ++next;
             p->DrawText(target, clipOutline, chain, update);
-        else
+        } else {
             p->ClearDirtyMarks();
+        }
     ClearDirty();
 }
 

@@ -1,7 +1,9 @@
 #include "rklib2/RKText/RKTextParagraphItem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -60,6 +62,23 @@ bool RKTextParagraphItem::QueryInterface(RKREFIID iid, void** out)
     return RKUnknown::QueryInterface(iid, out);
 }
 
+namespace {
+
+// Bumped by every change that can move a paragraph's top; 0 is never a
+// valid stamp.
+std::atomic<uint64_t> g_geometryStamp{1};
+// The paragraph whose top was remembered last, the only one holding the
+// current stamp: its own height does not move its top.
+std::atomic<const void*> g_topOwner{nullptr};
+
+} // namespace
+
+void RKTextParagraphItem::GeometryChanged(bool ownHeightOnly)
+{
+    if (!ownHeightOnly || g_topOwner.load(std::memory_order_relaxed) != this)
+        g_geometryStamp.fetch_add(1, std::memory_order_relaxed);
+}
+
 IRKPaginatedText* RKTextParagraphItem::GetDocument()
 {
     return m_document;
@@ -114,6 +133,7 @@ void RKTextParagraphItem::SetIndents(int32_t left, int32_t right)
         return;
     m_leftIndent = left;
     m_rightIndent = right;
+    GeometryChanged(false);
     RefreshFrom(true);
 }
 
@@ -139,6 +159,7 @@ void RKTextParagraphItem::SetSpaceBefore(float space)
     // The text below moves: where it stood is marked as well as where it goes.
     InvalidateToEnd();
     m_spaceBefore = space;
+    GeometryChanged(false);
     RefreshFrom(false);
 }
 
@@ -152,6 +173,7 @@ void RKTextParagraphItem::SetSpaceAfter(float space)
     // The text below moves: where it stood is marked as well as where it goes.
     InvalidateToEnd();
     m_spaceAfter = space;
+    GeometryChanged(false);
     RefreshFrom(false);
 }
 
@@ -428,6 +450,7 @@ void RKTextParagraphItem::InsertBefore(IRKTextParagraphItem* paragraphInterface)
     RKTextParagraphItem* paragraph = From(paragraphInterface);
     if (!paragraph || paragraph == this)
         return;
+    GeometryChanged(false);
     paragraph->m_document = m_document;
     RKTextParagraphItem* oldPrevious = m_previous;
     paragraph->m_previous = oldPrevious;
@@ -448,6 +471,7 @@ void RKTextParagraphItem::InsertAfter(IRKTextParagraphItem* paragraphInterface)
     RKTextParagraphItem* paragraph = From(paragraphInterface);
     if (!paragraph || paragraph == this)
         return;
+    GeometryChanged(false);
     paragraph->AddRef();
     paragraph->m_document = m_document;
     paragraph->m_previous = this;
@@ -463,6 +487,7 @@ void RKTextParagraphItem::Unlink()
     RKTextParagraphItem* next = m_next;
     RKPaginatedText* document = m_document;
     bool wasFirst = !previous && document && document->FirstParagraph() == this;
+    GeometryChanged(false);
     if (previous)
         previous->m_next = next;
     if (next)
@@ -498,6 +523,7 @@ void RKTextParagraphItem::SetLines(IRKLineItem2* firstInterface)
         old->Release();
     }
     m_height = 0.0f;
+    GeometryChanged(true);
     if (m_document)
         m_document->InvalidateHeight();
     m_firstLine = first;
@@ -552,14 +578,29 @@ void RKTextParagraphItem::InvalidateArea(bool toEnd, float atLeast, float from)
         area.right = float(m_document->GetFrameWidth());
     else
         area.right = wrap;
-    float top = 0.0f;
-    const RKTextParagraphItem* p = this;
-    for (; p->m_previous; p = p->m_previous) {
-        const RKTextParagraphItem* before = p->m_previous;
-        top += std::max(before->m_spaceAfter, p->m_spaceBefore) + before->m_height;
-        area.left = std::min(area.left, float(before->m_leftIndent));
+    // Typing calls this again and again for one paragraph while only its
+    // own height changes: the walk up the document is remembered.
+    uint64_t stamp = g_geometryStamp.load(std::memory_order_relaxed);
+    if (m_topStamp != stamp) {
+        // Only the owner holds the current stamp: a new owner makes the
+        // other remembered tops stale, as its height changes no longer do.
+        if (g_topOwner.exchange(this, std::memory_order_relaxed) != this)
+            stamp = g_geometryStamp.fetch_add(1, std::memory_order_relaxed) + 1;
+        float top = 0.0f;
+        float leftAbove = std::numeric_limits<float>::infinity();
+        const RKTextParagraphItem* p = this;
+        for (; p->m_previous; p = p->m_previous) {
+            const RKTextParagraphItem* before = p->m_previous;
+            top += std::max(before->m_spaceAfter, p->m_spaceBefore) + before->m_height;
+            leftAbove = std::min(leftAbove, float(before->m_leftIndent));
+        }
+        top += p->m_spaceBefore;
+        m_cachedTop = top;
+        m_cachedLeftAbove = leftAbove;
+        m_topStamp = stamp;
     }
-    top += p->m_spaceBefore;
+    const float top = m_cachedTop;
+    area.left = std::min(area.left, m_cachedLeftAbove);
     area.top = top + from;
     // A band inside the paragraph leaves its own dirty area as it is.
     const bool band = !toEnd && (from > 0.0f || atLeast < m_height);
@@ -944,6 +985,7 @@ float RKTextParagraphItem::GetOuterHeight()
 void RKTextParagraphItem::AddHeight(float delta)
 {
     m_height += delta;
+    GeometryChanged(true);
     if (m_document)
         m_document->InvalidateHeight();
 }

@@ -138,6 +138,16 @@ private:
     // The document area from this paragraph's top: to the text's end (its
     // own height at least atLeast), or a band of atLeast from from.
     void InvalidateArea(bool toEnd, float atLeast, float from = 0.0f);
+    // Any paragraph's height, spacing, left indent or place in a chain
+    // changed: every paragraph's remembered top is stale (the changes of
+    // the one whose top was looked up last only when they can move it).
+    void GeometryChanged(bool ownHeightOnly);
+
+    // The top and the least left indent above it, as the last lookup
+    // summed them (from this paragraph up, in that order).
+    uint64_t m_topStamp = 0;
+    float m_cachedTop = 0.0f;
+    float m_cachedLeftAbove = 0.0f;
 
     RKPaginatedText* m_document = nullptr;
     RKLineItem2* m_firstLine = nullptr;     // counted

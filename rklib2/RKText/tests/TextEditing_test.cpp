@@ -574,3 +574,99 @@ TEST_F(TextEditing, DeletingARunsTabKeepsTheLineCount)
     EXPECT_EQ(Lines(), std::vector<std::string>{"acd\n"});
     EXPECT_EQ(document->GetCharacterCount(), 4);
 }
+
+// The area marked from a paragraph to the end starts at the paragraph's top
+// and reaches the least left indent of the text, through edits that change
+// heights, spacing, indents and the chain above and below it, in any order
+// of lookups: against the walk over the paragraphs summed afresh.
+TEST_F(TextEditing, MarkedAreasFollowEveryChangeAboveTheParagraph)
+{
+    const char* words[] = {"a", "bc", "def", "ghij", "klmno", "pq", "rstuvw", "xyz"};
+    std::mt19937 random(97);
+    auto text = [&] {
+        std::vector<std::string> runs;
+        const int count = 1 + int(random() % 12);
+        for (int i = 0; i < count; ++i)
+            runs.push_back(std::string(words[random() % 8]) + " ");
+        return runs;
+    };
+    for (int i = 0; i < 8; ++i)
+        AddParagraph(text());
+    auto count = [&] {
+        int n = 0;
+        for (RKTextParagraphItem* p = document->FirstParagraph(); p; p = p->NextParagraph())
+            ++n;
+        return n;
+    };
+    auto plainTop = [&](RKTextParagraphItem* of) {
+        std::vector<RKTextParagraphItem*> above;
+        for (RKTextParagraphItem* p = of; p; p = p->PreviousParagraph())
+            above.push_back(p);
+        float top = 0.0f;
+        for (size_t k = 0; k + 1 < above.size(); ++k)
+            top += std::max(above[k + 1]->GetSpaceAfter(), above[k]->GetSpaceBefore()) + above[k + 1]->GetHeight();
+        return top + above.back()->GetSpaceBefore();
+    };
+    auto leastIndent = [&] {
+        float least = 1e9f;
+        for (RKTextParagraphItem* p = document->FirstParagraph(); p; p = p->NextParagraph())
+            least = std::min(least, float(p->GetLeftIndent()));
+        return least;
+    };
+    int grew = 0;
+    for (int step = 0; step < 400; ++step) {
+        RKTextParagraphItem* edited = Paragraph(int32_t(random() % uint32_t(count())));
+        RKTextParagraphItem* below = nullptr;
+        switch (random() % 7) {
+        case 6:
+            // Looked up below, then above, then only the upper one grows.
+            below = edited->NextParagraph() ? edited->NextParagraph()->NextParagraph() : nullptr;
+            if (below) {
+                below->InvalidateToEnd();
+                edited->InvalidateToEnd();
+                edited->AddHeight(float(1 + random() % 5));
+            }
+            break;
+        case 0:
+        case 1: {
+            RKInterfacePtr<IRKLineItem2> line;
+            line.Attach(document->CreateLine());
+            edited->SetLines(line.Get());
+            document->LayoutItems(line.Get(), Chain(text()), nullptr);
+            break;
+        }
+        case 2:
+            edited->SetSpaceBefore(float(random() % 7));
+            break;
+        case 3:
+            edited->SetSpaceAfter(float(random() % 7));
+            break;
+        case 4:
+            edited->SetIndents(int32_t(random() % 10), 0);
+            break;
+        default:
+            if (count() < 14) {
+                RKInterfacePtr<IRKTextParagraphItem> added;
+                added.Attach(document->CreateParagraph());
+                edited->InsertAfter(added.Get());
+                RKInterfacePtr<IRKLineItem2> line;
+                line.Attach(document->CreateLine());
+                added->SetLines(line.Get());
+                document->LayoutItems(line.Get(), Chain(text()), nullptr);
+                ++grew;
+            }
+            break;
+        }
+        // Two lookups: the second often of a paragraph below the first.
+        for (int look = 0; look < 2; ++look) {
+            RKTextParagraphItem* p = look == 0 && below ? below : Paragraph(int32_t(random() % uint32_t(count())));
+            document->ClearDirty();
+            p->InvalidateToEnd();
+            RKFloatRect area;
+            ASSERT_TRUE(document->GetDirtyRect(area)) << step;
+            ASSERT_EQ(area.top, plainTop(p)) << step;
+            ASSERT_EQ(area.left, leastIndent()) << step;
+        }
+    }
+    EXPECT_GT(grew, 0);
+}
