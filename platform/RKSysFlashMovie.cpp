@@ -23,8 +23,21 @@ namespace {
 constexpr size_t kHeaderBytes = 32;
 constexpr size_t kMaxMovieSize = size_t(256) << 20;
 // Real seconds Ruffle has to show a movie's first frame (it loads from
-// local files: its own start and the movie's decoding).
-constexpr int kLoadBoundSeconds = 10;
+// local files: its own start and the movie's decoding, which on a loaded
+// machine has taken over 10 s). Below the engine's 20 s bound, so that a
+// load that never ends takes the stop path first. RK_FLASH_LOAD_BOUND
+// (seconds) sets it otherwise.
+constexpr int kLoadBoundSeconds = 18;
+
+int LoadBoundSeconds()
+{
+    if (const char* set = std::getenv("RK_FLASH_LOAD_BOUND"); set && *set) {
+        const long seconds = std::strtol(set, nullptr, 10);
+        if (seconds >= 1 && seconds <= 600)
+            return int(seconds);
+    }
+    return kLoadBoundSeconds;
+}
 
 bool ExistsFile(const std::string& path)
 {
@@ -341,7 +354,7 @@ std::string RKSysFlashMovie::WritePage(const std::vector<uint8_t>& movie, const 
         "<script>" + kAudio + "</script>" +
         "<script src=\"rk-local://files/ruffle/ruffle.js\"></script></head><body><div id=\"movie\"></div>"
         "<script src=\"rk-local://files/page.js\"></script></body></html>";
-    const std::string script = "var LOAD_BOUND_S = " + std::to_string(kLoadBoundSeconds) + ";\n" + kPage;
+    const std::string script = "var LOAD_BOUND_S = " + std::to_string(LoadBoundSeconds()) + ";\n" + kPage;
     if (!WriteWhole(folder + "/movie.swf", movie.data(), movie.size()) ||
         !WriteWhole(folder + "/index.html", page.data(), page.size()) ||
         !WriteWhole(folder + "/page.js", script.data(), script.size()) ||

@@ -1,5 +1,6 @@
 #include "testsupport/RKTestPlayerRun.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -34,6 +35,19 @@ RKTestTempDir& Folders()
 {
     static RKTestTempDir dir;
     return dir;
+}
+
+// The player's own high-water mark, read while it runs. Its resource usage
+// at the end would not do: the spawned child shared the test program's
+// memory until it started the player, and the kernel keeps that peak.
+long HighWaterKb(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
 }
 
 std::string DefaultProgram()
@@ -147,7 +161,9 @@ RKTestPlayerResult RKTestRunPlayer(const RKTestPlayerOptions& options)
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeoutMs);
     int status = 0;
     rusage usage{};
+    long peakKb = 0;
     for (;;) {
+        peakKb = std::max(peakKb, HighWaterKb(pid));
         pid_t done = wait4(pid, &status, WNOHANG, &usage);
         if (done == pid)
             break;
@@ -159,7 +175,7 @@ RKTestPlayerResult RKTestRunPlayer(const RKTestPlayerOptions& options)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    result.peakMemoryKb = usage.ru_maxrss;
+    result.peakMemoryKb = peakKb;
     result.endTimeMs = std::strtoull(ReadAll(end).c_str(), nullptr, 10);
     if (!result.timedOut && WIFEXITED(status))
         result.status = WEXITSTATUS(status);

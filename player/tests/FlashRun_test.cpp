@@ -281,7 +281,7 @@ TEST_F(FlashRun, ABrowserObjectInFlashModeShowsTheMovieInItsRectangle)
             after = std::max<int64_t>(after, int64_t(f.timeMs) - (frame + 1) * kFramePeriodMs);
             atMost = std::min<int64_t>(atMost, int64_t(f.timeMs) - frame * kFramePeriodMs);
         }
-        EXPECT_GT(shown, 5);
+        EXPECT_GT(shown, 5) << run.err;
         EXPECT_GE(lastK, 5) << "the movie plays";
         EXPECT_LT(after, atMost) << "one frame a period";
         if (c.frame) {
@@ -348,10 +348,11 @@ TEST_F(FlashRun, AMovieRuffleNeverFinishesLoadingStopsAtTheBoundWithATrace)
     options.input = "2000 quit\n";
     options.captureAudio = true;
     options.environment.push_back("RK_RUFFLE=" + folder.Path());
+    options.environment.push_back("RK_FLASH_LOAD_BOUND=3");
     const RKTestPlayerResult run = RKTestRunPlayerOnDescription(Description(movie, 0), options);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("Flash control: the movie stopped: Ruffle could not play it: the movie did not finish "
-                           "loading in 10 s\n"),
+                           "loading in 3 s\n"),
               std::string::npos)
         << run.err;
     ASSERT_FALSE(run.frames.empty());
