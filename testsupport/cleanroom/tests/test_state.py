@@ -1,0 +1,186 @@
+"""Saved state both ways: the state and bookmark files the player writes,
+read by the independent strict reader, and files the independent writer
+makes, given to the player, whose scripts show what it restored."""
+
+import os
+import tempfile
+import unittest
+
+from cleanroom import events as E
+from cleanroom import publication as P
+from cleanroom import state as S
+from cleanroom.container import FormatError
+from cleanroom.run import run_player
+from cleanroom.tests.test_events_play import on_start, two_pages
+
+GREEN = (0, 255, 0)
+BLUE = (0, 0, 255)
+
+
+def script(text):
+    return {"kind": "script", "text": text}
+
+
+def on_key(key, *actions):
+    return {"name": "key %d" % key, "triggers": [{"kind": "keyboard", "key": key}], "actions": list(actions)}
+
+
+def bookmark(code):
+    return {"kind": "bookmark", "target": (0, 0, 14), "action": code, "code": (0, 0, 0)}
+
+
+PUBLICATION_VARIABLES = [("score", 0.0, 0, 0), ("name", "", 0, 0), ("flag", False, 0, 0),
+                         ("obj", 0.0, 0, 0), ("extra", 0.0, 0, 0)]
+# The first flag keeps "kept" through the page's variable reset. The page
+# carries its list twice alike, in its index record (which defines the
+# script variables) and in its properties record (which the snapshot reads).
+PAGE_VARIABLES = [("kept", 3.0, 1, 0), ("lost", 4.0, 0, 0)]
+
+
+def publication(first_events, second_events=()):
+    pub = two_pages(first_events, variables=list(PAGE_VARIABLES), publication_variables=PUBLICATION_VARIABLES)
+    pub.chapters[0].pages[0].variables = list(PAGE_VARIABLES)
+    pub.chapters[0].pages[1].props["events"] = list(second_events)
+    return pub
+
+
+def values(variables):
+    return {name: value for name, value, _ in variables}
+
+
+def read_file(run, name):
+    with open(os.path.join(run.workdir, name), "rb") as f:
+        return f.read()
+
+
+class StateWrittenByPlayer(unittest.TestCase):
+    def test_saved_state_read_strictly(self):
+        # Saved without a path: pub.state beside pub.plx. An object value is
+        # left out; the page entry holds only the variable the reset spares,
+        # with its value at the snapshot (not the stored initial 3).
+        pub = publication([on_start(script(
+            'score = 42; name = "bob"; flag = true; kept = 8; lost = 9; obj = GetPublication();'
+            'Debug.trace("saved=" + obj.SavePublicationState() + ";")'))])
+        run = run_player(E.write_publication_with_events(pub), ["500 quit"])
+        self.assertEqual((run.status, run.trace), (0, "saved=true;"), run.stderr)
+        state = S.read_state(read_file(run, "pub.state"))
+        self.assertEqual(state["guid"], pub.guid)
+        self.assertEqual(state["views"], [(0, 4, 1)])
+        got = values(state["publication"])
+        self.assertEqual({k: got.get(k) for k in ("score", "name", "flag")},
+                         {"score": 42.0, "name": "bob", "flag": True})
+        self.assertNotIn("obj", got)
+        self.assertEqual([(code, values(v)) for code, v in state["pages"]],
+                         [((0, 4, 1), {"kept": 8.0}), ((0, 4, 2), {})])
+
+    def test_values_are_those_of_the_snapshot(self):
+        # The first save takes the snapshot; a change on the same page does
+        # not reach the second file. Entering page two takes a new one, before
+        # its own actions run; the views are those shown when saving.
+        save = lambda path: 'GetPublication().SavePublicationState("%s");' % path
+        goto = {"kind": "goto", "target": (0, 0, 1), "action": 101, "second": (0, 0, 0), "dest": (0, 4, 2)}
+        pub = publication([on_start(script('score = 42;' + save("a.state") + 'score = 43;' + save("b.state")), goto)],
+                          [on_start(script('score = 44;' + save("c.state") + 'Debug.trace("two;")'))])
+        run = run_player(E.write_publication_with_events(pub), ["800 quit"])
+        self.assertEqual((run.status, run.trace), (0, "two;"), run.stderr)
+        cases = [("a.state", 42.0, [(0, 4, 1)]), ("b.state", 42.0, [(0, 4, 1)]), ("c.state", 43.0, [(0, 4, 2)])]
+        for name, score, views in cases:
+            with self.subTest(name):
+                state = S.read_state(read_file(run, name))
+                self.assertEqual((values(state["publication"])["score"], state["views"]), (score, views))
+
+
+class StateReadByPlayer(unittest.TestCase):
+    SHOW = ('var r = GetPublication().RestorePublicationState();'
+            'Debug.trace("r=" + r + " " + score + " " + name + " " + flag + " " + kept + " " + lost'
+            ' + " " + extra + ";")')
+
+    def play(self, state_bytes):
+        pub = publication([on_start(script(self.SHOW))], [on_start(script('Debug.trace("two " + score + ";")'))])
+        data = state_bytes(pub.guid) if callable(state_bytes) else state_bytes
+        run = run_player(E.write_publication_with_events(pub), ["600 quit"], files={"pub.state": data})
+        self.assertEqual(run.status, 0, run.stderr)
+        return run
+
+    @staticmethod
+    def state(guid):
+        # "extra" is not a variable of page one: it lands in the publication;
+        # page 7 does not exist and is skipped.
+        return S.write_state(guid, [(0, 4, 2)], [("score", 99.0), ("name", "zed"), ("flag", True)],
+                             [((0, 4, 1), [("kept", 5.0), ("lost", 6.0), ("extra", 11.0)]),
+                              ((0, 4, 7), [("score", 1.0)])])
+
+    def test_restored_values_and_view(self):
+        run = self.play(self.state)
+        self.assertEqual(run.trace, "r=true 99 zed true 5 6 11;two 99;")
+        self.assertEqual(run.pixel(len(run.frames) - 1, 5, 5), BLUE)
+
+    def test_state_of_another_publication_changes_nothing(self):
+        run = self.play(lambda guid: self.state(bytes(16)))
+        self.assertEqual(run.trace, "r=true 0  false 3 4 0;")
+
+    def test_not_a_state_file(self):
+        # a container with another signature fails to open: the method answers false
+        bad = self.state(bytes(16)).replace(b"STAT", b"plxc", 1)
+        run = self.play(bad)
+        self.assertEqual(run.trace, "r=false 0  false 3 4 0;")
+
+
+class Bookmarks(unittest.TestCase):
+    def test_file_written_at_close(self):
+        temp = tempfile.mkdtemp(prefix="cleanroom-bookmarks-", dir=os.environ.get("TEST_TMPDIR"))
+        pub = two_pages([on_key(65, bookmark(950), script('Debug.trace("added;")'))])
+        run = run_player(E.write_publication_with_events(pub), ["100 key 65", "300 quit"], env={"TEMP": temp})
+        self.assertEqual((run.status, run.trace), (0, "added;"), run.stderr)
+        with open(os.path.join(temp, "pub.bmk"), "rb") as f:
+            self.assertEqual(S.read_bookmarks(f.read()), [(0, 4, 1)])
+
+    def test_file_read_on_first_bookmark_action(self):
+        # Page 10's code holds a byte 0x0A, stored as 0x0D 0x0A: read back as
+        # one byte, the code names page ten, where "go to current" leads.
+        temp = tempfile.mkdtemp(prefix="cleanroom-bookmarks-", dir=os.environ.get("TEST_TMPDIR"))
+        stored = S.write_bookmarks([(0, 4, 10), (0, 4, 2)])
+        self.assertIn(b"\r\n", stored)
+        with open(os.path.join(temp, "pub.bmk"), "wb") as f:
+            f.write(stored)
+        pub = two_pages([on_key(65, bookmark(954))])
+        pub.chapters[0].pages.append(P.Page(10, "Ten", {
+            "background": 0x00FF00, "rect": (0, 0, 320, 200), "events": [on_start(script(
+                'var p = GetPublication(); Debug.trace("first=" + p.GetFirstBookmark().GetPageNumber()'
+                ' + " second=" + p.GetBookmarkPage(2).GetPageNumber() + ";")'))]}))
+        run = run_player(E.write_publication_with_events(pub), ["100 key 65", "300 quit"], env={"TEMP": temp})
+        self.assertEqual((run.status, run.trace), (0, "first=3 second=2;"), run.stderr)
+        self.assertEqual([(f[0], run.pixel(i, 5, 5)) for i, f in enumerate(run.frames) if f[0] >= 100][:1],
+                         [(100, GREEN)])
+        with open(os.path.join(temp, "pub.bmk"), "rb") as f:
+            self.assertEqual(f.read(), stored)
+
+
+class StrictReader(unittest.TestCase):
+    """The strict readers refuse what the writers never make."""
+
+    def test_state_faults(self):
+        good = S.write_state(bytes(range(16)), [(0, 4, 1)], [("a", 1.0), ("b", "x"), ("c", False), ("o", None)],
+                             [((0, 4, 1), [("k", 2.0)])])
+        self.assertEqual(S.read_state(good)["publication"], [("a", 1.0, 0), ("b", "x", 0), ("c", False, 0)])
+        from cleanroom.container import Container
+        plain = Container(b"STAT", S.VERSION)
+        plain.add(1).data = bytes(16)
+        cases = [("plain container", plain.to_bytes(), "plain"),
+                 ("other signature", good.replace(b"STAT", b"plxc", 1), "signature")]
+        for what, raw, words in cases:
+            with self.subTest(what):
+                with self.assertRaisesRegex(FormatError, words):
+                    S.read_state(raw)
+
+    def test_bookmark_file_cut_short(self):
+        raw = S.write_bookmarks([(0, 4, 1), (0, 4, 2)]).replace(b"\x02\x00\x00\x00", b"\x03\x00\x00\x00", 1)
+        raw += b"\x00\x00\x04"
+        self.assertEqual(S.read_bookmarks(raw, strict=False), [(0, 4, 1), (0, 4, 2)])
+        with self.assertRaisesRegex(FormatError, "count 3"):
+            S.read_bookmarks(raw)
+        self.assertEqual(S.read_bookmarks(b"\x01\x00\x00\x00\x00\x00\x04\x00\x0d\x00\x00\x00"), [(0, 4, 13)])
+
+
+if __name__ == "__main__":
+    unittest.main()
