@@ -190,3 +190,68 @@ def read_bookmarks(raw, strict=True):
         if n < 0 or len(body) != 8 * n:
             raise FormatError("bookmark file: count %d but %d bytes of records" % (n, len(body)))
     return [_uncode(body[8 * i:8 * i + 8]) for i in range(min(max(n, 0), whole))]
+
+
+# ------------------------------------------------------------ report files
+
+def scramble(text, key):
+    """One report line as written with a key of two or more characters:
+    quote, the bytes combined with the repeating key (a combined quote
+    doubled), quote, CR LF. The key starts afresh with every line."""
+    text = text.encode("latin-1") if isinstance(text, str) else bytes(text)
+    key = key.encode("latin-1") if isinstance(key, str) else bytes(key)
+    if len(key) < 2:
+        raise ValueError("a scrambling key has at least two characters")
+    out = bytearray(b'"')
+    for i, b in enumerate(text):
+        c = b ^ key[i % len(key)]
+        out.append(c)
+        if c == 0x22:
+            out.append(c)
+    return bytes(out + b'"\r\n')
+
+
+def read_scrambled(raw, key):
+    """The texts of a scrambled report file, line by line; strict: every
+    line is a quoted field ending in CR LF, and a quote inside is doubled."""
+    key = key.encode("latin-1") if isinstance(key, str) else bytes(key)
+    raw = bytes(raw)
+    texts = []
+    pos = 0
+    while pos < len(raw):
+        if raw[pos] != 0x22:
+            raise FormatError("report file: offset %d holds 0x%02X, not the opening quote" % (pos, raw[pos]))
+        pos += 1
+        field = bytearray()
+        while True:
+            if pos >= len(raw):
+                raise FormatError("report file: line %d has no closing quote" % (len(texts) + 1))
+            if raw[pos] == 0x22:
+                if raw[pos + 1:pos + 2] == b'"':
+                    field.append(0x22)
+                    pos += 2
+                    continue
+                pos += 1
+                break
+            field.append(raw[pos])
+            pos += 1
+        if raw[pos:pos + 2] != b"\r\n":
+            raise FormatError("report file: line %d does not end in CR LF after its closing quote"
+                              % (len(texts) + 1))
+        pos += 2
+        texts.append(bytes(b ^ key[i % len(key)] for i, b in enumerate(field)).decode("latin-1"))
+    return texts
+
+
+def write_text_report(text):
+    """A plain report as the text-mode stream stores it: LF as CR LF."""
+    return text.encode("latin-1").replace(b"\n", b"\r\n")
+
+
+def read_text_report(raw):
+    """Strict: every line feed comes as CR LF, as a text-mode stream writes it."""
+    raw = bytes(raw)
+    bare = raw.replace(b"\r\n", b"").count(b"\n")
+    if bare:
+        raise FormatError("report file: %d line feeds without a carriage return before them" % bare)
+    return raw.replace(b"\r\n", b"\n").decode("latin-1")

@@ -156,6 +156,50 @@ class Bookmarks(unittest.TestCase):
             self.assertEqual(f.read(), stored)
 
 
+def report(**fields):
+    return dict({"kind": "report", "substitute": 1, "option": 1}, **fields)
+
+
+class Reports(unittest.TestCase):
+    """Report files the player writes through the report action, read back
+    strictly: a keyed report is scrambled line by line, a plain one is text."""
+
+    def run_reports(self, append, files):
+        work = tempfile.mkdtemp(prefix="cleanroom-report-", dir=os.environ.get("TEST_TMPDIR"))
+        # the given extension gives way to ".log"; "C" scrambled by "a" is a quote
+        pub = two_pages([on_start(
+            script("score = 42;"),
+            report(command=2600, text=os.path.join(work, "result.txt"), append=append, format="ab",
+                   format_flag=1, number=1),
+            report(command=2600, text=os.path.join(work, "plain"), append=append, format="ab",
+                   format_flag=0, number=2),
+            report(command=2601, text="score <score>", number=1),
+            report(command=2601, text="C", number=1),
+            report(command=2601, text="score <score>", number=2),
+            report(command=2601, text="<two>\n", number=2, substitute=0),
+            report(command=2602, number=-1),
+            report(command=2601, text="after close", number=1),
+            script('Debug.trace("done")'))], publication_variables=[("score", 0.0, 0, 0)])
+        run = run_player(E.write_publication_with_events(pub), ["500 quit"], workdir=work, files=files)
+        self.assertEqual((run.status, run.trace), (0, "done"), run.stderr)
+        with open(os.path.join(work, "result.log"), "rb") as f:
+            keyed = f.read()
+        with open(os.path.join(work, "plain.log"), "rb") as f:
+            plain = f.read()
+        return keyed, plain
+
+    def test_report_files(self):
+        old = {"result.log": S.scramble("old line\n", "ab"), "plain.log": S.write_text_report("old\n")}
+        cases = [("replaced", 0, ["score 42\n", "C\n"], "score 42\n<two>\n"),
+                 ("appended", 1, ["old line\n", "score 42\n", "C\n"], "old\nscore 42\n<two>\n")]
+        for what, append, keyed_lines, plain_text in cases:
+            with self.subTest(what):
+                keyed, plain = self.run_reports(append, old)
+                self.assertEqual(S.read_scrambled(keyed, "ab"), keyed_lines)
+                self.assertIn(b'""', keyed)
+                self.assertEqual(S.read_text_report(plain), plain_text)
+
+
 class StrictReader(unittest.TestCase):
     """The strict readers refuse what the writers never make."""
 
@@ -180,6 +224,18 @@ class StrictReader(unittest.TestCase):
         with self.assertRaisesRegex(FormatError, "count 3"):
             S.read_bookmarks(raw)
         self.assertEqual(S.read_bookmarks(b"\x01\x00\x00\x00\x00\x00\x04\x00\x0d\x00\x00\x00"), [(0, 4, 13)])
+
+    def test_report_faults(self):
+        cases = [("no closing quote", b'"abc', "closing quote"),
+                 ("no CR LF", b'"abc"\n', "CR LF"),
+                 ("text before the quote", b'x"abc"\r\n', "opening quote")]
+        for what, raw, words in cases:
+            with self.subTest(what):
+                with self.assertRaisesRegex(FormatError, words):
+                    S.read_scrambled(raw, "ab")
+        with self.assertRaisesRegex(FormatError, "without a carriage return"):
+            S.read_text_report(b"a\r\nb\n")
+        self.assertEqual(S.read_scrambled(S.scramble("x\"y\n", "k\x00"), "k\x00"), ["x\"y\n"])
 
 
 if __name__ == "__main__":
