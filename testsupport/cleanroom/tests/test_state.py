@@ -126,6 +126,17 @@ class StateReadByPlayer(unittest.TestCase):
         self.assertEqual(run.trace, "r=false 0  false 3 4 0;")
 
 
+    def test_publication_time_continues_from_the_restored_value(self):
+        pub = two_pages([on_start(script(
+            'Debug.trace("a=" + PUBLICATION_TIME + ";"); GetPublication().RestorePublicationState();'
+            'Debug.trace("b=" + PUBLICATION_TIME + ";")'))], publication_variables=[("PUBLICATION_TIME", 0.0, 0, 0)])
+        pub.chapters[0].pages[1].props["events"] = [on_start({"kind": "delay", "delay": 2000},
+                                                             script('Debug.trace("two=" + PUBLICATION_TIME + ";")'))]
+        state = S.write_state(pub.guid, [(0, 4, 2)], [("PUBLICATION_TIME", 120.0)])
+        run = run_player(E.write_publication_with_events(pub), ["3000 quit"], files={"pub.state": state})
+        self.assertEqual((run.status, run.trace), (0, "a=0;b=120;two=122;"), run.stderr)
+
+
 class Bookmarks(unittest.TestCase):
     def test_file_written_at_close(self):
         temp = tempfile.mkdtemp(prefix="cleanroom-bookmarks-", dir=os.environ.get("TEST_TMPDIR"))
@@ -198,6 +209,38 @@ class Reports(unittest.TestCase):
                 self.assertEqual(S.read_scrambled(keyed, "ab"), keyed_lines)
                 self.assertIn(b'""', keyed)
                 self.assertEqual(S.read_text_report(plain), plain_text)
+
+
+TEST_VARIABLES = [("Q_COURSE_ADMINISTRATOR", "", 0, 0), ("Q_COURSE_ADMINISTRATOR_EMAIL", "", 0, 0),
+                  ("Q_TOPIC_NAME", None, 0, 0), ("Q_TOPIC_PASS_VALUE", None, 0, 0),
+                  ("Q_TOPIC_CRITICAL_PASS", None, 0, 0), ("Q_SCORE_COURSE_SUMMARY", "", 0, 0)]
+
+
+class TestOptions(unittest.TestCase):
+    """The publication's test options written independently ("CBT" in the
+    publication properties, in the topic layout of the file's version): the
+    player publishes the administrator and the topics and heads its result
+    report with them (an array variable is stored with a null initial value)."""
+
+    SHOW = ('var t = ""; for (var i = 0; i < 3; i++) t += "|" + Q_TOPIC_NAME[i] + "," + Q_TOPIC_PASS_VALUE[i]'
+            ' + "," + Q_TOPIC_CRITICAL_PASS[i];'
+            'Debug.trace(Q_COURSE_ADMINISTRATOR + "|" + Q_COURSE_ADMINISTRATOR_EMAIL + t + "|" + Q_SCORE_COURSE_SUMMARY)')
+
+    def test_options_take_effect(self):
+        two = [("Capitals", 60.0, True, False), ("Rivers", 5.5, False, True)]
+        header = r"\|Course: Geo\nTrainer: Ann\nTrainerEmail: a@b\nDate taken: \d\d [A-Z][a-z]+ \d{4}\n$"
+        cases = [  # version, topics, report flags, expected trace
+            (0x05000050, two, (True, True, False), r"^Ann\|a@b\|Capitals,60,false\|Rivers,5\.5,true\|undefined,undefined,undefined" + header),
+            (0x05000108, two, (True, False, True), r"^Ann\|a@b\|Capitals,60,false\|Rivers,5\.5,true\|undefined,undefined,undefined" + header),
+            (0x05000108, [], (False, True, True), r"^Ann\|a@b\|Topic 1,100,false\|undefined,undefined,undefined\|undefined,undefined,undefined\|$"),
+        ]
+        for version, topics, flags, expected in cases:
+            with self.subTest(version=hex(version), topics=len(topics), flags=flags):
+                pub = two_pages([on_start(script(self.SHOW))], version=version, publication_variables=TEST_VARIABLES)
+                pub.props["tests"] = {"course": "Geo", "admin": "Ann", "email": "a@b", "topics": topics, "report": flags}
+                run = run_player(E.write_publication_with_events(pub, version), ["500 quit"])
+                self.assertEqual(run.status, 0, run.stderr)
+                self.assertRegex(run.trace, expected)
 
 
 class StrictReader(unittest.TestCase):
