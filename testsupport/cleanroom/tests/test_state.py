@@ -171,6 +171,69 @@ def report(**fields):
     return dict({"kind": "report", "substitute": 1, "option": 1}, **fields)
 
 
+SHOW_BOOKMARKS = script(
+    'var p = GetPublication(); var t = "";'
+    'for (var i = 1; i <= 3; i++) { var g = p.GetBookmarkPage(i); t += (g ? g.GetPageNumber() : "-") + ","; }'
+    'Debug.trace(t + ";")')
+
+
+class BookmarkStorage(unittest.TestCase):
+    """Where the list is kept by the publication's storage setting, and a
+    stored list read back. A bookmark action is delivered after the rest of
+    its action list, so the lists are shown from a later key."""
+
+    def run_marks(self, pub, keys, stored=None):
+        temp = tempfile.mkdtemp(prefix="cleanroom-bookmarks-", dir=os.environ.get("TEST_TMPDIR"))
+        work = tempfile.mkdtemp(prefix="cleanroom-", dir=os.environ.get("TEST_TMPDIR"))
+        if stored is not None:
+            with open(os.path.join(temp, "pub.bmk"), "wb") as f:
+                f.write(stored)
+        run = run_player(E.write_publication_with_events(pub), ["%d key %d" % (100 * (i + 1), k) for i, k in
+                                                                enumerate(keys)] + ["900 quit"],
+                         env={"TEMP": temp, "RK_REGISTRY_USER": os.path.join(work, "registry.db")},
+                         workdir=work)
+        self.assertEqual(run.status, 0, run.stderr)
+        found = {}
+        for where, folder in (("temp", temp), ("beside", work)):
+            path = os.path.join(folder, "pub.bmk")
+            if os.path.exists(path):
+                with open(path, "rb") as f:
+                    found[where] = f.read()
+        return run, found
+
+    def test_storage_setting(self):
+        cases = [(0, "temp"), (1, "beside"), (2, None), (3, None)]  # 2 is the registry
+        for mode, where in cases:
+            with self.subTest(mode=mode):
+                pub = two_pages([on_key(65, bookmark(950)), on_key(67, SHOW_BOOKMARKS)])
+                pub.props["bookmarks"] = mode
+                run, found = self.run_marks(pub, [65, 67])
+                self.assertEqual(run.trace, "1,-,-,;")
+                self.assertEqual({k: S.read_bookmarks(v) for k, v in found.items()},
+                                 {where: [(0, 4, 1)]} if where else {})
+
+    def test_count_larger_than_its_records(self):
+        # whole records only: the cut record is not added
+        stored = S.write_bookmarks([(0, 4, 2), (0, 4, 1)]).replace(b"\x02", b"\x03", 1) + b"\x00\x00\x04"
+        pub = two_pages([on_key(65, bookmark(954))])
+        pub.chapters[0].pages[1].props["events"] = [on_key(67, SHOW_BOOKMARKS)]
+        run, found = self.run_marks(pub, [65, 67], stored)
+        self.assertEqual(run.trace, "2,1,-,;")
+        self.assertEqual(S.read_bookmarks(found["temp"]), [(0, 4, 2), (0, 4, 1)])
+
+    @unittest.expectedFailure
+    def test_cleared_list_leaves_the_stored_file(self):
+        # The writer of an empty list writes nothing and leaves the file, so
+        # the old bookmarks return at the next run. The player writes a file
+        # with a count of 0 instead.
+        stored = S.write_bookmarks([(0, 4, 2), (0, 4, 1)])
+        pub = two_pages([on_key(65, bookmark(954))])
+        pub.chapters[0].pages[1].props["events"] = [on_key(66, bookmark(955)), on_key(67, SHOW_BOOKMARKS)]
+        run, found = self.run_marks(pub, [65, 66, 67], stored)
+        self.assertEqual(run.trace, "-,-,-,;")
+        self.assertEqual(found["temp"], stored, "an empty bookmark list must leave the stored file untouched")
+
+
 class Reports(unittest.TestCase):
     """Report files the player writes through the report action, read back
     strictly: a keyed report is scrambled line by line, a plain one is text."""
