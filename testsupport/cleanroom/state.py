@@ -49,7 +49,17 @@ def _uncode(b):
     return struct.unpack("<hhI", bytes(b))
 
 
+class Raw:
+    """A value stored under any kind number with no payload: for readers'
+    tests, as the writer itself never makes one."""
+
+    def __init__(self, kind):
+        self.kind = kind
+
+
 def _kind(value):
+    if isinstance(value, Raw):
+        return value.kind
     if isinstance(value, bool):
         return KIND_BOOLEAN
     if isinstance(value, (int, float)):
@@ -71,6 +81,8 @@ def _w_block(w, variables):
         w.u32(len(b)).raw(b).u32(attributes)
         kind = _kind(value)
         w.u32(kind)
+        if isinstance(value, Raw):
+            continue
         if kind == KIND_BOOLEAN:
             w.u8(1 if value else 0)
         elif kind == KIND_NUMBER:
@@ -80,21 +92,25 @@ def _w_block(w, variables):
             w.u32(len(s)).raw(s)
 
 
-def write_state(guid, views, publication_variables=(), pages=()):
+def write_state(guid, views, publication_variables=(), pages=(), omit=()):
     """guid: 16 bytes as stored; views: page codes, one per run view;
-    pages: (page code, variables) in page sequence."""
+    pages: (page code, variables) in page sequence; omit: entry names
+    ("Views", "Publication", "Pages") left out, for readers' tests."""
     if len(guid) != 16:
         raise ValueError("a GUID has 16 bytes")
     c = Container(SIGNATURE, VERSION, compressed=True, level=LEVEL)
     top = c.add(1)
-    v = top.add(b"Views")
-    v.w.u32(len(views))
-    for code in views:
-        v.w.raw(_code(code))
-    _w_block(top.add(b"Publication").w, publication_variables)
-    folder = top.add(b"Pages")
-    for code, variables in pages:
-        _w_block(folder.add(_code(code)).w, variables)
+    if "Views" not in omit:
+        v = top.add(b"Views")
+        v.w.u32(len(views))
+        for code in views:
+            v.w.raw(_code(code))
+    if "Publication" not in omit:
+        _w_block(top.add(b"Publication").w, publication_variables)
+    if "Pages" not in omit:
+        folder = top.add(b"Pages")
+        for code, variables in pages:
+            _w_block(folder.add(_code(code)).w, variables)
     top.data = bytes(guid)
     return c.to_bytes()
 

@@ -126,6 +126,33 @@ class StateReadByPlayer(unittest.TestCase):
         self.assertEqual(run.trace, "r=false 0  false 3 4 0;")
 
 
+    def test_partial_and_odd_files(self):
+        # A missing entry ends the reading where it stands, keeping what was
+        # applied; codes beyond the views are not read; a kind without a
+        # payload leaves the variable undefined and the block goes on.
+        def state(**kw):
+            fields = dict(views=[(0, 4, 2)], publication_variables=[("score", 99.0), ("name", "zed"), ("flag", True)],
+                          pages=[((0, 4, 1), [("kept", 5.0)])])
+            fields.update(kw)
+            return lambda guid: S.write_state(guid, **fields)
+        cases = [
+            ("more codes than views", state(views=[(0, 4, 2), (0, 4, 1)]), "r=true 99 zed true 5 4 0;two 99;"),
+            ("no views", state(omit=("Views",)), "r=true 0  false 3 4 0;"),
+            ("no publication", state(omit=("Publication",)), "r=true 0  false 3 4 0;two 0;"),
+            ("no pages", state(omit=("Pages",)), "r=true 99 zed true 3 4 0;two 99;"),
+            ("kinds 1 and 9", state(publication_variables=[("name", S.Raw(1)), ("flag", S.Raw(9)), ("score", 98.0)]),
+             "r=true 98 undefined undefined 5 4 0;two 98;"),
+            ("a byte above 0x7F", state(publication_variables=[("name", "caf\xe9")]), "r=true 0 caf\xe9 false 5 4 0;two 0;"),
+        ]
+        for what, data, expected in cases:
+            with self.subTest(what):
+                self.assertEqual(self.play(data).trace, expected)
+
+    def test_no_state_file(self):
+        pub = publication([on_start(script(self.SHOW))])
+        run = run_player(E.write_publication_with_events(pub), ["600 quit"])
+        self.assertEqual((run.status, run.trace), (0, "r=false 0  false 3 4 0;"), run.stderr)
+
     def test_publication_time_continues_from_the_restored_value(self):
         pub = two_pages([on_start(script(
             'Debug.trace("a=" + PUBLICATION_TIME + ";"); GetPublication().RestorePublicationState();'
