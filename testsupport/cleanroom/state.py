@@ -16,18 +16,27 @@ Bookmark file: count (i32), then per bookmark kind (i16), class id (i16),
 unique number (u32), little-endian, stored through a text-mode stream:
 every 0x0A is written as 0x0D 0x0A and the pair is read back as 0x0A.
 
-Readings taken where the description leaves a choice:
+Choices this reading makes where the layout leaves room:
+- The GUID is folder 1's data block, stored after its three entries (a
+  folder's data block always follows its entries).
+- "Views" keeps its count and codes in its data block, with no entries.
+- The container is the compressed form; a plain one is refused.
+- Only kinds 2, 3 and 4 are written; the strict reader refuses others and
+  a boolean byte other than 0 or 1 (the player leaves such a value
+  undefined). "Pages" has keyed entries only, no data block.
+- A page's kept variables are those of the list in its properties record
+  (the index record repeats it); each is saved with its value in the
+  page's scope when the snapshot is taken, not its initial value, which
+  would lose every kept value.
+- Bookmark file: a lone 0x0D is data; the strict reader wants exactly
+  count records, `read_bookmarks(strict=False)` takes the whole records
+  before the end, as the player does.
+- Plain report files store LF as CR LF; a scrambled line's key starts
+  afresh with every written text.
 
-| question | one side | other side | reading |
-|---|---|---|---|
-| where the GUID sits in folder 1 | the state file's table lists it first ("order 1", piece-11.md:1482) | a folder writer's data block "is written when the writer is closed, after all its entries" (piece-01.md:2417, 2344, 2346) | the GUID is folder 1's data block, stored after the three entries; the table gives the order of the writer's calls |
-| where the count and codes of "Views" sit | "entry keyed Views ...: 32-bit view count N, then N page codes" (piece-11.md:1483) | the property bytes of an object are "in the data block of its folder" (piece-01.md:2332) | the data block of the "Views" entry; the entry has no child entries |
-| plain or compressed container | "written with the container's compression setting 6" (piece-11.md:1478) | SetCompression "when the container is not open, also marks the format as compressed" (piece-01.md:2202) | the compressed format id; the strict reader refuses a plain container as not what the writer makes |
-| variable kinds other than 2, 3 and 4 | the reader leaves such a value undefined and reads no payload (piece-11.md:1533) | the writer writes only kinds 2 to 4 (piece-11.md:1490, 1524) | the strict reader refuses any other kind: it cannot come from the writer |
-| a boolean byte other than 0 and 1 | "one byte 0 or 1" (piece-11.md:1490) | silent on other bytes | refused by the strict reader |
-| "Pages" own bytes | silent | "one entry per page" (piece-11.md:1485) | no data block; only keyed entries |
-| a lone 0x0D in a bookmark file | "each pair 0x0D 0x0A is taken as one 0x0A, and every other byte, 0x1A included, is data" (piece-11.md:1419) | - | a lone 0x0D is data |
-| bookmark records after the count | "records until the count is reached or the file ends; a record cut short ... is not added" (piece-11.md:1420) | a file the writer makes holds exactly count records (1421) | the lenient reading is `read_bookmarks(strict=False)`; the strict reader wants exactly count records and no bytes after |
+Report files (one scrambled line per written text, or plain text) and the
+test options' record ("CBT", read by `publication.r_tests`) are checked here
+against the player as well.
 """
 
 import struct
