@@ -248,6 +248,33 @@ class BookmarkStorage(unittest.TestCase):
         self.assertEqual(run.trace, "2,1,-,;")
         self.assertEqual(S.read_bookmarks(found["temp"]), [(0, 4, 2), (0, 4, 1)])
 
+    def test_several_bookmarks_option(self):
+        # Behaviour flag 0x100 lets the list grow; without it a new bookmark
+        # replaces the old, and "previous" goes to the current one.
+        cases = [(0x30, "2,-,-,;", BLUE, [(0, 4, 2)]),
+                 (0x130, "1,2,-,;", (255, 0, 0), [(0, 4, 1), (0, 4, 2)])]
+        for flags, shown, colour, stored in cases:
+            with self.subTest(flags=hex(flags)):
+                goto = {"kind": "goto", "target": (0, 0, 1), "action": 101, "second": (0, 0, 0), "dest": (0, 4, 2)}
+                pub = two_pages([on_key(65, bookmark(950)), on_key(66, goto)])
+                pub.props["behaviour_flags"] = flags
+                pub.chapters[0].pages[1].props["events"] = [on_key(65, bookmark(950)), on_key(67, SHOW_BOOKMARKS),
+                                                             on_key(68, bookmark(953))]
+                run, found = self.run_marks(pub, [65, 66, 65, 67, 68])
+                self.assertEqual(run.trace, shown)
+                self.assertEqual(run.pixel(len(run.frames) - 1, 5, 5), colour)
+                self.assertEqual(S.read_bookmarks(found["temp"]), stored)
+
+    def test_next_bookmark_wraps(self):
+        stored = S.write_bookmarks([(0, 4, 1), (0, 4, 2), (0, 4, 10)])
+        pub = two_pages([on_key(65, bookmark(954)), on_key(67, script(
+            'var p = GetPublication(); var t = "";'
+            'for (var i = 0; i < 4; i++) t += p.GetNextBookmark().GetPageNumber() + ",";'
+            'Debug.trace(t + p.GetFirstBookmark().GetPageNumber())'))])
+        pub.chapters[0].pages.append(P.Page(10, "Ten", {"background": 0x00FF00, "rect": (0, 0, 320, 200)}))
+        run, _ = self.run_marks(pub, [65, 67], stored)
+        self.assertEqual(run.trace, "2,3,1,2,1")
+
     @unittest.expectedFailure
     def test_cleared_list_leaves_the_stored_file(self):
         # The writer of an empty list writes nothing and leaves the file, so
