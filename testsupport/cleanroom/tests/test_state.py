@@ -360,6 +360,34 @@ class TestOptions(unittest.TestCase):
                 self.assertRegex(run.trace, expected)
 
 
+    def test_question_scoring_fields(self):
+        # Question entries of the page index record: their types, answer
+        # values and topics make the possible values and the report's lines
+        # (a multiple choice sums its positive values, a single choice takes
+        # its best). Files before topic indexes put every question in topic 0.
+        names = ("Q_SCORE_TOTAL_POSSIBLE", "Q_SCORE_TOTAL_QUESTIONS", "Q_SCORE_COURSE_SUMMARY",
+                 "Q_TOPIC_TOTAL_POSSIBLE", "Q_TOPIC_TOTAL_QUESTIONS")
+        variables = [(n, 0.0, 0, 0) for n in names[:2]] + [(names[2], "", 0, 0)] + [(n, None, 0, 0) for n in names[3:]]
+        show = ('Debug.trace(Q_SCORE_TOTAL_POSSIBLE + "|" + Q_SCORE_TOTAL_QUESTIONS + "|" + Q_TOPIC_TOTAL_POSSIBLE[0]'
+                ' + "," + Q_TOPIC_TOTAL_POSSIBLE[1] + "|" + Q_TOPIC_TOTAL_QUESTIONS[0] + "," + Q_TOPIC_TOTAL_QUESTIONS[1]'
+                ' + "|" + Q_SCORE_COURSE_SUMMARY)')
+        answers = [{"value": 5.0, "correct": 1, "text": "a"}, {"value": -2.0, "correct": 0, "text": "b"},
+                   {"value": 3.0, "correct": 1, "text": "c"}]
+        lines = "1:,Multi Select,0,0.00\n2:,Single Select,0,0.00\n"
+        cases = [(0x05000108, "13|2|8,5|1,1|T0, 0.00, FAIL\nT1, 0.00, FAIL\n" + lines),
+                 (0x05000100, "13|2|13,undefined|2,undefined|T0, 0.00, FAIL\n" + lines)]
+        for version, expected in cases:
+            with self.subTest(version=hex(version)):
+                pub = two_pages([on_start(script(show))], version=version, publication_variables=variables)
+                pub.chapters[0].pages[0].questions = [((1, 15, 7), {"type": 2, "answers": answers, "topic": 0}),
+                                                      ((1, 15, 8), {"type": 0, "answers": answers, "topic": 1})]
+                pub.props["tests"] = {"course": "Geo", "admin": "Ann", "email": "a@b", "report": (False, True, True),
+                                      "topics": [("T0", 50.0, True, False), ("T1", 5.0, False, False)]}
+                run = run_player(E.write_publication_with_events(pub, version), ["500 quit"])
+                self.assertEqual(run.status, 0, run.stderr)
+                self.assertEqual(run.trace, expected)
+
+
 class StrictReader(unittest.TestCase):
     """The strict readers refuse what the writers never make."""
 
