@@ -30,10 +30,12 @@ class Run:
         return self.image(index)[2][y][x]
 
 
-def run_player(publication, events=("1000 quit",), timeout=120, workdir=None, files=None, audio=False):
+def run_player(publication, events=("1000 quit",), timeout=120, workdir=None, files=None, audio=False, env=None):
     """events: lines of scripted input (TIME_MS what ...); files: name ->
     bytes written beside the publication; audio: record what the mixer
-    plays (Run.audio is then the WAVE file's path)."""
+    plays (Run.audio is then the WAVE file's path); env: variables added
+    to the player's environment."""
+    extra_env = env
     work = workdir or tempfile.mkdtemp(prefix="cleanroom-", dir=os.environ.get("TEST_TMPDIR"))
     plx = os.path.join(work, "pub.plx")
     with open(plx, "wb") as f:
@@ -49,6 +51,7 @@ def run_player(publication, events=("1000 quit",), timeout=120, workdir=None, fi
     env = dict(os.environ, RK_DISPLAY="headless", RK_FRAMES=frames_dir,
                RK_INPUT=os.path.join(work, "input.txt"), RK_TRACE=trace)
     env.pop("RK_AUDIO", None)
+    env.update(extra_env or {})
     if audio:
         env["RK_AUDIO"] = os.path.join(work, "audio.wav")
     p = subprocess.run([player_path(), plx], env=env, capture_output=True, timeout=timeout, cwd=work)
@@ -70,4 +73,5 @@ def run_player(publication, events=("1000 quit",), timeout=120, workdir=None, fi
             text = f.read()
     run = Run(p.returncode, p.stderr.decode("utf-8", "replace"), frames, text)
     run.audio = env.get("RK_AUDIO")
+    run.workdir = work
     return run
