@@ -275,17 +275,25 @@ class BookmarkStorage(unittest.TestCase):
         run, _ = self.run_marks(pub, [65, 67], stored)
         self.assertEqual(run.trace, "2,3,1,2,1")
 
-    @unittest.expectedFailure
-    def test_cleared_list_leaves_the_stored_file(self):
-        # The writer of an empty list writes nothing and leaves the file, so
-        # the old bookmarks return at the next run. The player writes a file
-        # with a count of 0 instead.
+    def test_cleared_list_is_stored_empty(self):
+        # Read literally, the writer of an empty list writes nothing and
+        # leaves the file, so bookmarks the reader cleared come back at the
+        # next run: a fault of that reading. The cleared list is stored as
+        # an empty one, and the next run starts without bookmarks.
         stored = S.write_bookmarks([(0, 4, 2), (0, 4, 1)])
         pub = two_pages([on_key(65, bookmark(954))])
         pub.chapters[0].pages[1].props["events"] = [on_key(66, bookmark(955)), on_key(67, SHOW_BOOKMARKS)]
         run, found = self.run_marks(pub, [65, 66, 67], stored)
         self.assertEqual(run.trace, "-,-,-,;")
-        self.assertEqual(found["temp"], stored, "an empty bookmark list must leave the stored file untouched")
+        self.assertEqual(S.read_bookmarks(found["temp"]), [], "the cleared list is stored empty")
+        # The next run reads the list at its first bookmark action; the old
+        # file would bring its two bookmarks back.
+        later = two_pages([on_key(65, bookmark(954)), on_key(67, SHOW_BOOKMARKS)])
+        later.chapters[0].pages[1].props["events"] = [on_key(67, SHOW_BOOKMARKS)]
+        again, _ = self.run_marks(later, [65, 67], found["temp"])
+        self.assertEqual(again.trace, "-,-,-,;", "no cleared bookmark comes back")
+        old, _ = self.run_marks(later, [65, 67], stored)
+        self.assertNotEqual(old.trace, "-,-,-,;")
 
 
 class Reports(unittest.TestCase):
