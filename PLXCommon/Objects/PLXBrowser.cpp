@@ -117,6 +117,7 @@ bool PLXBrowser::BrowserChildWindowCallback::FilterMessage(uint32_t message, uin
 
 PLXBrowser::~PLXBrowser()
 {
+    *m_self = nullptr;
     ReleaseControl();
     if (m_hostWindow)
         if (auto* view = dynamic_cast<PLXRunView*>(GetView()))
@@ -247,7 +248,13 @@ bool PLXBrowser::CreateControl()
             return false;
         }
         auto* flash = static_cast<RKSysComUnknown*>(made);
-        auto* held = new PLXHostedControl(flash);
+        // The handler outlives nothing of the browser: the token goes dead
+        // with the control.
+        std::shared_ptr<PLXBrowser*> self = m_self;
+        auto* held = new PLXHostedControl(flash, [self](const std::string& command, const std::string& arguments) {
+            if (*self)
+                (*self)->OnFSCommand(command, arguments);
+        });
         flash->Release();
         const RKVariant control = RKVariant::FromDispatch(held);
         held->Release();
@@ -282,6 +289,20 @@ bool PLXBrowser::CreateControl()
     Reposition();
     RKSysShowWindow(m_controlWindow, RK_SW_SHOWNORMAL);
     return true;
+}
+
+void PLXBrowser::OnFSCommand(const std::string& command, const std::string& arguments)
+{
+    // A movie's call sets the publication's variable the command names (the
+    // converse of navigating to a variable's value), so the publication's
+    // triggers on that variable see it; a movie creates no variables.
+    PLXScriptGlobalObject* scope = GetScriptScope();
+    const RKString name(command.c_str());
+    if (command.empty() || !scope || !scope->FindVariable(name)) {
+        RKTRACE("PLXBrowser::OnFSCommand : the movie's command \"%s\" names no variable\n", command.c_str());
+        return;
+    }
+    scope->SetVariable(name, RKScriptValue(arguments.c_str(), int32_t(arguments.size())));
 }
 
 void PLXBrowser::ReleaseControl()

@@ -6,6 +6,8 @@
 // the window says so, and a page the publication asks to open goes to the
 // reader's own browser when the object allows it.
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "PLXCommon/Objects/PLXWindowedGraphicalObject.h"
 #include "PLXCommon/Resources/PLXResourceIdentifier.h"
@@ -119,6 +121,8 @@ private:
     // Calls a method of the control without arguments: busy, status, poll.
     void Command(const char* name);
     void ReleaseControl();
+    // A Flash movie's FSCommand call.
+    void OnFSCommand(const std::string& command, const std::string& arguments);
     // Around a navigation to a local file: the file class's "BrowserFlags"
     // is set aside as "RK_BrowserFlags" and put back afterwards.
     static bool SaveBrowserFlags(const RKString& address, std::string& key);
@@ -139,4 +143,6 @@ private:
     int32_t m_painted = 0;
     int32_t m_pendingPolls = 0;
     bool m_createError = false;
+    // What the hosted movie's calls reach; null once the browser is gone.
+    std::shared_ptr<PLXBrowser*> m_self = std::make_shared<PLXBrowser*>(this);
 };
