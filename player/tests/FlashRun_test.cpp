@@ -216,12 +216,14 @@ std::string BrowserDescription(bool frame)
 // (39, 40, 240 x 160) shows the 160 x 120 movie stretched to fit (1.5 times
 // across, 4/3 down), so its green button (60, 40)-(100, 80) covers
 // (129, 93)-(189, 147) of the page.
-// The page traces the two variables the movie's calls set, at TRACE_MS.
-std::string ButtonDescription(const std::vector<int32_t>& traceMs)
+// The page traces the two variables the movie's calls set, at TRACE_MS;
+// without FRAME_VARIABLE the publication has no variable "frame".
+std::string ButtonDescription(const std::vector<int32_t>& traceMs, bool frameVariable)
 {
     std::string d = "container plain version 0x05000110\ntranslations\n  text 161 \"Browser\"\n"
                     "publication\n  properties\n    title \"Browser\"\n    size 320 240\n    window 0x4E\n"
-                    "    behaviour 0x10\n    variables\n      var \"clicked\" 0\n      var \"frame\" 0\n"
+                    "    behaviour 0x10\n    variables\n      var \"clicked\" 0\n" +
+                    std::string(frameVariable ? "      var \"frame\" 0\n" : "") +
                     "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
                     "      minimum 320 240\n      title \"Browser\"\n"
                     "    page 0/4/1 name \"First\" content 10\n"
@@ -232,7 +234,8 @@ std::string ButtonDescription(const std::vector<int32_t>& traceMs)
     for (const int32_t ms : traceMs) {
         d += "            delay 3/49/" + std::to_string(code) + " delay " + std::to_string(ms - at) + "\n";
         d += "            scriptaction 3/48/" + std::to_string(code) + " text \"" +
-             RKTestDescriptionText("Debug.trace('clicked=' + clicked + ' frame=' + frame + '\\n');") + "\"\n";
+             RKTestDescriptionText("Debug.trace('clicked=' + clicked + ' frame=' +"
+                                   " (typeof frame == 'undefined' ? 'none' : frame) + '\\n');") + "\"\n";
         at = ms, ++code;
     }
     d += "            trigger 3/22/1\n"
@@ -333,8 +336,9 @@ TEST_F(FlashRun, ABrowserObjectInFlashModeShowsTheMovieInItsRectangle)
 TEST_F(FlashRun, AMovieInABrowserObjectTakesTheReadersClicksAndItsCallsSetThePublicationsVariables)
 {
     // The frame's call comes as the movie starts; a press on the movie
-    // beside its button does nothing; a press on the button calls out.
-    const std::string path = RKTestWritePublication(ButtonDescription({900, 1600, 2400}));
+    // beside its button does nothing; a press on the button calls out. A
+    // call naming no variable of the publication makes none.
+    const std::string path = RKTestWritePublication(ButtonDescription({900, 1600, 2400}, true));
     ASSERT_FALSE(path.empty());
     const std::string folder = path.substr(0, path.rfind('/'));
     ASSERT_EQ(RKTestCommandOutput("cp '" + Fixtures() + "/flash/button.swf' '" + folder + "/' && echo ok"), "ok\n");
@@ -361,6 +365,16 @@ TEST_F(FlashRun, AMovieInABrowserObjectTakesTheReadersClicksAndItsCallsSetThePub
     EXPECT_NEAR(green.top, 93, 1);
     EXPECT_EQ(green.right, 189);
     EXPECT_NEAR(green.bottom, 147, 1);
+
+    const std::string without = RKTestWritePublication(ButtonDescription({2400}, false));
+    ASSERT_FALSE(without.empty());
+    const std::string other = without.substr(0, without.rfind('/'));
+    ASSERT_EQ(RKTestCommandOutput("cp '" + Fixtures() + "/flash/button.swf' '" + other + "/' && echo ok"), "ok\n");
+    options.arguments = {without};
+    const RKTestPlayerResult alone = RKTestRunPlayer(options);
+    ASSERT_FALSE(alone.timedOut);
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    EXPECT_EQ(alone.trace, "clicked=button frame=none\n") << alone.err;
 }
 
 TEST_F(FlashRun, AMovieAddressThatNeverFinishesEndsWithATraceAndTheRunGoesOn)
