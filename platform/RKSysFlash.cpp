@@ -284,7 +284,7 @@ private:
 };
 
 class Control final : public RKSysOleObject,
-                      public RKSysOleInPlaceObject,
+                      public RKSysOleInPlaceObjectWindowless,
                       public RKSysViewObject,
                       public RKSysPersistStreamInit,
                       public RKSysConnectionPointContainer,
@@ -307,6 +307,8 @@ public:
             p = static_cast<RKSysOleObject*>(this);
         else if (Same(iid, IID_IOleInPlaceObject) || Same(iid, IID_IOleWindow))
             p = static_cast<RKSysOleInPlaceObject*>(this);
+        else if (Same(iid, IID_IOleInPlaceObjectWindowless))
+            p = static_cast<RKSysOleInPlaceObjectWindowless*>(this);
         else if (Same(iid, IID_IViewObject))
             p = static_cast<RKSysViewObject*>(this);
         else if (Same(iid, IID_IPersistStreamInit))
@@ -387,6 +389,8 @@ public:
         return RKSysCom::kOk;
     }
     RKSysHRESULT ReactivateAndUndo() override { return RKSysCom::kNotImpl; }
+    RKSysHRESULT OnWindowMessage(uint32_t message, RKSysWPARAM wParam, RKSysLPARAM lParam,
+                                 RKSysLRESULT* result) override;
 
     // IViewObject: the frame stretched over the bounds (the exact-fit scale).
     RKSysHRESULT Draw(uint32_t, RKSysDC* dc, const RKSysRect* bounds) override
@@ -643,6 +647,41 @@ RKSysHRESULT Control::DoVerb(int32_t verb, const void*, RKSysOleClientSite* site
             m_inPlaceSite->OnUIActivate();
     }
     return kOk;
+}
+
+RKSysHRESULT Control::OnWindowMessage(uint32_t message, RKSysWPARAM, RKSysLPARAM lParam, RKSysLRESULT* result)
+{
+    if (result)
+        *result = 0;
+    int32_t kind = 0, button = 0;
+    switch (message) {
+    case RK_WM_MOUSEMOVE: kind = 0; break;
+    case RK_WM_LBUTTONDOWN: case RK_WM_LBUTTONDBLCLK: kind = 1, button = 1; break;
+    case RK_WM_LBUTTONUP: kind = 2, button = 1; break;
+    case RK_WM_RBUTTONDOWN: kind = 1, button = 3; break;
+    case RK_WM_RBUTTONUP: kind = 2, button = 3; break;
+    case RK_WM_MBUTTONDOWN: kind = 1, button = 2; break;
+    case RK_WM_MBUTTONUP: kind = 2, button = 2; break;
+    default: return RKSysCom::kFalse;
+    }
+    if (!m_movie || !m_inPlaceActive)
+        return RKSysCom::kFalse;
+    const int32_t w = m_position.right - m_position.left, h = m_position.bottom - m_position.top;
+    const RKSysFlashMovie::Header& header = m_movie->GetHeader();
+    if (w <= 0 || h <= 0)
+        return RKSysCom::kFalse;
+    // The movie is stretched over the object rectangle (exact fit): the
+    // point goes back to the movie's own pixels.
+    const int64_t x = int16_t(lParam & 0xFFFF) - m_position.left, y = int16_t((lParam >> 16) & 0xFFFF) - m_position.top;
+    const auto scaled = [](int64_t v, int64_t from, int64_t to) {
+        return int32_t(v >= 0 ? v * to / from : -((-v * to + from - 1) / from));
+    };
+    m_movie->Pointer(kind, scaled(x, w, header.width), scaled(y, h, header.height), button);
+    // The press's effect shows at once.
+    TakeMovieFrame();
+    if (m_parent)
+        PaintWindow();
+    return RKSysCom::kOk;
 }
 
 RKSysHRESULT Control::Load(RKSysComStream* stream)

@@ -68,6 +68,7 @@ inline constexpr RKSysGUID IID_IViewObject = Ole(0x0000010D);
 inline constexpr RKSysGUID IID_IStream = Ole(0x0000000C);
 inline constexpr RKSysGUID IID_IDispatch = RKSysGUID{0x00020400, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 inline constexpr RKSysGUID IID_IOleInPlaceSiteEx = {0x9C2CAD80, 0x3424, 0x11CF, {0xB6, 0x70, 0x00, 0xAA, 0x00, 0x4C, 0xD6, 0xD8}};
+inline constexpr RKSysGUID IID_IOleInPlaceObjectWindowless = {0x1C2056CC, 0x5EF4, 0x101B, {0x8B, 0xC8, 0x00, 0xAA, 0x00, 0x3E, 0x3B, 0x29}};
 inline constexpr RKSysGUID IID_IOleInPlaceSiteWindowless = {0x922EADA0, 0x3424, 0x11CF, {0xB6, 0x70, 0x00, 0xAA, 0x00, 0x4C, 0xD6, 0xD8}};
 inline constexpr RKSysGUID IID_IPersistStreamInit = {0x7FD52380, 0x4E07, 0x101B, {0xAE, 0x2D, 0x08, 0x00, 0x2B, 0x2E, 0xC7, 0x13}};
 inline constexpr RKSysGUID IID_IConnectionPointContainer = {0xB196B284, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
@@ -217,6 +218,18 @@ public:
 
 protected:
     ~RKSysOleInPlaceObject() = default;
+};
+
+// A control that draws into its container's window: the container hands it
+// that window's messages (mouse messages in the window's client
+// coordinates); kFalse when the control did not take one.
+class RKSysOleInPlaceObjectWindowless : public virtual RKSysOleInPlaceObject {
+public:
+    virtual RKSysHRESULT OnWindowMessage(uint32_t message, RKSysWPARAM wParam, RKSysLPARAM lParam,
+                                         RKSysLRESULT* result) = 0;
+
+protected:
+    ~RKSysOleInPlaceObjectWindowless() = default;
 };
 
 class RKSysViewObject : public virtual RKSysComUnknown {

@@ -502,6 +502,16 @@ void RKSysFlashMovie::Advance()
         m_view->RunScript("window.rkStep && window.rkStep(" + std::to_string(m_playedMs) + ");");
 }
 
+void RKSysFlashMovie::Pointer(int32_t kind, int32_t x, int32_t y, int32_t button)
+{
+    if (!m_view || !m_ready || m_failed)
+        return;
+    // The movie's buttons act on the frame shown: a headless run brings the
+    // movie to the player's time first.
+    Advance();
+    m_view->Pointer(kind, x, y, button);
+}
+
 bool RKSysFlashMovie::GetPicture(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height)
 {
     return m_view && m_view->GetPicture(pixels, width, height);

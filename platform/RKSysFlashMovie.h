@@ -63,8 +63,12 @@ public:
     // (a movie loops at its end).
     int64_t GetPlayedMs() const { return m_playedMs; }
     int32_t GetFrame() const;
+    const Header& GetHeader() const { return m_header; }
     // On the virtual clock: steps the movie to the player's time.
     void Advance();
+    // The reader's pointer at (X, Y) of the movie in its own pixels (kind
+    // and button as RKSysWebView::Pointer); nothing before the movie shows.
+    void Pointer(int32_t kind, int32_t x, int32_t y, int32_t button);
     // The picture shown (0x00RRGGBB, top-down).
     bool GetPicture(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height);
 

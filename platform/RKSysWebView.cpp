@@ -270,6 +270,18 @@ void RKSysWebView::Hold()
     RKSysHoldVirtualClock();
 }
 
+void RKSysWebView::Pointer(int32_t kind, int32_t x, int32_t y, int32_t button)
+{
+    using namespace RKSysWebViewDetail;
+    if (!m_view || kind < RK_WEB_POINTER_MOVE || kind > RK_WEB_POINTER_UP)
+        return;
+    // A move changes nothing the clock must wait for, as in OnMessage.
+    if (kind != RK_WEB_POINTER_MOVE)
+        Hold();
+    m_api->pointer(m_view, kind, x, y, kind == RK_WEB_POINTER_MOVE ? 0 : button, Modifiers(),
+                   kind != RK_WEB_POINTER_MOVE && m_virtual ? 1 : 0);
+}
+
 void RKSysWebView::Navigate(const std::string& address)
 {
     Hold();

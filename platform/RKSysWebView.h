@@ -68,6 +68,11 @@ public:
     // its effect has settled (the page may hold that with a data-rk-busy
     // attribute on its root element).
     void RunScript(const std::string& script);
+    // A pointer event at (X, Y) of the page (0 move, 1 press, 2 release;
+    // button 1 left, 2 middle, 3 right), as the window's mouse messages
+    // send them but without taking the focus or the capture: for a hidden
+    // view whose picture is shown in another window.
+    void Pointer(int32_t kind, int32_t x, int32_t y, int32_t button);
     // Texts the page's script posts to window.webkit.messageHandlers.rk, in
     // order, on the window's thread. Set before the first navigation.
     using MessageHandler = std::function<void(const std::string& text)>;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "PLXCommon/Actions/PLXBrowserAction.h"
 #include "PLXCommon/Files/PLXFieldReader.h"
@@ -22,6 +24,7 @@
 #include "platform/RKSysDC.h"
 #include "platform/RKSysFlash.h"
 #include "platform/RKSysGdiTypes.h"
+#include "platform/RKSysMessage.h"
 #include "platform/RKSysRegistry.h"
 #include "platform/RKSysShell.h"
 #include "platform/RKSysWindow.h"
@@ -36,6 +39,8 @@ namespace PLXBrowserDetail {
 
 constexpr int32_t kMenuColour = RK_COLOR_MENU;
 constexpr uint32_t kPaint = 0x000F;
+// Posted to the host window: a movie's calls wait to be run.
+constexpr uint32_t kMovieCommands = 0x0400 + 0x119;
 // The browser support component that hosts the web control.
 constexpr RKGUID kHostObject = RKMakeGUID("{FC598BEF-F90F-11D0-BE5A-00403338E4FF}");
 constexpr uint32_t kFlashType = 19;
@@ -109,6 +114,10 @@ void PLXBrowser::PLXBrowserProperties::CopyFrom(const PLXObjectProperties& other
 
 bool PLXBrowser::BrowserChildWindowCallback::FilterMessage(uint32_t message, uint32_t, uint32_t)
 {
+    if (message == PLXBrowserDetail::kMovieCommands) {
+        m_owner.RunFSCommands();
+        return true;
+    }
     if (message != PLXBrowserDetail::kPaint)
         return false;
     m_owner.PaintHost();
@@ -117,6 +126,7 @@ bool PLXBrowser::BrowserChildWindowCallback::FilterMessage(uint32_t message, uin
 
 PLXBrowser::~PLXBrowser()
 {
+    *m_self = nullptr;
     ReleaseControl();
     if (m_hostWindow)
         if (auto* view = dynamic_cast<PLXRunView*>(GetView()))
@@ -247,7 +257,13 @@ bool PLXBrowser::CreateControl()
             return false;
         }
         auto* flash = static_cast<RKSysComUnknown*>(made);
-        auto* held = new PLXHostedControl(flash);
+        // The handler outlives nothing of the browser: the token goes dead
+        // with the control.
+        std::shared_ptr<PLXBrowser*> self = m_self;
+        auto* held = new PLXHostedControl(flash, [self](const std::string& command, const std::string& arguments) {
+            if (*self)
+                (*self)->OnFSCommand(command, arguments);
+        });
         flash->Release();
         const RKVariant control = RKVariant::FromDispatch(held);
         held->Release();
@@ -284,8 +300,40 @@ bool PLXBrowser::CreateControl()
     return true;
 }
 
+void PLXBrowser::OnFSCommand(const std::string& command, const std::string& arguments)
+{
+    // The call comes from inside the movie's page; what the publication does
+    // with it (a trigger may leave the page, taking the movie with it) runs
+    // once the page's message is done.
+    m_commands.emplace_back(command, arguments);
+    if (m_commands.size() == 1 && m_hostWindow)
+        RKSysPostMessage(m_hostWindow, PLXBrowserDetail::kMovieCommands, 0, 0);
+}
+
+void PLXBrowser::RunFSCommands()
+{
+    std::vector<std::pair<std::string, std::string>> commands;
+    commands.swap(m_commands);
+    for (const auto& [command, arguments] : commands) {
+        // A movie's call sets the publication's variable the command names
+        // (the converse of navigating to a variable's value), so triggers
+        // on that variable see it; a movie creates no variables.
+        PLXScriptGlobalObject* scope = GetScriptScope();
+        const RKString name(command.c_str());
+        if (command.empty() || !scope || !scope->FindVariable(name)) {
+            RKTRACE("PLXBrowser::RunFSCommands : the movie's command \"%s\" names no variable\n", command.c_str());
+            continue;
+        }
+        scope->SetVariable(name, RKScriptValue(arguments.c_str(), int32_t(arguments.size())));
+        // The page may have been left.
+        if (!m_created)
+            break;
+    }
+}
+
 void PLXBrowser::ReleaseControl()
 {
+    m_commands.clear();
     m_control.SetDispatch(nullptr);
     m_host.SetDispatch(nullptr);
     m_controlWindow = 0;

@@ -6,6 +6,10 @@
 // the window says so, and a page the publication asks to open goes to the
 // reader's own browser when the object allows it.
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "PLXCommon/Objects/PLXWindowedGraphicalObject.h"
 #include "PLXCommon/Resources/PLXResourceIdentifier.h"
@@ -119,6 +123,10 @@ private:
     // Calls a method of the control without arguments: busy, status, poll.
     void Command(const char* name);
     void ReleaseControl();
+    // A Flash movie's FSCommand call, kept to run from the host window's
+    // queue.
+    void OnFSCommand(const std::string& command, const std::string& arguments);
+    void RunFSCommands();
     // Around a navigation to a local file: the file class's "BrowserFlags"
     // is set aside as "RK_BrowserFlags" and put back afterwards.
     static bool SaveBrowserFlags(const RKString& address, std::string& key);
@@ -139,4 +147,7 @@ private:
     int32_t m_painted = 0;
     int32_t m_pendingPolls = 0;
     bool m_createError = false;
+    // What the hosted movie's calls reach; null once the browser is gone.
+    std::shared_ptr<PLXBrowser*> m_self = std::make_shared<PLXBrowser*>(this);
+    std::vector<std::pair<std::string, std::string>> m_commands;
 };

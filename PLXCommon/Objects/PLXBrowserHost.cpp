@@ -91,10 +91,11 @@ RKSysLRESULT FlashProc(RKSysHWND hwnd, uint32_t message, RKSysWPARAM wParam, RKS
 
 // The container of a hosted Flash control: its client site and in-place
 // site, and the window it shows in.
-class PLXBrowserFlashSite final : public RKSysOleClientSite, public RKSysOleInPlaceSite {
+class PLXBrowserFlashSite final : public RKSysOleClientSite, public RKSysOleInPlaceSite, public RKSysComDispatch {
 public:
     // Null with WHY when the control cannot be hosted in HOST.
-    static PLXBrowserFlashSite* Create(RKSysHWND host, RKSysComUnknown* control, std::string& why)
+    static PLXBrowserFlashSite* Create(RKSysHWND host, RKSysComUnknown* control,
+                                       PLXHostedControl::CommandHandler onCommand, std::string& why)
     {
         void* p = nullptr;
         if (!control || control->QueryInterface(RKSysCom::IID_IOleObject, &p) != RKSysCom::kOk || !p) {
@@ -103,6 +104,7 @@ public:
         }
         auto* site = new PLXBrowserFlashSite;
         site->m_object = static_cast<RKSysOleObject*>(p);
+        site->m_onCommand = std::move(onCommand);
         if (!site->Open(host, why)) {
             site->Shut();
             site->Release();
@@ -118,6 +120,17 @@ public:
     {
         if (m_window)
             RKSysKillTimer(m_window, PLXBrowserHostDetail::kStepTimer);
+        m_onCommand = nullptr;
+        if (m_events) {
+            m_events->Unadvise(m_cookie);
+            m_events->Release();
+        }
+        m_events = nullptr;
+        if (m_windowless)
+            m_windowless->Release();
+        m_windowless = nullptr;
+        if (m_window && RKSysGetCapture() == m_window)
+            RKSysReleaseCapture();
         if (m_dispatch)
             m_dispatch->Release();
         m_dispatch = nullptr;
@@ -136,9 +149,37 @@ public:
         m_handle = 0;
     }
 
-    bool OnMessage(uint32_t message)
+    bool OnMessage(uint32_t message, RKSysWPARAM wParam, RKSysLPARAM lParam)
     {
         switch (message) {
+        case RK_WM_MOUSEMOVE:
+        case RK_WM_LBUTTONDOWN:
+        case RK_WM_LBUTTONUP:
+        case RK_WM_LBUTTONDBLCLK:
+        case RK_WM_RBUTTONDOWN:
+        case RK_WM_RBUTTONUP:
+        case RK_WM_MBUTTONDOWN:
+        case RK_WM_MBUTTONUP: {
+            // The control draws into this window, so it has no window of its
+            // own to take the reader's mouse: it is handed these messages.
+            const bool down = message == RK_WM_LBUTTONDOWN || message == RK_WM_LBUTTONDBLCLK ||
+                              message == RK_WM_RBUTTONDOWN || message == RK_WM_MBUTTONDOWN;
+            const bool up = message == RK_WM_LBUTTONUP || message == RK_WM_RBUTTONUP || message == RK_WM_MBUTTONUP;
+            // A press keeps the mouse until its release, so a drag out of
+            // the movie still lets the movie's button go.
+            if (down)
+                RKSysSetCapture(m_window);
+            if (m_windowless) {
+                RKSysLRESULT result = 0;
+                m_windowless->AddRef();
+                RKSysOleInPlaceObjectWindowless* held = m_windowless;
+                held->OnWindowMessage(message, wParam, lParam, &result);
+                held->Release();
+            }
+            if (up && m_window && RKSysGetCapture() == m_window)
+                RKSysReleaseCapture();
+            return true;
+        }
         case RK_WM_TIMER:
             if (m_object)
                 m_object->Update();
@@ -174,6 +215,8 @@ public:
             p = static_cast<RKSysOleClientSite*>(this);
         else if (Same(iid, IID_IOleInPlaceSite) || Same(iid, IID_IOleWindow))
             p = static_cast<RKSysOleInPlaceSite*>(this);
+        else if (Same(iid, IID_ShockwaveFlashEvents) || Same(iid, IID_IDispatch))
+            p = static_cast<RKSysComDispatch*>(this);
         *out = p;
         if (!p)
             return kNoInterface;
@@ -238,8 +281,29 @@ public:
     RKSysHRESULT DiscardUndoState() override { return RKSysCom::kNotImpl; }
     RKSysHRESULT DeactivateAndUndo() override { return RKSysCom::kNotImpl; }
     RKSysHRESULT OnPosRectChange(const RKSysRect*) override { return RKSysCom::kOk; }
+    // The control's events: its FSCommand calls (id 150, the command and its
+    // arguments as texts, last first) go to the holder's handler.
+    RKSysHRESULT GetTypeInfoCount(uint32_t*) override { return RKSysCom::kNotImpl; }
+    RKSysHRESULT GetTypeInfo(uint32_t, uint32_t, void**) override { return RKSysCom::kNotImpl; }
+    RKSysHRESULT GetIDsOfNames(const char* const*, uint32_t, int32_t*) override { return RKSysCom::kNotImpl; }
+    RKSysHRESULT Invoke(int32_t id, uint16_t, const RKSysComValue* arguments, uint32_t count, RKSysComValue*) override
+    {
+        if (id != kFSCommandId || count != 2 || !arguments || arguments[0].type != RKSysComValue::kString ||
+            arguments[1].type != RKSysComValue::kString)
+            return RKSysCom::kNotImpl;
+        if (m_onCommand) {
+            // The handler may shut this site (the page changes): it runs on a copy.
+            const PLXHostedControl::CommandHandler handler = m_onCommand;
+            AddRef();
+            handler(arguments[1].text, arguments[0].text);
+            Release();
+        }
+        return RKSysCom::kOk;
+    }
 
 private:
+    static constexpr int32_t kFSCommandId = 150;
+
     PLXBrowserFlashSite() = default;
     ~PLXBrowserFlashSite() = default;
 
@@ -284,6 +348,20 @@ private:
             why = "the Flash control has no members";
             return false;
         }
+        if (m_object->QueryInterface(RKSysCom::IID_IOleInPlaceObjectWindowless, &p) == RKSysCom::kOk && p)
+            m_windowless = static_cast<RKSysOleInPlaceObjectWindowless*>(p);
+        // Without the event connection the movie plays; its calls go nowhere.
+        if (m_object->QueryInterface(RKSysCom::IID_IConnectionPointContainer, &p) == RKSysCom::kOk && p) {
+            auto* points = static_cast<RKSysConnectionPointContainer*>(p);
+            RKSysConnectionPoint* point = nullptr;
+            if (points->FindConnectionPoint(RKSysCom::IID_ShockwaveFlashEvents, &point) == RKSysCom::kOk && point) {
+                if (point->Advise(static_cast<RKSysComDispatch*>(this), &m_cookie) == RKSysCom::kOk)
+                    m_events = point;
+                else
+                    point->Release();
+            }
+            points->Release();
+        }
         RKSysSetTimer(m_window, kStepTimer, kStepMs);
         return true;
     }
@@ -306,6 +384,10 @@ private:
 
     uint32_t m_refs = 1;
     RKSysOleObject* m_object = nullptr;
+    RKSysOleInPlaceObjectWindowless* m_windowless = nullptr;
+    RKSysConnectionPoint* m_events = nullptr;
+    uint32_t m_cookie = 0;
+    PLXHostedControl::CommandHandler m_onCommand;
     IRKDispatch* m_dispatch = nullptr;
     RKSysHWND m_window = 0;
     uint32_t m_handle = 0;
@@ -317,14 +399,15 @@ RKSysLRESULT FlashProc(RKSysHWND hwnd, uint32_t message, RKSysWPARAM wParam, RKS
 {
     auto* site = static_cast<PLXBrowserFlashSite*>(
         RKSysHandleTable::Global().Get(uint32_t(RKSysGetWindowLong(hwnd, RK_GWL_USERDATA))));
-    if (site && site->OnMessage(message))
+    if (site && site->OnMessage(message, wParam, lParam))
         return 0;
     return RKSysDefWindowProc(hwnd, message, wParam, lParam);
 }
 
 } // namespace PLXBrowserHostDetail
 
-PLXHostedControl::PLXHostedControl(RKSysComUnknown* control) : m_control(control)
+PLXHostedControl::PLXHostedControl(RKSysComUnknown* control, CommandHandler onCommand)
+    : m_control(control), m_onCommand(std::move(onCommand))
 {
     if (m_control)
         m_control->AddRef();
@@ -395,7 +478,7 @@ int32_t PLXBrowserHost::AttachToControl(RKSysHWND host, IRKDispatch* control)
         m_problem = "no control to host";
         return RK_DISP_E_TYPEMISMATCH;
     }
-    m_flash = PLXBrowserFlashSite::Create(host, held->Get(), m_problem);
+    m_flash = PLXBrowserFlashSite::Create(host, held->Get(), held->GetCommandHandler(), m_problem);
     if (!m_flash) {
         RKTRACE("PLXBrowserHost::AttachToControl : %s\n", m_problem.c_str());
         return RK_DISP_E_FAIL;

@@ -6,9 +6,11 @@
 // "GoForward", "GoHome", "Refresh", "Stop", "Busy") with the print command
 // through its command target. It also hosts a given Flash control in place,
 // in a window of its own inside the given one: the control is stepped and
-// its picture shown on that window's timer, and its own members ("LoadMovie",
-// "Play", "Stop" ...) are the hosted control's.
+// its picture shown on that window's timer, the reader's mouse over that
+// window goes to it, and its own members ("LoadMovie", "Play", "Stop" ...)
+// are the hosted control's.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -61,14 +63,19 @@ private:
 
 // A Flash control handed to "AttachToControl": automation values carry no
 // bare object, so the control travels in this holder (one reference).
+// The holder also carries where the movie's FSCommand calls go (command,
+// arguments), on the window's thread.
 class PLXHostedControl : public RKDispatchObject {
 public:
-    explicit PLXHostedControl(RKSysComUnknown* control);
+    using CommandHandler = std::function<void(const std::string& command, const std::string& arguments)>;
+    explicit PLXHostedControl(RKSysComUnknown* control, CommandHandler onCommand = {});
     ~PLXHostedControl() override;
     RKSysComUnknown* Get() const { return m_control; }
+    const CommandHandler& GetCommandHandler() const { return m_onCommand; }
 
 private:
     RKSysComUnknown* m_control;
+    CommandHandler m_onCommand;
 };
 
 class PLXBrowserHost : public RKDispatchObject {

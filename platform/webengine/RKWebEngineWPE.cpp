@@ -54,13 +54,20 @@ const char* kSettleWorld = "rkplayer-settle";
 // probe goes at once. So a probe waits until the page has seen every input
 // event given to it: in every frame, a listener in the player's own world
 // (out of the page's reach) reports each one as it arrives, before the page
-// acts on it.
+// acts on it. A press or release comes first as a pointer event and then,
+// unless the page cancelled the pointer event (as canvas players do), as a
+// mouse event in the same task: it is reported once, at whichever comes first.
 const char* kInputWorldScript =
     "(function () {"
     "  var h = window.webkit && webkit.messageHandlers && webkit.messageHandlers.rkinput;"
     "  if (!h) return;"
-    "  ['mousedown', 'mouseup', 'keydown', 'keyup', 'wheel'].forEach(function (t) {"
-    "    addEventListener(t, function () { h.postMessage(0); }, { capture: true, passive: true });"
+    "  var post = function () { h.postMessage(0); };"
+    "  var on = function (t, f) { addEventListener(t, f, { capture: true, passive: true }); };"
+    "  ['keydown', 'keyup', 'wheel'].forEach(function (t) { on(t, post); });"
+    "  [['pointerdown', 'mousedown'], ['pointerup', 'mouseup']].forEach(function (pair) {"
+    "    var told = false;"
+    "    on(pair[0], function () { told = true; post(); setTimeout(function () { told = false; }, 0); });"
+    "    on(pair[1], function () { if (told) told = false; else post(); });"
     "  });"
     "})();";
 

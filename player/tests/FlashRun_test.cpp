@@ -212,6 +212,43 @@ std::string BrowserDescription(bool frame)
            "          text \"\"\n";
 }
 
+// button.swf in a browser without border or status line: the host window
+// (39, 40, 240 x 160) shows the 160 x 120 movie stretched to fit (1.5 times
+// across, 4/3 down), so its green button (60, 40)-(100, 80) covers
+// (129, 93)-(189, 147) of the page.
+// The page traces the two variables the movie's calls set, at TRACE_MS;
+// without FRAME_VARIABLE the publication has no variable "frame".
+std::string ButtonDescription(const std::vector<int32_t>& traceMs, bool frameVariable)
+{
+    std::string d = "container plain version 0x05000110\ntranslations\n  text 161 \"Browser\"\n"
+                    "publication\n  properties\n    title \"Browser\"\n    size 320 240\n    window 0x4E\n"
+                    "    behaviour 0x10\n    variables\n      var \"clicked\" 0\n" +
+                    std::string(frameVariable ? "      var \"frame\" 0\n" : "") +
+                    "  chapter 0/2/1\n    properties\n      window 320 240\n      pagesize 320 240\n"
+                    "      minimum 320 240\n      title \"Browser\"\n"
+                    "    page 0/4/1 name \"First\" content 10\n"
+                    "      properties rect 0 0 320 240 name \"First\" colour 0x00808080\n"
+                    "        events\n"
+                    "          event 3/0/1 name \"start\"\n";
+    int32_t code = 1, at = 0;
+    for (const int32_t ms : traceMs) {
+        d += "            delay 3/49/" + std::to_string(code) + " delay " + std::to_string(ms - at) + "\n";
+        d += "            scriptaction 3/48/" + std::to_string(code) + " text \"" +
+             RKTestDescriptionText("Debug.trace('clicked=' + clicked + ' frame=' +"
+                                   " (typeof frame == 'undefined' ? 'none' : frame) + '\\n');") + "\"\n";
+        at = ms, ++code;
+    }
+    d += "            trigger 3/22/1\n"
+         "      browser 1/17/1\n        properties\n"
+         "          graphical\n            rect 40 40 280 200\n"
+         "          navigate 1\n"
+         "          page\n            name \"button.swf\"\n            part -2\n            type 19\n"
+         "          border 0\n          status 0\n"
+         "          external 1\n"
+         "          text \"\"\n";
+    return d;
+}
+
 struct Box {
     int32_t left = 100000, top = 100000, right = -1, bottom = -1;
     void Add(int32_t x, int32_t y)
@@ -294,6 +331,50 @@ TEST_F(FlashRun, ABrowserObjectInFlashModeShowsTheMovieInItsRectangle)
             EXPECT_EQ(rgb[size_t(198 * w + 250)], 0xF0F0F0u) << "the status line below the movie";
         }
     }
+}
+
+TEST_F(FlashRun, AMovieInABrowserObjectTakesTheReadersClicksAndItsCallsSetThePublicationsVariables)
+{
+    // The frame's call comes as the movie starts; a press on the movie
+    // beside its button does nothing; a press on the button calls out. A
+    // call naming no variable of the publication makes none.
+    const std::string path = RKTestWritePublication(ButtonDescription({900, 1600, 2400}, true));
+    ASSERT_FALSE(path.empty());
+    const std::string folder = path.substr(0, path.rfind('/'));
+    ASSERT_EQ(RKTestCommandOutput("cp '" + Fixtures() + "/flash/button.swf' '" + folder + "/' && echo ok"), "ok\n");
+    RKTestPlayerOptions options;
+    options.arguments.push_back(path);
+    options.input = "1000 click left 60 60\n"
+                    "1800 click left 159 130\n"
+                    "2600 quit\n";
+    const RKTestPlayerResult run = RKTestRunPlayer(options);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.trace, "clicked=0 frame=one\n"
+                         "clicked=0 frame=one\n"
+                         "clicked=button frame=one\n")
+        << run.err;
+    // The button is drawn where the clicks were aimed.
+    const RKTestPlayerFrame* last = RKTestLastFrameBefore(run, 2600);
+    ASSERT_NE(last, nullptr);
+    int32_t w = 0, h = 0;
+    std::vector<uint32_t> rgb;
+    ASSERT_TRUE(RKTestReadPng(last->file, w, h, rgb));
+    const Box green = Find(rgb, w, h, 0x00FF00);
+    EXPECT_EQ(green.left, 129);
+    EXPECT_NEAR(green.top, 93, 1);
+    EXPECT_EQ(green.right, 189);
+    EXPECT_NEAR(green.bottom, 147, 1);
+
+    const std::string without = RKTestWritePublication(ButtonDescription({2400}, false));
+    ASSERT_FALSE(without.empty());
+    const std::string other = without.substr(0, without.rfind('/'));
+    ASSERT_EQ(RKTestCommandOutput("cp '" + Fixtures() + "/flash/button.swf' '" + other + "/' && echo ok"), "ok\n");
+    options.arguments = {without};
+    const RKTestPlayerResult alone = RKTestRunPlayer(options);
+    ASSERT_FALSE(alone.timedOut);
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    EXPECT_EQ(alone.trace, "clicked=button frame=none\n") << alone.err;
 }
 
 TEST_F(FlashRun, AMovieAddressThatNeverFinishesEndsWithATraceAndTheRunGoesOn)

@@ -12,6 +12,9 @@ tone.swf       160 x 120 at 10 fps, 20 frames, white: the blue square's left
                edge at 10 + 8 k on frame k (y 60-80), and frame 5 starts a
                sound: 0.5 s of a 660 Hz sine, 16-bit mono 44,100 Hz
                uncompressed. The movie loops.
+button.swf     160 x 120 at 10 fps, one frame, white: a green 40 x 40 button
+               at (60,40) whose press calls FSCommand("clicked", "button");
+               the frame calls FSCommand("frame", "one") and stops.
 """
 import math
 import os
@@ -170,6 +173,35 @@ def tone_movie():
     return 8, body
 
 
+def get_url_action(url, target):
+    """ActionGetURL: an FSCommand when the address starts "FSCommand:"."""
+    url, target = url.encode() + b"\0", target.encode() + b"\0"
+    return bytes([0x83]) + struct.pack("<H", len(url) + len(target)) + url + target
+
+
+def define_button(button_id, shape_id, press_actions):
+    """DefineButton2: SHAPE_ID in all four states at the button's origin;
+    PRESS_ACTIONS run on the press over it (OverUp to OverDown)."""
+    record = bytes([0x0F]) + struct.pack("<HH", shape_id, 1) + bytes([0x00]) + bytes([0x00])
+    characters = record + bytes([0])
+    condition = struct.pack("<HBB", 0, 0x04, 0x00) + press_actions + bytes([0])
+    body = struct.pack("<HB", button_id, 0) + struct.pack("<H", 2 + len(characters)) + characters + condition
+    return tag(34, body)
+
+
+def button_movie():
+    w, h = 160, 120
+    tags = tag(9, rgb(0xFFFFFF))
+    tags += define_rect(1, 40, 40, 0x00FF00)
+    tags += define_button(2, 1, get_url_action("FSCommand:clicked", "button"))
+    tags += place(1, 2, 60, 40)
+    tags += tag(12, get_url_action("FSCommand:frame", "one") + bytes([0x07]) + b"\0")
+    tags += tag(1, b"")
+    tags += tag(0, b"")
+    body = rect(0, w * 20, 0, h * 20) + struct.pack("<HH", 10 << 8, 1) + tags
+    return 8, body
+
+
 def write_plain(path, version, body):
     with open(path, "wb") as f:
         f.write(b"FWS" + bytes([version]) + struct.pack("<I", 8 + len(body)) + body)
@@ -188,6 +220,7 @@ def main():
         f.write(b"ZWS" + bytes([version]) + struct.pack("<I", size) + bytes(64))
     write_plain(os.path.join(folder, "tone.swf"), *tone_movie())
     write_plain(os.path.join(folder, "moving320.swf"), *moving_movie(2))
+    write_plain(os.path.join(folder, "button.swf"), *button_movie())
 
 
 if __name__ == "__main__":
