@@ -6,8 +6,14 @@ using namespace RKSysDCImpl;
 
 RKSysColorRef RKSysDC::ResolveColour(RKSysColorRef colour) const
 {
-    if ((colour >> 24) == 0x01 && m_state.palette)
-        return m_state.palette->IndexToColour(colour & 0xFFFF);
+    if ((colour >> 24) == 0x01) {
+        // A context always has a palette: the stock one until another is selected.
+        const auto* palette = m_state.palette ? m_state.palette
+                                              : static_cast<const RKSysPalette*>(
+                                                    RKSysGdiObject::GetStockObject(RKSYS_DEFAULT_PALETTE));
+        if (palette)
+            return palette->IndexToColour(colour & 0xFFFF);
+    }
     return colour & 0xFFFFFF;
 }
 
