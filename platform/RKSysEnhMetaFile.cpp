@@ -426,7 +426,9 @@ bool RKSysEnhMetaFile::PlayRecord(RKSysDC* dc, RKSysMetaHandleTable* table, cons
             return false;
         uint32_t style = U32(rec + 28);
         RKSysPen* pen = U32(rec + 36) == RKSYS_BS_NULL ? RKSysPen::CreatePen(RKSYS_PS_NULL, 1, 0)
-                                                       : RKSysPen::CreatePen(style & RKSYS_PS_STYLE_MASK,
+                                                       : RKSysPen::CreatePen(style & (RKSYS_PS_STYLE_MASK |
+                                                                                      RKSYS_PS_JOIN_MASK |
+                                                                                      RKSYS_PS_GEOMETRIC),
                                                                              t.MapWidth(I32(rec + 32)), U32(rec + 40));
         return pen && t.Set(U32(rec + 8), pen);
     }
@@ -745,6 +747,14 @@ bool RKSysEnhMetaFile::PlayRecord(RKSysDC* dc, RKSysMetaHandleTable* table, cons
         if (count)
             std::memcpy(entries.data(), rec + 20, 4 * size_t(count));
         return palette->SetEntries(first, count, entries.data()) == count;
+    }
+    case SETMITERLIMIT: {
+        if (!need(12))
+            return false;
+        // Written as a whole number; some writers store a float's bits.
+        const uint32_t v = U32(rec + 8);
+        const float limit = v <= 0xFFFF ? float(v) : F32(rec + 8);
+        return dc->SetMiterLimit(limit, nullptr);
     }
     case SETTEXTJUSTIFICATION:
         return need(16) && dc->SetTextJustification(t.MapWidth(I32(rec + 8)), I32(rec + 12));

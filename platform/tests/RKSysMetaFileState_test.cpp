@@ -1,9 +1,12 @@
 // The enhanced metafile records that change what later records draw: the
-// palette records (colours given by palette index) and text justification.
+// palette records (colours given by palette index), the miter limit (against
+// cairo's stroke of the same line) and text justification.
 // Files are written by libuemf, with the records it has no writer for (or
 // writes from a by-value palette) laid by hand; pictures are checked against
 // what each record means, worked out here.
 #include <gtest/gtest.h>
+
+#include <cairo.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +26,7 @@ constexpr uint32_t kGround = 0xFFFFFF;
 
 struct Picture {
     std::vector<uint32_t> px = std::vector<uint32_t>(size_t(kSize) * kSize, 0);
+    uint32_t& at(int x, int y) { return px[size_t(y) * kSize + x]; }
     uint32_t at(int x, int y) const { return px[size_t(y) * kSize + x]; }
 };
 
@@ -156,6 +160,109 @@ TEST(RKSysMetaFileState, ColoursByPaletteIndexDrawTheSelectedPalettesEntry)
         EXPECT_EQ(wrongFill, 0) << std::hex << p.at(50, 50);
         EXPECT_EQ(wrongOutline, 0) << std::hex << p.at(20, 50);
         EXPECT_EQ(wrongGround, 0);
+    }
+}
+
+// The open line (20, 85)-(50, 25)-(80, 85), 12 wide, as cairo strokes it:
+// black on white, round ends, the join and miter limit given.
+const U_POINTL kVee[3] = {{20, 85}, {50, 25}, {80, 85}};
+
+Picture CairoVee(cairo_line_join_t join, double limit)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSize, kSize);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    // GDI paints the pixel whose top-left corner lies inside, cairo the one
+    // whose centre does.
+    cairo_translate(cr, 0.5, 0.5);
+    cairo_set_line_width(cr, 12);
+    cairo_set_line_join(cr, join);
+    cairo_set_miter_limit(cr, limit);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_move_to(cr, kVee[0].x, kVee[0].y);
+    for (const U_POINTL& p : kVee)
+        cairo_line_to(cr, p.x, p.y);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_stroke(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    Picture p;
+    const uint8_t* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            p.at(x, y) = reinterpret_cast<const uint32_t*>(data + y * stride)[x] & 0xFFFFFF;
+    cairo_surface_destroy(surface);
+    return p;
+}
+
+// Inked pixels of one picture with no inked pixel within a pixel in the other.
+int StrayInk(const Picture& a, const Picture& b)
+{
+    int stray = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            if (a.at(x, y) == kGround)
+                continue;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx) {
+                    const int u = x + dx, v = y + dy;
+                    near = u >= 0 && v >= 0 && u < kSize && v < kSize && b.at(u, v) != kGround;
+                }
+            stray += !near;
+        }
+    return stray;
+}
+
+TEST(RKSysMetaFileState, MiterLimitBevelsJoinsWhoseMiterWouldBeLonger)
+{
+    RKTestTempDir dir;
+    // The vee's miter is 1 / sin(half its inner angle) = 2.24 widths long.
+    struct Case {
+        const char* name;
+        uint32_t join;
+        std::function<void(EMFTRACK*)> before;
+        cairo_line_join_t cairoJoin;
+        double cairoLimit;
+        bool tip; // the miter's point, above the apex, is inked
+    };
+    auto limit = [](uint32_t v) { return [v](EMFTRACK* et) { emf_append((PU_ENHMETARECORD)U_EMRSETMITERLIMIT_set(v), et, 1); }; };
+    const std::vector<Case> cases = {
+        {"default limit", U_PS_JOIN_MITER, [](EMFTRACK*) {}, CAIRO_LINE_JOIN_MITER, 10, true},
+        {"limit 3", U_PS_JOIN_MITER, limit(3), CAIRO_LINE_JOIN_MITER, 3, true},
+        {"limit 2", U_PS_JOIN_MITER, limit(2), CAIRO_LINE_JOIN_MITER, 2, false},
+        {"bevel join", U_PS_JOIN_BEVEL, limit(10), CAIRO_LINE_JOIN_BEVEL, 10, false},
+        {"limit restored with the state", U_PS_JOIN_MITER,
+         [](EMFTRACK* et) {
+             emf_append((PU_ENHMETARECORD)U_EMRSAVEDC_set(), et, 1);
+             emf_append((PU_ENHMETARECORD)U_EMRSETMITERLIMIT_set(2), et, 1);
+             emf_append((PU_ENHMETARECORD)U_EMRRESTOREDC_set(-1), et, 1);
+         },
+         CAIRO_LINE_JOIN_MITER, 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Picture p = Play(Emf(dir / "miter.emf", [&](EMFTRACK* et, EMFHANDLES* eht) {
+            c.before(et);
+            uint32_t pen = 0;
+            emf_append((PU_ENHMETARECORD)extcreatepen_set(
+                           &pen, eht, nullptr, 0, nullptr,
+                           extlogpen_set(U_PS_GEOMETRIC | U_PS_SOLID | U_PS_ENDCAP_ROUND | c.join, 12, U_BS_SOLID,
+                                         U_RGB(0, 0, 0), 0, 0, nullptr)),
+                       et, 1);
+            emf_append((PU_ENHMETARECORD)selectobject_set(pen, eht), et, 1);
+            emf_append((PU_ENHMETARECORD)U_EMRPOLYLINE_set(U_RECTL{0, 0, 99, 99}, 3, kVee), et, 1);
+        }));
+        const Picture want = CairoVee(c.cairoJoin, c.cairoLimit);
+        EXPECT_EQ(StrayInk(p, want), 0);
+        // The miter's point ends in a sliver narrower than a pixel, which
+        // the two rasterizers may end a pixel apart.
+        EXPECT_LE(StrayInk(want, p), 1);
+        EXPECT_EQ(want.at(50, 16) != kGround, c.tip) << "the independent picture disagrees with the case";
+        EXPECT_EQ(p.at(50, 16) != kGround, c.tip);
     }
 }
 
