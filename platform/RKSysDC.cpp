@@ -301,6 +301,16 @@ int RKSysDC::SetROP2(int mode)
     return RKSysDCImpl::SwapMode(m_state.rop2, mode, mode >= RKSYS_R2_BLACK && mode <= RKSYS_R2_WHITE);
 }
 
+bool RKSysDC::SetMiterLimit(float limit, float* previous)
+{
+    if (!(limit >= 1.0f) || !std::isfinite(limit))
+        return false;
+    if (previous)
+        *previous = m_state.miterLimit;
+    m_state.miterLimit = limit;
+    return true;
+}
+
 int RKSysDC::SetArcDirection(int direction)
 {
     return RKSysDCImpl::SwapMode(m_state.arcDirection, direction, direction == 1 || direction == 2);

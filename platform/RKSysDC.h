@@ -184,6 +184,11 @@ public:
     // Chord and Pie run from the start radial to the end radial.
     int SetArcDirection(int direction);
     int GetArcDirection() const { return m_state.arcDirection; }
+    // How long a mitered join may grow, as a multiple of the pen's width
+    // (the length from the inner to the outer corner): past it the join is
+    // bevelled. At least 1; 10 by default.
+    bool SetMiterLimit(float limit, float* previous);
+    float GetMiterLimit() const { return m_state.miterLimit; }
     // A line from the current position to the start of the arc of the circle
     // of the radius about (x, y), from the start angle through the sweep
     // (degrees, counterclockwise when positive, whatever the arc direction);
@@ -276,6 +281,7 @@ private:
         int polyFillMode = RKSYS_ALTERNATE;
         int stretchMode = RKSYS_BLACKONWHITE;
         int arcDirection = 1;
+        float miterLimit = 10.0f;
         uint32_t textAlign = 0;
         int mapMode = RKSYS_MM_TEXT;
         RKSysPoint windowOrg{0, 0}, viewportOrg{0, 0};
@@ -331,7 +337,12 @@ private:
     void StrokeDevicePolyline(std::span<const RKSysPoint> points, bool closed, bool skipLast);
     void DrawThinLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Paint& paint, bool last,
                       uint32_t* styleCounter);
-    void DrawWideLine(RKSysPoint a, RKSysPoint b, int32_t width, const Paint& paint);
+    void DrawWideLine(RKSysPoint a, RKSysPoint b, int32_t width, const Paint& paint, bool roundEnds = true);
+    // The outer wedge of the join at p of segments coming in along (ux, uy)
+    // and going out along (vx, vy) (unit vectors): bevelled, or mitered
+    // while the miter stays within the limit.
+    void DrawJoin(RKSysPoint p, double ux, double uy, double vx, double vy, int32_t width, bool miter,
+                  const Paint& paint);
     void FillRound(double cx, double cy, double r, const Paint& paint);
     void ShapeByRows(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t cornerW, int32_t cornerH);
     bool ArcShape(int kind, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t xs, int32_t ys,

@@ -6,8 +6,14 @@ using namespace RKSysDCImpl;
 
 RKSysColorRef RKSysDC::ResolveColour(RKSysColorRef colour) const
 {
-    if ((colour >> 24) == 0x01 && m_state.palette)
-        return m_state.palette->IndexToColour(colour & 0xFFFF);
+    if ((colour >> 24) == 0x01) {
+        // A context always has a palette: the stock one until another is selected.
+        const auto* palette = m_state.palette ? m_state.palette
+                                              : static_cast<const RKSysPalette*>(
+                                                    RKSysGdiObject::GetStockObject(RKSYS_DEFAULT_PALETTE));
+        if (palette)
+            return palette->IndexToColour(colour & 0xFFFF);
+    }
     return colour & 0xFFFFFF;
 }
 
@@ -365,7 +371,7 @@ void RKSysDC::FillRound(double cx, double cy, double r, const Paint& paint)
     }
 }
 
-void RKSysDC::DrawWideLine(RKSysPoint a, RKSysPoint b, int32_t width, const Paint& paint)
+void RKSysDC::DrawWideLine(RKSysPoint a, RKSysPoint b, int32_t width, const Paint& paint, bool roundEnds)
 {
     double dx = b.x - a.x, dy = b.y - a.y;
     double len = std::sqrt(dx * dx + dy * dy);
@@ -378,8 +384,28 @@ void RKSysDC::DrawWideLine(RKSysPoint a, RKSysPoint b, int32_t width, const Pain
         FillPolygonDevice(std::span(&quad, 1), RKSYS_WINDING, paint);
     }
     // Round caps and joins.
+    if (!roundEnds)
+        return;
     FillRound(a.x, a.y, r - 0.5, paint);
     FillRound(b.x, b.y, r - 0.5, paint);
+}
+
+void RKSysDC::DrawJoin(RKSysPoint p, double ux, double uy, double vx, double vy, int32_t width, bool miter,
+                       const Paint& paint)
+{
+    const double turn = ux * vy - uy * vx, along = ux * vx + uy * vy;
+    if (std::fabs(turn) < 1e-9 || along <= -1 + 1e-9)
+        return; // straight on, or doubling back: no wedge
+    // The outer side is the one the path turns away from.
+    const double r = width / 2.0, side = turn > 0 ? -1 : 1;
+    const double ax = -uy * r * side, ay = ux * r * side, bx = -vy * r * side, by = vx * r * side;
+    const double cx = p.x + 0.5, cy = p.y + 0.5;
+    std::vector<std::pair<double, double>> wedge = {{cx, cy}, {cx + ax, cy + ay}};
+    // The miter's length over the width is 1 / sin(half the inner angle).
+    if (miter && 1.0 / std::sqrt((1 + along) / 2) <= m_state.miterLimit)
+        wedge.push_back({cx + (ax + bx) / (1 + along), cy + (ay + by) / (1 + along)});
+    wedge.push_back({cx + bx, cy + by});
+    FillPolygonDevice(std::span(&wedge, 1), RKSYS_WINDING, paint);
 }
 
 // Points are store pixels. skipLast leaves out the final point (LineTo).
@@ -406,8 +432,34 @@ void RKSysDC::StrokeDevicePolyline(std::span<const RKSysPoint> points, bool clos
         }
         return;
     }
-    for (size_t i = 0; i < std::max<size_t>(segments, 1); ++i)
-        DrawWideLine(points[i], points[(i + 1) % n], width, paint);
+    const uint32_t join = m_state.pen ? m_state.pen->GetJoin() : RKSYS_PS_JOIN_ROUND;
+    if (join == RKSYS_PS_JOIN_ROUND || n < 2) {
+        for (size_t i = 0; i < std::max<size_t>(segments, 1); ++i)
+            DrawWideLine(points[i], points[(i + 1) % n], width, paint);
+        return;
+    }
+    // Bevelled or mitered joins: the bare segments, a wedge at each joint,
+    // and round ends where the line is open.
+    std::vector<std::pair<double, double>> dirs;
+    for (size_t i = 0; i < segments; ++i) {
+        const RKSysPoint& a = points[i];
+        const RKSysPoint& b = points[(i + 1) % n];
+        const double dx = b.x - a.x, dy = b.y - a.y, len = std::sqrt(dx * dx + dy * dy);
+        DrawWideLine(a, b, width, paint, false);
+        if (len > 0)
+            dirs.push_back({dx / len, dy / len});
+        else
+            dirs.push_back({0, 0});
+    }
+    for (size_t i = closed ? 0 : 1; i < segments; ++i) {
+        const auto& in = dirs[(i + segments - 1) % segments];
+        const auto& out = dirs[i];
+        DrawJoin(points[i], in.first, in.second, out.first, out.second, width, join == RKSYS_PS_JOIN_MITER, paint);
+    }
+    if (!closed) {
+        FillRound(points[0].x, points[0].y, width / 2.0 - 0.5, paint);
+        FillRound(points[n - 1].x, points[n - 1].y, width / 2.0 - 0.5, paint);
+    }
 }
 
 // ---------------------------------------------------------------- lines

@@ -12,6 +12,7 @@
 #include "platform/RKSysDC.h"
 #include "platform/RKSysFont.h"
 #include "platform/RKSysMetaHandleTable.h"
+#include "platform/RKSysPalette.h"
 #include "platform/RKSysPen.h"
 #include "platform/RKSysRegion.h"
 
@@ -64,7 +65,8 @@ enum : uint32_t {
     SCALEVIEWPORTEXTEX = 31, SCALEWINDOWEXTEX = 32, SETWORLDTRANSFORM = 35, MODIFYWORLDTRANSFORM = 36, FILLRGN = 71,
     FRAMERGN = 72, INVERTRGN = 73, PAINTRGN = 74, OFFSETCLIPRGN = 26, POLYTEXTOUTA = 96, POLYTEXTOUTW = 97,
     SMALLTEXTOUT = 108, CREATEMONOBRUSH = 93, CREATEDIBPATTERNBRUSHPT = 94, ANGLEARC = 41, EXTFLOODFILL = 53,
-    SETARCDIRECTION = 57, MASKBLT = 78, PLGBLT = 79, ALPHABLEND = 114, TRANSPARENTBLT = 116, GRADIENTFILL = 118
+    SETARCDIRECTION = 57, SELECTPALETTE = 48, CREATEPALETTE = 49, SETPALETTEENTRIES = 50, RESIZEPALETTE = 51,
+    REALIZEPALETTE = 52, SETMITERLIMIT = 58, SETLAYOUT = 115, SETTEXTJUSTIFICATION = 120, MASKBLT = 78, PLGBLT = 79, ALPHABLEND = 114, TRANSPARENTBLT = 116, GRADIENTFILL = 118
 };
 
 // Points of a poly record (32 or 16 bits each), mapped; false when the
@@ -424,7 +426,9 @@ bool RKSysEnhMetaFile::PlayRecord(RKSysDC* dc, RKSysMetaHandleTable* table, cons
             return false;
         uint32_t style = U32(rec + 28);
         RKSysPen* pen = U32(rec + 36) == RKSYS_BS_NULL ? RKSysPen::CreatePen(RKSYS_PS_NULL, 1, 0)
-                                                       : RKSysPen::CreatePen(style & RKSYS_PS_STYLE_MASK,
+                                                       : RKSysPen::CreatePen(style & (RKSYS_PS_STYLE_MASK |
+                                                                                      RKSYS_PS_JOIN_MASK |
+                                                                                      RKSYS_PS_GEOMETRIC),
                                                                              t.MapWidth(I32(rec + 32)), U32(rec + 40));
         return pen && t.Set(U32(rec + 8), pen);
     }
@@ -706,6 +710,54 @@ bool RKSysEnhMetaFile::PlayRecord(RKSysDC* dc, RKSysMetaHandleTable* table, cons
                                      U32(rec + 72), bits, reinterpret_cast<const RKSysBitmapInfo*>(info.data()),
                                      U32(rec + 64) & 1, U32(rec + 60)) != 0;
     }
+    case CREATEPALETTE: {
+        // The handle, then a logical palette: version, count, entries.
+        if (!need(16))
+            return false;
+        const uint32_t count = uint32_t(uint16_t(I16(rec + 14)));
+        if (count == 0 || count > (size - 16) / 4)
+            return false;
+        // An aligned copy, the entries following the version and count.
+        std::vector<uint32_t> copy(1 + count);
+        std::memcpy(copy.data(), rec + 12, 4 + 4 * size_t(count));
+        RKSysPalette* palette = RKSysPalette::CreatePalette(reinterpret_cast<const RKSysLogPalette*>(copy.data()));
+        return palette && t.Set(U32(rec + 8), palette);
+    }
+    case SELECTPALETTE: {
+        if (!need(12))
+            return false;
+        const uint32_t index = U32(rec + 8);
+        auto* palette = dynamic_cast<RKSysPalette*>(
+            (index & 0x80000000u) ? RKSysGdiObject::GetStockObject(static_cast<int>(index & 0x7FFFFFFF)) : t.Get(index));
+        return palette && dc->SelectPalette(palette, false) != nullptr;
+    }
+    case REALIZEPALETTE: return dc->RealizePalette() >= 0;
+    case SETPALETTEENTRIES: case RESIZEPALETTE: {
+        if (!need(type == RESIZEPALETTE ? 16 : 20))
+            return false;
+        auto* palette = dynamic_cast<RKSysPalette*>(t.Get(U32(rec + 8)));
+        if (!palette)
+            return false;
+        if (type == RESIZEPALETTE)
+            return palette->Resize(U32(rec + 12));
+        const uint32_t first = U32(rec + 12), count = U32(rec + 16);
+        if (count > (size - 20) / 4)
+            return false;
+        std::vector<RKSysPaletteEntry> entries(count);
+        if (count)
+            std::memcpy(entries.data(), rec + 20, 4 * size_t(count));
+        return palette->SetEntries(first, count, entries.data()) == count;
+    }
+    case SETMITERLIMIT: {
+        if (!need(12))
+            return false;
+        // Written as a whole number; some writers store a float's bits.
+        const uint32_t v = U32(rec + 8);
+        const float limit = v <= 0xFFFF ? float(v) : F32(rec + 8);
+        return dc->SetMiterLimit(limit, nullptr);
+    }
+    case SETTEXTJUSTIFICATION:
+        return need(16) && dc->SetTextJustification(t.MapWidth(I32(rec + 8)), I32(rec + 12));
     case SETARCDIRECTION: return need(12) && dc->SetArcDirection(I32(rec + 8)) != 0;
     case ANGLEARC: {
         if (!need(28))

@@ -177,6 +177,9 @@ enum : int {
 constexpr uint32_t RKSYS_PS_SOLID = 0, RKSYS_PS_DASH = 1, RKSYS_PS_DOT = 2, RKSYS_PS_DASHDOT = 3,
                    RKSYS_PS_DASHDOTDOT = 4, RKSYS_PS_NULL = 5, RKSYS_PS_INSIDEFRAME = 6,
                    RKSYS_PS_STYLE_MASK = 0xF;
+// Joins of geometric pens (cosmetic and plain wide pens join round).
+constexpr uint32_t RKSYS_PS_JOIN_ROUND = 0, RKSYS_PS_JOIN_BEVEL = 0x1000, RKSYS_PS_JOIN_MITER = 0x2000,
+                   RKSYS_PS_JOIN_MASK = 0xF000, RKSYS_PS_GEOMETRIC = 0x10000;
 // Brush styles and hatches.
 constexpr uint32_t RKSYS_BS_SOLID = 0, RKSYS_BS_NULL = 1, RKSYS_BS_HATCHED = 2, RKSYS_BS_PATTERN = 3;
 constexpr uint32_t RKSYS_HS_HORIZONTAL = 0, RKSYS_HS_VERTICAL = 1, RKSYS_HS_FDIAGONAL = 2, RKSYS_HS_BDIAGONAL = 3,

@@ -15,6 +15,10 @@ public:
     uint32_t GetStyle() const { return m_style & RKSYS_PS_STYLE_MASK; }
     int32_t GetWidth() const { return m_width; }
     RKSysColorRef GetColour() const { return m_colour; }
+    uint32_t GetJoin() const
+    {
+        return (m_style & RKSYS_PS_GEOMETRIC) ? m_style & RKSYS_PS_JOIN_MASK : RKSYS_PS_JOIN_ROUND;
+    }
     bool IsNull() const { return GetStyle() == RKSYS_PS_NULL; }
     RKSysLogPen GetLogPen() const { return {m_style, {m_width, 0}, m_colour}; }
 
