@@ -167,11 +167,7 @@ class Played(unittest.TestCase):
                 box = O.PlacedObject((1, 3, 5), "v", {"rect": (10, 10, 90, 70), "looks": [
                     {"id": 1, "parent": 0, "elements": [{"element": "image",
                                                          "image": {"number": 40, "part": 0, "type": 20}}]}]})
-                page = P.Page(1, "One", {"background": 0x808080, "rect": (0, 0, 320, 200)}, objects=[box])
-                pub = P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
-                                    version=0x05000050,
-                                    chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
-                                                        pages=[page])])
+                pub = P.one_grey_page([box])
                 raw = I.add_resources(P.write_publication(pub, write_object=A.write_image_object), {40: block})
                 run = run_player(raw, ["300 quit"])
                 self.assertEqual(run.status, 0, run.stderr)
@@ -192,11 +188,7 @@ class Played(unittest.TestCase):
                 box = O.PlacedObject((1, 3, 5), "v", {"rect": (10, 10, 210, 30), "looks": [
                     {"id": 1, "parent": 0, "elements": [{"element": "image",
                                                          "image": {"number": 40, "part": 0, "type": 20}}]}]})
-                page = P.Page(1, "One", {"background": 0x808080, "rect": (0, 0, 320, 200)}, objects=[box])
-                pub = P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
-                                    version=0x05000050,
-                                    chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
-                                                        pages=[page])])
+                pub = P.one_grey_page([box])
                 raw = I.add_resources(P.write_publication(pub, write_object=A.write_image_object), {40: block})
                 run = run_player(raw, ["300 quit"])
                 self.assertEqual(run.status, 0, run.stderr)
@@ -213,11 +205,7 @@ class Played(unittest.TestCase):
                                fills=[(0x00FF00, 0), (0xFF0000, 0)])
         box = O.PlacedObject((1, 3, 5), "v", {"rect": (10, 10, 90, 70), "looks": [{"id": 1, "parent": 0, "elements": [
             {"element": "image", "image": {"number": 40, "part": 0, "type": 20}}]}]})
-        page = P.Page(1, "One", {"background": 0x808080, "rect": (0, 0, 320, 200)}, objects=[box])
-        pub = P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
-                            version=0x05000050,
-                            chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
-                                                pages=[page])])
+        pub = P.one_grey_page([box])
         raw = I.add_resources(P.write_publication(pub, write_object=A.write_image_object), {40: block})
         run = run_player(raw, ["300 quit"])
         self.assertEqual(run.status, 0, run.stderr)
@@ -256,12 +244,7 @@ class PlayedPath(unittest.TestCase):
                 events = [{"name": "s", "triggers": [{"kind": "autostart"}], "actions": [
                     {"kind": "anim-path", "target": (1, 3, 5), "action": 23, "path_kind": 1, "path_class": 11,
                      "path_number": 6, "start": 0, "end": 100000, "duration": 400, "timing": 1}]}]
-                page = P.Page(1, "One", {"background": 0x808080, "rect": (0, 0, 320, 200), "events": events},
-                              objects=[box, path])
-                pub = P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
-                                    version=0x05000050,
-                                    chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
-                                                        pages=[page])])
+                pub = P.one_grey_page([box, path], events=events)
                 run = run_player(E.write_publication_with_events(pub, write_object=write), ["800 quit"])
                 self.assertEqual(run.status, 0, run.stderr)
 
@@ -291,11 +274,7 @@ class PlayedVector(unittest.TestCase):
                 return V.w_vector(parent, obj, version)
             return A.write_image_object(parent, obj, version)
 
-        page = P.Page(1, "One", {"background": 0x808080, "rect": (0, 0, 320, 200)}, objects=[vector])
-        pub = P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
-                            version=0x05000050,
-                            chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
-                                                pages=[page])])
+        pub = P.one_grey_page([vector])
         run = run_player(P.write_publication(pub, write_object=write), ["300 quit"])
         self.assertEqual(run.status, 0, run.stderr)
         img = run.image(0)[2]
