@@ -7,11 +7,15 @@ import numpy
 RATE = 44100
 
 
-def read(path):
-    """The mix as mono samples: 16-bit stereo at RATE, the channels averaged."""
+def interleaved(path):
+    """The mix's 16-bit samples as stored, left and right in turn, at RATE."""
     with wave.open(path, "rb") as f:
         if f.getnchannels() != 2 or f.getsampwidth() != 2 or f.getframerate() != RATE:
             raise SystemExit("unexpected format of " + path)
         data = f.readframes(f.getnframes())
-    samples = numpy.array(struct.unpack("<%dh" % (len(data) // 2), data), dtype=numpy.float64)
-    return samples.reshape(-1, 2).mean(axis=1)
+    return struct.unpack("<%dh" % (len(data) // 2), data)
+
+
+def read(path):
+    """The mix as mono samples, the channels averaged."""
+    return numpy.array(interleaved(path), dtype=numpy.float64).reshape(-1, 2).mean(axis=1)
