@@ -7,15 +7,24 @@ import numpy
 RATE = 44100
 
 
-def interleaved(path):
-    """The mix's 16-bit samples as stored, left and right in turn, at RATE."""
+def _data(path):
     with wave.open(path, "rb") as f:
         if f.getnchannels() != 2 or f.getsampwidth() != 2 or f.getframerate() != RATE:
             raise SystemExit("unexpected format of " + path)
-        data = f.readframes(f.getnframes())
+        return f.readframes(f.getnframes())
+
+
+def interleaved(path):
+    """The mix's 16-bit samples as stored, left and right in turn, at RATE."""
+    data = _data(path)
     return struct.unpack("<%dh" % (len(data) // 2), data)
+
+
+def stereo(path):
+    """The mix as rows of (left, right)."""
+    return numpy.frombuffer(_data(path), dtype="<i2").reshape(-1, 2).astype(numpy.float64)
 
 
 def read(path):
     """The mix as mono samples, the channels averaged."""
-    return numpy.array(interleaved(path), dtype=numpy.float64).reshape(-1, 2).mean(axis=1)
+    return stereo(path).mean(axis=1)
