@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bench/RKBenchCompare.h"
+#include "bench/RKBenchTakProgram.h"
 #include "testsupport/RKTestTempDir.h"
 
 extern char** environ;
@@ -29,14 +30,7 @@ struct Case {
 
 const Case kCases[] = {
     {"OneLine", "var x = 1;\n", 1.0},
-    {"Tak",
-     "function tak(x, y, z) {\n"
-     "  if (y >= x) return z;\n"
-     "  return tak(tak(x - 1, y, z), tak(y - 1, z, x), tak(z - 1, x, y));\n"
-     "}\n"
-     "function run() { return tak(16, 10, 4); }\n"
-     "var result = run();\n",
-     0.8},
+    {"Tak", kRKBenchTakProgram, 0.8},
 };
 
 std::map<std::string, double>& Ratios()

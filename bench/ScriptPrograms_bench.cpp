@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bench/RKBenchTakProgram.h"
 #include "bench/ScriptBenchRunner.h"
 
 namespace {
@@ -109,14 +110,7 @@ const ScriptBenchCase kPrograms[] = {
      "var result = run();\n",
      "result", "176294:1760"},
     // Many small calls with arguments.
-    {"Tak",
-     "function tak(x, y, z) {\n"
-     "  if (y >= x) return z;\n"
-     "  return tak(tak(x - 1, y, z), tak(y - 1, z, x), tak(z - 1, x, y));\n"
-     "}\n"
-     "function run() { return tak(16, 10, 4); }\n"
-     "var result = run();\n",
-     "result", "5"},
+    {"Tak", kRKBenchTakProgram, "result", "5"},
     // Deep recursion: 300 descents 500 calls deep.
     {"Depth",
      "function depth(n) { if (n == 0) return 0; return 1 + depth(n - 1); }\n"

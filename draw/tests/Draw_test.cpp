@@ -17,6 +17,7 @@
 #include "rklib2/RKUtil2/RKDrawObjectMan.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 #include "rklib2/RKVector/RKPolygon.h"
+#include "rklib2/RKVector/tests/RKVectorTestFixture.h"
 #include "testsupport/RKTestTempDir.h"
 
 namespace RKDrawTest {
@@ -107,22 +108,13 @@ std::string NameHex(const uint8_t out[512])
 
 std::vector<Point> PointsOf(IRKPolygon* polygon, int* contours = nullptr)
 {
+    const RKVectorTestFixture::Shape shape = RKVectorTestFixture::Read(polygon);
     std::vector<Point> points;
-    int count = 0;
-    RKPolygonPosition pos = polygon->GetHeadPosition();
-    while (pos) {
-        RKInterfacePtr<IRKContour> c;
-        polygon->GetNext(c, &pos);
-        float *x, *y;
-        uint8_t* t;
-        int32_t n = 0;
-        c->GetArrays(&x, &y, &t, &n);
-        for (int32_t i = 0; i < n; ++i)
-            points.push_back({t[i], x[i], y[i]});
-        ++count;
-    }
+    for (const auto& contour : shape)
+        for (const auto& point : contour)
+            points.push_back({point.type, point.x, point.y});
     if (contours)
-        *contours = count;
+        *contours = int(shape.size());
     return points;
 }
 

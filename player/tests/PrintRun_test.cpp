@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -23,6 +24,33 @@ std::string Slurp(const std::string& path)
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// A folder made in the test's directory (the folder printer writes there).
+std::string MadeFolder(const RKTestTempDir& dir, const std::string& name)
+{
+    const std::string path = dir.Path() + "/" + name;
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+// The publication written into `dir` and run against the folder printer at
+// `printed` on paper `paper` ("WxH@dpi"); the run must end by itself and
+// cleanly.
+void RunPrinting(const RKTestTempDir& dir, const std::string& description, const std::string& name,
+                 const std::string& printed, const std::string& paper, const std::string& input,
+                 RKTestPlayerResult& run, const std::vector<std::string>& environment = {})
+{
+    const std::string pub = RKTestWritePublication(dir, description, name);
+    ASSERT_FALSE(pub.empty());
+    RKTestPlayerOptions options;
+    options.arguments = {pub};
+    options.environment = {"RK_PRINTER=" + printed, "RK_PRINTER_PAPER=" + paper};
+    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
+    options.input = input;
+    run = RKTestRunPlayer(options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0) << run.err;
 }
 
 // A publication of one chapter of 320 x 240 pages, up to its first page's
@@ -60,8 +88,7 @@ std::string DialogJobPage(const std::string& title)
 TEST(PrintRun, APrinterActionPrintsThePageAsOnePdf)
 {
     RKTestTempDir dir;
-    const std::string printed = dir.Path() + "/printed";
-    ASSERT_EQ(std::system(("mkdir -p '" + printed + "'").c_str()), 0);
+    const std::string printed = MadeFolder(dir, "printed");
     const std::string description =
         "container plain version 0x05000110\n"
         "translations\n  text 161 \"Print\"\n  text 2632 \"Printed page\"\n"
@@ -75,15 +102,9 @@ TEST(PrintRun, APrinterActionPrintsThePageAsOnePdf)
         // The page, fitted and centred, at the printer's own resolution, no margins.
         "            printer 3/20/1 target 0/0/12 action 900 flags 0x01600000 resolution 3 margins 0 0 0 0\n"
         "            trigger 3/15/1 key 80 modifiers 0xFFFF event 0x800401\n";
-    const std::string pub = RKTestWritePublication(dir, description, "print.plx");
-    ASSERT_FALSE(pub.empty());
-    RKTestPlayerOptions options;
-    options.arguments = {pub};
-    options.environment = {"RK_PRINTER=" + printed, "RK_PRINTER_PAPER=640x480@192"};
-    options.input = "500 key 80\n1500 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayer(options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    RKTestPlayerResult run;
+    ASSERT_NO_FATAL_FAILURE(RunPrinting(dir, description, "print.plx", printed, "640x480@192",
+                                        "500 key 80\n1500 quit\n", run));
     const std::string documents = Slurp(printed + "/documents.txt");
     ASSERT_EQ(documents.substr(0, 21), "000001 1 640x480 192 ") << documents;
     // 640 x 480 pixels at 192 dpi: 240 x 180 points.
@@ -168,21 +189,15 @@ std::string JobsDescription()
 TEST(PrintRun, PicturesPagesNotShownTextAndTheDialogReachThePaper)
 {
     RKTestTempDir dir;
-    const std::string printed = dir.Path() + "/printed", saved = dir.Path() + "/saved";
-    ASSERT_EQ(std::system(("mkdir -p '" + printed + "' '" + saved + "'").c_str()), 0);
-    const std::string pub = RKTestWritePublication(dir, JobsDescription(), "jobs.plx");
-    ASSERT_FALSE(pub.empty());
-    RKTestPlayerOptions options;
-    options.arguments = {pub};
-    options.environment = {"RK_PRINTER=" + printed, "RK_PRINTER_PAPER=640x480@192", "RK_PRINTER_SAVE=" + saved};
+    const std::string printed = MadeFolder(dir, "printed"), saved = MadeFolder(dir, "saved");
     // B: the picture; G: page 3; T: the script's text; F3, then the dialog's
     // next destination, "Save as PDF"; F2, then "All pages" in the dialog (A);
     // B again.
-    options.input = "500 key 66\n700 key 71\n900 key 84\n1100 key 114\n1300 key 40\n1400 key 13\n"
-                    "1600 key 113\n1800 key 65\n1900 key 13\n2100 key 66\n2300 key 78\n2700 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayer(options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string input = "500 key 66\n700 key 71\n900 key 84\n1100 key 114\n1300 key 40\n1400 key 13\n"
+                              "1600 key 113\n1800 key 65\n1900 key 13\n2100 key 66\n2300 key 78\n2700 quit\n";
+    RKTestPlayerResult run;
+    ASSERT_NO_FATAL_FAILURE(
+        RunPrinting(dir, JobsDescription(), "jobs.plx", printed, "640x480@192", input, run, {"RK_PRINTER_SAVE=" + saved}));
 
     const std::vector<std::string> documents = Lines(Slurp(printed + "/documents.txt"));
     ASSERT_EQ(documents.size(), 5u) << Slurp(printed + "/documents.txt");
@@ -269,8 +284,7 @@ namespace {
 TEST(PrintRun, LeavingDuringAJobLeavesAfterIt)
 {
     RKTestTempDir dir;
-    const std::string printed = dir.Path() + "/printed";
-    ASSERT_EQ(std::system(("mkdir -p '" + printed + "'").c_str()), 0);
+    const std::string printed = MadeFolder(dir, "printed");
     const std::string description =
         DialogJobPage("Close") +
         // The publication is left while the print dialog waits.
@@ -278,16 +292,10 @@ TEST(PrintRun, LeavingDuringAJobLeavesAfterIt)
         "          track\n            time 700\n"
         "            scriptaction 3/48/4 text \"ExitPublication();\"\n"
         "        name \"Timing\"\n";
-    const std::string pub = RKTestWritePublication(dir, description, "close.plx");
-    ASSERT_FALSE(pub.empty());
-    RKTestPlayerOptions options;
-    options.arguments = {pub};
-    options.environment = {"RK_PRINTER=" + printed, "RK_PRINTER_PAPER=640x480@192"};
     // The reader prints after the publication was left: it ends after the job.
-    options.input = "500 key 66\n900 key 13\n";
-    RKTestPlayerResult run = RKTestRunPlayer(options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    RKTestPlayerResult run;
+    ASSERT_NO_FATAL_FAILURE(RunPrinting(dir, description, "close.plx", printed, "640x480@192",
+                                        "500 key 66\n900 key 13\n", run));
     EXPECT_EQ(Slurp(printed + "/documents.txt"), "000001 1 640x480 192 Close\n");
     uint32_t rgb = 0;
     ASSERT_TRUE(RKTestReadPngPixel(printed + "/000001.png", 320, 240, rgb));
@@ -304,18 +312,11 @@ namespace {
 TEST(PrintRun, ClosingTheWindowDuringAJobClosesAfterIt)
 {
     RKTestTempDir dir;
-    const std::string printed = dir.Path() + "/printed";
-    ASSERT_EQ(std::system(("mkdir -p '" + printed + "'").c_str()), 0);
+    const std::string printed = MadeFolder(dir, "printed");
     const std::string description = DialogJobPage("Shut");
-    const std::string pub = RKTestWritePublication(dir, description, "shut.plx");
-    ASSERT_FALSE(pub.empty());
-    RKTestPlayerOptions options;
-    options.arguments = {pub};
-    options.environment = {"RK_PRINTER=" + printed, "RK_PRINTER_PAPER=640x480@192"};
-    options.input = "500 key 66\n700 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayer(options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    RKTestPlayerResult run;
+    ASSERT_NO_FATAL_FAILURE(RunPrinting(dir, description, "shut.plx", printed, "640x480@192",
+                                        "500 key 66\n700 quit\n", run));
     EXPECT_EQ(Slurp(printed + "/documents.txt"), "");
 }
 
@@ -329,8 +330,7 @@ namespace {
 TEST(PrintRun, RichTextFilesAndVariablesPrintTheirText)
 {
     RKTestTempDir dir;
-    const std::string printed = dir.Path() + "/printed";
-    ASSERT_EQ(std::system(("mkdir -p '" + printed + "'").c_str()), 0);
+    const std::string printed = MadeFolder(dir, "printed");
     {
         std::ofstream rtf(dir.Path() + "/note.rtf");
         rtf << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Rich {\\b bold} words\\par Second paragraph}";
@@ -351,15 +351,9 @@ TEST(PrintRun, RichTextFilesAndVariablesPrintTheirText)
         printer(3, 86, "flags 0x08100000 file \"answer\"") + printer(6, 66, "flags 0x10100000 file \"breaks.rtf\"") +
         // Unknown variables and missing files print nothing.
         printer(4, 85, "flags 0x08100000 file \"nothing\"") + printer(5, 77, "flags 0x10100000 file \"missing.rtf\"");
-    const std::string pub = RKTestWritePublication(dir, description, "rich.plx");
-    ASSERT_FALSE(pub.empty());
-    RKTestPlayerOptions options;
-    options.arguments = {pub};
-    options.environment = {"RK_PRINTER=" + printed, "RK_PRINTER_PAPER=1240x877@150"};
-    options.input = "500 key 82\n600 key 80\n700 key 86\n800 key 85\n900 key 77\n1000 key 66\n1500 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayer(options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    RKTestPlayerResult run;
+    ASSERT_NO_FATAL_FAILURE(RunPrinting(dir, description, "rich.plx", printed, "1240x877@150",
+                                        "500 key 82\n600 key 80\n700 key 86\n800 key 85\n900 key 77\n1000 key 66\n1500 quit\n", run));
     EXPECT_EQ(Slurp(printed + "/documents.txt"), "000001 1 1240x877 150 Rich\n000002 1 1240x877 150 Rich\n"
                                                   "000003 1 1240x877 150 Rich\n000004 3 1240x877 150 Rich\n");
     // Each document's pages.
@@ -387,8 +381,7 @@ namespace {
 TEST(PrintRun, SnapshotsPrintTwoToASheet)
 {
     RKTestTempDir dir;
-    const std::string printed = dir.Path() + "/printed";
-    ASSERT_EQ(std::system(("mkdir -p '" + printed + "'").c_str()), 0);
+    const std::string printed = MadeFolder(dir, "printed");
     const char* colours[] = {"0x0000A0FF", "0x0000C000", "0x00C04000"};
     std::string description = Heading("Snapshots", "Sheets");
     for (int n = 1; n <= 3; ++n) {
@@ -404,15 +397,9 @@ TEST(PrintRun, SnapshotsPrintTwoToASheet)
                        PrinterEvent(3, 80, "flags 0x00010000 margins 0 0 0 0 persheet 2") +
                        "        background type 1 colours " + colours[n - 1] + " 0\n";
     }
-    const std::string pub = RKTestWritePublication(dir, description, "snap.plx");
-    ASSERT_FALSE(pub.empty());
-    RKTestPlayerOptions options;
-    options.arguments = {pub};
-    options.environment = {"RK_PRINTER=" + printed, "RK_PRINTER_PAPER=640x480@96"};
-    options.input = "500 key 83\n600 key 78\n900 key 83\n1000 key 78\n1300 key 83\n1500 key 80\n2000 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayer(options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    RKTestPlayerResult run;
+    ASSERT_NO_FATAL_FAILURE(RunPrinting(dir, description, "snap.plx", printed, "640x480@96",
+                                        "500 key 83\n600 key 78\n900 key 83\n1000 key 78\n1300 key 83\n1500 key 80\n2000 quit\n", run));
     ASSERT_EQ(Slurp(printed + "/documents.txt"), "000001 2 640x480 96 Snapshots\n");
     // Cells side by side (the paper is wider than high), each picture at the
     // cell's width and centred down it; the last sheet's second cell empty.
@@ -444,8 +431,7 @@ namespace {
 TEST(PrintRun, StyledRichTextPrintsWithItsFontsColoursAndPages)
 {
     RKTestTempDir dir;
-    const std::string printed = dir.Path() + "/printed";
-    ASSERT_EQ(std::system(("mkdir -p '" + printed + "'").c_str()), 0);
+    const std::string printed = MadeFolder(dir, "printed");
     const std::string oracle = std::string(RK_PRINT_ORACLE_PYTHON3) + " '" + RK_PRINT_ORACLE_SCRIPT + "' ";
     std::string out;
     ASSERT_EQ(std::system((oracle + "write '" + dir.Path() + "'").c_str()), 0);
@@ -455,15 +441,9 @@ TEST(PrintRun, StyledRichTextPrintsWithItsFontsColoursAndPages)
                                     "        events\n" +
                                     PrinterEvent(1, 83, "flags 0x10000000 file \"styled.rtf\"") +
                                     PrinterEvent(2, 76, "flags 0x10000000 file \"long.rtf\"");
-    const std::string pub = RKTestWritePublication(dir, description, "styled.plx");
-    ASSERT_FALSE(pub.empty());
-    RKTestPlayerOptions options;
-    options.arguments = {pub};
-    options.environment = {"RK_PRINTER=" + printed, "RK_PRINTER_PAPER=1240x1754@150"};
-    options.input = "500 key 83\n700 key 76\n1500 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayer(options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    RKTestPlayerResult run;
+    ASSERT_NO_FATAL_FAILURE(RunPrinting(dir, description, "styled.plx", printed, "1240x1754@150",
+                                        "500 key 83\n700 key 76\n1500 quit\n", run));
     const std::vector<std::string> documents = Lines(Slurp(printed + "/documents.txt"));
     ASSERT_EQ(documents.size(), 2u) << Slurp(printed + "/documents.txt");
     EXPECT_EQ(documents[0], "000001 1 1240x1754 150 Styled");
@@ -537,8 +517,7 @@ std::vector<int32_t> BoundsOf(const std::vector<uint32_t>& rgb, int32_t w, uint3
 TEST(PrintRun, PicturesInRichTextPrintAtTheirSizeBetweenTheLines)
 {
     RKTestTempDir dir;
-    const std::string printed = dir.Path() + "/printed";
-    ASSERT_EQ(std::system(("mkdir -p '" + printed + "'").c_str()), 0);
+    const std::string printed = MadeFolder(dir, "printed");
     const std::string png = dir.Path() + "/blue.png", jpeg = dir.Path() + "/green.jpg";
     ASSERT_EQ(std::system(("convert -size 120x40 xc:'#0000FF' '" + png + "'").c_str()), 0);
     ASSERT_EQ(std::system(("convert -size 30x30 xc:'#00C000' -quality 95 '" + jpeg + "'").c_str()), 0);
@@ -556,15 +535,9 @@ TEST(PrintRun, PicturesInRichTextPrintAtTheirSizeBetweenTheLines)
                                     "      properties rect 0 0 320 240 name \"P1\" colour 0x00FFFFFF\n"
                                     "        events\n" +
                                     PrinterEvent(1, 82, "flags 0x10100000 file \"pictures.rtf\"");
-    const std::string pub = RKTestWritePublication(dir, description, "pictures.plx");
-    ASSERT_FALSE(pub.empty());
-    RKTestPlayerOptions options;
-    options.arguments = {pub};
-    options.environment = {"RK_PRINTER=" + printed, "RK_PRINTER_PAPER=1240x1754@150"};
-    options.input = "500 key 82\n1200 quit\n";
-    RKTestPlayerResult run = RKTestRunPlayer(options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    RKTestPlayerResult run;
+    ASSERT_NO_FATAL_FAILURE(RunPrinting(dir, description, "pictures.plx", printed, "1240x1754@150",
+                                        "500 key 82\n1200 quit\n", run));
     EXPECT_EQ(Slurp(printed + "/documents.txt"), "000001 1 1754x1240 150 Pictures\n");
     // The text reads as it is, with nothing of the pictures in it (the
     // reader marks the room they take with empty lines).

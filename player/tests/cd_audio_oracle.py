@@ -9,24 +9,14 @@ Every 20 ms window inside a segment must have the segment's tone as its
 strongest frequency (within 2 %), or no sound at all; after the last segment
 the mix is silent. Prints what differs and exits 1, or exits 0.
 """
-import struct
 import sys
-import wave
 
 import numpy
 
-RATE = 44100
+from mix_wave import RATE, read
+
 WINDOW = RATE * 20 // 1000
 MARGIN_MS = 40
-
-
-def read(path):
-    with wave.open(path, "rb") as f:
-        if f.getnchannels() != 2 or f.getsampwidth() != 2 or f.getframerate() != RATE:
-            raise SystemExit("unexpected format of " + path)
-        data = f.readframes(f.getnframes())
-    samples = numpy.array(struct.unpack("<%dh" % (len(data) // 2), data), dtype=numpy.float64)
-    return samples.reshape(-1, 2).mean(axis=1)
 
 
 def strongest(window):

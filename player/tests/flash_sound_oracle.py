@@ -7,26 +7,16 @@ silent (5 ms windows whose level is above 1 % of full scale, stretches
 apart by more than 20 ms of silence), and the strongest frequency of the
 stretch without its first and last 10 ms (numpy's FFT, 1 Hz bins). Exits 0.
 """
-import struct
 import sys
-import wave
 
 import numpy
 
-RATE = 44100
+from mix_wave import RATE, read
+
 WINDOW = RATE * 5 // 1000
 QUIET = 32768 * 0.01
 GAP_MS = 20
 EDGE = RATE * 10 // 1000
-
-
-def read(path):
-    with wave.open(path, "rb") as f:
-        if f.getnchannels() != 2 or f.getsampwidth() != 2 or f.getframerate() != RATE:
-            raise SystemExit("unexpected format of " + path)
-        data = f.readframes(f.getnframes())
-    samples = numpy.array(struct.unpack("<%dh" % (len(data) // 2), data), dtype=numpy.float64)
-    return samples.reshape(-1, 2).mean(axis=1)
 
 
 def strongest(samples):

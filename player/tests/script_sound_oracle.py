@@ -9,19 +9,9 @@ standard wave module.
     one), and stays there.
 """
 import math
-import struct
 import sys
-import wave
 
-RATE = 44100
-
-
-def read(path):
-    with wave.open(path, "rb") as f:
-        if f.getnchannels() != 2 or f.getsampwidth() != 2 or f.getframerate() != RATE:
-            raise SystemExit("unexpected format of " + path)
-        data = f.readframes(f.getnframes())
-    return struct.unpack("<%dh" % (len(data) // 2), data)
+from mix_wave import RATE, interleaved as read
 
 
 def rms(samples, first, count):

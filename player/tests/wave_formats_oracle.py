@@ -8,19 +8,10 @@ within 5 %.
 A REF of "-" means silence there: a file that does not play.
 """
 import sys
-import wave
 
 import numpy as np
 
-RATE = 44100
-
-
-def mix_of(path):
-    with wave.open(path, "rb") as f:
-        if f.getnchannels() != 2 or f.getsampwidth() != 2 or f.getframerate() != RATE:
-            raise SystemExit("unexpected format of " + path)
-        data = f.readframes(f.getnframes())
-    return np.frombuffer(data, dtype="<i2").reshape(-1, 2).astype(np.float64)
+from mix_wave import RATE, stereo as mix_of
 
 
 def extent(samples):

@@ -14,6 +14,7 @@ import struct
 
 from cleanroom import common as c
 from cleanroom import objects as o
+from cleanroom.sound import r_sound_level
 from cleanroom.common import FormatError, NotModelled, opt, r_str, w_str, r_code, w_code, code_key, ZERO_CODE
 
 IMAGE, BUTTON, SEQUENCE, WAVE, MIDI, CD_AUDIO = (1, 3), (1, 2), (0, 12), (2, 0), (2, 1), (2, 2)
@@ -181,15 +182,8 @@ def w_sound(set_folder, p, version, kind):
 
 def r_sound(set_rec, version, kind):
     frame = set_rec.next(None, "sound properties")
-    p = o.r_object_level(frame, version)
+    p = r_sound_level(frame, version)
     d = frame.d
-    p["flags"] = d.u8("sound flags")
-    p["play_count"] = d.i16("play count")
-    p["start"] = opt(d, lambda: d.i32("start"), 0)
-    p["end"] = opt(d, lambda: d.i32("end"), -1)
-    p["volume"] = opt(d, lambda: d.i16("volume"), 100)
-    p["fade_in"] = opt(d, lambda: d.i32("fade-in"), 0)
-    p["fade_out"] = opt(d, lambda: d.i32("fade-out"), 0)
     if kind in (WAVE, MIDI):
         p["resource"] = c.r_resource(frame, version, "sound resource")
     if kind == WAVE:

@@ -730,3 +730,16 @@ def read_page(prec, code, box, v, read_object, page_properties=True):
     content.d.end("content folder data")
     pg["objects"] = objects
     return pg
+
+
+def one_grey_page(objects=(), events=None):
+    """A 320 x 200 publication of one grey page holding `objects`, with the
+    page's `events` if given: the stage most playing checks need."""
+    props = {"background": 0x808080, "rect": (0, 0, 320, 200)}
+    if events is not None:
+        props["events"] = list(events)
+    page = Page(1, "One", props, objects=objects)
+    return Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
+                       version=0x05000050,
+                       chapters=[Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
+                                         pages=[page])])

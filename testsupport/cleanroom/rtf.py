@@ -347,12 +347,16 @@ class _Reader:
             self.pos += 1
         return self.t[start:self.pos]
 
-    def font_table(self):
-        depth, number, charset, name = 1, None, 0, ""
+    def group_items(self, skip_starred=False):
+        """The control words, as (word, parameter), and the other characters,
+        as (None, character), of the group the position is in, to after its
+        closing brace; inner groups' braces walked through (starred ones
+        skipped when asked). A caller may move the position between items."""
+        depth = 1
         while self.pos < self.n and depth:
             ch = self.t[self.pos]
             if ch == "{":
-                if self.t.startswith("{\\*", self.pos):
+                if skip_starred and self.t.startswith("{\\*", self.pos):
                     self.pos += 1
                     self.skip_group()
                     continue
@@ -363,19 +367,24 @@ class _Reader:
                 self.pos += 1
             elif ch == "\\":
                 w, p, _ = self.word()
-                if w == "f":
-                    number = p
-                elif w == "fcharset":
-                    charset = p
-            elif ch == ";":
-                self.pos += 1
-                self.fonts[number] = (name or "Times New Roman", charset)
-                name = ""
-            elif ch in "\r\n":
-                self.pos += 1
+                yield w, p
             else:
-                name += ch
                 self.pos += 1
+                yield None, ch
+
+    def font_table(self):
+        number, charset, name = None, 0, ""
+        for w, p in self.group_items(skip_starred=True):
+            if w is None:
+                if p == ";":
+                    self.fonts[number] = (name or "Times New Roman", charset)
+                    name = ""
+                elif p not in "\r\n":
+                    name += p
+            elif w == "f":
+                number = p
+            elif w == "fcharset":
+                charset = p
         if self.pos < self.n and self.t[self.pos] == " ":
             self.pos += 1
 
@@ -459,17 +468,9 @@ class _Reader:
                 self.sheet_numbers.append(number)
 
     def list_table(self):
-        current, level, depth = None, None, 1
-        while self.pos < self.n and depth:
-            ch = self.t[self.pos]
-            if ch == "{":
-                depth += 1
-                self.pos += 1
-            elif ch == "}":
-                depth -= 1
-                self.pos += 1
-            elif ch == "\\":
-                w, p, _ = self.word()
+        current, level = None, None
+        for w, p in self.group_items():
+            if w is not None:
                 if w == "list":
                     current = []
                     self._list = current
@@ -495,29 +496,19 @@ class _Reader:
                         self.pos += 1
                 elif w == "f":
                     level["font"] = p
-            else:
-                if level is not None and level["length"] not in (None, -1) and ch not in ";\r\n":
-                    if len(level["text"]) < level["length"]:
-                        level["text"] += ch
-                self.pos += 1
+            elif level is not None and level["length"] not in (None, -1) and p not in ";\r\n":
+                if len(level["text"]) < level["length"]:
+                    level["text"] += p
 
     def override_table(self):
-        current, depth = None, 1
-        while self.pos < self.n and depth:
-            ch = self.t[self.pos]
-            if ch in "{}":
-                depth += 1 if ch == "{" else -1
-                self.pos += 1
-            elif ch == "\\":
-                w, p, _ = self.word()
-                if w == "listoverride":
-                    current = {}
-                elif current is not None and w == "listid":
-                    current["id"] = p
-                elif current is not None and w == "ls":
-                    self.overrides[p] = current.get("id")
-            else:
-                self.pos += 1
+        current = None
+        for w, p in self.group_items():
+            if w == "listoverride":
+                current = {}
+            elif current is not None and w == "listid":
+                current["id"] = p
+            elif current is not None and w == "ls":
+                self.overrides[p] = current.get("id")
 
     def old_numbering(self):
         b = bullet(0, 0, None)

@@ -41,17 +41,9 @@ def w_wave_props(set_folder, p, version, write_event=None):
 
 
 def r_wave_props(set_rec, version):
-    from cleanroom import objects as o
     rec = set_rec.next(None, "wave properties") if FRAMED else set_rec
-    p = o.r_object_level(rec, version)
+    p = r_sound_level(rec, version)
     d = rec.d
-    p["flags"] = d.u8("sound flags")
-    p["play_count"] = d.i16("play count")
-    p["start"] = opt(d, lambda: d.i32("start"), 0)
-    p["end"] = opt(d, lambda: d.i32("end"), -1)
-    p["volume"] = opt(d, lambda: d.i16("volume"), 100)
-    p["fade_in"] = opt(d, lambda: d.i32("fade-in"), 0)
-    p["fade_out"] = opt(d, lambda: d.i32("fade-out"), 0)
     p["wave"] = c.r_resource(rec, version, "wave resource")
     p["channel"] = opt(d, lambda: d.i16("channel"), -1)
     p["preload"] = opt(d, lambda: d.u8("preload"), 0)
@@ -193,7 +185,8 @@ def _w_sound_level(rec, p, version, write_event=None):
         getattr(rec.w, kind)(p[name])
 
 
-def _r_sound_level(rec, version):
+def r_sound_level(rec, version):
+    """The object level and the fields every sound kind starts with."""
     from cleanroom import objects as o
     p = o.r_object_level(rec, version)
     d = rec.d
@@ -217,7 +210,7 @@ def w_midi_props(set_folder, p, version, write_event=None):
 
 def r_midi_props(set_rec, version):
     rec = set_rec.next(None, "MIDI properties")
-    p = _r_sound_level(rec, version)
+    p = r_sound_level(rec, version)
     p["midi"] = c.r_resource(rec, version, "MIDI resource")
     rec.finish("MIDI properties")
     return p
@@ -232,7 +225,7 @@ def w_cd_props(set_folder, p, version, write_event=None):
 
 def r_cd_props(set_rec, version):
     rec = set_rec.next(None, "CD audio properties")
-    p = _r_sound_level(rec, version)
+    p = r_sound_level(rec, version)
     rec.finish("CD audio properties")
     return p
 

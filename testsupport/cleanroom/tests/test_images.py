@@ -76,11 +76,7 @@ resource 21 picture 6 4 32 0x00FF00 0xFF0000 period 40000
 
 
 def picture_page(objects, pictures):
-    page = P.Page(1, "One", {"background": 0x808080, "rect": (0, 0, 320, 200)}, objects=objects)
-    pub = P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
-                        version=0x05000050,
-                        chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
-                                            pages=[page])])
+    pub = P.one_grey_page(objects)
     raw = I.add_resources(P.write_publication(pub, write_object=A.write_image_object), pictures)
     run = run_player(raw, ["300 quit"])
     return run
@@ -164,12 +160,7 @@ class Played(unittest.TestCase):
             return O.PlacedObject((1, 3, unique), "pic", {"rect": (x0, 10, x0 + 40, 40), "looks": [
                 {"id": 1, "parent": 0, "elements": [{"element": "image", "image": I.resource_id(number)}]}]})
 
-        page = P.Page(1, "One", {"background": 0x808080, "rect": (0, 0, 320, 200)},
-                      objects=[picture_box(5, 10, 20), picture_box(6, 100, 21)])
-        pub = P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
-                            version=0x05000050,
-                            chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
-                                                pages=[page])])
+        pub = P.one_grey_page([picture_box(5, 10, 20), picture_box(6, 100, 21)])
         raw = I.add_resources(P.write_publication(pub, write_object=A.write_image_object), {
             20: I.write_plxi([((0, 0, 40, 30), halves(40, 30))]),
             21: I.write_plxi([((0, 0, 40, 30), halves(40, 30))], runs=True)})

@@ -41,13 +41,8 @@ class IndependentRoundTrip(unittest.TestCase):
 class Played(unittest.TestCase):
     def run_page(self, actions, quit_at=1500, more_events=()):
         snd = O.PlacedObject((2, 0, 4), "beep", {"wave": S.wave_resource(30)})
-        page = P.Page(1, "One", {"background": 0x808080, "rect": (0, 0, 320, 200), "events": [
-            {"name": "s", "triggers": [{"kind": "autostart"}], "actions": actions}] + list(more_events)},
-            objects=[snd])
-        pub = P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
-                            version=0x05000050,
-                            chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
-                                                pages=[page])])
+        pub = P.one_grey_page([snd], events=[
+            {"name": "s", "triggers": [{"kind": "autostart"}], "actions": actions}] + list(more_events))
         raw = I.add_resources(E.write_publication_with_events(pub, write_object=writer), {30: S.tone(300)})
         run, audio = S.run_with_audio(raw, ["%d quit" % quit_at])
         self.assertEqual(run.status, 0, run.stderr)
@@ -111,11 +106,7 @@ class PlayedVideo(unittest.TestCase):
         clip = S.ffmpeg_clip(("red", "blue"))
         video = O.PlacedObject((1, 5, 3), "v", {"rect": (20, 20, 180, 140), "flags": 0x020A,
                                                  "file": {"number": 50, "part": 0, "type": S.AVI_TYPE}})
-        page = P.Page(1, "One", {"background": 0x808080, "rect": (0, 0, 320, 200)}, objects=[video])
-        pub = P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
-                            version=0x05000050,
-                            chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
-                                                pages=[page])])
+        pub = P.one_grey_page([video])
         raw = I.add_resources(P.write_publication(pub, write_object=S.write_video_object), {50: clip})
         from cleanroom.run import run_player
         run = run_player(raw, ["1500 quit"])
@@ -148,12 +139,7 @@ class PlayedVideo(unittest.TestCase):
             {"kind": "video", "target": (1, 5, 3), "action": 320, "first": 500, "second": -1, "events": 1},
             {"kind": "delay", "delay": 200},
             {"kind": "video", "target": (1, 5, 3), "action": 321}]}, sync(700, "start;"), sync(701, "stop;")]
-        page = P.Page(1, "One", {"background": 0x808080, "rect": (0, 0, 320, 200), "events": events},
-                      objects=[video])
-        pub = P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
-                            version=0x05000050,
-                            chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
-                                                pages=[page])])
+        pub = P.one_grey_page([video], events=events)
         raw = I.add_resources(E.write_publication_with_events(pub, write_object=S.write_video_object), {50: clip})
         from cleanroom.run import run_player
         run = run_player(raw, ["1500 quit"])

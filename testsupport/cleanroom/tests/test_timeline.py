@@ -148,11 +148,7 @@ class PlayedMovie(unittest.TestCase):
         def write(parent, obj, version):
             return T.write_movie(parent, obj, version) if obj.code[:2] == T.MOVIE else writer(parent, obj, version)
 
-        page = P.Page(1, "One", {"background": 0x808080, "rect": (0, 0, 320, 200)}, objects=[movie])
-        pub = P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
-                            version=0x05000050,
-                            chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
-                                                pages=[page])])
+        pub = P.one_grey_page([movie])
         run = run_player(P.write_publication(pub, write_object=write), ["800 quit"])
         self.assertEqual(run.status, 0, run.stderr)
         at = {f[0]: i for i, f in enumerate(run.frames)}

@@ -143,6 +143,17 @@ pold 40 version 258
 
 
 class Played(unittest.TestCase):
+    def run_picture(self, block, rect):
+        """A run of the vector block shown by an image element over `rect`."""
+        box = O.PlacedObject((1, 3, 5), "v", {"rect": rect, "looks": [
+            {"id": 1, "parent": 0, "elements": [{"element": "image",
+                                                 "image": {"number": 40, "part": 0, "type": 20}}]}]})
+        raw = I.add_resources(P.write_publication(P.one_grey_page([box]), write_object=A.write_image_object),
+                              {40: block})
+        run = run_player(raw, ["300 quit"])
+        self.assertEqual(run.status, 0, run.stderr)
+        return run
+
     def test_a_trailer_replaces_the_tables(self):
         # Table: both fills green, the pen red and 1 wide. The current
         # trailer makes the first fill blue, the second yellow at half
@@ -164,17 +175,7 @@ class Played(unittest.TestCase):
         }
         for name, (block, want) in cases.items():
             with self.subTest(name):
-                box = O.PlacedObject((1, 3, 5), "v", {"rect": (10, 10, 90, 70), "looks": [
-                    {"id": 1, "parent": 0, "elements": [{"element": "image",
-                                                         "image": {"number": 40, "part": 0, "type": 20}}]}]})
-                page = P.Page(1, "One", {"background": 0x808080, "rect": (0, 0, 320, 200)}, objects=[box])
-                pub = P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
-                                    version=0x05000050,
-                                    chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
-                                                        pages=[page])])
-                raw = I.add_resources(P.write_publication(pub, write_object=A.write_image_object), {40: block})
-                run = run_player(raw, ["300 quit"])
-                self.assertEqual(run.status, 0, run.stderr)
+                run = self.run_picture(block, (10, 10, 90, 70))
                 row = run.image(0)[2][40]
                 for x, colour in want.items():
                     self.assertTrue(all(abs(a - b) <= 3 for a, b in zip(row[x], colour)), (x, row[x], colour))
@@ -189,17 +190,7 @@ class Played(unittest.TestCase):
                                   style=V.plain_style_block(4, [7.0, -4.0], units))
                 block = V.encode_block([([line], 0, -1, (0, 0))], [(1, 0, 2, 0, 0)], [], version=258,
                                        trailer=([], [pen]))
-                box = O.PlacedObject((1, 3, 5), "v", {"rect": (10, 10, 210, 30), "looks": [
-                    {"id": 1, "parent": 0, "elements": [{"element": "image",
-                                                         "image": {"number": 40, "part": 0, "type": 20}}]}]})
-                page = P.Page(1, "One", {"background": 0x808080, "rect": (0, 0, 320, 200)}, objects=[box])
-                pub = P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
-                                    version=0x05000050,
-                                    chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
-                                                        pages=[page])])
-                raw = I.add_resources(P.write_publication(pub, write_object=A.write_image_object), {40: block})
-                run = run_player(raw, ["300 quit"])
-                self.assertEqual(run.status, 0, run.stderr)
+                run = self.run_picture(block, (10, 10, 210, 30))
                 marks = "".join("#" if p[0] > 200 and p[1] < 80 else "." for p in run.image(0)[2][20][10:200])
                 dashes = [len(m) for m in marks.strip(".").split(".") if m]
                 gaps = [len(g) for g in marks.strip(".").split("#") if g]
@@ -211,16 +202,7 @@ class Played(unittest.TestCase):
         block = V.encode_block([([V.square(0, 0, 20, 30)], -1, 0, (0, 0)),
                                 ([V.square(20, 0, 40, 30)], -1, 1, (0, 0))],
                                fills=[(0x00FF00, 0), (0xFF0000, 0)])
-        box = O.PlacedObject((1, 3, 5), "v", {"rect": (10, 10, 90, 70), "looks": [{"id": 1, "parent": 0, "elements": [
-            {"element": "image", "image": {"number": 40, "part": 0, "type": 20}}]}]})
-        page = P.Page(1, "One", {"background": 0x808080, "rect": (0, 0, 320, 200)}, objects=[box])
-        pub = P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
-                            version=0x05000050,
-                            chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
-                                                pages=[page])])
-        raw = I.add_resources(P.write_publication(pub, write_object=A.write_image_object), {40: block})
-        run = run_player(raw, ["300 quit"])
-        self.assertEqual(run.status, 0, run.stderr)
+        run = self.run_picture(block, (10, 10, 90, 70))
         img = run.image(0)[2]
         self.assertEqual([img[40][x] for x in (12, 48, 52, 88, 95)],
                          [(0, 255, 0), (0, 255, 0), (0, 0, 255), (0, 0, 255), (128, 128, 128)])
@@ -256,12 +238,7 @@ class PlayedPath(unittest.TestCase):
                 events = [{"name": "s", "triggers": [{"kind": "autostart"}], "actions": [
                     {"kind": "anim-path", "target": (1, 3, 5), "action": 23, "path_kind": 1, "path_class": 11,
                      "path_number": 6, "start": 0, "end": 100000, "duration": 400, "timing": 1}]}]
-                page = P.Page(1, "One", {"background": 0x808080, "rect": (0, 0, 320, 200), "events": events},
-                              objects=[box, path])
-                pub = P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
-                                    version=0x05000050,
-                                    chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
-                                                        pages=[page])])
+                pub = P.one_grey_page([box, path], events=events)
                 run = run_player(E.write_publication_with_events(pub, write_object=write), ["800 quit"])
                 self.assertEqual(run.status, 0, run.stderr)
 
@@ -291,11 +268,7 @@ class PlayedVector(unittest.TestCase):
                 return V.w_vector(parent, obj, version)
             return A.write_image_object(parent, obj, version)
 
-        page = P.Page(1, "One", {"background": 0x808080, "rect": (0, 0, 320, 200)}, objects=[vector])
-        pub = P.Publication(props={"title": "Clean", "width": 320, "height": 200, "window_flags": 0x42},
-                            version=0x05000050,
-                            chapters=[P.Chapter(1, {"title": "Ch", "page_width": 320, "page_height": 200},
-                                                pages=[page])])
+        pub = P.one_grey_page([vector])
         run = run_player(P.write_publication(pub, write_object=write), ["300 quit"])
         self.assertEqual(run.status, 0, run.stderr)
         img = run.image(0)[2]
