@@ -439,12 +439,37 @@ RKSysPoint RKSysDC::ToDevice(int32_t x, int32_t y) const
         dx = static_cast<int64_t>(std::floor(fx + 0.5));
         dy = static_cast<int64_t>(std::floor(fy + 0.5));
     }
-    return {DcClamp32(dx + s.viewportOrg.x + m_deviceOrigin.x), DcClamp32(dy + s.viewportOrg.y + m_deviceOrigin.y)};
+    int64_t cx = dx + s.viewportOrg.x;
+    if (Mirrored())
+        cx = static_cast<int64_t>(m_bitmap ? m_bitmap->GetWidth() : 0) - 1 - cx;
+    return {DcClamp32(cx + m_deviceOrigin.x), DcClamp32(dy + s.viewportOrg.y + m_deviceOrigin.y)};
+}
+
+RKSysPoint RKSysDC::EdgeToDevice(int32_t x, int32_t y) const
+{
+    RKSysPoint p = ToDevice(x, y);
+    if (Mirrored())
+        p.x = DcClamp32(static_cast<int64_t>(p.x) + 1);
+    return p;
+}
+
+void RKSysDC::BlitCorners(int32_t x, int32_t y, int32_t width, int32_t height, RKSysPoint* d0, RKSysPoint* d1) const
+{
+    *d0 = EdgeToDevice(x, y);
+    *d1 = EdgeToDevice(DcClamp32(int64_t(x) + width), DcClamp32(int64_t(y) + height));
+    if (Mirrored() && (m_state.layout & RKSYS_LAYOUT_BITMAPORIENTATIONPRESERVED))
+        std::swap(d0->x, d1->x);
+}
+
+uint32_t RKSysDC::SetLayout(uint32_t layout)
+{
+    std::swap(layout, m_state.layout);
+    return layout;
 }
 
 RKSysRect RKSysDC::ToDevice(const RKSysRect& r) const
 {
-    RKSysPoint a = ToDevice(r.left, r.top), b = ToDevice(r.right, r.bottom);
+    RKSysPoint a = EdgeToDevice(r.left, r.top), b = EdgeToDevice(r.right, r.bottom);
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 

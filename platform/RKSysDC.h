@@ -189,6 +189,12 @@ public:
     // bevelled. At least 1; 10 by default.
     bool SetMiterLimit(float limit, float* previous);
     float GetMiterLimit() const { return m_state.miterLimit; }
+    // Layout: RKSYS_LAYOUT_RTL mirrors the context's x axis about its width
+    // W (a point x lands at W - 1 - x, a rectangle [l, r) at [W - r, W - l));
+    // blits are flipped too unless RKSYS_LAYOUT_BITMAPORIENTATIONPRESERVED is
+    // also set. Answers the previous layout.
+    uint32_t SetLayout(uint32_t layout);
+    uint32_t GetLayout() const { return m_state.layout; }
     // A line from the current position to the start of the arc of the circle
     // of the radius about (x, y), from the start angle through the sweep
     // (degrees, counterclockwise when positive, whatever the arc direction);
@@ -282,6 +288,7 @@ private:
         int stretchMode = RKSYS_BLACKONWHITE;
         int arcDirection = 1;
         float miterLimit = 10.0f;
+        uint32_t layout = 0;
         uint32_t textAlign = 0;
         int mapMode = RKSYS_MM_TEXT;
         RKSysPoint windowOrg{0, 0}, viewportOrg{0, 0};
@@ -303,6 +310,13 @@ private:
     RKSysPoint ToDevice(int32_t x, int32_t y) const;
     RKSysPoint ToDevice(RKSysPoint p) const { return ToDevice(p.x, p.y); }
     RKSysRect ToDevice(const RKSysRect& r) const;
+    // A rectangle's edge (exclusive right) rather than a pixel: under a
+    // mirrored layout edge e lands at W - e, a pixel at W - 1 - x.
+    RKSysPoint EdgeToDevice(int32_t x, int32_t y) const;
+    bool Mirrored() const { return (m_state.layout & RKSYS_LAYOUT_RTL) != 0; }
+    // A blit's destination corners: under a mirrored layout the first lies
+    // right of the second (a flipped copy) unless orientation is preserved.
+    void BlitCorners(int32_t x, int32_t y, int32_t width, int32_t height, RKSysPoint* d0, RKSysPoint* d1) const;
     int32_t ScaleX(int32_t w) const;
     int32_t PenWidth() const;
     bool Scales() const;

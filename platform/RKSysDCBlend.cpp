@@ -37,7 +37,7 @@ bool RKSysDC::AlphaBlend(int32_t x, int32_t y, int32_t width, int32_t height, co
         blend.blendOp != 0)
         return false;
     const RKSysBitmap* src = source->m_bitmap;
-    const RKSysRect d = Ordered(ToDevice(x, y), ToDevice(DcClamp32(int64_t(x) + width), DcClamp32(int64_t(y) + height)));
+    const RKSysRect d = Ordered(EdgeToDevice(x, y), EdgeToDevice(DcClamp32(int64_t(x) + width), DcClamp32(int64_t(y) + height)));
     const RKSysRect s = Ordered(source->ToDevice(xSrc, ySrc),
                                 source->ToDevice(DcClamp32(int64_t(xSrc) + widthSrc), DcClamp32(int64_t(ySrc) + heightSrc)));
     if (DcEmpty(d) || DcEmpty(s) || s.left < 0 || s.top < 0 || s.right > src->GetWidth() || s.bottom > src->GetHeight())
@@ -81,7 +81,7 @@ bool RKSysDC::TransparentBlt(int32_t x, int32_t y, int32_t width, int32_t height
     if (!m_bitmap || !source || !source->m_bitmap || width <= 0 || height <= 0 || widthSrc <= 0 || heightSrc <= 0)
         return false;
     const RKSysBitmap* src = source->m_bitmap;
-    const RKSysRect d = Ordered(ToDevice(x, y), ToDevice(DcClamp32(int64_t(x) + width), DcClamp32(int64_t(y) + height)));
+    const RKSysRect d = Ordered(EdgeToDevice(x, y), EdgeToDevice(DcClamp32(int64_t(x) + width), DcClamp32(int64_t(y) + height)));
     const RKSysRect s = Ordered(source->ToDevice(xSrc, ySrc),
                                 source->ToDevice(DcClamp32(int64_t(xSrc) + widthSrc), DcClamp32(int64_t(ySrc) + heightSrc)));
     if (DcEmpty(d) || DcEmpty(s) || s.left < 0 || s.top < 0 || s.right > src->GetWidth() || s.bottom > src->GetHeight())
@@ -119,7 +119,7 @@ bool RKSysDC::MaskBlt(int32_t x, int32_t y, int32_t width, int32_t height, const
     const bool usesSource = DcRopUsesSource(fore) || DcRopUsesSource(back);
     if (usesSource && (!source || !source->m_bitmap))
         return false;
-    const RKSysRect d = Ordered(ToDevice(x, y), ToDevice(DcClamp32(int64_t(x) + width), DcClamp32(int64_t(y) + height)));
+    const RKSysRect d = Ordered(EdgeToDevice(x, y), EdgeToDevice(DcClamp32(int64_t(x) + width), DcClamp32(int64_t(y) + height)));
     if (DcEmpty(d))
         return true;
     RKSysRect s{};

@@ -339,7 +339,8 @@ bool RKSysDC::BitBlt(int32_t x, int32_t y, int32_t width, int32_t height, const 
                      int32_t ySrc, uint32_t rop)
 {
     ChangeScope scope(this);
-    RKSysPoint d0 = ToDevice(x, y), d1 = ToDevice(x + width, y + height);
+    RKSysPoint d0, d1;
+    BlitCorners(x, y, width, height, &d0, &d1);
     uint32_t index = (rop >> 16) & 0xFF;
     if (!DcRopUsesSource(index))
         return BlitCore(d0.x, d0.y, d1.x - d0.x, d1.y - d0.y, nullptr, 0, 0, 0, 0, 0, rop, false);
@@ -354,7 +355,8 @@ bool RKSysDC::StretchBlt(int32_t x, int32_t y, int32_t width, int32_t height, co
                          int32_t ySrc, int32_t widthSrc, int32_t heightSrc, uint32_t rop)
 {
     ChangeScope scope(this);
-    RKSysPoint d0 = ToDevice(x, y), d1 = ToDevice(x + width, y + height);
+    RKSysPoint d0, d1;
+    BlitCorners(x, y, width, height, &d0, &d1);
     uint32_t index = (rop >> 16) & 0xFF;
     if (!DcRopUsesSource(index))
         return BlitCore(d0.x, d0.y, d1.x - d0.x, d1.y - d0.y, nullptr, 0, 0, 0, 0, 0, rop, false);
@@ -433,8 +435,9 @@ int RKSysDC::SetDIBitsToDevice(int32_t x, int32_t y, uint32_t width, uint32_t he
         // Bottom-up: ySrc counts from the bottom row; the buffer's first
         // line is scan line startScan.
         tempTop = static_cast<int64_t>(rows) + startScan - ySrc - height;
-    RKSysPoint d = ToDevice(x, y);
-    BlitCore(d.x, d.y, static_cast<int32_t>(width), static_cast<int32_t>(height), dib.get(), 0, xSrc,
+    RKSysPoint d, d1;
+    BlitCorners(x, y, DcClamp32(width), DcClamp32(height), &d, &d1);
+    BlitCore(d.x, d.y, d1.x - d.x, static_cast<int32_t>(height), dib.get(), 0, xSrc,
              DcClamp32(tempTop), static_cast<int32_t>(width), static_cast<int32_t>(height), RKSYS_SRCCOPY, false);
     return rows;
 }
@@ -447,7 +450,8 @@ int RKSysDC::StretchDIBits(int32_t x, int32_t y, int32_t width, int32_t height, 
     uint32_t index = (rop >> 16) & 0xFF;
     if (!DcRopUsesSource(index)) {
         ChangeScope scope(this);
-        RKSysPoint d0 = ToDevice(x, y), d1 = ToDevice(x + width, y + height);
+        RKSysPoint d0, d1;
+    BlitCorners(x, y, width, height, &d0, &d1);
         BlitCore(d0.x, d0.y, d1.x - d0.x, d1.y - d0.y, nullptr, 0, 0, 0, 0, 0, rop, false);
         return std::abs(height);
     }
@@ -464,7 +468,8 @@ int RKSysDC::StretchDIBits(int32_t x, int32_t y, int32_t width, int32_t height, 
         // Measured from the bottom row.
         top = static_cast<int64_t>(f.height) - ySrc - heightSrc;
     }
-    RKSysPoint d0 = ToDevice(x, y), d1 = ToDevice(x + width, y + height);
+    RKSysPoint d0, d1;
+    BlitCorners(x, y, width, height, &d0, &d1);
     int32_t sTop = DcClamp32(top), sH = DcClamp32(h);
     BlitCore(d0.x, d0.y, d1.x - d0.x, d1.y - d0.y, dib.get(), 0, xSrc, sTop, widthSrc, sH, rop, false);
     return f.height;

@@ -147,7 +147,11 @@ bool RKSysDC::ExtTextOut(int32_t x, int32_t y, uint32_t options, const RKSysRect
         width += a;
     uint32_t align = m_state.textAlign;
     RKSysPoint ref = (align & RKSYS_TA_UPDATECP) ? m_state.position : RKSysPoint{x, y};
-    RKSysPoint d = ToDevice(ref);
+    // Mirrored: the run keeps its order, its place and its alignment's
+    // left and right are swapped (the reference is an edge of the run).
+    RKSysPoint d = EdgeToDevice(ref.x, ref.y);
+    if (Mirrored() && (align & RKSYS_TA_CENTER) != RKSYS_TA_CENTER)
+        align ^= RKSYS_TA_RIGHT;
     int32_t w = DcClamp32(width);
     int32_t left = d.x;
     if ((align & RKSYS_TA_CENTER) == RKSYS_TA_CENTER)
@@ -170,7 +174,7 @@ bool RKSysDC::ExtTextOut(int32_t x, int32_t y, uint32_t options, const RKSysRect
     DrawTextLine(left, baseline, text, count, dx, (options & RKSYS_ETO_CLIPPED) && rect ? &devRect : nullptr);
     if (align & RKSYS_TA_UPDATECP) {
         if ((align & RKSYS_TA_CENTER) == RKSYS_TA_CENTER) {
-        } else if (align & RKSYS_TA_RIGHT) {
+        } else if (m_state.textAlign & RKSYS_TA_RIGHT) {
             m_state.position.x -= w;
         } else {
             m_state.position.x += w;

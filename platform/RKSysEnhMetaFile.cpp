@@ -758,6 +758,11 @@ bool RKSysEnhMetaFile::PlayRecord(RKSysDC* dc, RKSysMetaHandleTable* table, cons
     }
     case SETTEXTJUSTIFICATION:
         return need(16) && dc->SetTextJustification(t.MapWidth(I32(rec + 8)), I32(rec + 12));
+    case SETLAYOUT:
+        if (!need(12))
+            return false;
+        dc->SetLayout(U32(rec + 8));
+        return true;
     case SETARCDIRECTION: return need(12) && dc->SetArcDirection(I32(rec + 8)) != 0;
     case ANGLEARC: {
         if (!need(28))

@@ -1,6 +1,7 @@
 // The enhanced metafile records that change what later records draw: the
 // palette records (colours given by palette index), the miter limit (against
-// cairo's stroke of the same line) and text justification.
+// cairo's stroke of the same line), text justification and the
+// right-to-left layout.
 // Files are written by libuemf, with the records it has no writer for (or
 // writes from a by-value palette) laid by hand; pictures are checked against
 // what each record means, worked out here.
@@ -268,17 +269,19 @@ TEST(RKSysMetaFileState, MiterLimitBevelsJoinsWhoseMiterWouldBeLonger)
 
 // EXTTEXTOUTW of the text at (5, 40), laid by hand: no spacing array, so
 // the context's own advances (and justification) place the characters.
-PU_ENHMETARECORD TextOut(const std::u16string& text)
+PU_ENHMETARECORD TextAt(uint32_t x, const std::u16string& text)
 {
     std::vector<uint32_t> f{0, 0, 0, 0, U_GM_COMPATIBLE, 0, 0};
     const uint32_t words = uint32_t(text.size() + 1) / 2;
-    const std::vector<uint32_t> emrtext{5, 40, uint32_t(text.size()), 76, 0, 0, 0, 0, 0, 0};
+    const std::vector<uint32_t> emrtext{x, 40, uint32_t(text.size()), 76, 0, 0, 0, 0, 0, 0};
     f.insert(f.end(), emrtext.begin(), emrtext.end());
     std::vector<uint32_t> chars(words, 0);
     std::memcpy(chars.data(), text.data(), 2 * text.size());
     f.insert(f.end(), chars.begin(), chars.end());
     return Record(U_EMR_EXTTEXTOUTW, f);
 }
+
+PU_ENHMETARECORD TextOut(const std::u16string& text) { return TextAt(5, text); }
 
 // The first inked column at or after x (kSize if none).
 int InkFrom(const Picture& p, int x)
@@ -336,6 +339,134 @@ TEST(RKSysMetaFileState, TextJustificationSpreadsTheExtraOverTheBreaks)
         EXPECT_EQ(f, first);
         EXPECT_EQ(s - second, c.second);
         EXPECT_EQ(t - third, c.third);
+    }
+}
+
+// The picture mirrored about the vertical line through its middle.
+Picture Flipped(const Picture& p)
+{
+    Picture f;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            f.at(x, y) = p.at(kSize - 1 - x, y);
+    return f;
+}
+
+int Unlike(const Picture& a, const Picture& b, std::string* first)
+{
+    int n = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if (a.at(x, y) != b.at(x, y) && n++ == 0)
+                *first = std::to_string(x) + "," + std::to_string(y);
+    return n;
+}
+
+// STRETCHDIBITS of a 12x6 picture whose columns all differ, at (20, 60),
+// doubled to 24x12.
+PU_ENHMETARECORD Blit()
+{
+    constexpr int w = 12, h = 6;
+    std::vector<char> bits(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            char* q = bits.data() + (size_t(h - 1 - y) * w + x) * 4;
+            q[0] = char(20 * x), q[1] = char(40 * y), q[2] = char(x < 3 ? 255 : 0), q[3] = 0;
+        }
+    const U_BITMAPINFOHEADER header =
+        bitmapinfoheader_set(w, h, 1, 32, U_BI_RGB, uint32_t(bits.size()), 2835, 2835, 0, 0);
+    PU_BITMAPINFO info = bitmapinfo_set(header, nullptr);
+    char* r = U_EMRSTRETCHDIBITS_set(U_RECTL{20, 60, 43, 71}, U_POINTL{20, 60}, U_POINTL{2 * w, 2 * h}, U_POINTL{0, 0},
+                                     U_POINTL{w, h}, U_DIB_RGB_COLORS, U_SRCCOPY, info, uint32_t(bits.size()),
+                                     bits.data());
+    std::free(info);
+    return reinterpret_cast<PU_ENHMETARECORD>(r);
+}
+
+TEST(RKSysMetaFileState, RightToLeftLayoutMirrorsTheWholePicture)
+{
+    RKTestTempDir dir;
+    auto shapes = [](EMFTRACK* et, EMFHANDLES* eht) {
+        uint32_t pen = 0, brush = 0;
+        emf_append((PU_ENHMETARECORD)createpen_set(&pen, eht, logpen_set(U_PS_SOLID, U_POINT{1, 1}, U_RGB(0, 0, 160))),
+                   et, 1);
+        emf_append((PU_ENHMETARECORD)selectobject_set(pen, eht), et, 1);
+        emf_append((PU_ENHMETARECORD)createbrushindirect_set(&brush, eht,
+                                                             logbrush_set(U_BS_SOLID, U_RGB(200, 40, 0), 0)),
+                   et, 1);
+        emf_append((PU_ENHMETARECORD)selectobject_set(brush, eht), et, 1);
+        emf_append((PU_ENHMETARECORD)U_EMRRECTANGLE_set(U_RECTL{4, 6, 31, 25}), et, 1);
+        emf_append((PU_ENHMETARECORD)U_EMRELLIPSE_set(U_RECTL{50, 4, 91, 33}), et, 1);
+        const U_POINTL line[] = {{6, 40}, {30, 40}, {30, 52}, {45, 37}, {60, 52}, {88, 52}};
+        emf_append((PU_ENHMETARECORD)U_EMRPOLYLINE_set(U_RECTL{0, 0, 99, 99}, 6, line), et, 1);
+    };
+    struct Case {
+        const char* name;
+        uint32_t layout;
+        bool blit;
+        bool blitFlipped; // else the blit's copy keeps its orientation
+    };
+    const Case cases[] = {
+        {"shapes", 1, false, true},
+        {"shapes and a blit", 1, true, true},
+        {"bitmap orientation preserved", 1 | 8, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto draw = [&](uint32_t layout) {
+            return Play(Emf(dir / "layout.emf", [&](EMFTRACK* et, EMFHANDLES* eht) {
+                if (layout)
+                    emf_append(Record(U_EMR_SETLAYOUT, {layout}), et, 1);
+                shapes(et, eht);
+                if (c.blit)
+                    emf_append(Blit(), et, 1);
+            }));
+        };
+        const Picture plain = draw(0), mirrored = draw(c.layout);
+        Picture want = Flipped(plain);
+        ASSERT_EQ(plain.at(20, 60) != kGround, c.blit);
+        if (!c.blitFlipped)
+            // The blit's place is mirrored ([20, 44) lands on [56, 80)), its pixels not.
+            for (int y = 60; y < 72; ++y)
+                for (int x = 0; x < 24; ++x)
+                    want.at(56 + x, y) = plain.at(20 + x, y);
+        std::string first;
+        EXPECT_EQ(Unlike(mirrored, want, &first), 0) << "first at " << first;
+        EXPECT_NE(Unlike(mirrored, plain, &first), 0) << "the layout changed nothing";
+    }
+}
+
+TEST(RKSysMetaFileState, RightToLeftTextStandsMirroredWithItsAlignmentSwapped)
+{
+    RKTestTempDir dir;
+    // Text drawn mirrored at x with an alignment lands, unreversed, where
+    // plain text at kSize - x with the opposite alignment does (centred
+    // text keeps its alignment).
+    struct Case {
+        const char* name;
+        uint32_t x, align, plainAlign;
+    };
+    const Case cases[] = {
+        {"left", 5, U_TA_LEFT, U_TA_RIGHT},
+        {"right", 95, U_TA_RIGHT, U_TA_LEFT},
+        {"centre", 30, U_TA_CENTER, U_TA_CENTER},
+    };
+    auto draw = [&](uint32_t layout, uint32_t x, uint32_t align) {
+        return Play(Emf(dir / "rtltext.emf", [&](EMFTRACK* et, EMFHANDLES*) {
+            if (layout)
+                emf_append(Record(U_EMR_SETLAYOUT, {layout}), et, 1);
+            emf_append((PU_ENHMETARECORD)U_EMRSETBKCOLOR_set(U_RGB(255, 255, 0)), et, 1);
+            emf_append((PU_ENHMETARECORD)U_EMRSETTEXTALIGN_set(align), et, 1);
+            emf_append(TextAt(x, u"Rk 7"), et, 1);
+        }));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Picture mirrored = draw(1, c.x, c.align), want = draw(0, kSize - c.x, c.plainAlign);
+        ASSERT_LT(InkFrom(want, 0), kSize);
+        std::string first;
+        EXPECT_EQ(Unlike(mirrored, want, &first), 0) << "first at " << first;
+        EXPECT_NE(Unlike(mirrored, Flipped(want), &first), 0) << "the text was reversed";
     }
 }
 
