@@ -38,7 +38,8 @@ PU_ENHMETARECORD Record(uint32_t type, const std::vector<uint32_t>& fields)
     auto* r = static_cast<uint32_t*>(std::malloc(bytes));
     r[0] = type;
     r[1] = uint32_t(bytes);
-    std::memcpy(r + 2, fields.data(), 4 * fields.size());
+    if (!fields.empty())
+        std::memcpy(r + 2, fields.data(), 4 * fields.size());
     return reinterpret_cast<PU_ENHMETARECORD>(r);
 }
 
@@ -249,11 +250,11 @@ TEST(RKSysMetaFileState, MiterLimitBevelsJoinsWhoseMiterWouldBeLonger)
         const Picture p = Play(Emf(dir / "miter.emf", [&](EMFTRACK* et, EMFHANDLES* eht) {
             c.before(et);
             uint32_t pen = 0;
-            emf_append((PU_ENHMETARECORD)extcreatepen_set(
-                           &pen, eht, nullptr, 0, nullptr,
-                           extlogpen_set(U_PS_GEOMETRIC | U_PS_SOLID | U_PS_ENDCAP_ROUND | c.join, 12, U_BS_SOLID,
-                                         U_RGB(0, 0, 0), 0, 0, nullptr)),
-                       et, 1);
+            // The record copies the pen; the pen itself is ours to free.
+            PU_EXTLOGPEN style = extlogpen_set(U_PS_GEOMETRIC | U_PS_SOLID | U_PS_ENDCAP_ROUND | c.join, 12,
+                                               U_BS_SOLID, U_RGB(0, 0, 0), 0, 0, nullptr);
+            emf_append((PU_ENHMETARECORD)extcreatepen_set(&pen, eht, nullptr, 0, nullptr, style), et, 1);
+            std::free(style);
             emf_append((PU_ENHMETARECORD)selectobject_set(pen, eht), et, 1);
             emf_append((PU_ENHMETARECORD)U_EMRPOLYLINE_set(U_RECTL{0, 0, 99, 99}, 3, kVee), et, 1);
         }));
