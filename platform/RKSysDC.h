@@ -321,6 +321,13 @@ private:
     int32_t PenWidth() const;
     bool Scales() const;
 
+    // A stretched copy from SOURCE: each destination pixel inside the clip
+    // with the raw source pixel nearest it (false when either side is empty
+    // or the source rectangle leaves its bitmap).
+    template <typename PerPixel>
+    bool EachStretchedPixel(int32_t x, int32_t y, int32_t width, int32_t height, const RKSysDC* source, int32_t xSrc,
+                            int32_t ySrc, int32_t widthSrc, int32_t heightSrc, PerPixel&& perPixel);
+
     // Clip: the store-pixel rectangles drawing may touch.
     const std::vector<RKSysRect>& ClipRects() const;
     void InvalidateClip() { m_clipValid = false; }

@@ -30,12 +30,10 @@ bool MaskBit(const RKSysBitmap* mask, int64_t x, int64_t y)
 
 } // namespace
 
-bool RKSysDC::AlphaBlend(int32_t x, int32_t y, int32_t width, int32_t height, const RKSysDC* source, int32_t xSrc,
-                         int32_t ySrc, int32_t widthSrc, int32_t heightSrc, const RKSysBlendFunction& blend)
+template <typename PerPixel>
+bool RKSysDC::EachStretchedPixel(int32_t x, int32_t y, int32_t width, int32_t height, const RKSysDC* source,
+                                 int32_t xSrc, int32_t ySrc, int32_t widthSrc, int32_t heightSrc, PerPixel&& perPixel)
 {
-    if (!m_bitmap || !source || !source->m_bitmap || width <= 0 || height <= 0 || widthSrc <= 0 || heightSrc <= 0 ||
-        blend.blendOp != 0)
-        return false;
     const RKSysBitmap* src = source->m_bitmap;
     const RKSysRect d = Ordered(EdgeToDevice(x, y), EdgeToDevice(DcClamp32(int64_t(x) + width), DcClamp32(int64_t(y) + height)));
     const RKSysRect s = Ordered(source->ToDevice(xSrc, ySrc),
@@ -43,8 +41,6 @@ bool RKSysDC::AlphaBlend(int32_t x, int32_t y, int32_t width, int32_t height, co
     if (DcEmpty(d) || DcEmpty(s) || s.left < 0 || s.top < 0 || s.right > src->GetWidth() || s.bottom > src->GetHeight())
         return false;
     ChangeScope scope(this);
-    const bool ownAlpha = (blend.alphaFormat & RKSYS_AC_SRC_ALPHA) && src->GetBitCount() == 32;
-    const uint32_t constant = blend.sourceConstantAlpha, keep = DcValueMask(m_bitmap);
     const int bits = src->GetBitCount();
     for (const RKSysRect& c0 : ClipRects()) {
         const RKSysRect c = DcIntersect(c0, d);
@@ -56,23 +52,40 @@ bool RKSysDC::AlphaBlend(int32_t x, int32_t y, int32_t width, int32_t height, co
             const uint8_t* row = src->Row(sy);
             for (int32_t px = c.left; px < c.right; ++px) {
                 const auto sx = static_cast<int32_t>(Nearest(px - d.left, d.right - d.left, s.left, s.right - s.left));
-                const uint32_t raw = RKSysBitmap::ReadRaw(row, sx, bits);
-                const RKSysColorRef sc = src->RawToColour(raw), dc = m_bitmap->RawToColour(m_bitmap->GetRaw(px, py));
-                uint32_t out[3];
-                for (int k = 0; k < 3; ++k) {
-                    const uint32_t sv = (sc >> (8 * k)) & 0xFF, dv = (dc >> (8 * k)) & 0xFF;
-                    if (ownAlpha) {
-                        const uint32_t alpha = Div255((raw >> 24) * constant);
-                        out[k] = std::min<uint32_t>(255, Div255(sv * constant) + Div255(dv * (255 - alpha)));
-                    } else {
-                        out[k] = Div255(sv * constant + dv * (255 - constant));
-                    }
-                }
-                m_bitmap->SetRaw(px, py, ColourToRaw(RKSysRGB(uint8_t(out[0]), uint8_t(out[1]), uint8_t(out[2]))) & keep);
+                perPixel(px, py, RKSysBitmap::ReadRaw(row, sx, bits));
             }
         }
     }
     return true;
+}
+
+bool RKSysDC::AlphaBlend(int32_t x, int32_t y, int32_t width, int32_t height, const RKSysDC* source, int32_t xSrc,
+                         int32_t ySrc, int32_t widthSrc, int32_t heightSrc, const RKSysBlendFunction& blend)
+{
+    if (!m_bitmap || !source || !source->m_bitmap || width <= 0 || height <= 0 || widthSrc <= 0 || heightSrc <= 0 ||
+        blend.blendOp != 0)
+        return false;
+    const RKSysBitmap* src = source->m_bitmap;
+    const bool ownAlpha = (blend.alphaFormat & RKSYS_AC_SRC_ALPHA) && src->GetBitCount() == 32;
+    const uint32_t constant = blend.sourceConstantAlpha, keep = DcValueMask(m_bitmap);
+    return EachStretchedPixel(x, y, width, height, source, xSrc, ySrc, widthSrc, heightSrc,
+                              [&](int32_t px, int32_t py, uint32_t raw) {
+                                  const RKSysColorRef sc = src->RawToColour(raw),
+                                                     dc = m_bitmap->RawToColour(m_bitmap->GetRaw(px, py));
+                                  uint32_t out[3];
+                                  for (int k = 0; k < 3; ++k) {
+                                      const uint32_t sv = (sc >> (8 * k)) & 0xFF, dv = (dc >> (8 * k)) & 0xFF;
+                                      if (ownAlpha) {
+                                          const uint32_t alpha = Div255((raw >> 24) * constant);
+                                          out[k] = std::min<uint32_t>(255, Div255(sv * constant) + Div255(dv * (255 - alpha)));
+                                      } else {
+                                          out[k] = Div255(sv * constant + dv * (255 - constant));
+                                      }
+                                  }
+                                  m_bitmap->SetRaw(px, py,
+                                                   ColourToRaw(RKSysRGB(uint8_t(out[0]), uint8_t(out[1]), uint8_t(out[2]))) &
+                                                       keep);
+                              });
 }
 
 bool RKSysDC::TransparentBlt(int32_t x, int32_t y, int32_t width, int32_t height, const RKSysDC* source, int32_t xSrc,
@@ -81,31 +94,13 @@ bool RKSysDC::TransparentBlt(int32_t x, int32_t y, int32_t width, int32_t height
     if (!m_bitmap || !source || !source->m_bitmap || width <= 0 || height <= 0 || widthSrc <= 0 || heightSrc <= 0)
         return false;
     const RKSysBitmap* src = source->m_bitmap;
-    const RKSysRect d = Ordered(EdgeToDevice(x, y), EdgeToDevice(DcClamp32(int64_t(x) + width), DcClamp32(int64_t(y) + height)));
-    const RKSysRect s = Ordered(source->ToDevice(xSrc, ySrc),
-                                source->ToDevice(DcClamp32(int64_t(xSrc) + widthSrc), DcClamp32(int64_t(ySrc) + heightSrc)));
-    if (DcEmpty(d) || DcEmpty(s) || s.left < 0 || s.top < 0 || s.right > src->GetWidth() || s.bottom > src->GetHeight())
-        return false;
-    ChangeScope scope(this);
     const uint32_t keep = DcValueMask(m_bitmap);
-    const int bits = src->GetBitCount();
-    for (const RKSysRect& c0 : ClipRects()) {
-        const RKSysRect c = DcIntersect(c0, d);
-        if (DcEmpty(c))
-            continue;
-        Touched(c.left, c.top, c.right, c.bottom);
-        for (int32_t py = c.top; py < c.bottom; ++py) {
-            const auto sy = static_cast<int32_t>(Nearest(py - d.top, d.bottom - d.top, s.top, s.bottom - s.top));
-            const uint8_t* row = src->Row(sy);
-            for (int32_t px = c.left; px < c.right; ++px) {
-                const auto sx = static_cast<int32_t>(Nearest(px - d.left, d.right - d.left, s.left, s.right - s.left));
-                const RKSysColorRef colour = src->RawToColour(RKSysBitmap::ReadRaw(row, sx, bits)) & 0xFFFFFF;
-                if (colour != (transparent & 0xFFFFFF))
-                    m_bitmap->SetRaw(px, py, ColourToRaw(colour) & keep);
-            }
-        }
-    }
-    return true;
+    return EachStretchedPixel(x, y, width, height, source, xSrc, ySrc, widthSrc, heightSrc,
+                              [&](int32_t px, int32_t py, uint32_t raw) {
+                                  const RKSysColorRef colour = src->RawToColour(raw) & 0xFFFFFF;
+                                  if (colour != (transparent & 0xFFFFFF))
+                                      m_bitmap->SetRaw(px, py, ColourToRaw(colour) & keep);
+                              });
 }
 
 bool RKSysDC::MaskBlt(int32_t x, int32_t y, int32_t width, int32_t height, const RKSysDC* source, int32_t xSrc,
