@@ -1073,19 +1073,26 @@ bool RKSysDC::ArcShape(int kind, int32_t left, int32_t top, int32_t right, int32
         if (pts.empty() || pts.back().x != p.x || pts.back().y != p.y)
             pts.push_back(p);
     }
+    // ArcTo leaves the current position at the arc's end; a pie starts at the centre.
+    const auto moveToEnd = [&] {
+        RKSysPoint p{pts.back().x - m_deviceOrigin.x, pts.back().y - m_deviceOrigin.y};
+        DPtoLP(&p, 1);
+        m_state.position = p;
+    };
+    const auto fromCentre = [&] {
+        pts.insert(pts.begin(), RKSysPoint{static_cast<int32_t>(std::lround(cx)), static_cast<int32_t>(std::lround(cy))});
+    };
     if (m_pathState == PathState::Open) {
         // In a path: ArcTo goes on from the current position, an arc is an
         // open figure of its own, a chord or pie a closed one.
         if (kind == 3) {
             for (const RKSysPoint& p : pts)
                 PathPoint(p, false);
-            RKSysPoint p{pts.back().x - m_deviceOrigin.x, pts.back().y - m_deviceOrigin.y};
-            DPtoLP(&p, 1);
-            m_state.position = p;
+            moveToEnd();
             return true;
         }
         if (kind == 2)
-            pts.insert(pts.begin(), RKSysPoint{static_cast<int32_t>(std::lround(cx)), static_cast<int32_t>(std::lround(cy))});
+            fromCentre();
         AddPathFigure(pts, kind != 0);
         return true;
     }
@@ -1095,15 +1102,12 @@ bool RKSysDC::ArcShape(int kind, int32_t left, int32_t top, int32_t right, int32
     }
     if (kind == 0 || kind == 3) {
         StrokeDevicePolyline(pts, false, false);
-        if (kind == 3) {
-            RKSysPoint p{pts.back().x - m_deviceOrigin.x, pts.back().y - m_deviceOrigin.y};
-            DPtoLP(&p, 1);
-            m_state.position = p;
-        }
+        if (kind == 3)
+            moveToEnd();
         return true;
     }
     if (kind == 2)
-        pts.insert(pts.begin(), RKSysPoint{static_cast<int32_t>(std::lround(cx)), static_cast<int32_t>(std::lround(cy))});
+        fromCentre();
     std::vector<std::pair<double, double>> contour;
     for (const auto& p : pts)
         contour.push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
