@@ -369,7 +369,11 @@ class Device final : public RKSysCDAudioDevice, public RKSysAudioMixerSource {
 public:
     explicit Device(std::unique_ptr<RKSysCDMedium> medium) : m_medium(std::move(medium))
     {
-        m_thread.Start([this] { Body(); });
+        // A play can end in the mix at once; the mixer waits for the end's
+        // consumer only once that consumer has waited, so the thread must be
+        // in its wait before the device is handed out.
+        if (m_thread.Start([this] { Body(); }))
+            m_wake.WaitForWaiter(RK_SYS_INFINITE);
     }
 
     ~Device() override

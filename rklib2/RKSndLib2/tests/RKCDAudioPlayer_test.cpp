@@ -2,13 +2,17 @@
 // machine has none), through the sound manager.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
+#include "platform/RKSysAudioMixer.h"
+#include "platform/RKSysCDDisc.h"
 #include "platform/RKSysMci.h"
 #include "platform/RKSysMessage.h"
 #include "rklib2/RKApp/RKTestApp.h"
 #include "rklib2/RKSndLib2/RKCDAudioPlayer.h"
 #include "rklib2/RKSndLib2/RKSoundManager.h"
+#include "rklib2/RKSndLib2/tests/RKSoundTestFiles.h"
 
 namespace {
 
@@ -176,6 +180,33 @@ TEST_F(RKCDAudioPlayerTest, NoDriveNoDiscAndTheDoor)
     RKSysMciParms p;
     p.deviceType = "cdaudio";
     EXPECT_EQ(RKSysMciSendCommand(0, RKSYS_MCI_OPEN, RKSYS_MCI_OPEN_TYPE, &p), RKSYS_MCIERR_DEVICE_NOT_READY);
+}
+
+// A device is made when the disc is first opened, and a short track can end
+// in the mix before the device's own thread has first run: its end must
+// still be reported before the clock moves on past it.
+TEST_F(RKCDAudioPlayerTest, AShortPlayOnAFreshDeviceEndsBeforeTheClockMovesOn)
+{
+    const std::filesystem::path folder = testing::TempDir() + "rk-cd-fresh-" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(RKSysWriteWaveFile((folder / "track01.wav").string(), std::vector<int16_t>(4410 * 2, 8000)));
+    RKSysAudioMixer::Get().SetCapture(true);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        std::unique_ptr<RKSysCDAudioDevice> device = RKSysMakeCDAudioDevice(RKSysOpenCDTrackFolder(folder.string()));
+        ASSERT_TRUE(device);
+        RKSysSetCDAudioDevice(device.get());
+        CDRecorder recorder;
+        int32_t play = 0;
+        ASSERT_GT(m_manager->PlayCD(&play, 0, 1, -1, 100, &recorder), 0);
+        RKSoundAdvance(300);
+        Pump();
+        ASSERT_EQ(recorder.events.size(), 2u);
+        EXPECT_EQ(recorder.events[1], (std::pair{RK_SOUND_CD_FINISHED, play}));
+        m_manager->StopCD(play);
+        RKSysSetCDAudioDevice(&m_drive);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
