@@ -15,6 +15,7 @@
 #include "platform/RKSysDC.h"
 #include "platform/RKSysDisplayMode.h"
 #include "platform/RKSysLibrary.h"
+#include "platform/RKSysPageBlocks.h"
 #include "platform/RKSysRegion.h"
 #include "platform/RKSysWindow.h"
 
@@ -281,8 +282,24 @@ struct Screen {
     RKSysDDPixelFormat format{};
     int32_t width = 0, height = 0, pitch = 0;
     RKSysDDZeroedBytes pixels;
+    uint64_t writeMark = 0;
 };
+
+// Write marks of surfaces and screens: each write takes the next.
+std::atomic<uint64_t> g_writeMarks{0};
+uint64_t NextWriteMark() { return ++g_writeMarks; }
 std::vector<std::pair<const RKSysDirectDraw*, std::shared_ptr<Screen>>> g_screens;
+
+Screen& ScreenOf(const RKSysDirectDraw* device)
+{
+    for (auto& e : g_screens)
+        if (e.first == device)
+            return *e.second;
+    auto screen = std::make_shared<Screen>();
+    screen->writeMark = NextWriteMark();
+    g_screens.emplace_back(device, screen);
+    return *screen;
+}
 
 } // namespace
 
@@ -290,9 +307,7 @@ std::vector<std::pair<const RKSysDirectDraw*, std::shared_ptr<Screen>>> g_screen
 
 namespace {
 
-// Mapped blocks given back, kept for the next block of the same size: a
-// surface made again (each page, each start-up) writes pages already in
-// place instead of taking a fault on every one and unmapping them after.
+// The kept blocks of RKSysPageBlocks.h.
 class FreedBlocks {
 public:
     static FreedBlocks& Get()
@@ -343,19 +358,34 @@ private:
 
 } // namespace
 
+uint8_t* RKSysTakePageBlock(size_t n, bool& zeroed)
+{
+    zeroed = false;
+    if (uint8_t* kept = FreedBlocks::Get().Take(n))
+        return kept;
+    void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    zeroed = true;
+    return static_cast<uint8_t*>(p);
+}
+
+void RKSysGivePageBlock(uint8_t* p, size_t n)
+{
+    if (p)
+        FreedBlocks::Get().Give(p, n);
+}
+
 bool RKSysDDZeroedBytes::Assign(size_t n)
 {
     clear();
     if (n >= kMapFrom) {
-        if (uint8_t* kept = FreedBlocks::Get().Take(n)) {
-            std::memset(kept, 0, n);
-            m_bytes = kept;
-        } else {
-            void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (p == MAP_FAILED)
-                return false;
-            m_bytes = static_cast<uint8_t*>(p);
-        }
+        bool zeroed = false;
+        m_bytes = RKSysTakePageBlock(n, zeroed);
+        if (!m_bytes)
+            return false;
+        if (!zeroed)
+            std::memset(m_bytes, 0, n);
         m_mapped = true;
     } else {
         m_bytes = static_cast<uint8_t*>(std::calloc(n ? n : 1, 1));
@@ -369,7 +399,7 @@ bool RKSysDDZeroedBytes::Assign(size_t n)
 void RKSysDDZeroedBytes::clear()
 {
     if (m_mapped)
-        FreedBlocks::Get().Give(m_bytes, m_size);
+        RKSysGivePageBlock(m_bytes, m_size);
     else
         std::free(m_bytes);
     m_bytes = nullptr;
@@ -1038,6 +1068,7 @@ bool RKSysDDSurface::Allocate()
     if (!m_memory.Assign(bytes + kTailBytes))
         return false;
     m_unwritten = true;
+    m_writeMark = NextWriteMark();
     if (m_caps & RKSYS_DDSCAPS_VIDEOMEMORY) {
         m_videoBytes = bytes;
         m_device->m_videoUsed += bytes;
@@ -1051,6 +1082,7 @@ void RKSysDDSurface::Free()
     m_videoBytes = 0;
     m_memory.clear();
     m_unwritten = false;
+    m_writeMark = NextWriteMark();
 }
 
 uint8_t* RKSysDDSurface::Memory()
@@ -1059,23 +1091,32 @@ uint8_t* RKSysDDSurface::Memory()
         m_unwritten = false;
         return m_memory.data();
     }
-    std::shared_ptr<Screen> screen;
-    for (auto& e : g_screens)
-        if (e.first == m_device)
-            screen = e.second;
-    if (!screen) {
-        screen = std::make_shared<Screen>();
-        g_screens.emplace_back(m_device, screen);
-    }
-    if (screen->width != m_width || screen->height != m_height || !SameFormat(screen->format, m_format)) {
-        screen->width = m_width;
-        screen->height = m_height;
-        screen->format = m_format;
-        screen->pitch = m_pitch;
-        if (!screen->pixels.Assign(static_cast<size_t>(m_pitch) * static_cast<size_t>(m_height)))
+    Screen& screen = ScreenOf(m_device);
+    if (screen.width != m_width || screen.height != m_height || !SameFormat(screen.format, m_format)) {
+        screen.width = m_width;
+        screen.height = m_height;
+        screen.format = m_format;
+        screen.pitch = m_pitch;
+        screen.writeMark = NextWriteMark();
+        if (!screen.pixels.Assign(static_cast<size_t>(m_pitch) * static_cast<size_t>(m_height)))
             throw std::bad_alloc();
     }
-    return screen->pixels.data();
+    return screen.pixels.data();
+}
+
+void RKSysDDSurface::MarkWritten()
+{
+    if (IsPrimaryLike() && !(m_caps & RKSYS_DDSCAPS_FLIP))
+        ScreenOf(m_device).writeMark = NextWriteMark();
+    else
+        m_writeMark = NextWriteMark();
+}
+
+uint64_t RKSysDDSurface::GetWriteMark()
+{
+    if (IsPrimaryLike() && !(m_caps & RKSYS_DDSCAPS_FLIP))
+        return ScreenOf(m_device).writeMark;
+    return m_writeMark;
 }
 
 RKSysHRESULT RKSysDDSurface::CheckUsable() const
@@ -1133,6 +1174,7 @@ RKSysHRESULT RKSysDDSurface::Lock(const RKSysRect* rect, RKSysDDSurfaceDesc* des
     if (!(flags & RKSYS_DDLOCK_READONLY)) {
         m_lockArea = m_lockWrites ? Union(m_lockArea, r) : r;
         m_lockWrites = true;
+        MarkWritten();
     }
     ++m_locks;
     return RKSYS_DD_OK;
@@ -1144,6 +1186,7 @@ RKSysHRESULT RKSysDDSurface::Unlock(void*)
         return RKSYS_DDERR_NOTLOCKED;
     if (--m_locks == 0 && m_lockWrites) {
         m_lockWrites = false;
+        MarkWritten();
         Present(m_lockArea);
     }
     return RKSYS_DD_OK;
@@ -1162,6 +1205,7 @@ RKSysHRESULT RKSysDDSurface::GetDC(RKSysDC** dc)
     if (m_dc || m_locks > 0)
         return RKSYS_DDERR_SURFACEBUSY;
     uint8_t* bits = Memory();
+    MarkWritten();
     if (m_format.dwRGBBitCount == 32 && m_format.dwRBitMask == 0xFF0000 && m_format.dwGBitMask == 0xFF00 &&
         m_format.dwBBitMask == 0xFF) {
         m_dcDamage = RKSysRect{0, 0, 0, 0};
@@ -1203,6 +1247,7 @@ RKSysHRESULT RKSysDDSurface::ReleaseDC(RKSysDC* dc)
     if (bitmap)
         RKSysGdiObject::DeleteObject(bitmap);
     m_dc = nullptr;
+    MarkWritten();
     Present(m_dcDamage);
     return RKSYS_DD_OK;
 }
@@ -1227,6 +1272,7 @@ RKSysHRESULT RKSysDDSurface::Restore()
     auto restore = [](RKSysDDSurface* s) {
         s->m_lost = false;
         s->m_memory.Clear();
+        s->MarkWritten();
         s->m_unwritten = s->m_memory.data() != nullptr;
         s->m_stale.clear();
     };
@@ -1289,6 +1335,7 @@ RKSysHRESULT RKSysDDSurface::FillRaw(const RKSysRect& r, uint32_t raw)
 {
     Codec codec(m_format);
     uint8_t* base = Memory();
+    MarkWritten();
     for (int32_t y = r.top; y < r.bottom; ++y) {
         uint8_t* row = base + static_cast<ptrdiff_t>(y) * m_pitch;
         if (codec.bytes == 4) {
@@ -1308,6 +1355,7 @@ RKSysHRESULT RKSysDDSurface::Copy(const RKSysRect& dst, RKSysDDSurface* src, con
     Codec from(src->m_format), to(m_format);
     uint8_t* sbase = src->Memory();
     uint8_t* dbase = Memory();
+    MarkWritten();
     int32_t sw = s.right - s.left, sh = s.bottom - s.top, dw = dst.right - dst.left, dh = dst.bottom - dst.top;
     bool stretch = sw != dw || sh != dh;
     bool same = SameFormat(src->m_format, m_format) && !from.fourCC;
@@ -1415,12 +1463,30 @@ RKSysHRESULT RKSysDDSurface::Blt(const RKSysRect* destRect, RKSysDDSurface* sour
         std::vector<RKSysRect> bands;
         for (int32_t y = damage.top; y < damage.bottom; y += kBandRows)
             bands.push_back({damage.left, y, damage.right, std::min(damage.bottom, y + kBandRows)});
+        // The same plain copy again, from a source unchanged since onto
+        // pixels unchanged since, would write what is there: it is shown only.
+        const bool busy = m_locks > 0 || m_dc || source->m_locks > 0 || source->m_dc;
+        const bool again = !keyed && !busy && m_lastCopy.source == source && m_lastCopy.mark == GetWriteMark() &&
+                           m_lastCopy.sourceMark == source->GetWriteMark() && m_lastCopy.dest == d &&
+                           m_lastCopy.from == s && m_lastCopy.rects == rects;
         PresentAll(bands, true, [&](const RKSysRect& band) {
+            if (again)
+                return;
             RKSysRect c;
             for (const RKSysRect& r : rects)
                 if (Intersect(c, r, band))
                     Copy(d, source, s, c, keyed);
         });
+        if (keyed || busy) {
+            m_lastCopy.source = nullptr;
+        } else if (!again) {
+            m_lastCopy.source = source;
+            m_lastCopy.sourceMark = source->GetWriteMark();
+            m_lastCopy.mark = GetWriteMark();
+            m_lastCopy.dest = d;
+            m_lastCopy.from = s;
+            m_lastCopy.rects = std::move(rects);
+        }
         return RKSYS_DD_OK;
     }
     for (const RKSysRect& r : rects)
@@ -1471,6 +1537,8 @@ RKSysHRESULT RKSysDDSurface::Flip(RKSysDDSurface* target, uint32_t)
         {
             std::swap(b[i]->m_memory, b[i + 1]->m_memory);
             std::swap(b[i]->m_unwritten, b[i + 1]->m_unwritten);
+            b[i]->MarkWritten();
+            b[i + 1]->MarkWritten();
         }
         // Memory i + 1 moved to buffer i: against the new front it may
         // differ where it differed from the old one or the old one from the new.

@@ -20,6 +20,7 @@
 
 #include "platform/RKSysDDPixelFormat.h"
 #include "platform/RKSysMonitor.h"
+#include "platform/RKSysPageBlocks.h"
 #include "platform/RKSysRect.h"
 #include "platform/RKSysWindowDefs.h"
 
@@ -322,7 +323,7 @@ public:
     }
     friend void swap(RKSysDDZeroedBytes& a, RKSysDDZeroedBytes& b) noexcept { a.swap(b); }
     // Blocks from this size on are mapped pages.
-    static constexpr size_t kMapFrom = size_t(256) * 1024;
+    static constexpr size_t kMapFrom = kRKSysPageBlockFrom;
 
 private:
     uint8_t* m_bytes = nullptr;
@@ -415,6 +416,20 @@ private:
     RKSysDDZeroedBytes m_memory;
     // The own memory is all zeros as given: nothing has had its address.
     bool m_unwritten = false;
+    // Changes with every write into the pixels (for a primary, the
+    // screen's), never repeating: a copy made again from an unchanged
+    // source onto unchanged pixels would write what is there already.
+    uint64_t m_writeMark = 0;
+    void MarkWritten();
+    uint64_t GetWriteMark();
+    // The last plain copy onto this primary, and the marks both sides had after it.
+    struct LastCopy {
+        RKSysDDSurface* source = nullptr;
+        uint64_t sourceMark = 0, mark = 0;
+        RKSysRect dest{}, from{};
+        std::vector<RKSysRect> rects;
+    };
+    LastCopy m_lastCopy;
     // A chain's buffers: where the memory may differ from what the window
     // shows (moves with the memory at each flip).
     std::vector<RKSysRect> m_stale;

@@ -240,7 +240,13 @@ void WinResizeStore(RKSysWindow& w)
     int32_t width = std::max(0, n.right - n.left), height = std::max(0, n.bottom - n.top);
     if (width == w.storeWidth && height == w.storeHeight)
         return;
-    std::vector<uint32_t> store(static_cast<size_t>(width) * static_cast<size_t>(height), 0x00FFFFFFu);
+    if (!w.storeMade) {
+        w.storeWidth = width;
+        w.storeHeight = height;
+        w.damage.assign(1, RKSysRect{0, 0, width, height});
+        return;
+    }
+    decltype(w.store) store(static_cast<size_t>(width) * static_cast<size_t>(height), 0x00FFFFFFu);
     for (int32_t y = 0; y < std::min(height, w.storeHeight); ++y)
         std::copy_n(w.store.begin() + static_cast<std::ptrdiff_t>(y) * w.storeWidth, std::min(width, w.storeWidth),
                     store.begin() + static_cast<std::ptrdiff_t>(y) * width);
@@ -249,6 +255,14 @@ void WinResizeStore(RKSysWindow& w)
     w.storeHeight = height;
     w.damage.clear();
     w.damage.push_back(RKSysRect{0, 0, width, height});
+}
+
+void WinMakeStore(RKSysWindow& w)
+{
+    if (w.storeMade || w.parent)
+        return;
+    w.store.assign(static_cast<size_t>(w.storeWidth) * static_cast<size_t>(w.storeHeight), 0x00FFFFFFu);
+    w.storeMade = true;
 }
 
 RKSysNativeWindowLook WinNativeLook(const RKSysWindow& w)

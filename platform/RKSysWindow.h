@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/RKSysPageBlocks.h"
 #include "platform/RKSysRegion.h"
 #include "platform/RKSysWindowDefs.h"
 
@@ -60,8 +61,11 @@ public:
     bool destroying = false;
 
     // Top-level windows only.
-    std::vector<uint32_t> store; // client area (with scroll bars), top-down BGRX
+    std::vector<uint32_t, RKSysPageAllocator<uint32_t>> store; // client area (with scroll bars), top-down BGRX
     int32_t storeWidth = 0, storeHeight = 0;
+    // Until something draws into it or shows it, the store is all white and
+    // only its size is kept: a window sized after it is made builds it once.
+    bool storeMade = false;
     std::vector<RKSysRect> damage; // store coordinates, not yet presented
     int32_t openDCs = 0;
     bool resizePending = false; // the store keeps its size while contexts are open

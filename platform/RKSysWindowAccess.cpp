@@ -25,6 +25,7 @@ bool RKSysWindowAccess::With(RKSysHWND hwnd, const std::function<void(RKSysWindo
     RKSysWindow* w = WinFind(hwnd);
     if (!w)
         return false;
+    WinMakeStore(*w);
     f(*w);
     return true;
 }
@@ -135,6 +136,7 @@ RKSysHWND WinFindPaintIn(const std::vector<RKSysHWND>& list, uint32_t threadId)
 
 void WinFillStore(RKSysWindow& top, const RKSysRect& r, uint32_t pixel)
 {
+    WinMakeStore(top);
     RKSysRect c = WinIntersect(r, RKSysRect{0, 0, top.storeWidth, top.storeHeight});
     for (int32_t y = c.top; y < c.bottom; ++y)
         std::fill_n(top.store.begin() + static_cast<std::ptrdiff_t>(y) * top.storeWidth + c.left, c.right - c.left, pixel);
@@ -226,6 +228,7 @@ void WinDrawChildFrame(RKSysWindow& w, RKSysWindow& top, RKSysPoint o)
         WinFillVisible(top, RKSysRect{caption.left, caption.bottom, caption.right, caption.bottom + 1}, visible,
                        WinPixelOf(RKSysGetSysColor(RK_COLOR_BTNFACE)));
         if (!w.title.empty()) {
+            WinMakeStore(top);
             RKSysDC* dc = RKSysDC::CreateOverStore(reinterpret_cast<uint8_t*>(top.store.data()), top.storeWidth, top.storeHeight,
                                                    top.storeWidth * 4);
             if (dc) {
@@ -324,6 +327,7 @@ void RKSysWindowAccess::PresentIfIdle(RKSysHWND topLevel)
     if ((w->style & RK_WS_VISIBLE) && !w->minimized && w->storeWidth > 0 && w->storeHeight > 0) {
         RKSysRect c = WinClientInWindow(*w);
         RKSysSize client{c.right - c.left, c.bottom - c.top};
+        WinMakeStore(*w);
         RKSysGetDisplayBackend().Present(topLevel, w->store.data(), w->storeWidth, w->storeHeight, w->storeWidth * 4,
                                          w->damage, client, w->title);
     }
@@ -345,6 +349,7 @@ bool RKSysWindowAccess::OpenContextOf(RKSysHWND hwnd, RKSysHWND topLevel, uint32
     if (!t)
         return false;
     ++t->openDCs;
+    WinMakeStore(*t);
     pixels = t->store.empty() ? nullptr : t->store.data();
     width = t->storeWidth;
     height = t->storeHeight;

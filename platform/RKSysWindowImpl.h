@@ -41,6 +41,8 @@ bool WinWindowStoreOrigin(const RKSysWindow& w, RKSysPoint& p);
 bool WinWindowScreenOrigin(const RKSysWindow& w, RKSysPoint& p);
 bool WinVisibleChain(const RKSysWindow& w);
 void WinResizeStore(RKSysWindow& w);
+// The store's pixels, built white at its size when first wanted (top-level windows).
+void WinMakeStore(RKSysWindow& w);
 void WinInvalidateLocked(RKSysWindow& w, const RKSysRect* clientRect, bool erase, bool children);
 void WinNotifyThread(uint32_t threadId);
 

@@ -21,6 +21,16 @@ void PLXFolderScope::Open(const void* key, uint32_t keyLength, bool create, bool
     m_open = 1;
 }
 
+bool PLXFolderScope::TryOpen(const void* key, uint32_t keyLength, bool inMemory, bool openData)
+{
+    if (m_open)
+        return true;
+    if (!m_file.TryOpenFolder(key, keyLength, inMemory, openData))
+        return false;
+    m_open = 1;
+    return true;
+}
+
 void PLXFolderScope::OpenObjectChunk(const PLXObjectCode& code, int32_t keyLength, bool create, bool inMemory,
                                      bool openData)
 {

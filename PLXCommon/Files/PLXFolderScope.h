@@ -17,6 +17,9 @@ public:
     // Passes the arguments to the stream; a failure propagates and leaves
     // the scope closed.
     void Open(const void* key, uint32_t keyLength, bool create = false, bool inMemory = false, bool openData = true);
+    // For reading: as Open, false (the scope left closed) where no record
+    // has the key.
+    bool TryOpen(const void* key, uint32_t keyLength, bool inMemory = false, bool openData = true);
     // The next record whatever its key.
     void OpenNext() { Open(nullptr, 0); }
     // A record named by four characters ("ADDR").

@@ -170,7 +170,8 @@ void PLXPlayerPublication::ReadSearchDictionary(RKFolderFile& file)
     using PLXPlayerPublicationImpl::F;
     try {
         PLXFolderScope scope(file);
-        scope.Open("SRCH", 4, false, true, true);
+        if (!scope.TryOpen("SRCH", 4, true, true))
+            return;
         const uint32_t length = F::Or<uint32_t>([&] { return F::U32(file); }, 0);
         if (length == 0)
             return;
@@ -190,7 +191,8 @@ void PLXPlayerPublication::ReadBrowserFlag(RKFolderFile& file)
     using PLXPlayerPublicationImpl::F;
     try {
         PLXFolderScope scope(file);
-        scope.Open("BRWS", 4, false, true, true);
+        if (!scope.TryOpen("BRWS", 4, true, true))
+            return;
         const uint8_t flag = F::Or<uint8_t>([&] { return F::U8(file); }, 0);
         if (flag)
             if (PLXPlayer* player = PLXPlayer::GetCurrentPlayer())
@@ -232,7 +234,8 @@ void PLXPlayerPublication::ReadSettings(RKFolderFile& file)
     using PLXPlayerPublicationImpl::F;
     try {
         PLXFolderScope scope(file);
-        scope.Open("FSRC", 4, false, true, true);
+        if (!scope.TryOpen("FSRC", 4, true, true))
+            return;
         m_flag1 = F::Or<uint8_t>([&] { return F::U8(file); }, 1);
         m_flag2 = F::Or<uint8_t>([&] { return F::U8(file); }, 0);
         if (m_flag2)
@@ -250,7 +253,8 @@ void PLXPlayerPublication::ReadSeed(RKFolderFile& file)
     using PLXPlayerPublicationImpl::F;
     try {
         PLXFolderScope scope(file);
-        scope.Open("SEED", 4, false, true, true);
+        if (!scope.TryOpen("SEED", 4, true, true))
+            return;
         m_seed = F::U32(file);
     } catch (RKException* e) {
         delete e;
@@ -263,7 +267,8 @@ void PLXPlayerPublication::ReadKerning(RKFolderFile& file)
     using PLXPlayerPublicationImpl::F;
     try {
         PLXFolderScope scope(file);
-        scope.Open("KERN", 4, false, true, true);
+        if (!scope.TryOpen("KERN", 4, true, true))
+            return;
         RKInterfacePtr<IRKTextKern> kern;
         RKApp* app = RKApp::GetCurrent();
         if (!app || !app->GetSingleton(CLSID_RKTextKern, IID_IRKTextKern, kern, nullptr, true) || !kern)

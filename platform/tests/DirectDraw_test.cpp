@@ -688,6 +688,75 @@ TEST_F(DirectDrawTest, CopiesOntoThePrimaryShowWhatTheyWrote)
         }
 }
 
+// The same copy onto the primary a second time shows the source as it is
+// then, whatever was written in between, on either side and by any route.
+TEST_F(DirectDrawTest, ACopyMadeAgainShowsWhatChangedSince)
+{
+    RKSysHWND w = Window(100, 50, 64, 40);
+    const RKSysRect client{100, 50, 164, 90};
+    ASSERT_EQ(dd->SetCooperativeLevel(w, RKSYS_DDSCL_NORMAL), RKSYS_DD_OK);
+    RKSysDDSurfaceDesc pd;
+    pd.flags = RKSYS_DDSD_CAPS;
+    pd.caps = RKSYS_DDSCAPS_PRIMARYSURFACE;
+    Ref primary = Make(pd), other = Make(pd);
+    ASSERT_TRUE(primary && other);
+    RKSysDDRef<RKSysDDClipper> clipper;
+    dd->CreateClipper(0, clipper.Out(), nullptr);
+    ASSERT_EQ(clipper->SetHWnd(0, w), RKSYS_DD_OK);
+    primary->SetClipper(clipper.Get());
+    Ref source = Make(Plain(64, 40, Rgb(32), RKSYS_DDSCAPS_SYSTEMMEMORY));
+    Ref second = Make(Plain(64, 40, Rgb(32), RKSYS_DDSCAPS_SYSTEMMEMORY));
+    RKSysDDBltFx grey;
+    grey.fillColor = 0x00404040;
+    ASSERT_EQ(second->Blt(nullptr, nullptr, nullptr, RKSYS_DDBLT_COLORFILL, &grey), RKSYS_DD_OK);
+    auto paint = [&](uint32_t seed) {
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 64; ++x)
+                Put32(source.Get(), x, y, uint32_t(x * 7919 + y * 104729 + seed) & 0xFFFFFF);
+    };
+    RKSysDDBltFx red;
+    red.fillColor = 0x00FF0000;
+    const RKSysRect spot{10, 12, 20, 30}, screenSpot{110, 62, 120, 80};
+    struct Case {
+        const char* name;
+        std::function<void()> between;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}},
+        {"the source locked and written", [&] { Put32(source.Get(), 15, 20, 0x00123456); }},
+        {"the source filled", [&] { source->Blt(&spot, nullptr, nullptr, RKSYS_DDBLT_COLORFILL, &red); }},
+        {"the source drawn through its context",
+         [&] {
+             RKSysDC* dc = nullptr;
+             ASSERT_EQ(source->GetDC(&dc), RKSYS_DD_OK);
+             dc->SetPixel(15, 20, 0x00654321);
+             source->ReleaseDC(dc);
+         }},
+        {"the source copied into", [&] { source->Blt(&spot, second.Get(), &spot, 0, nullptr); }},
+        {"the screen locked and written", [&] { Put32(primary.Get(), 115, 70, 0x00ABCDEF); }},
+        {"the screen filled", [&] { primary->Blt(&screenSpot, nullptr, nullptr, RKSYS_DDBLT_COLORFILL, &red); }},
+        {"the screen written through another primary",
+         [&] { other->Blt(&screenSpot, nullptr, nullptr, RKSYS_DDBLT_COLORFILL, &red); }},
+        {"another source copied onto the screen", [&] { primary->Blt(&client, second.Get(), nullptr, 0, nullptr); }},
+    };
+    uint32_t seed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        paint(++seed);
+        ASSERT_EQ(primary->Blt(&client, source.Get(), nullptr, 0, nullptr), RKSYS_DD_OK);
+        c.between();
+        const uint32_t presents = backend->GetPresentCount();
+        ASSERT_EQ(primary->Blt(&client, source.Get(), nullptr, 0, nullptr), RKSYS_DD_OK);
+        EXPECT_EQ(backend->GetPresentCount(), presents + 1) << "the copy made again is shown again";
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const uint32_t want = Get32(source.Get(), x, y) & 0xFFFFFF;
+                ASSERT_EQ(Get32(primary.Get(), client.left + x, client.top + y) & 0xFFFFFF, want) << x << "," << y;
+                ASSERT_EQ(StorePixel(w, x, y), want) << x << "," << y;
+            }
+    }
+}
+
 TEST_F(DirectDrawTest, FlipChainsNeedExclusiveModeAndRotate)
 {
     RKSysHWND w = Window(0, 0, 320, 200);

@@ -360,6 +360,20 @@ void RKCompiledFile::OpenFolderEitherKey(const void* key, uint32_t shortLength, 
     HoldPath();
 }
 
+bool RKCompiledFile::TryOpenFolder(const void* key, uint32_t keyLength, bool inMemory, bool openData)
+{
+    RKFileFolderRead* leaf = m_writeMode ? nullptr : KnownLeaf();
+    if (!leaf)
+        return RKFolderFile::TryOpenFolder(key, keyLength, inMemory, openData);
+    m_leafStale = true;
+    m_heldLeaf = nullptr;
+    const bool found = leaf->TryOpenFolder(key, keyLength, inMemory, openData);
+    if (found)
+        m_leafPath.push_back(leaf->GetOpenChild());
+    HoldPath();
+    return found;
+}
+
 void RKCompiledFile::OpenFolderEx(const void* key, uint32_t keyLength, bool create, bool inMemory, bool openData,
                                   bool compressed)
 {

@@ -100,6 +100,7 @@ public:
     // key.
     void OpenFolderEitherKey(const void* key, uint32_t shortLength, uint32_t keyLength, bool inMemory,
                              bool openData) override;
+    bool TryOpenFolder(const void* key, uint32_t keyLength, bool inMemory, bool openData) override;
     void CloseFolder() override;
     // With a folder open, its keys; at the top level, the numbers (as 4-byte
     // keys) of the folders present.

@@ -176,6 +176,12 @@ void RKFileFolderRead::SetSpan(const uint8_t* bytes, uint32_t size)
 
 void RKFileFolderRead::OpenSpanChild(const void* key, uint32_t shortLength, uint32_t keyLength, bool openData)
 {
+    if (!FindSpanChild(key, shortLength, keyLength, openData))
+        throw RKFileFolderNotFoundException("no entry with the key");
+}
+
+bool RKFileFolderRead::FindSpanChild(const void* key, uint32_t shortLength, uint32_t keyLength, bool openData)
+{
     uint32_t at = m_scanPosition;
     while (at < m_size) {
         if (m_size - at < 4)
@@ -212,12 +218,12 @@ void RKFileFolderRead::OpenSpanChild(const void* key, uint32_t shortLength, uint
             if (openData)
                 child->OpenSpanData();
             m_child = std::move(child);
-            return;
+            return true;
         }
         at += length;
     }
     // The search position stays where it was.
-    throw RKFileFolderNotFoundException("no entry with the key");
+    return false;
 }
 
 void RKFileFolderRead::OpenSpanData()
@@ -286,6 +292,20 @@ void RKFileFolderRead::OpenFolder(const void* key, uint32_t keyLength, bool crea
         return;
     }
     OpenEntry(key, keyLength, keyLength, inMemory, openData);
+}
+
+bool RKFileFolderRead::TryOpenFolder(const void* key, uint32_t keyLength, bool inMemory, bool openData)
+{
+    if (m_child)
+        return GetOpenChild()->TryOpenFolder(key, keyLength, inMemory, openData);
+    if (m_bytes)
+        return FindSpanChild(key, keyLength, keyLength, openData);
+    try {
+        OpenEntry(key, keyLength, keyLength, inMemory, openData);
+    } catch (const RKFileFolderNotFoundException&) {
+        return false;
+    }
+    return true;
 }
 
 void RKFileFolderRead::OpenFolderEitherKey(const void* key, uint32_t shortLength, uint32_t keyLength, bool inMemory,

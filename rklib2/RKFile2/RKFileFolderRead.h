@@ -35,6 +35,10 @@ public:
     void OpenFolder(const void* key, uint32_t keyLength, bool create, bool inMemory, bool openData) override;
     void OpenFolderEitherKey(const void* key, uint32_t shortLength, uint32_t keyLength, bool inMemory,
                              bool openData) override;
+    // As OpenFolder for reading, false where OpenFolder would throw
+    // RKFileFolderNotFoundException: optional records are probed without
+    // the cost of an exception.
+    bool TryOpenFolder(const void* key, uint32_t keyLength, bool inMemory, bool openData);
     bool CloseFolder() override;
     void OpenData() override;
     void CloseData() override;
@@ -99,6 +103,8 @@ private:
     // position back at the start.
     void SetSpan(const uint8_t* bytes, uint32_t size);
     void OpenSpanChild(const void* key, uint32_t shortLength, uint32_t keyLength, bool openData);
+    // False, the search position unchanged, where no entry has the key.
+    bool FindSpanChild(const void* key, uint32_t shortLength, uint32_t keyLength, bool openData);
     // The next entry keyed by the first shortLength bytes of key, taking its
     // stored key as all keyLength bytes when the entry holds them and they
     // are equal.

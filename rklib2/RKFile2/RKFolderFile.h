@@ -4,6 +4,7 @@
 // time, with the bytes of the innermost open folder.
 #include <cstdint>
 
+#include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKFileFolderRead.h"
 #include "rklib2/RKUtil2/RKString.h"
 
@@ -30,6 +31,17 @@ public:
     {
         (void)shortLength;
         OpenFolder(key, keyLength, false, inMemory, openData);
+    }
+    // For reading: as OpenFolder, false where it finds no record with the
+    // key (any other failure still throws).
+    virtual bool TryOpenFolder(const void* key, uint32_t keyLength, bool inMemory, bool openData)
+    {
+        try {
+            OpenFolder(key, keyLength, false, inMemory, openData);
+        } catch (const RKFileFolderNotFoundException&) {
+            return false;
+        }
+        return true;
     }
     virtual void CloseFolder() = 0;
     virtual bool FindFirstKey(void* key, uint32_t keyLength) = 0;

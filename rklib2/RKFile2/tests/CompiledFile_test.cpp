@@ -317,6 +317,55 @@ TEST(CompiledFile, HandBuiltFileFromTheTablesReads)
     EXPECT_FALSE(c->FindNextKey(key, 4));
 }
 
+// Probing for a record answers as opening it would: found, or not found
+// with the search position kept, so a later record is still found; in
+// memory and read from the stream, at the top level and inside a record.
+TEST(CompiledFile, ProbingForRecordsAnswersAsOpeningThem)
+{
+    RKTestTempDir dir;
+    Container box(dir);
+    ASSERT_TRUE(CommitSample(box, BigText(3000)));
+    struct Probe {
+        const char* key;
+        bool found;
+    };
+    // Inside folder 0: PROP then KIDS; asking past an entry passes it.
+    const Probe probes[] = {{"NONE", false}, {"KIDS", true}, {"PROP", false}, {"KIDS", false}};
+    for (bool inMemory : {false, true}) {
+        SCOPED_TRACE(inMemory ? "in memory" : "from the stream");
+        auto c = box.OpenForReading();
+        EXPECT_FALSE(c->TryOpenFolder(Key(7).data(), 4, inMemory, true));
+        ASSERT_TRUE(c->TryOpenFolder(Key(0).data(), 4, inMemory, true));
+        char buf[16] = {};
+        c->Read(buf, 4);
+        EXPECT_EQ(std::string(buf, 4), "main");
+        EXPECT_FALSE(c->TryOpenFolder("NONE", 4, inMemory, true));
+        // Still in folder 0 and still before PROP.
+        ASSERT_TRUE(c->TryOpenFolder("PROP", 4, inMemory, true));
+        c->Read(buf, 10);
+        EXPECT_EQ(std::string(buf, 10), "properties");
+        c->CloseFolder();
+        for (const Probe& p : probes) {
+            SCOPED_TRACE(p.key);
+            const bool found = c->TryOpenFolder(p.key, 4, inMemory, false);
+            EXPECT_EQ(found, p.found);
+            if (found) {
+                ASSERT_TRUE(c->TryOpenFolder("KID1", 4, inMemory, true));
+                RKString text;
+                c->ReadString(text);
+                EXPECT_STREQ(text.GetText(), "first child");
+                c->CloseFolder();
+                c->CloseFolder();
+            }
+        }
+        // The probes left folder 0 innermost: closing it reaches the top.
+        c->CloseFolder();
+        ASSERT_TRUE(c->TryOpenFolder(Key(3).data(), 4, inMemory, true));
+        c->Read(buf, 4);
+        c->CloseFolder();
+    }
+}
+
 TEST(CompiledFile, ATableOfManyChunksReadsWhole)
 {
     // More entries than one read of the table takes; every entry distinct
