@@ -164,10 +164,34 @@ TEST(AlphaFillLines, IntersectGroupsPlainAndMmx)
     EXPECT_EQ(outside.row, (std::vector<uint8_t>{0, 0, 200, 200, 200, 200}));
 }
 
+TEST(AlphaFillLines, EveryCoverageOverEveryPlaneByteGivesThePlainBytes)
+{
+    // One span of 65,536 bytes pairs each coverage value with each plane
+    // value, through every step width this processor has.
+    std::vector<uint8_t> plane(65536);
+    for (size_t i = 0; i < plane.size(); ++i)
+        plane[i] = uint8_t(i);
+    for (RKGfxLineCallback routine :
+         {RKGfxBrushAlpha::AddLine, RKGfxBrushAlpha::IntersectLine, RKGfxBrushAlpha::IntersectLineMmx}) {
+        std::vector<uint8_t> want;
+        for (uint8_t level = 0; level <= RKGfxAlphaVectorLevel(); ++level) {
+            LineRig rig(plane);
+            for (size_t i = 0; i < plane.size(); ++i)
+                rig.coverage[i] = uint8_t(i >> 8);
+            rig.context.vector = level;
+            rig.Run(routine, {{0, 65536, 2}});
+            if (level == 0)
+                want = rig.row;
+            else
+                ASSERT_EQ(rig.row, want) << "level " << int(level);
+        }
+    }
+}
+
 TEST(AlphaFillLines, SixteenByteStepsGiveThePlainBytes)
 {
-    // Spans of every length to 70 at every start within a group, over
-    // coverage with full, empty and mixed runs.
+    // Spans of every length to 140 at every start within a group, over
+    // coverage with full, empty and mixed runs, at every step width.
     uint32_t seed = 7;
     auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
     struct Routine {
@@ -177,26 +201,31 @@ TEST(AlphaFillLines, SixteenByteStepsGiveThePlainBytes)
                     {RKGfxBrushAlpha::IntersectLine, "intersect"},
                     {RKGfxBrushAlpha::IntersectLineMmx, "intersect mmx"}};
     for (const Routine& r : routines)
-        for (int32_t length = 1; length <= 70; ++length)
+        for (int32_t length = 1; length <= 140; ++length)
             for (int32_t start = 0; start < 4; ++start) {
-                std::vector<uint8_t> plane(80);
+                std::vector<uint8_t> plane(150);
                 for (auto& b : plane)
                     b = uint8_t(next());
-                LineRig plain(plane), vector(plane);
+                LineRig plain(plane);
                 for (size_t i = 0; i < plane.size(); ++i) {
                     uint32_t pick = next() % 8;
                     uint8_t c = pick < 3 ? 255 : pick < 5 ? 0 : uint8_t(next());
                     // Runs: the byte before often repeats.
                     if (i > 0 && next() % 4 != 0)
                         c = plain.coverage[i - 1];
-                    plain.coverage[i] = vector.coverage[i] = c;
+                    plain.coverage[i] = c;
                 }
                 plain.context.vector = 0;
-                vector.context.vector = 1;
                 std::vector<RKGfxSpan> spans{{start, start + length, 2}};
                 plain.Run(r.line, spans);
-                vector.Run(r.line, spans);
-                ASSERT_EQ(plain.row, vector.row) << r.name << " " << length << " " << start;
+                for (uint8_t level = 1; level <= RKGfxAlphaVectorLevel(); ++level) {
+                    LineRig vector(plane);
+                    vector.coverage = plain.coverage;
+                    vector.context.vector = level;
+                    vector.Run(r.line, spans);
+                    ASSERT_EQ(plain.row, vector.row)
+                        << r.name << " " << length << " " << start << " level " << int(level);
+                }
             }
 }
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include "rklib2/RKGfxLib2/IRKPolygonRenderer.h"
 #include "rklib2/RKGfxLib2/RKGfxFillAlpha.h"
@@ -93,11 +93,49 @@ template <typename Op> inline void ShortRun(uint8_t* d, const uint8_t* cov, int3
     std::memcpy(d, &first, 4);
 }
 
-void AddRun(uint8_t* d, const uint8_t* cov, int32_t n, bool vector)
+#define RK_ALPHA_AVX2 __attribute__((target("avx2")))
+
+// The add formula on thirty-two bytes without widening them: the even bytes
+// of each 16-bit lane by a plain multiply, the odd ones by the high half of
+// the product of the lanes' high bytes, so no byte leaves its place.
+RK_ALPHA_AVX2 inline __m256i AddCoverage32(__m256i c, __m256i d)
+{
+    const __m256i low = _mm256_set1_epi16(0x00FF), high = _mm256_set1_epi16(int16_t(0xFF00)),
+                  k255 = _mm256_set1_epi16(255);
+    const __m256i a = _mm256_xor_si256(c, _mm256_set1_epi8(-1)); // 255 - c
+    const __m256i even = _mm256_mullo_epi16(_mm256_and_si256(a, low), _mm256_and_si256(d, low));
+    const __m256i odd = _mm256_mulhi_epu16(_mm256_and_si256(a, high), _mm256_and_si256(d, high));
+    const __m256i e = _mm256_srli_epi16(_mm256_add_epi16(even, k255), 8);
+    const __m256i o = _mm256_and_si256(_mm256_add_epi16(odd, k255), high);
+    return _mm256_add_epi8(_mm256_or_si256(e, o), c);
+}
+
+RK_ALPHA_AVX2 inline __m256i Load32(const uint8_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// At least thirty-two bytes, every step stored: the last thirty-two worked
+// out first from the bytes as they are, as the sixteen-byte form does.
+RK_ALPHA_AVX2 void AddRunWide(uint8_t* d, const uint8_t* cov, int32_t n)
+{
+    const __m256i tail = AddCoverage32(Load32(cov + n - 32), Load32(d + n - 32));
+    int32_t k = 0;
+    for (; k + 32 <= n; k += 32)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k), AddCoverage32(Load32(cov + k), Load32(d + k)));
+    if (k < n)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 32), tail);
+}
+
+void AddRun(uint8_t* d, const uint8_t* cov, int32_t n, uint8_t vector)
 {
     int32_t k = 0;
     if (vector && n < 16 && n >= 4) {
         ShortRun(d, cov, n, AddCoverage16);
+        return;
+    }
+    if (vector >= 2 && n >= 32) {
+        AddRunWide(d, cov, n);
         return;
     }
     if (vector) {
@@ -217,6 +255,11 @@ void IntersectRows(void* user, RKGfxSpanLine* line, int32_t rows, uint32_t fullI
 }
 
 } // namespace RKGfxBrushAlphaDetail
+
+uint8_t RKGfxAlphaVectorLevel()
+{
+    return RKCpuHasSSE2() == 0 ? 0 : (RKCpuGetExtensions() & RK_CPU_EXT_AVX2) != 0 ? 2 : 1;
+}
 
 void RKGfxBrushAlpha::IntersectRows(void* user, RKGfxSpanLine* line, int32_t rows)
 {
@@ -554,7 +597,7 @@ bool RKGfxBrushAlpha::Begin(IRKGfxDrawTarget* target, const RKGfxDrawRequest* re
     m_context.areaHeight = bounds.Height();
     // The flag describes this target only.
     m_context.invertedPlane = 0;
-    m_context.vector = RKCpuHasSSE2() != 0;
+    m_context.vector = RKGfxAlphaVectorLevel();
     IRKAlphaSurface* plane = self;
     RKInterfacePtr<IRKAlphaSurface> own;
     if (!plane) {
