@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "draw/RKDrawLibrary.h"
@@ -227,6 +229,65 @@ TEST(AlphaFillLines, SixteenByteStepsGiveThePlainBytes)
                         << r.name << " " << length << " " << start << " level " << int(level);
                 }
             }
+}
+
+TEST(AlphaFillLines, WindowsDrawTheBytesOfTheirLinesAtEveryStepWidth)
+{
+    // Seeded lines of full, empty and mixed spans with gaps, under the whole
+    // row or a cut area, made into a window and drawn at every step width,
+    // against the line routine's plain bytes.
+    std::mt19937 rng(4417);
+    for (RKGfxLineCallback routine :
+         {RKGfxBrushAlpha::AddLine, RKGfxBrushAlpha::IntersectLine, RKGfxBrushAlpha::IntersectLineMmx}) {
+        const RKGfxLineWindowForm* form = RKGfxBrushAlpha::WindowFormOf(routine);
+        ASSERT_NE(form, nullptr);
+        int drawn = 0;
+        for (int trial = 0; trial < 400; ++trial) {
+            std::vector<uint8_t> plane(200);
+            for (auto& b : plane)
+                b = uint8_t(rng());
+            LineRig line(plane);
+            for (size_t i = 0; i < plane.size(); ++i) {
+                const uint32_t pick = rng() % 8;
+                line.coverage[i] = i > 0 && rng() % 4 != 0 ? line.coverage[i - 1]
+                                   : pick < 3              ? 255
+                                   : pick < 5              ? 0
+                                                           : uint8_t(rng());
+            }
+            std::vector<RKGfxSpan> spans;
+            for (int32_t x = int32_t(rng() % 8); x < 200;) {
+                const int32_t end = std::min<int32_t>(200, x + 1 + int32_t(rng() % 60));
+                spans.push_back({x, end, int32_t(rng() % 3)});
+                x = end + int32_t(rng() % 3);
+            }
+            const int32_t left = trial % 2 ? 0 : int32_t(rng() % 40);
+            const RKRect area(left, 0, trial % 2 ? 200 : 160 + int32_t(rng() % 41), 1);
+            int32_t lo = INT32_MAX, hi = INT32_MIN;
+            for (const RKGfxSpan& sp : spans)
+                if (sp.kind != 0 || form->kindZero) {
+                    lo = std::min(lo, sp.x0);
+                    hi = sp.x1;
+                }
+            if (hi <= lo)
+                continue;
+            line.context.area = area;
+            line.Run(routine, spans);
+            for (uint8_t level = 0; level <= RKGfxAlphaVectorLevel(); ++level) {
+                LineRig window(plane);
+                window.coverage = line.coverage;
+                window.context.area = area;
+                window.context.vector = level;
+                RKGfxSpanLine l{window.coverage.data(), 0, spans.data(), int32_t(spans.size()), 0};
+                std::vector<uint8_t> bytes(size_t(hi - lo) * size_t(form->unit));
+                if (!form->make(&window.context, l, lo, hi, bytes.data()))
+                    break; // a span the area cuts: drawn by its line
+                form->apply(&window.context, 0, bytes.data(), lo, hi);
+                ASSERT_EQ(window.row, line.row) << trial << " level " << int(level);
+                drawn += level == 0;
+            }
+        }
+        EXPECT_GT(drawn, 150);
+    }
 }
 
 TEST(AlphaFillLines, ThresholdRampAndFlip)

@@ -336,12 +336,15 @@ void ApplyAddWindow(void* user, int32_t y, const uint8_t* coverage, int32_t x0, 
 // keeping the byte (full runs, full groups, untouched pixels) and 0
 // clearing it, with the groups of four counted from each span's start as
 // the line routine counts them. A span the area cuts would be counted from
-// the cut: such a line is drawn by its spans.
+// the cut: such a line is drawn by its spans. Laid out as the n weights'
+// low bytes, then n bytes of 255 where the weight is 256, so the bytes are
+// worked on in place.
 template <uint32_t FullInMixedGroup>
 bool MakeIntersectWindow(void* user, const RKGfxSpanLine& line, int32_t x0, int32_t x1, uint8_t* out)
 {
     const RKRect& area = static_cast<RKGfxAlphaContext*>(user)->area;
-    std::vector<uint16_t> w(size_t(x1 - x0), 256);
+    const size_t count = size_t(x1 - x0);
+    std::vector<uint16_t> w(count, 256);
     for (int32_t i = 0; i < line.count; ++i) {
         const RKGfxSpan& s = line.spans[i];
         if (s.x1 <= s.x0 || (s.kind != 0 && s.kind != 2))
@@ -368,8 +371,43 @@ bool MakeIntersectWindow(void* user, const RKGfxSpanLine& line, int32_t x0, int3
         for (; k < n; ++k)
             o[k] = cov[k];
     }
-    std::memcpy(out, w.data(), w.size() * 2);
+    for (size_t k = 0; k < count; ++k) {
+        out[k] = uint8_t(w[k]);
+        out[count + k] = w[k] == 256 ? 255 : 0;
+    }
     return true;
+}
+
+// (w x d) >> 8 on byte lanes left in place (even bytes by a plain multiply,
+// odd ones by the high half of the high bytes' product), and the bytes
+// whose weight is 256 kept.
+inline __m128i Weigh16(__m128i d, __m128i w, __m128i keep)
+{
+    const __m128i low = _mm_set1_epi16(0x00FF), high = _mm_set1_epi16(int16_t(0xFF00));
+    const __m128i e = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(w, low), _mm_and_si128(d, low)), 8);
+    const __m128i o = _mm_and_si128(_mm_mulhi_epu16(_mm_and_si128(w, high), _mm_and_si128(d, high)), high);
+    return _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, _mm_or_si128(e, o)));
+}
+
+RK_ALPHA_AVX2 inline __m256i Weigh32(__m256i d, __m256i w, __m256i keep)
+{
+    const __m256i low = _mm256_set1_epi16(0x00FF), high = _mm256_set1_epi16(int16_t(0xFF00));
+    const __m256i e = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(w, low), _mm256_and_si256(d, low)), 8);
+    const __m256i o =
+        _mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(w, high), _mm256_and_si256(d, high)), high);
+    return _mm256_blendv_epi8(_mm256_or_si256(e, o), d, keep);
+}
+
+// At least thirty-two bytes; the last thirty-two worked out first from the
+// bytes as they are.
+RK_ALPHA_AVX2 void WeighRunWide(uint8_t* d, const uint8_t* w, const uint8_t* keep, int32_t n)
+{
+    const __m256i tail = Weigh32(Load32(d + n - 32), Load32(w + n - 32), Load32(keep + n - 32));
+    int32_t k = 0;
+    for (; k + 32 <= n; k += 32)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k), Weigh32(Load32(d + k), Load32(w + k), Load32(keep + k)));
+    if (k < n)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 32), tail);
 }
 
 void ApplyIntersectWindow(void* user, int32_t y, const uint8_t* window, int32_t x0, int32_t x1)
@@ -380,24 +418,24 @@ void ApplyIntersectWindow(void* user, int32_t y, const uint8_t* window, int32_t 
     if (!row || a >= b)
         return;
     uint8_t* d = row + (a - c.area.left);
-    const uint8_t* w = window + 2 * ptrdiff_t(a - x0);
+    const uint8_t* w = window + (a - x0);
+    const uint8_t* keep = w + (x1 - x0);
     const int32_t n = b - a;
+    if (c.vector >= 2 && n >= 32) {
+        WeighRunWide(d, w, keep, n);
+        return;
+    }
     int32_t k = 0;
-    if (c.vector) {
-        // (w x d) >> 8 in 16-bit lanes: w x d stays below 65536.
-        const __m128i z = _mm_setzero_si128();
-        for (; k + 16 <= n; k += 16) {
-            const __m128i dv = Load16(d + k);
-            const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, z), Load16(w + 2 * k)), 8);
-            const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, z), Load16(w + 2 * k + 16)), 8);
-            Store16(d + k, _mm_packus_epi16(lo, hi));
-        }
+    if (c.vector && n >= 16) {
+        const __m128i tail = Weigh16(Load16(d + n - 16), Load16(w + n - 16), Load16(keep + n - 16));
+        for (; k + 16 <= n; k += 16)
+            Store16(d + k, Weigh16(Load16(d + k), Load16(w + k), Load16(keep + k)));
+        if (k < n)
+            Store16(d + n - 16, tail);
+        return;
     }
-    for (; k < n; ++k) {
-        uint16_t wk;
-        std::memcpy(&wk, w + 2 * k, 2);
-        d[k] = uint8_t((uint32_t(wk) * d[k]) >> 8);
-    }
+    for (; k < n; ++k)
+        d[k] = keep[k] ? d[k] : uint8_t((uint32_t(w[k]) * d[k]) >> 8);
 }
 
 constexpr RKGfxLineWindowForm kAddWindow{1, false, NoKey, MakeAddWindow, ApplyAddWindow};
