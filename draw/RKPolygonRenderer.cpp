@@ -311,18 +311,21 @@ void RKPolygonRenderer::MakeCacheKey(int32_t edgeCount, uint8_t winding, uint8_t
         put(e.run);
         put(e.direction);
     }
-    // Two lanes a step, so the multiplies do not wait on each other; equal
-    // hashes are told apart by the whole key.
-    uint64_t h0 = 14695981039346656037ull, h1 = 1099511628211ull;
+    // Four lanes of two words a step, so the multiplies do not wait on each
+    // other; equal hashes are told apart by the whole key.
+    uint64_t h[4] = {14695981039346656037ull, 1099511628211ull, 0x243F6A8885A308D3ull, 0x13198A2E03707344ull};
+    constexpr uint64_t kMul[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                                  0xD6E8FEB86659FD93ull};
     const size_t n = m_key.size();
+    const uint32_t* w = m_key.data();
     size_t i = 0;
-    for (; i + 2 <= n; i += 2) {
-        h0 = (h0 ^ m_key[i]) * 0x9E3779B97F4A7C15ull;
-        h1 = (h1 ^ m_key[i + 1]) * 0xC2B2AE3D27D4EB4Full;
-    }
-    if (i < n)
-        h0 = (h0 ^ m_key[i]) * 0x9E3779B97F4A7C15ull;
-    m_keyHash = (h0 ^ (h1 >> 29) ^ (h1 << 35)) + n;
+    auto pair = [w](size_t at) { return uint64_t(w[at]) | uint64_t(w[at + 1]) << 32; };
+    for (; i + 8 <= n; i += 8)
+        for (size_t l = 0; l < 4; ++l)
+            h[l] = (h[l] ^ pair(i + 2 * l)) * kMul[l];
+    for (; i < n; ++i)
+        h[i % 4] = (h[i % 4] ^ w[i]) * kMul[i % 4];
+    m_keyHash = (h[0] ^ (h[1] >> 29) ^ (h[1] << 35) ^ (h[2] >> 17) ^ (h[2] << 47) ^ (h[3] >> 41) ^ (h[3] << 23)) + n;
 }
 
 void RKPolygonRenderer::Record(const RKGfxSpanLine& line, int32_t rows)
