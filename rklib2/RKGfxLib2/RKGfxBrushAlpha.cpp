@@ -662,7 +662,7 @@ bool RKGfxBrushAlpha::FillTransformed(IRKGfxDrawTarget* target, IRKPolygon* poly
     if (!routine || routine == ThresholdLine)
         return false;
     RKRect lockRect = request ? request->updateRegion.GetBounds() : target->GetRect();
-    IRKAlphaSurface* self = dynamic_cast<IRKAlphaSurface*>(target);
+    IRKAlphaSurface* self = RKGfxTargetAsPlane(target);
     RKGfxSurfaceLock lock;
     RKGfxBrushAlphaDetail::LockTarget(lock, target, self, lockRect);
     RKGfxRegion area;
@@ -687,7 +687,7 @@ bool RKGfxBrushAlpha::FillAt(IRKGfxDrawTarget* target, IRKAlphaSurface* mask, co
     if (!routine)
         return false;
     RKRect lockRect = request ? request->updateRegion.GetBounds() : target->GetRect();
-    IRKAlphaSurface* self = dynamic_cast<IRKAlphaSurface*>(target);
+    IRKAlphaSurface* self = RKGfxTargetAsPlane(target);
     RKGfxSurfaceLock lock;
     RKGfxBrushAlphaDetail::LockTarget(lock, target, self, lockRect);
     RKGfxSurfaceLock maskLock(mask, lockRect, 0, 0);
