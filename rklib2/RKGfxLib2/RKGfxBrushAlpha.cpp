@@ -115,10 +115,22 @@ RK_ALPHA_AVX2 inline __m256i Load32(const uint8_t* p)
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-// At least thirty-two bytes, every step stored: the last thirty-two worked
-// out first from the bytes as they are, as the sixteen-byte form does.
+RK_ALPHA_AVX2 inline __m256i Load16x2(const uint8_t* a, const uint8_t* b)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(a)), Load16(b), 1);
+}
+
+// At least sixteen bytes, every step stored: the last thirty-two (or, short
+// of thirty-two, the first and last sixteen) worked out first from the
+// bytes as they are, as the sixteen-byte form does.
 RK_ALPHA_AVX2 void AddRunWide(uint8_t* d, const uint8_t* cov, int32_t n)
 {
+    if (n < 32) {
+        const __m256i r = AddCoverage32(Load16x2(cov, cov + n - 16), Load16x2(d, d + n - 16));
+        Store16(d + n - 16, _mm256_extracti128_si256(r, 1));
+        Store16(d, _mm256_castsi256_si128(r));
+        return;
+    }
     const __m256i tail = AddCoverage32(Load32(cov + n - 32), Load32(d + n - 32));
     int32_t k = 0;
     for (; k + 32 <= n; k += 32)
@@ -134,7 +146,7 @@ void AddRun(uint8_t* d, const uint8_t* cov, int32_t n, uint8_t vector)
         ShortRun(d, cov, n, AddCoverage16);
         return;
     }
-    if (vector >= 2 && n >= 32) {
+    if (vector >= 2 && n >= 16) {
         AddRunWide(d, cov, n);
         return;
     }
