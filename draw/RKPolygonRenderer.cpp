@@ -347,8 +347,8 @@ void RKPolygonRenderer::Record(const RKGfxSpanLine& line, int32_t rows)
     if (hi < lo)
         hi = lo;
     r.windowsOnly = false;
-    r.lines.push_back(CachedLine{line.y, rows, false, uint32_t(r.spans.size()), line.count, uint32_t(r.bytes.size()),
-                                 lo, hi - lo});
+    r.lines.push_back(CachedLine{RKGfxWindowLine{line.y, rows, uint32_t(r.bytes.size()), lo, hi - lo}, false,
+                                 uint32_t(r.spans.size()), line.count});
     r.spans.insert(r.spans.end(), line.spans, line.spans + line.count);
     const uint8_t* from = m_coverage.data() + (lo - m_rowLo);
     r.bytes.insert(r.bytes.end(), from, from + (hi - lo));
@@ -386,7 +386,7 @@ bool RKPolygonRenderer::RecordWindow(const RKGfxSpanLine& line, int32_t rows)
         r.bytes.resize(at);
         return false;
     }
-    r.lines.push_back(CachedLine{line.y, rows, true, 0, 0, uint32_t(at), lo, hi - lo});
+    r.lines.push_back(CachedLine{RKGfxWindowLine{line.y, rows, uint32_t(at), lo, hi - lo}, true, 0, 0});
     if (r.Size() > kMaxRecording) {
         m_recordFailed = true;
         m_recording = nullptr;
@@ -399,28 +399,33 @@ void RKPolygonRenderer::Replay(const CachedRender& entry, Context* ctx)
     // The coverage row is all zero here; each line's bytes are put back
     // and taken away again before the next.
     int32_t clearX = m_rowLo, clearCount = 0;
-    for (const CachedLine& c : entry.lines) {
+    const CachedLine* lines = entry.lines.data();
+    const size_t n = entry.lines.size();
+    for (size_t i = 0; i < n;) {
+        const CachedLine& c = lines[i];
         if (c.window) {
-            if (c.byteCount == 0)
-                continue;
-            const uint8_t* bytes = entry.bytes.data() + c.byteAt;
-            for (int32_t k = 0; k < std::max(c.rows, 1); ++k)
-                m_window->apply(ctx->user, c.y + k, bytes, c.byteX, c.byteX + c.byteCount);
+            // A run of windows in one call.
+            size_t end = i + 1;
+            while (end < n && lines[end].window)
+                ++end;
+            m_window->applyLines(ctx->user, entry.bytes.data(), &c.at, int32_t(end - i), sizeof(CachedLine));
+            i = end;
             continue;
         }
+        ++i;
         if (clearCount)
             std::memset(m_coverage.data() + (clearX - m_rowLo), 0, size_t(clearCount));
-        if (c.byteCount)
-            std::memcpy(m_coverage.data() + (c.byteX - m_rowLo), entry.bytes.data() + c.byteAt, size_t(c.byteCount));
-        clearX = c.byteX;
-        clearCount = c.byteCount;
+        if (c.at.count)
+            std::memcpy(m_coverage.data() + (c.at.x - m_rowLo), entry.bytes.data() + c.at.byteAt, size_t(c.at.count));
+        clearX = c.at.x;
+        clearCount = c.at.count;
         // The callback may change what it is handed: a copy each time.
         m_delivered.assign(entry.spans.begin() + c.spanAt, entry.spans.begin() + c.spanAt + c.spanCount);
-        RKGfxSpanLine line{m_coverage.data(), c.y, m_delivered.data(), c.spanCount, m_rowLo};
-        if (c.rows == 0)
+        RKGfxSpanLine line{m_coverage.data(), c.at.y, m_delivered.data(), c.spanCount, m_rowLo};
+        if (c.at.rows == 0)
             ctx->callback(ctx->user, &line);
         else
-            ctx->rowsCallback(ctx->user, &line, c.rows);
+            ctx->rowsCallback(ctx->user, &line, c.at.rows);
     }
 }
 

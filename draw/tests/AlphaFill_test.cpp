@@ -283,6 +283,12 @@ TEST(AlphaFillLines, WindowsDrawTheBytesOfTheirLinesAtEveryStepWidth)
                     break; // a span the area cuts: drawn by its line
                 form->apply(&window.context, 0, bytes.data(), lo, hi);
                 ASSERT_EQ(window.row, line.row) << trial << " level " << int(level);
+                LineRig run(plane);
+                run.context = window.context;
+                run.context.alphaBits = &run.bits;
+                const RKGfxWindowLine kept[2] = {{0, 0, 0, lo, hi - lo}, {0, 1, 0, lo, 0}};
+                form->applyLines(&run.context, bytes.data(), kept, 2, sizeof(RKGfxWindowLine));
+                ASSERT_EQ(run.row, line.row) << trial << " level " << int(level) << " as a run";
                 drawn += level == 0;
             }
         }

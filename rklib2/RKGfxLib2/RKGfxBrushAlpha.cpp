@@ -450,9 +450,26 @@ void ApplyIntersectWindow(void* user, int32_t y, const uint8_t* window, int32_t 
         d[k] = keep[k] ? d[k] : uint8_t((uint32_t(w[k]) * d[k]) >> 8);
 }
 
-constexpr RKGfxLineWindowForm kAddWindow{1, false, NoKey, MakeAddWindow, ApplyAddWindow};
-constexpr RKGfxLineWindowForm kIntersectWindow{2, true, AreaKey, MakeIntersectWindow<255>, ApplyIntersectWindow};
-constexpr RKGfxLineWindowForm kIntersectWindowMmx{2, true, AreaKey, MakeIntersectWindow<256>, ApplyIntersectWindow};
+// A run of kept windows through one line form, called directly.
+template <void (*Apply)(void*, int32_t, const uint8_t*, int32_t, int32_t)>
+void ApplyWindowLines(void* user, const uint8_t* bytes, const RKGfxWindowLine* lines, int32_t count, size_t stride)
+{
+    const auto* at = reinterpret_cast<const uint8_t*>(lines);
+    for (int32_t i = 0; i < count; ++i, at += stride) {
+        const RKGfxWindowLine& l = *reinterpret_cast<const RKGfxWindowLine*>(at);
+        if (l.count == 0)
+            continue;
+        for (int32_t k = 0; k < std::max(l.rows, 1); ++k)
+            Apply(user, l.y + k, bytes + l.byteAt, l.x, l.x + l.count);
+    }
+}
+
+constexpr RKGfxLineWindowForm kAddWindow{1, false, NoKey, MakeAddWindow, ApplyAddWindow,
+                                         ApplyWindowLines<ApplyAddWindow>};
+constexpr RKGfxLineWindowForm kIntersectWindow{2, true, AreaKey, MakeIntersectWindow<255>, ApplyIntersectWindow,
+                                               ApplyWindowLines<ApplyIntersectWindow>};
+constexpr RKGfxLineWindowForm kIntersectWindowMmx{2, true, AreaKey, MakeIntersectWindow<256>, ApplyIntersectWindow,
+                                                  ApplyWindowLines<ApplyIntersectWindow>};
 
 } // namespace RKGfxBrushAlphaDetail
 
