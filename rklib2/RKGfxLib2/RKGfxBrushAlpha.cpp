@@ -327,7 +327,7 @@ bool MakeAddWindow(void*, const RKGfxSpanLine& line, int32_t x0, int32_t x1, uin
 // A coverage byte of 0 leaves the plane's byte and 255 sets it full (or
 // empty on an inverted plane), as the spans do: c + ((255 - c) x d + 255)
 // >> 8 is d at c = 0.
-void ApplyAddWindow(void* user, int32_t y, const uint8_t* coverage, int32_t x0, int32_t x1)
+inline void ApplyAddWindow(void* user, int32_t y, const uint8_t* coverage, int32_t x0, int32_t x1)
 {
     auto& c = *static_cast<RKGfxAlphaContext*>(user);
     uint8_t* row = PlaneRow(c, c.alphaBits, y);
@@ -341,7 +341,10 @@ void ApplyAddWindow(void* user, int32_t y, const uint8_t* coverage, int32_t x0, 
             d[k] = uint8_t(255 - AddCoverage(cov[k], 255u - d[k]));
         return;
     }
-    AddRun(d, cov, b - a, c.vector);
+    if (c.vector >= 2 && b - a >= 16) // the common case without a further call
+        AddRunWide(d, cov, b - a);
+    else
+        AddRun(d, cov, b - a, c.vector);
 }
 
 // The intersect's window: each byte's weight w of (w x d) >> 8, 256
