@@ -311,18 +311,21 @@ void RKPolygonRenderer::MakeCacheKey(int32_t edgeCount, uint8_t winding, uint8_t
         put(e.run);
         put(e.direction);
     }
-    // Two lanes a step, so the multiplies do not wait on each other; equal
-    // hashes are told apart by the whole key.
-    uint64_t h0 = 14695981039346656037ull, h1 = 1099511628211ull;
+    // Four lanes of two words a step, so the multiplies do not wait on each
+    // other; equal hashes are told apart by the whole key.
+    uint64_t h[4] = {14695981039346656037ull, 1099511628211ull, 0x243F6A8885A308D3ull, 0x13198A2E03707344ull};
+    constexpr uint64_t kMul[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                                  0xD6E8FEB86659FD93ull};
     const size_t n = m_key.size();
+    const uint32_t* w = m_key.data();
     size_t i = 0;
-    for (; i + 2 <= n; i += 2) {
-        h0 = (h0 ^ m_key[i]) * 0x9E3779B97F4A7C15ull;
-        h1 = (h1 ^ m_key[i + 1]) * 0xC2B2AE3D27D4EB4Full;
-    }
-    if (i < n)
-        h0 = (h0 ^ m_key[i]) * 0x9E3779B97F4A7C15ull;
-    m_keyHash = (h0 ^ (h1 >> 29) ^ (h1 << 35)) + n;
+    auto pair = [w](size_t at) { return uint64_t(w[at]) | uint64_t(w[at + 1]) << 32; };
+    for (; i + 8 <= n; i += 8)
+        for (size_t l = 0; l < 4; ++l)
+            h[l] = (h[l] ^ pair(i + 2 * l)) * kMul[l];
+    for (; i < n; ++i)
+        h[i % 4] = (h[i % 4] ^ w[i]) * kMul[i % 4];
+    m_keyHash = (h[0] ^ (h[1] >> 29) ^ (h[1] << 35) ^ (h[2] >> 17) ^ (h[2] << 47) ^ (h[3] >> 41) ^ (h[3] << 23)) + n;
 }
 
 void RKPolygonRenderer::Record(const RKGfxSpanLine& line, int32_t rows)
@@ -344,8 +347,8 @@ void RKPolygonRenderer::Record(const RKGfxSpanLine& line, int32_t rows)
     if (hi < lo)
         hi = lo;
     r.windowsOnly = false;
-    r.lines.push_back(CachedLine{line.y, rows, false, uint32_t(r.spans.size()), line.count, uint32_t(r.bytes.size()),
-                                 lo, hi - lo});
+    r.lines.push_back(CachedLine{RKGfxWindowLine{line.y, rows, uint32_t(r.bytes.size()), lo, hi - lo}, false,
+                                 uint32_t(r.spans.size()), line.count});
     r.spans.insert(r.spans.end(), line.spans, line.spans + line.count);
     const uint8_t* from = m_coverage.data() + (lo - m_rowLo);
     r.bytes.insert(r.bytes.end(), from, from + (hi - lo));
@@ -383,7 +386,7 @@ bool RKPolygonRenderer::RecordWindow(const RKGfxSpanLine& line, int32_t rows)
         r.bytes.resize(at);
         return false;
     }
-    r.lines.push_back(CachedLine{line.y, rows, true, 0, 0, uint32_t(at), lo, hi - lo});
+    r.lines.push_back(CachedLine{RKGfxWindowLine{line.y, rows, uint32_t(at), lo, hi - lo}, true, 0, 0});
     if (r.Size() > kMaxRecording) {
         m_recordFailed = true;
         m_recording = nullptr;
@@ -396,28 +399,33 @@ void RKPolygonRenderer::Replay(const CachedRender& entry, Context* ctx)
     // The coverage row is all zero here; each line's bytes are put back
     // and taken away again before the next.
     int32_t clearX = m_rowLo, clearCount = 0;
-    for (const CachedLine& c : entry.lines) {
+    const CachedLine* lines = entry.lines.data();
+    const size_t n = entry.lines.size();
+    for (size_t i = 0; i < n;) {
+        const CachedLine& c = lines[i];
         if (c.window) {
-            if (c.byteCount == 0)
-                continue;
-            const uint8_t* bytes = entry.bytes.data() + c.byteAt;
-            for (int32_t k = 0; k < std::max(c.rows, 1); ++k)
-                m_window->apply(ctx->user, c.y + k, bytes, c.byteX, c.byteX + c.byteCount);
+            // A run of windows in one call.
+            size_t end = i + 1;
+            while (end < n && lines[end].window)
+                ++end;
+            m_window->applyLines(ctx->user, entry.bytes.data(), &c.at, int32_t(end - i), sizeof(CachedLine));
+            i = end;
             continue;
         }
+        ++i;
         if (clearCount)
             std::memset(m_coverage.data() + (clearX - m_rowLo), 0, size_t(clearCount));
-        if (c.byteCount)
-            std::memcpy(m_coverage.data() + (c.byteX - m_rowLo), entry.bytes.data() + c.byteAt, size_t(c.byteCount));
-        clearX = c.byteX;
-        clearCount = c.byteCount;
+        if (c.at.count)
+            std::memcpy(m_coverage.data() + (c.at.x - m_rowLo), entry.bytes.data() + c.at.byteAt, size_t(c.at.count));
+        clearX = c.at.x;
+        clearCount = c.at.count;
         // The callback may change what it is handed: a copy each time.
         m_delivered.assign(entry.spans.begin() + c.spanAt, entry.spans.begin() + c.spanAt + c.spanCount);
-        RKGfxSpanLine line{m_coverage.data(), c.y, m_delivered.data(), c.spanCount, m_rowLo};
-        if (c.rows == 0)
+        RKGfxSpanLine line{m_coverage.data(), c.at.y, m_delivered.data(), c.spanCount, m_rowLo};
+        if (c.at.rows == 0)
             ctx->callback(ctx->user, &line);
         else
-            ctx->rowsCallback(ctx->user, &line, c.rows);
+            ctx->rowsCallback(ctx->user, &line, c.at.rows);
     }
 }
 

@@ -68,15 +68,12 @@ private:
     // The rows one render handed on, in order: rows 0 for a line call,
     // else a rows call; bytes are the coverage row's from byteX.
     struct CachedLine {
-        int32_t y;
-        int32_t rows;
-        // Kept as a window of byteCount pixels from byteX: no spans.
+        // Row, rows, and the bytes at byteAt for count pixels from x.
+        RKGfxWindowLine at;
+        // Kept as a window: no spans.
         bool window;
         uint32_t spanAt;
         int32_t spanCount;
-        uint32_t byteAt;
-        int32_t byteX;
-        int32_t byteCount;
     };
     struct CachedRender {
         uint64_t hash = 0;

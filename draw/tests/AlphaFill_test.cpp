@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "draw/RKDrawLibrary.h"
@@ -164,10 +166,34 @@ TEST(AlphaFillLines, IntersectGroupsPlainAndMmx)
     EXPECT_EQ(outside.row, (std::vector<uint8_t>{0, 0, 200, 200, 200, 200}));
 }
 
+TEST(AlphaFillLines, EveryCoverageOverEveryPlaneByteGivesThePlainBytes)
+{
+    // One span of 65,536 bytes pairs each coverage value with each plane
+    // value, through every step width this processor has.
+    std::vector<uint8_t> plane(65536);
+    for (size_t i = 0; i < plane.size(); ++i)
+        plane[i] = uint8_t(i);
+    for (RKGfxLineCallback routine :
+         {RKGfxBrushAlpha::AddLine, RKGfxBrushAlpha::IntersectLine, RKGfxBrushAlpha::IntersectLineMmx}) {
+        std::vector<uint8_t> want;
+        for (uint8_t level = 0; level <= RKGfxAlphaVectorLevel(); ++level) {
+            LineRig rig(plane);
+            for (size_t i = 0; i < plane.size(); ++i)
+                rig.coverage[i] = uint8_t(i >> 8);
+            rig.context.vector = level;
+            rig.Run(routine, {{0, 65536, 2}});
+            if (level == 0)
+                want = rig.row;
+            else
+                ASSERT_EQ(rig.row, want) << "level " << int(level);
+        }
+    }
+}
+
 TEST(AlphaFillLines, SixteenByteStepsGiveThePlainBytes)
 {
-    // Spans of every length to 70 at every start within a group, over
-    // coverage with full, empty and mixed runs.
+    // Spans of every length to 140 at every start within a group, over
+    // coverage with full, empty and mixed runs, at every step width.
     uint32_t seed = 7;
     auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
     struct Routine {
@@ -177,27 +203,97 @@ TEST(AlphaFillLines, SixteenByteStepsGiveThePlainBytes)
                     {RKGfxBrushAlpha::IntersectLine, "intersect"},
                     {RKGfxBrushAlpha::IntersectLineMmx, "intersect mmx"}};
     for (const Routine& r : routines)
-        for (int32_t length = 1; length <= 70; ++length)
+        for (int32_t length = 1; length <= 140; ++length)
             for (int32_t start = 0; start < 4; ++start) {
-                std::vector<uint8_t> plane(80);
+                std::vector<uint8_t> plane(150);
                 for (auto& b : plane)
                     b = uint8_t(next());
-                LineRig plain(plane), vector(plane);
+                LineRig plain(plane);
                 for (size_t i = 0; i < plane.size(); ++i) {
                     uint32_t pick = next() % 8;
                     uint8_t c = pick < 3 ? 255 : pick < 5 ? 0 : uint8_t(next());
                     // Runs: the byte before often repeats.
                     if (i > 0 && next() % 4 != 0)
                         c = plain.coverage[i - 1];
-                    plain.coverage[i] = vector.coverage[i] = c;
+                    plain.coverage[i] = c;
                 }
                 plain.context.vector = 0;
-                vector.context.vector = 1;
                 std::vector<RKGfxSpan> spans{{start, start + length, 2}};
                 plain.Run(r.line, spans);
-                vector.Run(r.line, spans);
-                ASSERT_EQ(plain.row, vector.row) << r.name << " " << length << " " << start;
+                for (uint8_t level = 1; level <= RKGfxAlphaVectorLevel(); ++level) {
+                    LineRig vector(plane);
+                    vector.coverage = plain.coverage;
+                    vector.context.vector = level;
+                    vector.Run(r.line, spans);
+                    ASSERT_EQ(plain.row, vector.row)
+                        << r.name << " " << length << " " << start << " level " << int(level);
+                }
             }
+}
+
+TEST(AlphaFillLines, WindowsDrawTheBytesOfTheirLinesAtEveryStepWidth)
+{
+    // Seeded lines of full, empty and mixed spans with gaps, under the whole
+    // row or a cut area, made into a window and drawn at every step width,
+    // against the line routine's plain bytes.
+    std::mt19937 rng(4417);
+    for (RKGfxLineCallback routine :
+         {RKGfxBrushAlpha::AddLine, RKGfxBrushAlpha::IntersectLine, RKGfxBrushAlpha::IntersectLineMmx}) {
+        const RKGfxLineWindowForm* form = RKGfxBrushAlpha::WindowFormOf(routine);
+        ASSERT_NE(form, nullptr);
+        int drawn = 0;
+        for (int trial = 0; trial < 400; ++trial) {
+            std::vector<uint8_t> plane(200);
+            for (auto& b : plane)
+                b = uint8_t(rng());
+            LineRig line(plane);
+            for (size_t i = 0; i < plane.size(); ++i) {
+                const uint32_t pick = rng() % 8;
+                line.coverage[i] = i > 0 && rng() % 4 != 0 ? line.coverage[i - 1]
+                                   : pick < 3              ? 255
+                                   : pick < 5              ? 0
+                                                           : uint8_t(rng());
+            }
+            std::vector<RKGfxSpan> spans;
+            for (int32_t x = int32_t(rng() % 8); x < 200;) {
+                const int32_t end = std::min<int32_t>(200, x + 1 + int32_t(rng() % 60));
+                spans.push_back({x, end, int32_t(rng() % 3)});
+                x = end + int32_t(rng() % 3);
+            }
+            const int32_t left = trial % 2 ? 0 : int32_t(rng() % 40);
+            const RKRect area(left, 0, trial % 2 ? 200 : 160 + int32_t(rng() % 41), 1);
+            int32_t lo = INT32_MAX, hi = INT32_MIN;
+            for (const RKGfxSpan& sp : spans)
+                if (sp.kind != 0 || form->kindZero) {
+                    lo = std::min(lo, sp.x0);
+                    hi = sp.x1;
+                }
+            if (hi <= lo)
+                continue;
+            line.context.area = area;
+            line.Run(routine, spans);
+            for (uint8_t level = 0; level <= RKGfxAlphaVectorLevel(); ++level) {
+                LineRig window(plane);
+                window.coverage = line.coverage;
+                window.context.area = area;
+                window.context.vector = level;
+                RKGfxSpanLine l{window.coverage.data(), 0, spans.data(), int32_t(spans.size()), 0};
+                std::vector<uint8_t> bytes(size_t(hi - lo) * size_t(form->unit));
+                if (!form->make(&window.context, l, lo, hi, bytes.data()))
+                    break; // a span the area cuts: drawn by its line
+                form->apply(&window.context, 0, bytes.data(), lo, hi);
+                ASSERT_EQ(window.row, line.row) << trial << " level " << int(level);
+                LineRig run(plane);
+                run.context = window.context;
+                run.context.alphaBits = &run.bits;
+                const RKGfxWindowLine kept[2] = {{0, 0, 0, lo, hi - lo}, {0, 1, 0, lo, 0}};
+                form->applyLines(&run.context, bytes.data(), kept, 2, sizeof(RKGfxWindowLine));
+                ASSERT_EQ(run.row, line.row) << trial << " level " << int(level) << " as a run";
+                drawn += level == 0;
+            }
+        }
+        EXPECT_GT(drawn, 150);
+    }
 }
 
 TEST(AlphaFillLines, ThresholdRampAndFlip)

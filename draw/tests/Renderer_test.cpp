@@ -732,7 +732,7 @@ TEST(Renderer, AlphaIntersectFillsRepeatedRowsAsRowsSteppedInFull)
             ctx.alphaBits = &bits;
             ctx.area = area;
             ctx.areaHeight = area.Height();
-            ctx.vector = uint8_t(trial % 2);
+            ctx.vector = uint8_t(trial % (RKGfxAlphaVectorLevel() + 1));
             RKGfxDrawRequest request;
             request.updateRegion = RKGfxRegion(RKRect(-5, -5, kW + 5, kH + 5));
             renderer->RenderPolygon(trial % 4 < 2 ? RKGfxBrushAlpha::IntersectLine : RKGfxBrushAlpha::IntersectLineMmx,

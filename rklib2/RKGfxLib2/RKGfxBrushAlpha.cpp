@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include "rklib2/RKGfxLib2/IRKPolygonRenderer.h"
 #include "rklib2/RKGfxLib2/RKGfxFillAlpha.h"
@@ -93,11 +93,61 @@ template <typename Op> inline void ShortRun(uint8_t* d, const uint8_t* cov, int3
     std::memcpy(d, &first, 4);
 }
 
-void AddRun(uint8_t* d, const uint8_t* cov, int32_t n, bool vector)
+#define RK_ALPHA_AVX2 __attribute__((target("avx2")))
+
+// The add formula on thirty-two bytes without widening them: the even bytes
+// of each 16-bit lane by a plain multiply, the odd ones by the high half of
+// the product of the lanes' high bytes, so no byte leaves its place.
+RK_ALPHA_AVX2 inline __m256i AddCoverage32(__m256i c, __m256i d)
+{
+    const __m256i low = _mm256_set1_epi16(0x00FF), high = _mm256_set1_epi16(int16_t(0xFF00)),
+                  k255 = _mm256_set1_epi16(255);
+    const __m256i a = _mm256_xor_si256(c, _mm256_set1_epi8(-1)); // 255 - c
+    const __m256i even = _mm256_mullo_epi16(_mm256_and_si256(a, low), _mm256_and_si256(d, low));
+    const __m256i odd = _mm256_mulhi_epu16(_mm256_and_si256(a, high), _mm256_and_si256(d, high));
+    const __m256i e = _mm256_srli_epi16(_mm256_add_epi16(even, k255), 8);
+    const __m256i o = _mm256_and_si256(_mm256_add_epi16(odd, k255), high);
+    return _mm256_add_epi8(_mm256_or_si256(e, o), c);
+}
+
+RK_ALPHA_AVX2 inline __m256i Load32(const uint8_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+RK_ALPHA_AVX2 inline __m256i Load16x2(const uint8_t* a, const uint8_t* b)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(a)), Load16(b), 1);
+}
+
+// At least sixteen bytes, every step stored: the last thirty-two (or, short
+// of thirty-two, the first and last sixteen) worked out first from the
+// bytes as they are, as the sixteen-byte form does.
+RK_ALPHA_AVX2 void AddRunWide(uint8_t* d, const uint8_t* cov, int32_t n)
+{
+    if (n < 32) {
+        const __m256i r = AddCoverage32(Load16x2(cov, cov + n - 16), Load16x2(d, d + n - 16));
+        Store16(d + n - 16, _mm256_extracti128_si256(r, 1));
+        Store16(d, _mm256_castsi256_si128(r));
+        return;
+    }
+    const __m256i tail = AddCoverage32(Load32(cov + n - 32), Load32(d + n - 32));
+    int32_t k = 0;
+    for (; k + 32 <= n; k += 32)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k), AddCoverage32(Load32(cov + k), Load32(d + k)));
+    if (k < n)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 32), tail);
+}
+
+void AddRun(uint8_t* d, const uint8_t* cov, int32_t n, uint8_t vector)
 {
     int32_t k = 0;
     if (vector && n < 16 && n >= 4) {
         ShortRun(d, cov, n, AddCoverage16);
+        return;
+    }
+    if (vector >= 2 && n >= 16) {
+        AddRunWide(d, cov, n);
         return;
     }
     if (vector) {
@@ -218,6 +268,11 @@ void IntersectRows(void* user, RKGfxSpanLine* line, int32_t rows, uint32_t fullI
 
 } // namespace RKGfxBrushAlphaDetail
 
+uint8_t RKGfxAlphaVectorLevel()
+{
+    return RKCpuHasSSE2() == 0 ? 0 : (RKCpuGetExtensions() & RK_CPU_EXT_AVX2) != 0 ? 2 : 1;
+}
+
 void RKGfxBrushAlpha::IntersectRows(void* user, RKGfxSpanLine* line, int32_t rows)
 {
     RKGfxBrushAlphaDetail::IntersectRows(user, line, rows, 255);
@@ -272,7 +327,7 @@ bool MakeAddWindow(void*, const RKGfxSpanLine& line, int32_t x0, int32_t x1, uin
 // A coverage byte of 0 leaves the plane's byte and 255 sets it full (or
 // empty on an inverted plane), as the spans do: c + ((255 - c) x d + 255)
 // >> 8 is d at c = 0.
-void ApplyAddWindow(void* user, int32_t y, const uint8_t* coverage, int32_t x0, int32_t x1)
+inline void ApplyAddWindow(void* user, int32_t y, const uint8_t* coverage, int32_t x0, int32_t x1)
 {
     auto& c = *static_cast<RKGfxAlphaContext*>(user);
     uint8_t* row = PlaneRow(c, c.alphaBits, y);
@@ -286,19 +341,25 @@ void ApplyAddWindow(void* user, int32_t y, const uint8_t* coverage, int32_t x0, 
             d[k] = uint8_t(255 - AddCoverage(cov[k], 255u - d[k]));
         return;
     }
-    AddRun(d, cov, b - a, c.vector);
+    if (c.vector >= 2 && b - a >= 16) // the common case without a further call
+        AddRunWide(d, cov, b - a);
+    else
+        AddRun(d, cov, b - a, c.vector);
 }
 
 // The intersect's window: each byte's weight w of (w x d) >> 8, 256
 // keeping the byte (full runs, full groups, untouched pixels) and 0
 // clearing it, with the groups of four counted from each span's start as
 // the line routine counts them. A span the area cuts would be counted from
-// the cut: such a line is drawn by its spans.
+// the cut: such a line is drawn by its spans. Laid out as the n weights'
+// low bytes, then n bytes of 255 where the weight is 256, so the bytes are
+// worked on in place.
 template <uint32_t FullInMixedGroup>
 bool MakeIntersectWindow(void* user, const RKGfxSpanLine& line, int32_t x0, int32_t x1, uint8_t* out)
 {
     const RKRect& area = static_cast<RKGfxAlphaContext*>(user)->area;
-    std::vector<uint16_t> w(size_t(x1 - x0), 256);
+    const size_t count = size_t(x1 - x0);
+    std::vector<uint16_t> w(count, 256);
     for (int32_t i = 0; i < line.count; ++i) {
         const RKGfxSpan& s = line.spans[i];
         if (s.x1 <= s.x0 || (s.kind != 0 && s.kind != 2))
@@ -325,8 +386,43 @@ bool MakeIntersectWindow(void* user, const RKGfxSpanLine& line, int32_t x0, int3
         for (; k < n; ++k)
             o[k] = cov[k];
     }
-    std::memcpy(out, w.data(), w.size() * 2);
+    for (size_t k = 0; k < count; ++k) {
+        out[k] = uint8_t(w[k]);
+        out[count + k] = w[k] == 256 ? 255 : 0;
+    }
     return true;
+}
+
+// (w x d) >> 8 on byte lanes left in place (even bytes by a plain multiply,
+// odd ones by the high half of the high bytes' product), and the bytes
+// whose weight is 256 kept.
+inline __m128i Weigh16(__m128i d, __m128i w, __m128i keep)
+{
+    const __m128i low = _mm_set1_epi16(0x00FF), high = _mm_set1_epi16(int16_t(0xFF00));
+    const __m128i e = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(w, low), _mm_and_si128(d, low)), 8);
+    const __m128i o = _mm_and_si128(_mm_mulhi_epu16(_mm_and_si128(w, high), _mm_and_si128(d, high)), high);
+    return _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, _mm_or_si128(e, o)));
+}
+
+RK_ALPHA_AVX2 inline __m256i Weigh32(__m256i d, __m256i w, __m256i keep)
+{
+    const __m256i low = _mm256_set1_epi16(0x00FF), high = _mm256_set1_epi16(int16_t(0xFF00));
+    const __m256i e = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(w, low), _mm256_and_si256(d, low)), 8);
+    const __m256i o =
+        _mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(w, high), _mm256_and_si256(d, high)), high);
+    return _mm256_blendv_epi8(_mm256_or_si256(e, o), d, keep);
+}
+
+// At least thirty-two bytes; the last thirty-two worked out first from the
+// bytes as they are.
+RK_ALPHA_AVX2 void WeighRunWide(uint8_t* d, const uint8_t* w, const uint8_t* keep, int32_t n)
+{
+    const __m256i tail = Weigh32(Load32(d + n - 32), Load32(w + n - 32), Load32(keep + n - 32));
+    int32_t k = 0;
+    for (; k + 32 <= n; k += 32)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k), Weigh32(Load32(d + k), Load32(w + k), Load32(keep + k)));
+    if (k < n)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 32), tail);
 }
 
 void ApplyIntersectWindow(void* user, int32_t y, const uint8_t* window, int32_t x0, int32_t x1)
@@ -337,29 +433,46 @@ void ApplyIntersectWindow(void* user, int32_t y, const uint8_t* window, int32_t 
     if (!row || a >= b)
         return;
     uint8_t* d = row + (a - c.area.left);
-    const uint8_t* w = window + 2 * ptrdiff_t(a - x0);
+    const uint8_t* w = window + (a - x0);
+    const uint8_t* keep = w + (x1 - x0);
     const int32_t n = b - a;
-    int32_t k = 0;
-    if (c.vector) {
-        // (w x d) >> 8 in 16-bit lanes: w x d stays below 65536.
-        const __m128i z = _mm_setzero_si128();
-        for (; k + 16 <= n; k += 16) {
-            const __m128i dv = Load16(d + k);
-            const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, z), Load16(w + 2 * k)), 8);
-            const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, z), Load16(w + 2 * k + 16)), 8);
-            Store16(d + k, _mm_packus_epi16(lo, hi));
-        }
+    if (c.vector >= 2 && n >= 32) {
+        WeighRunWide(d, w, keep, n);
+        return;
     }
-    for (; k < n; ++k) {
-        uint16_t wk;
-        std::memcpy(&wk, w + 2 * k, 2);
-        d[k] = uint8_t((uint32_t(wk) * d[k]) >> 8);
+    int32_t k = 0;
+    if (c.vector && n >= 16) {
+        const __m128i tail = Weigh16(Load16(d + n - 16), Load16(w + n - 16), Load16(keep + n - 16));
+        for (; k + 16 <= n; k += 16)
+            Store16(d + k, Weigh16(Load16(d + k), Load16(w + k), Load16(keep + k)));
+        if (k < n)
+            Store16(d + n - 16, tail);
+        return;
+    }
+    for (; k < n; ++k)
+        d[k] = keep[k] ? d[k] : uint8_t((uint32_t(w[k]) * d[k]) >> 8);
+}
+
+// A run of kept windows through one line form, called directly.
+template <void (*Apply)(void*, int32_t, const uint8_t*, int32_t, int32_t)>
+void ApplyWindowLines(void* user, const uint8_t* bytes, const RKGfxWindowLine* lines, int32_t count, size_t stride)
+{
+    const auto* at = reinterpret_cast<const uint8_t*>(lines);
+    for (int32_t i = 0; i < count; ++i, at += stride) {
+        const RKGfxWindowLine& l = *reinterpret_cast<const RKGfxWindowLine*>(at);
+        if (l.count == 0)
+            continue;
+        for (int32_t k = 0; k < std::max(l.rows, 1); ++k)
+            Apply(user, l.y + k, bytes + l.byteAt, l.x, l.x + l.count);
     }
 }
 
-constexpr RKGfxLineWindowForm kAddWindow{1, false, NoKey, MakeAddWindow, ApplyAddWindow};
-constexpr RKGfxLineWindowForm kIntersectWindow{2, true, AreaKey, MakeIntersectWindow<255>, ApplyIntersectWindow};
-constexpr RKGfxLineWindowForm kIntersectWindowMmx{2, true, AreaKey, MakeIntersectWindow<256>, ApplyIntersectWindow};
+constexpr RKGfxLineWindowForm kAddWindow{1, false, NoKey, MakeAddWindow, ApplyAddWindow,
+                                         ApplyWindowLines<ApplyAddWindow>};
+constexpr RKGfxLineWindowForm kIntersectWindow{2, true, AreaKey, MakeIntersectWindow<255>, ApplyIntersectWindow,
+                                               ApplyWindowLines<ApplyIntersectWindow>};
+constexpr RKGfxLineWindowForm kIntersectWindowMmx{2, true, AreaKey, MakeIntersectWindow<256>, ApplyIntersectWindow,
+                                                  ApplyWindowLines<ApplyIntersectWindow>};
 
 } // namespace RKGfxBrushAlphaDetail
 
@@ -554,7 +667,7 @@ bool RKGfxBrushAlpha::Begin(IRKGfxDrawTarget* target, const RKGfxDrawRequest* re
     m_context.areaHeight = bounds.Height();
     // The flag describes this target only.
     m_context.invertedPlane = 0;
-    m_context.vector = RKCpuHasSSE2() != 0;
+    m_context.vector = RKGfxAlphaVectorLevel();
     IRKAlphaSurface* plane = self;
     RKInterfacePtr<IRKAlphaSurface> own;
     if (!plane) {
@@ -581,7 +694,7 @@ bool RKGfxBrushAlpha::FillTransformed(IRKGfxDrawTarget* target, IRKPolygon* poly
     if (!routine || routine == ThresholdLine)
         return false;
     RKRect lockRect = request ? request->updateRegion.GetBounds() : target->GetRect();
-    IRKAlphaSurface* self = dynamic_cast<IRKAlphaSurface*>(target);
+    IRKAlphaSurface* self = RKGfxTargetAsPlane(target);
     RKGfxSurfaceLock lock;
     RKGfxBrushAlphaDetail::LockTarget(lock, target, self, lockRect);
     RKGfxRegion area;
@@ -606,7 +719,7 @@ bool RKGfxBrushAlpha::FillAt(IRKGfxDrawTarget* target, IRKAlphaSurface* mask, co
     if (!routine)
         return false;
     RKRect lockRect = request ? request->updateRegion.GetBounds() : target->GetRect();
-    IRKAlphaSurface* self = dynamic_cast<IRKAlphaSurface*>(target);
+    IRKAlphaSurface* self = RKGfxTargetAsPlane(target);
     RKGfxSurfaceLock lock;
     RKGfxBrushAlphaDetail::LockTarget(lock, target, self, lockRect);
     RKGfxSurfaceLock maskLock(mask, lockRect, 0, 0);

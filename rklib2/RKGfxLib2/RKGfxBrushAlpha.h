@@ -23,10 +23,13 @@ struct RKGfxAlphaContext {
     // The plane stores 255 - alpha.
     uint8_t invertedPlane = 0;
     RKGfxFillAlpha* fill = nullptr;
-    // The processor has the SSE2 set: runs go sixteen bytes a step, with the
-    // same results.
+    // 1: the processor has the SSE2 set, runs go sixteen bytes a step; 2: it
+    // has AVX2 too, and long adds go thirty-two; the same results either way.
     uint8_t vector = 0;
 };
+
+// The widest of those steps this processor runs.
+uint8_t RKGfxAlphaVectorLevel();
 
 class IRKGfxBrushAlpha : public virtual IRKGfxBrush {
 protected:

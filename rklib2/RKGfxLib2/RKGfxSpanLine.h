@@ -35,10 +35,24 @@ using RKGfxLineRowsCallback = void (*)(void* user, RKGfxSpanLine* line, int32_t 
 // line routine on row y. kindZero: kind 0 spans draw (and so lie in the
 // window). key: four words of the user value that the window depends on.
 // make answers false for a line it cannot make into a window.
+// applyLines draws a run of kept windows (see RKGfxWindowLine) as apply
+// would one by one, rows after rows; the lines lie stride bytes apart.
+struct RKGfxWindowLine;
 struct RKGfxLineWindowForm {
     int32_t unit;
     bool kindZero;
     void (*key)(void* user, int32_t out[4]);
     bool (*make)(void* user, const RKGfxSpanLine& line, int32_t x0, int32_t x1, uint8_t* out);
     void (*apply)(void* user, int32_t y, const uint8_t* window, int32_t x0, int32_t x1);
+    void (*applyLines)(void* user, const uint8_t* bytes, const RKGfxWindowLine* lines, int32_t count, size_t stride);
+};
+
+// A kept window: drawn on row y and, when rows is above 1, the rows - 1
+// below it; count pixels from x, their window at bytes + byteAt.
+struct RKGfxWindowLine {
+    int32_t y;
+    int32_t rows;
+    uint32_t byteAt;
+    int32_t x;
+    int32_t count;
 };

@@ -1,8 +1,32 @@
 #include "rklib2/RKGfxLib2/RKGfxSurfaceLock.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "rklib2/RKGfxLib2/IRKAlphaSurface.h"
 #include "rklib2/RKGfxLib2/IRKGfxDrawTarget.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
+
+IRKAlphaSurface* RKGfxTargetAsPlane(IRKGfxDrawTarget* target)
+{
+    if (!target)
+        return nullptr;
+    struct Last {
+        const void* table = nullptr;
+        ptrdiff_t offset = 0;
+        bool plane = false;
+    };
+    thread_local Last last;
+    const void* table;
+    std::memcpy(&table, static_cast<const void*>(target), sizeof table);
+    char* at = reinterpret_cast<char*>(target);
+    if (table != last.table) {
+        IRKAlphaSurface* plane = dynamic_cast<IRKAlphaSurface*>(target);
+        last = Last{table, plane ? reinterpret_cast<char*>(plane) - at : 0, plane != nullptr};
+        return plane;
+    }
+    return last.plane ? reinterpret_cast<IRKAlphaSurface*>(at + last.offset) : nullptr;
+}
 
 RKGfxSurfaceLock::RKGfxSurfaceLock(IRKAlphaSurface* plane, const RKRect& rect, int32_t first, int32_t second)
 {
@@ -21,7 +45,7 @@ RKGfxSurfaceLock::RKGfxSurfaceLock(IRKGfxDrawTarget* target, const RKRect& rect,
         plane = p.Get();
     }
     if (!plane)
-        plane = dynamic_cast<IRKAlphaSurface*>(target);
+        plane = RKGfxTargetAsPlane(target);
     LockPlane(plane, rect, first, second);
 }
 

@@ -9,6 +9,12 @@ class IRKAlphaSurface;
 class IRKGfxDrawTarget;
 class RKGfxPixelBuffer;
 
+// The target as an alpha plane, or null: a dynamic_cast, its offset kept
+// per thread for the last kind of target seen. A subobject's table pointer
+// names the whole object's class and the subobject's place in it, which
+// fix the cast, so a target with the same table casts alike.
+IRKAlphaSurface* RKGfxTargetAsPlane(IRKGfxDrawTarget* target);
+
 class RKGfxSurfaceLock {
 public:
     RKGfxSurfaceLock() = default;

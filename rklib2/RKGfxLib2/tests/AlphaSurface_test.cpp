@@ -7,6 +7,7 @@
 #include "platform/RKSysDC.h"
 #include "platform/RKSysGdiObject.h"
 #include "rklib2/RKGfxLib2/RKDIBAlphaSurface.h"
+#include "rklib2/RKGfxLib2/RKDIBSurface.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKGfxLib2/RKGfxSurfaceLock.h"
 #include "rklib2/RKGfxUtil/RKGfxGdiTypes.h"
@@ -28,6 +29,42 @@ protected:
         return static_cast<uint8_t*>(p->GetBits())[(y - p->GetRect().top) * p->GetBytesPerRow() + (x - p->GetRect().left)];
     }
 };
+
+// A plane whose interfaces sit further into the object than a plain
+// plane's do.
+struct Ballast {
+    virtual ~Ballast() = default;
+    char bytes[40] = {};
+};
+class OffsetPlane : public Ballast, public RKDIBAlphaSurface {
+public:
+    OffsetPlane() : RKDIBAlphaSurface(nullptr, nullptr) {}
+};
+
+TEST_F(AlphaSurfaceTest, TargetsCastToPlanesAsDynamicCastDoes)
+{
+    // Kinds of target in turn and in runs, each object's answer against the
+    // language's own cast.
+    RKInterfacePtr<RKDIBAlphaSurface> dibPlane, otherDibPlane;
+    dibPlane.Attach(new RKDIBAlphaSurface(nullptr, nullptr));
+    otherDibPlane.Attach(new RKDIBAlphaSurface(nullptr, nullptr));
+    RKInterfacePtr<OffsetPlane> offset;
+    offset.Attach(new OffsetPlane());
+    RKInterfacePtr<RKDIBSurface> surface;
+    surface.Attach(new RKDIBSurface(nullptr, nullptr));
+    IRKGfxDrawTarget* targets[] = {static_cast<IRKGfxDrawTarget*>(dibPlane.Get()),
+                                   static_cast<IRKGfxDrawTarget*>(otherDibPlane.Get()),
+                                   static_cast<IRKGfxDrawTarget*>(offset.Get()),
+                                   static_cast<IRKGfxDrawTarget*>(surface.Get())};
+    const int order[] = {0, 0, 1, 2, 1, 3, 3, 1, 2, 2, 3, 0, 3, 1, 2, 0};
+    for (int i : order) {
+        IRKGfxDrawTarget* t = targets[i];
+        EXPECT_EQ(RKGfxTargetAsPlane(t), dynamic_cast<IRKAlphaSurface*>(t)) << i;
+    }
+    EXPECT_EQ(RKGfxTargetAsPlane(targets[2]), static_cast<IRKAlphaSurface*>(offset.Get()));
+    EXPECT_EQ(RKGfxTargetAsPlane(targets[3]), nullptr);
+    EXPECT_EQ(RKGfxTargetAsPlane(nullptr), nullptr);
+}
 
 TEST_F(AlphaSurfaceTest, DeferredFillAndClassify)
 {
