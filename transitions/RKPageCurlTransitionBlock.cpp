@@ -222,6 +222,12 @@ void RKPageCurlTransitionBlock::BuildWalk(float s)
         lastX = x;
         lastY = y;
     }
+    const auto begin = m_walk.stepX.begin(), end = begin + length;
+    const auto beginY = m_walk.stepY.begin(), endY = beginY + length;
+    m_walk.xRises = std::any_of(begin, end, [](int32_t v) { return v > 0; });
+    m_walk.xFalls = std::any_of(begin, end, [](int32_t v) { return v < 0; });
+    m_walk.yRises = std::any_of(beginY, endY, [](int32_t v) { return v > 0; });
+    m_walk.yFalls = std::any_of(beginY, endY, [](int32_t v) { return v < 0; });
     if (!m_shading)
         return;
     // From the fold: a light band up and down over 2n pixels, a shadow

@@ -431,6 +431,9 @@ int32_t Flap(const RKPageCurlWalk& walk, int32_t pictureX, int32_t pictureY, int
     const int32_t* stepY = walk.stepY.data();
     const RKPageCurlShade* shades = Shaded ? walk.shades.data() : nullptr;
     const uint8_t opacity = c.opacity;
+    // Outside on an axis the walk never turns back on, nothing more is drawn.
+    const bool xAway[2] = {!walk.xFalls, !walk.xRises}, yAway[2] = {!walk.yFalls, !walk.yRises};
+    const bool columnAway[2] = {step > 0, step < 0};
     for (int32_t k = 0; k < count; ++k) {
         const uint32_t column = uint32_t(tx) - uint32_t(targetLeft);
         if (uint32_t(x) - uint32_t(left) < width && uint32_t(y) - uint32_t(top) < height && column < targetWidth) {
@@ -438,6 +441,10 @@ int32_t Flap(const RKPageCurlWalk& walk, int32_t pictureX, int32_t pictureY, int
                 corner + s, PictureAlpha ? cornerAlpha + sa : nullptr, targetRow + ptrdiff_t(column) * kBytes,
                 TargetAlpha ? targetAlphaRow + column : nullptr, opacity, Shaded ? shades[k] : 0);
             ++drawn;
+        } else if ((uint32_t(x) - uint32_t(left) >= width && xAway[x < left]) ||
+                   (uint32_t(y) - uint32_t(top) >= height && yAway[y < top]) ||
+                   (column >= targetWidth && columnAway[tx < targetLeft])) {
+            break;
         }
         const int32_t dx = stepX[k], dy = stepY[k];
         x += dx, y += dy;

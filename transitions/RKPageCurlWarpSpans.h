@@ -28,6 +28,9 @@ struct RKPageCurlWalk {
     std::vector<int32_t> stepY;
     std::vector<RKPageCurlShade> shades;
     int32_t length = 0;
+    // Whether some step moves up (positive) or down on each axis; a walk
+    // outside the clamp that never turns back toward it draws no more.
+    bool xRises = true, xFalls = true, yRises = true, yFalls = true;
 };
 
 struct RKPageCurlSpanContext {
