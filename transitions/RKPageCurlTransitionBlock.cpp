@@ -338,7 +338,7 @@ void RKPageCurlTransitionBlock::Draw(IRKGfxSurface* picture, IRKGfxSurface* othe
     const bool shaded = m_shading && !m_front.shades.empty() && !m_walk.shades.empty();
     const RKPageCurlSpanTables& tables = RKGetPageCurlSpanTables();
     const RKPageCurlCopySpan copy = tables.copy[index];
-    const RKPageCurlCurlSpan curl = (shaded ? tables.shadedCurl : tables.plainCurl)[index];
+    const RKPageCurlCurlPairSpan curl = (shaded ? tables.shadedCurlPair : tables.plainCurlPair)[index];
     const RKPageCurlFlapSpan flap = (shaded ? tables.shadedFlap : tables.plainFlap)[index];
 
     RKPageCurlSpanContext context;
@@ -385,10 +385,9 @@ void RKPageCurlTransitionBlock::Draw(IRKGfxSurface* picture, IRKGfxSurface* othe
         if (!notOpaque && flatRight > flatLeft)
             copy(int32_t(flatLeft), r, int32_t(flatLeft), ty, int32_t(flatRight - flatLeft), context);
         const int64_t count = end - fold - under - over;
-        if (count > 0) {
-            for (const RKPageCurlMap* map : {&m_front, &m_back})
-                curl(*map, int32_t(fold), r, int32_t(fold + under), ty, context, int32_t(under), int32_t(count), bytes);
-        }
+        if (count > 0)
+            curl(m_front, m_back, int32_t(fold), r, int32_t(fold + under), ty, context, int32_t(under), int32_t(count),
+                 bytes);
         x += m_rowIncrement;
     }
 }

@@ -59,6 +59,12 @@ using RKPageCurlFlapSpan = int32_t (*)(const RKPageCurlWalk& walk, int32_t pictu
                                        int32_t targetX, int32_t targetY, const RKPageCurlSpanContext& context,
                                        int32_t count, int32_t byteStep);
 
+// The front map's span and then the back map's over the same pixels.
+using RKPageCurlCurlPairSpan = void (*)(const RKPageCurlMap& front, const RKPageCurlMap& back, int32_t baseX,
+                                        int32_t baseY, int32_t targetX, int32_t targetY,
+                                        const RKPageCurlSpanContext& context, int32_t first, int32_t count,
+                                        int32_t byteStep);
+
 // Entry 16 x translucent + 4 x (picture alpha + 2 x target alpha) + depth
 // index (0-3 for 15, 16, 24, 32 bits).
 struct RKPageCurlSpanTables {
@@ -67,6 +73,8 @@ struct RKPageCurlSpanTables {
     const RKPageCurlCurlSpan* shadedCurl;
     const RKPageCurlFlapSpan* plainFlap;
     const RKPageCurlFlapSpan* shadedFlap;
+    const RKPageCurlCurlPairSpan* plainCurlPair;
+    const RKPageCurlCurlPairSpan* shadedCurlPair;
 };
 const RKPageCurlSpanTables& RKGetPageCurlSpanTables();
 

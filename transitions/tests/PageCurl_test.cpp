@@ -630,3 +630,73 @@ TEST(PageCurlSpans, LongCurlSpansEqualTheirPixelsTakenOneAtATime)
             }
     EXPECT_GE(mixed, 40);
 }
+
+// The front and back maps taken in one call equal the two calls one after
+// the other, byte for byte (planes too): every table entry, long spans
+// where the wide loops read each pixel once from the map whose pixel stays,
+// maps straying outside the clamp on every side, rows running up and down,
+// odd counts and an odd picture width.
+TEST(PageCurlSpans, PairedCurlSpansEqualTheFrontThenTheBack)
+{
+    using namespace PageCurlTest;
+    const RKPageCurlSpanTables& t = RKGetPageCurlSpanTables();
+    uint32_t seed = 4242;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    constexpr int32_t kDepths[4] = {15, 16, 24, 32};
+    int32_t both = 0;
+    for (int32_t index = 0; index < 32; ++index)
+        for (bool shaded : {false, true})
+            for (bool upwards : {false, true})
+                for (int32_t count : {1, 8, 9, 37, 100}) {
+                    const int32_t depth = kDepths[index % 4];
+                    const bool pictureAlpha = (index / 4) & 1, targetAlpha = (index / 8) & 1;
+                    SCOPED_TRACE("entry " + std::to_string(index) + ", " + std::to_string(count) +
+                                 (shaded ? " shaded" : "") + (upwards ? " upwards" : ""));
+                    const uint32_t mask = depth == 32 ? 0xFFFFFFFFu : depth == 24 ? 0xFFFFFFu : 0xFFFFu;
+                    const int32_t bytes = depth == 15 ? 2 : depth / 8;
+                    Pixels p(depth, 41, 30), pa(8, 41, 30);
+                    for (int32_t y = 0; y < 30; ++y)
+                        for (int32_t x = 0; x < 41; ++x) {
+                            p.Set(x, y, (next() | (next() << 24)) & mask);
+                            pa.Set(x, y, next() & 1 ? 255 : next() & 0xFF);
+                        }
+                    if (upwards)
+                        for (Pixels* q : {&p, &pa}) {
+                            q->buffer.bits = q->buffer.GetPixelAddress(0, 29);
+                            q->buffer.pitch = -q->buffer.pitch;
+                        }
+                    RKPageCurlMap maps[2];
+                    for (RKPageCurlMap& map : maps) {
+                        for (int32_t i = 0; i < count + 5; ++i) {
+                            map.xOffsets.push_back(int32_t(next() % 61) - 30);
+                            map.yOffsets.push_back(int32_t(next() % 45) - 10);
+                            map.shades.push_back(uint32_t(next() % 65) << 24 | (next() & 1 ? 0xFFFFFF : 0));
+                        }
+                        map.count = count + 5;
+                    }
+                    const uint32_t fill = next() & mask;
+                    Pixels paired(depth, count + 8, 1, fill), apart(depth, count + 8, 1, fill);
+                    Pixels pairedAlpha(8, count + 8, 1), apartAlpha(8, count + 8, 1);
+                    for (int32_t x = 0; x < count + 8; ++x)
+                        pairedAlpha.Set(x, 0, next() & 0xFF), apartAlpha.Set(x, 0, pairedAlpha.Get(x, 0));
+                    const uint8_t opacity = index >= 16 ? uint8_t(90 + index) : 255;
+                    auto c = Context(p, paired, pictureAlpha ? &pa : nullptr, targetAlpha ? &pairedAlpha : nullptr,
+                                     opacity);
+                    auto one = Context(p, apart, pictureAlpha ? &pa : nullptr, targetAlpha ? &apartAlpha : nullptr,
+                                       opacity);
+                    c.clamp = one.clamp = RKRect(3, 2, upwards ? 41 : 35, 27);
+                    (shaded ? t.shadedCurlPair : t.plainCurlPair)[index](maps[0], maps[1], 2, 5, 1, 0, c, 3, count,
+                                                                         bytes);
+                    const RKPageCurlCurlSpan curl = (shaded ? t.shadedCurl : t.plainCurl)[index];
+                    const int32_t frontSkipped = curl(maps[0], 2, 5, 1, 0, one, 3, count, bytes);
+                    const int32_t backSkipped = curl(maps[1], 2, 5, 1, 0, one, 3, count, bytes);
+                    both += frontSkipped < count && backSkipped < count;
+                    EXPECT_EQ(paired.memory, apart.memory);
+                    EXPECT_EQ(pairedAlpha.memory, apartAlpha.memory);
+                }
+    // Spans where both maps drew pixels.
+    EXPECT_GE(both, 400);
+}
