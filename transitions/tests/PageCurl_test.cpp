@@ -700,3 +700,48 @@ TEST(PageCurlSpans, PairedCurlSpansEqualTheFrontThenTheBack)
     // Spans where both maps drew pixels.
     EXPECT_GE(both, 400);
 }
+
+// A flap whose walk says which way each axis goes stops once it is outside
+// and heading away; it draws and answers what the same walk drawn to its
+// end does: straight walks in all nine directions from inside and from
+// every side outside, leftward and rightward, the target shorter than the
+// walk.
+TEST(PageCurlSpans, FlapsStoppedWhereTheirWalkLeavesEqualWholeWalks)
+{
+    using namespace PageCurlTest;
+    const RKPageCurlSpanTables& t = RKGetPageCurlSpanTables();
+    uint32_t seed = 31;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    Pixels p(32, 13, 11);
+    for (int32_t y = 0; y < 11; ++y)
+        for (int32_t x = 0; x < 13; ++x)
+            p.Set(x, y, next());
+    int32_t drawnSome = 0;
+    for (int32_t dx = -1; dx <= 1; ++dx)
+        for (int32_t dy = -1; dy <= 1; ++dy)
+            for (int32_t startX : {-4, 0, 6, 12, 17})
+                for (int32_t startY : {-3, 0, 5, 10, 14})
+                    for (int32_t byteStep : {-4, 4}) {
+                        RKPageCurlWalk known = StraightWalk(40, dx, dy, 0x18FFFFFF);
+                        known.xRises = dx > 0, known.xFalls = dx < 0, known.yRises = dy > 0, known.yFalls = dy < 0;
+                        const RKPageCurlWalk unknown = StraightWalk(40, dx, dy, 0x18FFFFFF);
+                        Pixels a(32, 24, 1, 0x00ABCDEF), b(32, 24, 1, 0x00ABCDEF);
+                        auto ca = Context(p, a, nullptr, nullptr, 255), cb = Context(p, b, nullptr, nullptr, 255);
+                        ca.clamp = cb.clamp = RKRect(1, 1, 12, 10);
+                        ca.targetClamp = cb.targetClamp = RKRect(2, 0, 21, 1);
+                        const int32_t targetX = byteStep < 0 ? 23 : 0;
+                        for (bool shaded : {false, true}) {
+                            const RKPageCurlFlapSpan flap =
+                                (shaded ? t.shadedFlap : t.plainFlap)[Index(false, false, false, 32)];
+                            const int32_t drawn = flap(known, startX, startY, targetX, 0, ca, 40, byteStep);
+                            EXPECT_EQ(drawn, flap(unknown, startX, startY, targetX, 0, cb, 40, byteStep))
+                                << dx << "," << dy << " from " << startX << "," << startY;
+                            drawnSome += drawn > 0;
+                        }
+                        EXPECT_EQ(a.memory, b.memory) << dx << "," << dy << " from " << startX << "," << startY;
+                    }
+    EXPECT_GE(drawnSome, 100);
+}
