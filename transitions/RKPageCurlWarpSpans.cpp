@@ -252,7 +252,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i PairShades(const R
 
 // Opaque 32-bit curl pixels eight at a time, as the pixel loop does them:
 // the same clamp, a masked gather of the picture, the same shade in 32-bit
-// products, and a masked store that leaves clamped pixels alone. Handles
+// products, and a store that leaves clamped pixels as they were. Handles
 // whole groups of eight from p on; answers the pixels neither map covers
 // and moves p.
 template <bool Shaded>
@@ -290,7 +290,10 @@ __attribute__((target("avx2"))) int32_t CurlWide32(const int32_t* xs, const int3
                 _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(v, gMask), keep), addG), 8);
             v = _mm256_or_si256(_mm256_and_si256(rb, rbMask), _mm256_and_si256(g, gMask));
         }
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(target), inside, v);
+        // A masked store is slow here: the clamped lanes write back what
+        // they held.
+        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), _mm256_blendv_epi8(old, v, inside));
     }
     return skipped;
 }
