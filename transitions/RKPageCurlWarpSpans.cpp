@@ -250,6 +250,21 @@ __attribute__((target("avx2"), always_inline)) inline __m256i PairShades(const R
                               secondInside);
 }
 
+// Whether the eight lanes from p on all come from the first map at one
+// offset: they read a run of the picture side by side.
+__attribute__((target("avx2"), always_inline)) inline bool SameRun(const int32_t* xs, const int32_t* ys,
+                                                                   const WideSecond& second, int32_t p,
+                                                                   __m256i secondInside)
+{
+    if (second.xs && !_mm256_testz_si256(secondInside, secondInside))
+        return false;
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xs + p));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys + p));
+    const __m256i same = _mm256_and_si256(_mm256_cmpeq_epi32(x, _mm256_set1_epi32(xs[p])),
+                                          _mm256_cmpeq_epi32(y, _mm256_set1_epi32(ys[p])));
+    return _mm256_movemask_epi8(same) == -1;
+}
+
 // Opaque 32-bit curl pixels eight at a time, as the pixel loop does them:
 // the same clamp, a masked gather of the picture, the same shade in 32-bit
 // products, and a store that leaves clamped pixels as they were. Handles
@@ -275,8 +290,14 @@ __attribute__((target("avx2"))) int32_t CurlWide32(const int32_t* xs, const int3
         if (bits == 0)
             continue;
         const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(y, rows), x);
-        __m256i v = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(corner), index,
-                                                inside, 4);
+        __m256i v;
+        if (bits == 0xFF && SameRun(xs, ys, second, p, secondInside))
+            // Eight pixels side by side in one row of the picture.
+            v = _mm256_loadu_si256(
+                reinterpret_cast<const __m256i*>(corner + ptrdiff_t(_mm256_cvtsi256_si32(index)) * 4));
+        else
+            v = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(corner), index,
+                                            inside, 4);
         if constexpr (Shaded) {
             const __m256i shade = PairShades(shades, second, p, secondInside);
             const __m256i a = _mm256_srli_epi32(shade, 24);
@@ -326,10 +347,17 @@ __attribute__((target("avx2"))) int32_t CurlWide16(const int32_t* xs, const int3
             continue;
         const __m256i at =
             _mm256_add_epi32(first, _mm256_add_epi32(_mm256_mullo_epi32(y, rows), _mm256_add_epi32(x, x)));
-        const __m256i words = _mm256_mask_i32gather_epi32(
-            _mm256_setzero_si256(), reinterpret_cast<const int*>(bits), _mm256_and_si256(at, wordMask), inside, 1);
-        __m256i v = _mm256_and_si256(
-            _mm256_srlv_epi32(words, _mm256_slli_epi32(_mm256_and_si256(at, halfBit), 3)), low);
+        __m256i v;
+        if (laneBits == 0xFF && SameRun(xs, ys, second, p, secondInside)) {
+            // Eight pixels side by side in one row of the picture.
+            v = _mm256_cvtepu16_epi32(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(bits + ptrdiff_t(_mm256_cvtsi256_si32(at)))));
+        } else {
+            const __m256i words = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(),
+                                                              reinterpret_cast<const int*>(bits),
+                                                              _mm256_and_si256(at, wordMask), inside, 1);
+            v = _mm256_and_si256(_mm256_srlv_epi32(words, _mm256_slli_epi32(_mm256_and_si256(at, halfBit), 3)), low);
+        }
         if constexpr (Shaded) {
             const __m256i shade = PairShades(shades, second, p, secondInside);
             const __m256i a = _mm256_srli_epi32(shade, 24);

@@ -634,8 +634,8 @@ TEST(PageCurlSpans, LongCurlSpansEqualTheirPixelsTakenOneAtATime)
 // The front and back maps taken in one call equal the two calls one after
 // the other, byte for byte (planes too): every table entry, long spans
 // where the wide loops read each pixel once from the map whose pixel stays,
-// maps straying outside the clamp on every side, rows running up and down,
-// odd counts and an odd picture width.
+// maps straying outside the clamp on every side or holding one offset over
+// runs, rows running up and down, odd counts and an odd picture width.
 TEST(PageCurlSpans, PairedCurlSpansEqualTheFrontThenTheBack)
 {
     using namespace PageCurlTest;
@@ -668,11 +668,17 @@ TEST(PageCurlSpans, PairedCurlSpansEqualTheFrontThenTheBack)
                             q->buffer.bits = q->buffer.GetPixelAddress(0, 29);
                             q->buffer.pitch = -q->buffer.pitch;
                         }
+                    // The front map holds one offset over runs of entries (a
+                    // run of the picture side by side) in half the cases.
+                    const bool runs = (index + count) % 2 == 0;
                     RKPageCurlMap maps[2];
                     for (RKPageCurlMap& map : maps) {
+                        int32_t x = 0, y = 0;
                         for (int32_t i = 0; i < count + 5; ++i) {
-                            map.xOffsets.push_back(int32_t(next() % 61) - 30);
-                            map.yOffsets.push_back(int32_t(next() % 45) - 10);
+                            if (!runs || &map != &maps[0] || next() % 11 == 0)
+                                x = int32_t(next() % 61) - 30, y = int32_t(next() % 45) - 10;
+                            map.xOffsets.push_back(x);
+                            map.yOffsets.push_back(y);
                             map.shades.push_back(uint32_t(next() % 65) << 24 | (next() & 1 ? 0xFFFFFF : 0));
                         }
                         map.count = count + 5;
