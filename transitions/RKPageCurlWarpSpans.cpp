@@ -473,6 +473,8 @@ int32_t CurlMaps(const RKPageCurlMap& map, const RKPageCurlMap* secondMap, int32
     if (secondMap) {
         // The rest one map after the other, as two calls draw them.
         const int32_t rest = end - p, at = targetX + (p - first) * step;
+        if (rest <= 0)
+            return 0;
         CurlMaps<Depth, Translucent, PictureAlpha, TargetAlpha, Shaded>(map, nullptr, baseX, baseY, at, targetY, c, p,
                                                                         rest, byteStep);
         CurlMaps<Depth, Translucent, PictureAlpha, TargetAlpha, Shaded>(*secondMap, nullptr, baseX, baseY, at,
