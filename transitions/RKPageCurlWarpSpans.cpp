@@ -268,20 +268,22 @@ __attribute__((target("avx2"), always_inline)) inline bool SameRun(const int32_t
 // Opaque 32-bit curl pixels eight at a time, as the pixel loop does them:
 // the same clamp, a masked gather of the picture, the same shade in 32-bit
 // products, and a store that leaves clamped pixels as they were. Handles
-// whole groups of eight from p on; answers the pixels neither map covers
-// and moves p.
+// whole groups of eight from position on; answers the pixels neither map
+// covers and moves position.
 template <bool Shaded>
 __attribute__((target("avx2"))) int32_t CurlWide32(const int32_t* xs, const int32_t* ys,
-                                                   const RKPageCurlShade* shades, const WideSecond& second, int32_t& p,
-                                                   int32_t end, int32_t xBase, int32_t yBase, uint32_t width,
-                                                   uint32_t height, const uint8_t* corner, int32_t rowPixels,
-                                                   uint8_t* target)
+                                                   const RKPageCurlShade* shades, const WideSecond second,
+                                                   int32_t& position, int32_t end, int32_t xBase, int32_t yBase,
+                                                   uint32_t width, uint32_t height, const uint8_t* corner,
+                                                   int32_t rowPixels, uint8_t* target)
 {
     const WideClamp clamp(yBase, width, height);
     const __m256i rows = _mm256_set1_epi32(rowPixels);
     const __m256i rbMask = _mm256_set1_epi32(0xFF00FF), gMask = _mm256_set1_epi32(0x00FF00);
     const __m256i lowMask = _mm256_set1_epi32(0xFFFFFF), full = _mm256_set1_epi32(256);
     int32_t skipped = 0;
+    // A local position: the caller's is written back once, not every step.
+    int32_t p = position;
     for (; p + 8 <= end; p += 8, target += 32) {
         __m256i x, y, secondInside;
         const __m256i inside = PairLanes(clamp, xs, ys, second, p, xBase, x, y, secondInside);
@@ -316,6 +318,7 @@ __attribute__((target("avx2"))) int32_t CurlWide32(const int32_t* xs, const int3
         const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), _mm256_blendv_epi8(old, v, inside));
     }
+    position = p;
     return skipped;
 }
 
@@ -325,9 +328,9 @@ __attribute__((target("avx2"))) int32_t CurlWide32(const int32_t* xs, const int3
 // row written, whose clamped pixels keep what they held.
 template <int Depth, bool Shaded>
 __attribute__((target("avx2"))) int32_t CurlWide16(const int32_t* xs, const int32_t* ys,
-                                                   const RKPageCurlShade* shades, const WideSecond& second, int32_t& p,
-                                                   int32_t end,
-                                                   int32_t xBase, int32_t yBase, uint32_t width, uint32_t height,
+                                                   const RKPageCurlShade* shades, const WideSecond second,
+                                                   int32_t& position, int32_t end, int32_t xBase, int32_t yBase,
+                                                   uint32_t width, uint32_t height,
                                                    const uint8_t* bits, int32_t firstByte, int32_t pitch,
                                                    uint8_t* target)
 {
@@ -338,6 +341,7 @@ __attribute__((target("avx2"))) int32_t CurlWide16(const int32_t* xs, const int3
     const __m256i lowMask = _mm256_set1_epi32(0xFFFFFF), full = _mm256_set1_epi32(256);
     constexpr uint32_t kMasks[3] = {Format<Depth>::kMasks[0], Format<Depth>::kMasks[1], Format<Depth>::kMasks[2]};
     int32_t skipped = 0;
+    int32_t p = position;
     for (; p + 8 <= end; p += 8, target += 16) {
         __m256i x, y, secondInside;
         const __m256i inside = PairLanes(clamp, xs, ys, second, p, xBase, x, y, secondInside);
@@ -378,6 +382,7 @@ __attribute__((target("avx2"))) int32_t CurlWide16(const int32_t* xs, const int3
         const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm_blendv_epi8(old, packed, keepMask));
     }
+    position = p;
     return skipped;
 }
 #endif
@@ -463,7 +468,8 @@ int32_t CurlMaps(const RKPageCurlMap& map, const RKPageCurlMap* secondMap, int32
             pitch % 4 == 0 && pitchBytes >= rowBytes && int64_t(b.rect.Height()) * pitchBytes < (int64_t(1) << 31) &&
             apart() && (RKCpuGetExtensions() & RK_CPU_EXT_AVX2)) {
             const int32_t firstByte = int32_t(ptrdiff_t(corner - b.bits));
-            skipped = CurlWide16<Depth, Shaded>(xs, ys, shades, second, p, end, int32_t(uint32_t(baseX) - uint32_t(left)),
+            skipped = CurlWide16<Depth, Shaded>(xs, ys, shades, second, p, end,
+                                                int32_t(uint32_t(baseX) - uint32_t(left)),
                                                 int32_t(uint32_t(baseY) - uint32_t(top)), width, height, b.bits,
                                                 firstByte, int32_t(pitch), target);
             d = ptrdiff_t(p - first) * 2;
