@@ -222,6 +222,12 @@ void RKPageCurlTransitionBlock::BuildWalk(float s)
         lastX = x;
         lastY = y;
     }
+    const auto begin = m_walk.stepX.begin(), end = begin + length;
+    const auto beginY = m_walk.stepY.begin(), endY = beginY + length;
+    m_walk.xRises = std::any_of(begin, end, [](int32_t v) { return v > 0; });
+    m_walk.xFalls = std::any_of(begin, end, [](int32_t v) { return v < 0; });
+    m_walk.yRises = std::any_of(beginY, endY, [](int32_t v) { return v > 0; });
+    m_walk.yFalls = std::any_of(beginY, endY, [](int32_t v) { return v < 0; });
     if (!m_shading)
         return;
     // From the fold: a light band up and down over 2n pixels, a shadow
@@ -332,7 +338,8 @@ void RKPageCurlTransitionBlock::Draw(IRKGfxSurface* picture, IRKGfxSurface* othe
     const bool shaded = m_shading && !m_front.shades.empty() && !m_walk.shades.empty();
     const RKPageCurlSpanTables& tables = RKGetPageCurlSpanTables();
     const RKPageCurlCopySpan copy = tables.copy[index];
-    const RKPageCurlCurlSpan curl = (shaded ? tables.shadedCurl : tables.plainCurl)[index];
+    const RKPageCurlCurlPairSpan curl = (shaded ? tables.shadedCurlPair : tables.plainCurlPair)[index];
+    const RKPageCurlCurlSpan curlOne = (shaded ? tables.shadedCurl : tables.plainCurl)[index];
     const RKPageCurlFlapSpan flap = (shaded ? tables.shadedFlap : tables.plainFlap)[index];
 
     RKPageCurlSpanContext context;
@@ -355,6 +362,30 @@ void RKPageCurlTransitionBlock::Draw(IRKGfxSurface* picture, IRKGfxSurface* othe
     float x = m_startX + (m_endX - m_startX) * progress;
     const int64_t cw = m_curlWidth;
     const int32_t last = m_back.count - 1;
+    // Where each map's entries can land, from a fold at 0 on row 0: a row
+    // for which one map lands wholly outside the picture takes the other
+    // map alone (the one outside would draw nothing).
+    struct Reach {
+        int64_t left = std::numeric_limits<int64_t>::max(), right = std::numeric_limits<int64_t>::min();
+        int64_t top = std::numeric_limits<int64_t>::max(), bottom = std::numeric_limits<int64_t>::min();
+        bool none = true;
+        bool Misses(int64_t fold, int64_t row, const RKRect& k) const
+        {
+            return none || fold + right < k.left || fold + left >= k.right || row + bottom < k.top ||
+                   row + top >= k.bottom;
+        }
+    } reach[2];
+    for (int32_t m = 0; m < 2; ++m) {
+        const RKPageCurlMap& map = m ? m_back : m_front;
+        const size_t n = std::min({size_t(std::max(map.count, 0)), map.xOffsets.size(), map.yOffsets.size()});
+        reach[m].none = n == 0;
+        for (size_t p = 0; p < n; ++p) {
+            const int64_t at = int64_t(p) + map.xOffsets[p];
+            reach[m].left = std::min(reach[m].left, at), reach[m].right = std::max(reach[m].right, at);
+            reach[m].top = std::min<int64_t>(reach[m].top, map.yOffsets[p]);
+            reach[m].bottom = std::max<int64_t>(reach[m].bottom, map.yOffsets[p]);
+        }
+    }
     for (int32_t i = 0; i < h.Height(); ++i) {
         const int32_t r = g.top + i, ty = h.top + i;
         const int64_t f = L::Truncate(x);
@@ -380,8 +411,13 @@ void RKPageCurlTransitionBlock::Draw(IRKGfxSurface* picture, IRKGfxSurface* othe
             copy(int32_t(flatLeft), r, int32_t(flatLeft), ty, int32_t(flatRight - flatLeft), context);
         const int64_t count = end - fold - under - over;
         if (count > 0) {
-            for (const RKPageCurlMap* map : {&m_front, &m_back})
-                curl(*map, int32_t(fold), r, int32_t(fold + under), ty, context, int32_t(under), int32_t(count), bytes);
+            const bool frontMisses = reach[0].Misses(fold, r, g), backMisses = reach[1].Misses(fold, r, g);
+            if (!frontMisses && !backMisses)
+                curl(m_front, m_back, int32_t(fold), r, int32_t(fold + under), ty, context, int32_t(under),
+                     int32_t(count), bytes);
+            else if (!frontMisses || !backMisses)
+                curlOne(frontMisses ? m_back : m_front, int32_t(fold), r, int32_t(fold + under), ty, context,
+                        int32_t(under), int32_t(count), bytes);
         }
         x += m_rowIncrement;
     }

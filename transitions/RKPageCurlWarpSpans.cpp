@@ -212,33 +212,96 @@ struct WideClamp {
     }
 };
 
+// The second map of a pair, read where it lands inside the clamp (it is
+// drawn after the first, so its pixel is the one that stays); null alone.
+struct WideSecond {
+    const int32_t* xs = nullptr;
+    const int32_t* ys = nullptr;
+    const RKPageCurlShade* shades = nullptr;
+};
+
+// The picture position of each lane: the second map's where it lies inside,
+// else the first's; the shades likewise. Answers the lanes either covers.
+__attribute__((target("avx2"), always_inline)) inline __m256i PairLanes(const WideClamp& clamp, const int32_t* xs,
+                                                                        const int32_t* ys, const WideSecond& second,
+                                                                        int32_t p, int32_t xBase, __m256i& x,
+                                                                        __m256i& y, __m256i& secondInside)
+{
+    const __m256i inside = clamp.Inside(xs, ys, p, xBase, x, y);
+    if (!second.xs) {
+        secondInside = _mm256_setzero_si256();
+        return inside;
+    }
+    __m256i x2, y2;
+    secondInside = clamp.Inside(second.xs, second.ys, p, xBase, x2, y2);
+    x = _mm256_blendv_epi8(x, x2, secondInside);
+    y = _mm256_blendv_epi8(y, y2, secondInside);
+    return _mm256_or_si256(inside, secondInside);
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i PairShades(const RKPageCurlShade* shades,
+                                                                         const WideSecond& second, int32_t p,
+                                                                         __m256i secondInside)
+{
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shades + p));
+    if (!second.xs)
+        return first;
+    return _mm256_blendv_epi8(first, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second.shades + p)),
+                              secondInside);
+}
+
+// Whether the eight lanes from p on all come from the first map at one
+// offset: they read a run of the picture side by side.
+__attribute__((target("avx2"), always_inline)) inline bool SameRun(const int32_t* xs, const int32_t* ys,
+                                                                   const WideSecond& second, int32_t p,
+                                                                   __m256i secondInside)
+{
+    if (second.xs && !_mm256_testz_si256(secondInside, secondInside))
+        return false;
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xs + p));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys + p));
+    const __m256i same = _mm256_and_si256(_mm256_cmpeq_epi32(x, _mm256_set1_epi32(xs[p])),
+                                          _mm256_cmpeq_epi32(y, _mm256_set1_epi32(ys[p])));
+    return _mm256_movemask_epi8(same) == -1;
+}
+
 // Opaque 32-bit curl pixels eight at a time, as the pixel loop does them:
 // the same clamp, a masked gather of the picture, the same shade in 32-bit
-// products, and a masked store that leaves clamped pixels alone. Handles
-// whole groups of eight from p on; answers the pixels clamped and moves p.
+// products, and a store that leaves clamped pixels as they were. Handles
+// whole groups of eight from position on; answers the pixels neither map
+// covers and moves position.
 template <bool Shaded>
 __attribute__((target("avx2"))) int32_t CurlWide32(const int32_t* xs, const int32_t* ys,
-                                                   const RKPageCurlShade* shades, int32_t& p, int32_t end,
-                                                   int32_t xBase, int32_t yBase, uint32_t width, uint32_t height,
-                                                   const uint8_t* corner, int32_t rowPixels, uint8_t* target)
+                                                   const RKPageCurlShade* shades, const WideSecond second,
+                                                   int32_t& position, int32_t end, int32_t xBase, int32_t yBase,
+                                                   uint32_t width, uint32_t height, const uint8_t* corner,
+                                                   int32_t rowPixels, uint8_t* target)
 {
     const WideClamp clamp(yBase, width, height);
     const __m256i rows = _mm256_set1_epi32(rowPixels);
     const __m256i rbMask = _mm256_set1_epi32(0xFF00FF), gMask = _mm256_set1_epi32(0x00FF00);
     const __m256i lowMask = _mm256_set1_epi32(0xFFFFFF), full = _mm256_set1_epi32(256);
     int32_t skipped = 0;
+    // A local position: the caller's is written back once, not every step.
+    int32_t p = position;
     for (; p + 8 <= end; p += 8, target += 32) {
-        __m256i x, y;
-        const __m256i inside = clamp.Inside(xs, ys, p, xBase, x, y);
+        __m256i x, y, secondInside;
+        const __m256i inside = PairLanes(clamp, xs, ys, second, p, xBase, x, y, secondInside);
         const int bits = _mm256_movemask_ps(_mm256_castsi256_ps(inside));
         skipped += 8 - __builtin_popcount(unsigned(bits));
         if (bits == 0)
             continue;
         const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(y, rows), x);
-        __m256i v = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(corner), index,
-                                                inside, 4);
+        __m256i v;
+        if (bits == 0xFF && SameRun(xs, ys, second, p, secondInside))
+            // Eight pixels side by side in one row of the picture.
+            v = _mm256_loadu_si256(
+                reinterpret_cast<const __m256i*>(corner + ptrdiff_t(_mm256_cvtsi256_si32(index)) * 4));
+        else
+            v = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(corner), index,
+                                            inside, 4);
         if constexpr (Shaded) {
-            const __m256i shade = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shades + p));
+            const __m256i shade = PairShades(shades, second, p, secondInside);
             const __m256i a = _mm256_srli_epi32(shade, 24);
             const __m256i keep = _mm256_sub_epi32(full, a);
             const __m256i black = _mm256_cmpeq_epi32(_mm256_and_si256(shade, lowMask), _mm256_setzero_si256());
@@ -250,8 +313,12 @@ __attribute__((target("avx2"))) int32_t CurlWide32(const int32_t* xs, const int3
                 _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(v, gMask), keep), addG), 8);
             v = _mm256_or_si256(_mm256_and_si256(rb, rbMask), _mm256_and_si256(g, gMask));
         }
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(target), inside, v);
+        // A masked store is slow here: the clamped lanes write back what
+        // they held.
+        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), _mm256_blendv_epi8(old, v, inside));
     }
+    position = p;
     return skipped;
 }
 
@@ -261,8 +328,9 @@ __attribute__((target("avx2"))) int32_t CurlWide32(const int32_t* xs, const int3
 // row written, whose clamped pixels keep what they held.
 template <int Depth, bool Shaded>
 __attribute__((target("avx2"))) int32_t CurlWide16(const int32_t* xs, const int32_t* ys,
-                                                   const RKPageCurlShade* shades, int32_t& p, int32_t end,
-                                                   int32_t xBase, int32_t yBase, uint32_t width, uint32_t height,
+                                                   const RKPageCurlShade* shades, const WideSecond second,
+                                                   int32_t& position, int32_t end, int32_t xBase, int32_t yBase,
+                                                   uint32_t width, uint32_t height,
                                                    const uint8_t* bits, int32_t firstByte, int32_t pitch,
                                                    uint8_t* target)
 {
@@ -273,21 +341,29 @@ __attribute__((target("avx2"))) int32_t CurlWide16(const int32_t* xs, const int3
     const __m256i lowMask = _mm256_set1_epi32(0xFFFFFF), full = _mm256_set1_epi32(256);
     constexpr uint32_t kMasks[3] = {Format<Depth>::kMasks[0], Format<Depth>::kMasks[1], Format<Depth>::kMasks[2]};
     int32_t skipped = 0;
+    int32_t p = position;
     for (; p + 8 <= end; p += 8, target += 16) {
-        __m256i x, y;
-        const __m256i inside = clamp.Inside(xs, ys, p, xBase, x, y);
+        __m256i x, y, secondInside;
+        const __m256i inside = PairLanes(clamp, xs, ys, second, p, xBase, x, y, secondInside);
         const int laneBits = _mm256_movemask_ps(_mm256_castsi256_ps(inside));
         skipped += 8 - __builtin_popcount(unsigned(laneBits));
         if (laneBits == 0)
             continue;
         const __m256i at =
             _mm256_add_epi32(first, _mm256_add_epi32(_mm256_mullo_epi32(y, rows), _mm256_add_epi32(x, x)));
-        const __m256i words = _mm256_mask_i32gather_epi32(
-            _mm256_setzero_si256(), reinterpret_cast<const int*>(bits), _mm256_and_si256(at, wordMask), inside, 1);
-        __m256i v = _mm256_and_si256(
-            _mm256_srlv_epi32(words, _mm256_slli_epi32(_mm256_and_si256(at, halfBit), 3)), low);
+        __m256i v;
+        if (laneBits == 0xFF && SameRun(xs, ys, second, p, secondInside)) {
+            // Eight pixels side by side in one row of the picture.
+            v = _mm256_cvtepu16_epi32(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(bits + ptrdiff_t(_mm256_cvtsi256_si32(at)))));
+        } else {
+            const __m256i words = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(),
+                                                              reinterpret_cast<const int*>(bits),
+                                                              _mm256_and_si256(at, wordMask), inside, 1);
+            v = _mm256_and_si256(_mm256_srlv_epi32(words, _mm256_slli_epi32(_mm256_and_si256(at, halfBit), 3)), low);
+        }
         if constexpr (Shaded) {
-            const __m256i shade = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shades + p));
+            const __m256i shade = PairShades(shades, second, p, secondInside);
             const __m256i a = _mm256_srli_epi32(shade, 24);
             const __m256i keep = _mm256_sub_epi32(full, a);
             const __m256i black = _mm256_cmpeq_epi32(_mm256_and_si256(shade, lowMask), _mm256_setzero_si256());
@@ -306,20 +382,36 @@ __attribute__((target("avx2"))) int32_t CurlWide16(const int32_t* xs, const int3
         const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm_blendv_epi8(old, packed, keepMask));
     }
+    position = p;
     return skipped;
 }
 #endif
 
+template <bool Shaded>
+bool Holds(const RKPageCurlMap& map, int32_t first, int32_t end)
+{
+    return first >= 0 && end <= map.count && size_t(end) <= map.xOffsets.size() &&
+           size_t(end) <= map.yOffsets.size() && (!Shaded || size_t(end) <= map.shades.size());
+}
+
+// One map's span, or with second the first map's and then the second's
+// over the same pixels (the wide loops read each pixel once, from the map
+// whose pixel stays).
 template <int Depth, bool Translucent, bool PictureAlpha, bool TargetAlpha, bool Shaded>
-int32_t Curl(const RKPageCurlMap& map, int32_t baseX, int32_t baseY, int32_t targetX, int32_t targetY,
-             const RKPageCurlSpanContext& c, int32_t first, int32_t count, int32_t byteStep)
+int32_t CurlMaps(const RKPageCurlMap& map, const RKPageCurlMap* secondMap, int32_t baseX, int32_t baseY,
+                 int32_t targetX, int32_t targetY, const RKPageCurlSpanContext& c, int32_t first, int32_t count,
+                 int32_t byteStep)
 {
     constexpr int kBytes = Format<Depth>::kBytes;
     const int32_t step = byteStep < 0 ? -1 : 1;
     const int32_t end = first + count;
-    if (first < 0 || end > map.count || size_t(end) > map.xOffsets.size() || size_t(end) > map.yOffsets.size() ||
-        (Shaded && size_t(end) > map.shades.size()))
-        return count;
+    if (!Holds<Shaded>(map, first, end))
+        return secondMap ? CurlMaps<Depth, Translucent, PictureAlpha, TargetAlpha, Shaded>(
+                               *secondMap, nullptr, baseX, baseY, targetX, targetY, c, first, count, byteStep)
+                         : count;
+    if (secondMap && !Holds<Shaded>(*secondMap, first, end))
+        return CurlMaps<Depth, Translucent, PictureAlpha, TargetAlpha, Shaded>(map, nullptr, baseX, baseY, targetX,
+                                                                              targetY, c, first, count, byteStep);
     int32_t skipped = 0;
     ptrdiff_t d = 0, da = 0;
     uint8_t* target = c.target->GetPixelAddress(targetX, targetY);
@@ -336,6 +428,10 @@ int32_t Curl(const RKPageCurlMap& map, int32_t baseX, int32_t baseY, int32_t tar
     const uint8_t opacity = c.opacity;
     int32_t p = first;
 #ifdef RK_PAGE_CURL_WIDE
+    WideSecond second;
+    if (secondMap)
+        second = {secondMap->xOffsets.data(), secondMap->yOffsets.data(),
+                  Shaded ? secondMap->shades.data() : nullptr};
     if constexpr (Depth == 3 && !Translucent && !PictureAlpha && !TargetAlpha) {
         // Eight at a time where the picture's words are addressed by 32-bit
         // indices and the row written is not part of what is read.
@@ -350,7 +446,7 @@ int32_t Curl(const RKPageCurlMap& map, int32_t baseX, int32_t baseY, int32_t tar
         if (count >= 8 && byteStep == 4 && width > 0 && height > 0 && pitch % 4 == 0 &&
             (int64_t(height) + 1) * (rowPixels < 0 ? -rowPixels : rowPixels) + int64_t(width) < (int64_t(1) << 31) &&
             apart() && (RKCpuGetExtensions() & RK_CPU_EXT_AVX2)) {
-            skipped = CurlWide32<Shaded>(xs, ys, shades, p, end, int32_t(uint32_t(baseX) - uint32_t(left)),
+            skipped = CurlWide32<Shaded>(xs, ys, shades, second, p, end, int32_t(uint32_t(baseX) - uint32_t(left)),
                                          int32_t(uint32_t(baseY) - uint32_t(top)), width, height, corner,
                                          int32_t(rowPixels), target);
             d = ptrdiff_t(p - first) * 4;
@@ -372,13 +468,25 @@ int32_t Curl(const RKPageCurlMap& map, int32_t baseX, int32_t baseY, int32_t tar
             pitch % 4 == 0 && pitchBytes >= rowBytes && int64_t(b.rect.Height()) * pitchBytes < (int64_t(1) << 31) &&
             apart() && (RKCpuGetExtensions() & RK_CPU_EXT_AVX2)) {
             const int32_t firstByte = int32_t(ptrdiff_t(corner - b.bits));
-            skipped = CurlWide16<Depth, Shaded>(xs, ys, shades, p, end, int32_t(uint32_t(baseX) - uint32_t(left)),
+            skipped = CurlWide16<Depth, Shaded>(xs, ys, shades, second, p, end,
+                                                int32_t(uint32_t(baseX) - uint32_t(left)),
                                                 int32_t(uint32_t(baseY) - uint32_t(top)), width, height, b.bits,
                                                 firstByte, int32_t(pitch), target);
             d = ptrdiff_t(p - first) * 2;
         }
     }
 #endif
+    if (secondMap) {
+        // The rest one map after the other, as two calls draw them.
+        const int32_t rest = end - p, at = targetX + (p - first) * step;
+        if (rest <= 0)
+            return 0;
+        CurlMaps<Depth, Translucent, PictureAlpha, TargetAlpha, Shaded>(map, nullptr, baseX, baseY, at, targetY, c, p,
+                                                                        rest, byteStep);
+        CurlMaps<Depth, Translucent, PictureAlpha, TargetAlpha, Shaded>(*secondMap, nullptr, baseX, baseY, at,
+                                                                        targetY, c, p, rest, byteStep);
+        return 0;
+    }
     for (; p < end; ++p, d += byteStep, da += step) {
         // Unsigned compares test both edges at once.
         const uint32_t x = uint32_t(baseX + p + xs[p] - left), y = uint32_t(baseY + ys[p] - top);
@@ -392,6 +500,22 @@ int32_t Curl(const RKPageCurlMap& map, int32_t baseX, int32_t baseY, int32_t tar
             TargetAlpha ? targetAlpha + da : nullptr, opacity, Shaded ? shades[p] : 0);
     }
     return skipped;
+}
+
+template <int Depth, bool Translucent, bool PictureAlpha, bool TargetAlpha, bool Shaded>
+int32_t Curl(const RKPageCurlMap& map, int32_t baseX, int32_t baseY, int32_t targetX, int32_t targetY,
+             const RKPageCurlSpanContext& c, int32_t first, int32_t count, int32_t byteStep)
+{
+    return CurlMaps<Depth, Translucent, PictureAlpha, TargetAlpha, Shaded>(map, nullptr, baseX, baseY, targetX,
+                                                                          targetY, c, first, count, byteStep);
+}
+
+template <int Depth, bool Translucent, bool PictureAlpha, bool TargetAlpha, bool Shaded>
+void CurlPair(const RKPageCurlMap& front, const RKPageCurlMap& back, int32_t baseX, int32_t baseY, int32_t targetX,
+              int32_t targetY, const RKPageCurlSpanContext& c, int32_t first, int32_t count, int32_t byteStep)
+{
+    CurlMaps<Depth, Translucent, PictureAlpha, TargetAlpha, Shaded>(front, &back, baseX, baseY, targetX, targetY, c,
+                                                                    first, count, byteStep);
 }
 
 template <int Depth, bool Translucent, bool PictureAlpha, bool TargetAlpha, bool Shaded>
@@ -431,6 +555,9 @@ int32_t Flap(const RKPageCurlWalk& walk, int32_t pictureX, int32_t pictureY, int
     const int32_t* stepY = walk.stepY.data();
     const RKPageCurlShade* shades = Shaded ? walk.shades.data() : nullptr;
     const uint8_t opacity = c.opacity;
+    // Outside on an axis the walk never turns back on, nothing more is drawn.
+    const bool xAway[2] = {!walk.xFalls, !walk.xRises}, yAway[2] = {!walk.yFalls, !walk.yRises};
+    const bool columnAway[2] = {step > 0, step < 0};
     for (int32_t k = 0; k < count; ++k) {
         const uint32_t column = uint32_t(tx) - uint32_t(targetLeft);
         if (uint32_t(x) - uint32_t(left) < width && uint32_t(y) - uint32_t(top) < height && column < targetWidth) {
@@ -438,6 +565,10 @@ int32_t Flap(const RKPageCurlWalk& walk, int32_t pictureX, int32_t pictureY, int
                 corner + s, PictureAlpha ? cornerAlpha + sa : nullptr, targetRow + ptrdiff_t(column) * kBytes,
                 TargetAlpha ? targetAlphaRow + column : nullptr, opacity, Shaded ? shades[k] : 0);
             ++drawn;
+        } else if ((uint32_t(x) - uint32_t(left) >= width && xAway[x < left]) ||
+                   (uint32_t(y) - uint32_t(top) >= height && yAway[y < top]) ||
+                   (column >= targetWidth && columnAway[tx < targetLeft])) {
+            break;
         }
         const int32_t dx = stepX[k], dy = stepY[k];
         x += dx, y += dy;
@@ -465,6 +596,11 @@ constexpr std::array<RKPageCurlCurlSpan, 32> CurlTable(std::index_sequence<I...>
     return {&Curl<kDepth(I), kTranslucent(I), kPictureAlpha(I), kTargetAlpha(I), Shaded>...};
 }
 template <bool Shaded, size_t... I>
+constexpr std::array<RKPageCurlCurlPairSpan, 32> CurlPairTable(std::index_sequence<I...>)
+{
+    return {&CurlPair<kDepth(I), kTranslucent(I), kPictureAlpha(I), kTargetAlpha(I), Shaded>...};
+}
+template <bool Shaded, size_t... I>
 constexpr std::array<RKPageCurlFlapSpan, 32> FlapTable(std::index_sequence<I...>)
 {
     return {&Flap<kDepth(I), kTranslucent(I), kPictureAlpha(I), kTargetAlpha(I), Shaded>...};
@@ -473,6 +609,8 @@ constexpr std::array<RKPageCurlFlapSpan, 32> FlapTable(std::index_sequence<I...>
 constexpr auto kCopy = CopyTable(std::make_index_sequence<32>());
 constexpr auto kPlainCurl = CurlTable<false>(std::make_index_sequence<32>());
 constexpr auto kShadedCurl = CurlTable<true>(std::make_index_sequence<32>());
+constexpr auto kPlainCurlPair = CurlPairTable<false>(std::make_index_sequence<32>());
+constexpr auto kShadedCurlPair = CurlPairTable<true>(std::make_index_sequence<32>());
 constexpr auto kPlainFlap = FlapTable<false>(std::make_index_sequence<32>());
 constexpr auto kShadedFlap = FlapTable<true>(std::make_index_sequence<32>());
 
@@ -482,7 +620,8 @@ const RKPageCurlSpanTables& RKGetPageCurlSpanTables()
 {
     namespace L = RKPageCurlWarpSpansLocal;
     static const RKPageCurlSpanTables tables{L::kCopy.data(), L::kPlainCurl.data(), L::kShadedCurl.data(),
-                                             L::kPlainFlap.data(), L::kShadedFlap.data()};
+                                             L::kPlainFlap.data(), L::kShadedFlap.data(),
+                                             L::kPlainCurlPair.data(), L::kShadedCurlPair.data()};
     return tables;
 }
 

@@ -28,6 +28,9 @@ struct RKPageCurlWalk {
     std::vector<int32_t> stepY;
     std::vector<RKPageCurlShade> shades;
     int32_t length = 0;
+    // Whether some step moves up (positive) or down on each axis; a walk
+    // outside the clamp that never turns back toward it draws no more.
+    bool xRises = true, xFalls = true, yRises = true, yFalls = true;
 };
 
 struct RKPageCurlSpanContext {
@@ -56,6 +59,12 @@ using RKPageCurlFlapSpan = int32_t (*)(const RKPageCurlWalk& walk, int32_t pictu
                                        int32_t targetX, int32_t targetY, const RKPageCurlSpanContext& context,
                                        int32_t count, int32_t byteStep);
 
+// The front map's span and then the back map's over the same pixels.
+using RKPageCurlCurlPairSpan = void (*)(const RKPageCurlMap& front, const RKPageCurlMap& back, int32_t baseX,
+                                        int32_t baseY, int32_t targetX, int32_t targetY,
+                                        const RKPageCurlSpanContext& context, int32_t first, int32_t count,
+                                        int32_t byteStep);
+
 // Entry 16 x translucent + 4 x (picture alpha + 2 x target alpha) + depth
 // index (0-3 for 15, 16, 24, 32 bits).
 struct RKPageCurlSpanTables {
@@ -64,6 +73,8 @@ struct RKPageCurlSpanTables {
     const RKPageCurlCurlSpan* shadedCurl;
     const RKPageCurlFlapSpan* plainFlap;
     const RKPageCurlFlapSpan* shadedFlap;
+    const RKPageCurlCurlPairSpan* plainCurlPair;
+    const RKPageCurlCurlPairSpan* shadedCurlPair;
 };
 const RKPageCurlSpanTables& RKGetPageCurlSpanTables();
 

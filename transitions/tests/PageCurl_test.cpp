@@ -630,3 +630,124 @@ TEST(PageCurlSpans, LongCurlSpansEqualTheirPixelsTakenOneAtATime)
             }
     EXPECT_GE(mixed, 40);
 }
+
+// The front and back maps taken in one call equal the two calls one after
+// the other, byte for byte (planes too): every table entry, long spans
+// where the wide loops read each pixel once from the map whose pixel stays,
+// maps straying outside the clamp on every side or holding one offset over
+// runs, rows running up and down, odd counts and an odd picture width.
+TEST(PageCurlSpans, PairedCurlSpansEqualTheFrontThenTheBack)
+{
+    using namespace PageCurlTest;
+    const RKPageCurlSpanTables& t = RKGetPageCurlSpanTables();
+    uint32_t seed = 4242;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    constexpr int32_t kDepths[4] = {15, 16, 24, 32};
+    int32_t both = 0;
+    for (int32_t index = 0; index < 32; ++index)
+        for (bool shaded : {false, true})
+            for (bool upwards : {false, true})
+                for (int32_t count : {1, 8, 9, 37, 100}) {
+                    const int32_t depth = kDepths[index % 4];
+                    const bool pictureAlpha = (index / 4) & 1, targetAlpha = (index / 8) & 1;
+                    SCOPED_TRACE("entry " + std::to_string(index) + ", " + std::to_string(count) +
+                                 (shaded ? " shaded" : "") + (upwards ? " upwards" : ""));
+                    const uint32_t mask = depth == 32 ? 0xFFFFFFFFu : depth == 24 ? 0xFFFFFFu : 0xFFFFu;
+                    const int32_t bytes = depth == 15 ? 2 : depth / 8;
+                    Pixels p(depth, 41, 30), pa(8, 41, 30);
+                    for (int32_t y = 0; y < 30; ++y)
+                        for (int32_t x = 0; x < 41; ++x) {
+                            p.Set(x, y, (next() | (next() << 24)) & mask);
+                            pa.Set(x, y, next() & 1 ? 255 : next() & 0xFF);
+                        }
+                    if (upwards)
+                        for (Pixels* q : {&p, &pa}) {
+                            q->buffer.bits = q->buffer.GetPixelAddress(0, 29);
+                            q->buffer.pitch = -q->buffer.pitch;
+                        }
+                    // The front map holds one offset over runs of entries (a
+                    // run of the picture side by side) in half the cases.
+                    const bool runs = (index + count) % 2 == 0;
+                    RKPageCurlMap maps[2];
+                    for (RKPageCurlMap& map : maps) {
+                        int32_t x = 0, y = 0;
+                        for (int32_t i = 0; i < count + 5; ++i) {
+                            if (!runs || &map != &maps[0] || next() % 11 == 0)
+                                x = int32_t(next() % 61) - 30, y = int32_t(next() % 45) - 10;
+                            map.xOffsets.push_back(x);
+                            map.yOffsets.push_back(y);
+                            map.shades.push_back(uint32_t(next() % 65) << 24 | (next() & 1 ? 0xFFFFFF : 0));
+                        }
+                        map.count = count + 5;
+                    }
+                    const uint32_t fill = next() & mask;
+                    Pixels paired(depth, count + 8, 1, fill), apart(depth, count + 8, 1, fill);
+                    Pixels pairedAlpha(8, count + 8, 1), apartAlpha(8, count + 8, 1);
+                    for (int32_t x = 0; x < count + 8; ++x)
+                        pairedAlpha.Set(x, 0, next() & 0xFF), apartAlpha.Set(x, 0, pairedAlpha.Get(x, 0));
+                    const uint8_t opacity = index >= 16 ? uint8_t(90 + index) : 255;
+                    auto c = Context(p, paired, pictureAlpha ? &pa : nullptr, targetAlpha ? &pairedAlpha : nullptr,
+                                     opacity);
+                    auto one = Context(p, apart, pictureAlpha ? &pa : nullptr, targetAlpha ? &apartAlpha : nullptr,
+                                       opacity);
+                    c.clamp = one.clamp = RKRect(3, 2, upwards ? 41 : 35, 27);
+                    (shaded ? t.shadedCurlPair : t.plainCurlPair)[index](maps[0], maps[1], 2, 5, 1, 0, c, 3, count,
+                                                                         bytes);
+                    const RKPageCurlCurlSpan curl = (shaded ? t.shadedCurl : t.plainCurl)[index];
+                    const int32_t frontSkipped = curl(maps[0], 2, 5, 1, 0, one, 3, count, bytes);
+                    const int32_t backSkipped = curl(maps[1], 2, 5, 1, 0, one, 3, count, bytes);
+                    both += frontSkipped < count && backSkipped < count;
+                    EXPECT_EQ(paired.memory, apart.memory);
+                    EXPECT_EQ(pairedAlpha.memory, apartAlpha.memory);
+                }
+    // Spans where both maps drew pixels.
+    EXPECT_GE(both, 400);
+}
+
+// A flap whose walk says which way each axis goes stops once it is outside
+// and heading away; it draws and answers what the same walk drawn to its
+// end does: straight walks in all nine directions from inside and from
+// every side outside, leftward and rightward, the target shorter than the
+// walk.
+TEST(PageCurlSpans, FlapsStoppedWhereTheirWalkLeavesEqualWholeWalks)
+{
+    using namespace PageCurlTest;
+    const RKPageCurlSpanTables& t = RKGetPageCurlSpanTables();
+    uint32_t seed = 31;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    Pixels p(32, 13, 11);
+    for (int32_t y = 0; y < 11; ++y)
+        for (int32_t x = 0; x < 13; ++x)
+            p.Set(x, y, next());
+    int32_t drawnSome = 0;
+    for (int32_t dx = -1; dx <= 1; ++dx)
+        for (int32_t dy = -1; dy <= 1; ++dy)
+            for (int32_t startX : {-4, 0, 6, 12, 17})
+                for (int32_t startY : {-3, 0, 5, 10, 14})
+                    for (int32_t byteStep : {-4, 4}) {
+                        RKPageCurlWalk known = StraightWalk(40, dx, dy, 0x18FFFFFF);
+                        known.xRises = dx > 0, known.xFalls = dx < 0, known.yRises = dy > 0, known.yFalls = dy < 0;
+                        const RKPageCurlWalk unknown = StraightWalk(40, dx, dy, 0x18FFFFFF);
+                        Pixels a(32, 24, 1, 0x00ABCDEF), b(32, 24, 1, 0x00ABCDEF);
+                        auto ca = Context(p, a, nullptr, nullptr, 255), cb = Context(p, b, nullptr, nullptr, 255);
+                        ca.clamp = cb.clamp = RKRect(1, 1, 12, 10);
+                        ca.targetClamp = cb.targetClamp = RKRect(2, 0, 21, 1);
+                        const int32_t targetX = byteStep < 0 ? 23 : 0;
+                        for (bool shaded : {false, true}) {
+                            const RKPageCurlFlapSpan flap =
+                                (shaded ? t.shadedFlap : t.plainFlap)[Index(false, false, false, 32)];
+                            const int32_t drawn = flap(known, startX, startY, targetX, 0, ca, 40, byteStep);
+                            EXPECT_EQ(drawn, flap(unknown, startX, startY, targetX, 0, cb, 40, byteStep))
+                                << dx << "," << dy << " from " << startX << "," << startY;
+                            drawnSome += drawn > 0;
+                        }
+                        EXPECT_EQ(a.memory, b.memory) << dx << "," << dy << " from " << startX << "," << startY;
+                    }
+    EXPECT_GE(drawnSome, 100);
+}
