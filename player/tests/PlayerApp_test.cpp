@@ -1112,8 +1112,7 @@ TEST(PlayerApp, EveryGraphicsModeShowsThePageHeadless)
         options.arguments = {GraphicsModePublication(c.mode)};
         options.input = "500 key 27\n";
         RKTestPlayerResult run = RKTestRunPlayer(options);
-        ASSERT_FALSE(run.timedOut) << c.mode;
-        EXPECT_EQ(run.status, 0) << c.mode << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run)) << c.mode;
         ASSERT_FALSE(run.frames.empty()) << c.mode << run.err;
         const RKTestPlayerFrame& last = run.frames.back();
         EXPECT_EQ(last.width, c.width) << c.mode;

@@ -63,8 +63,7 @@ TEST(PlayerReplay, RecordedClicksPlayInTheirVisitAndSwallowTheReadersInput)
         RKTestPlayerOptions options;
         options.input = c.input + "3000 key 27\n";
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(ReplayDescription(c.recorded), options);
-        ASSERT_FALSE(run.timedOut) << c.name;
-        EXPECT_EQ(run.status, 0) << c.name << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run)) << c.name;
         for (auto [time, expected] : {std::pair{uint64_t(1000), c.at1000}, std::pair{uint64_t(2500), c.at2500}}) {
             const RKTestPlayerFrame* frame = RKTestFrameAt(run, time);
             ASSERT_TRUE(frame) << c.name;
@@ -120,8 +119,7 @@ publication
         RKTestPlayerOptions options;
         options.input = "3000 key 27\n";
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(text, options);
-        ASSERT_FALSE(run.timedOut) << c.point;
-        EXPECT_EQ(run.status, 0) << c.point << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run)) << c.point;
         const RKTestPlayerFrame* before = RKTestFrameAt(run, 400);
         const RKTestPlayerFrame* after = RKTestFrameAt(run, 2500);
         ASSERT_TRUE(before && after) << c.point;
@@ -151,8 +149,7 @@ TEST(PlayerReplay, RecordedWheelTurnsReachThePageAndARecordedEscapeEndsTheRun)
     RKTestPlayerOptions options;
     options.input = "8000 key 27\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(description, options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "away\ntowards\n");
 }
 

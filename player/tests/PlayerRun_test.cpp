@@ -61,8 +61,7 @@ TEST(PlayerRun, TheEndOfTheScriptedInputEndsTheRunWithStatusZero)
     RKTestPlayerOptions options;
     options.input = "200 move 10 10\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(description.str(), options);
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.err.find("PLX:"), std::string::npos) << run.err;
 }
 
@@ -86,8 +85,7 @@ TEST(PlayerRun, TheDemoShowsEachPageInItsColourAtItsTimeAndEscapeEndsIt)
     // alone: the bound that catches a hang leaves room for a loaded machine.
     options.timeoutMs = 60000;
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(DemoDescription(), options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     ASSERT_FALSE(run.frames.empty()) << run.err;
     EXPECT_EQ(run.frames.back().width, 640);
     EXPECT_EQ(run.frames.back().height, 480);
@@ -166,8 +164,7 @@ TEST(PlayerRun, ALeftClickOnThePageFiresItsClickEvent)
         RKTestPlayerOptions options;
         options.input = std::string(c.input) + "2000 key 27\n";
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(kClickDescription, options);
-        ASSERT_FALSE(run.timedOut) << c.input;
-        EXPECT_EQ(run.status, 0) << c.input << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run)) << c.input;
         const RKTestPlayerFrame* before = RKTestFrameAt(run, 900);
         const RKTestPlayerFrame* after = RKTestFrameAt(run, 1900);
         ASSERT_TRUE(before && after) << c.input;
@@ -188,8 +185,7 @@ TEST(PlayerRun, ClosingTheLastViewEndsTheRun)
     RKTestPlayerOptions options;
     options.input = "1000 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(DemoDescription(), options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     ASSERT_FALSE(run.frames.empty());
     EXPECT_LE(run.frames.back().timeMs, 1000u);
 }

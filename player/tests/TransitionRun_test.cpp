@@ -68,8 +68,7 @@ std::vector<Frame> RunFrames(const std::string& description)
     RKTestPlayerOptions options;
     options.input = "1000 click left 100 100\n3000 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(description, options);
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(RKTestRanCleanly(run));
     std::vector<Frame> frames;
     for (const RKTestPlayerFrame& f : run.frames) {
         Frame frame{f.timeMs, {}};
@@ -726,8 +725,7 @@ TEST(TransitionRun, LongOrHugeTransitionsEndAtTheQuitOrTheirBoundInLittleMemory)
         options.input = "1000 click left 100 100\n" + std::to_string(c.quitMs) + " quit\n";
         RKTestPlayerResult run =
             RKTestRunPlayerOnDescription(TransitionRunPublication(c.block, c.curve, c.durationMs), options);
-        EXPECT_FALSE(run.timedOut) << c.what;
-        EXPECT_EQ(run.status, 0) << c.what << run.err;
+        EXPECT_TRUE(RKTestRanCleanly(run)) << c.what;
         // Within a frame or two of the quit on the virtual clock.
         EXPECT_GE(run.endTimeMs, c.quitMs) << c.what;
         EXPECT_LT(run.endTimeMs, c.quitMs + 1000) << c.what;

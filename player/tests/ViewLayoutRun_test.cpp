@@ -49,8 +49,7 @@ TEST(ViewLayoutRun, ScrollBarsTakeTheirShareAndWhatFitsIsCentredInTheRest)
         RKTestPlayerOptions options;
         options.input = "1000 quit\n";
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(ViewLayoutRunPublication(c.pageWidth, c.pageHeight), options);
-        ASSERT_FALSE(run.timedOut);
-        EXPECT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run));
         ASSERT_FALSE(run.frames.empty());
         const RKTestPlayerFrame& last = run.frames.back();
         EXPECT_EQ(last.width, c.frameWidth);
@@ -117,8 +116,7 @@ TEST(ViewLayoutRun, PageCurlsRollTheOldPageAwayAndTheNewOneIn)
     RKTestPlayerOptions options;
     options.input = "1000 click left 100 100\n4000 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(kTransitions, options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     // A shade of red: lighter or darker, the other channels following.
     auto shadedRed = [](uint32_t v) {
         const int r = int(v >> 16 & 0xFF), g = int(v >> 8 & 0xFF), b = int(v & 0xFF);
@@ -182,8 +180,7 @@ TEST(ViewLayoutRun, TheViewScriptObjectAnswersForItsWindowAndClosesIt)
     RKTestPlayerOptions options;
     options.input = "5000 key 27\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(description, options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     // The main view is number 0. Its window's frame and caption lie around
     // the client area: 3-pixel sizing borders, a 22-pixel caption, and the
     // two 17-pixel bars inside the frame.
