@@ -105,10 +105,7 @@ bool RKDSStreamingWaveSourceChannel::Open()
     }
     m_buffer->SetNotifications(5, &m_event);
     m_waitTime = std::max<uint32_t>(1, uint32_t(uint64_t(m_bufferSize) * 1000 / out->nAvgBytesPerSec / 4));
-    RKApp* app = RKApp::GetCurrent();
-    AddRef(); // the thread's
-    m_thread = std::thread([this, app] { ThreadMain(app); });
-    m_event.WaitForWaiter(kThreadStartPatience);
+    RKSoundStartThread(m_thread, this, m_event, kThreadStartPatience, [this] { ThreadLoop(); });
     return true;
 }
 
@@ -320,12 +317,8 @@ void RKDSStreamingWaveSourceChannel::CheckEnd()
         ReportFinished();
 }
 
-void RKDSStreamingWaveSourceChannel::ThreadMain(RKApp* app)
+void RKDSStreamingWaveSourceChannel::ThreadLoop()
 {
-    if (app)
-        app->RegisterThread();
-    // Its time-outs wait for the mixer, never move the clock themselves.
-    RKSysSetPassiveVirtualWaits(true);
     while (m_open) {
         m_event.Wait(m_waitTime);
         if (!m_open)
@@ -346,9 +339,6 @@ void RKDSStreamingWaveSourceChannel::ThreadMain(RKApp* app)
             ReportFinished();
         }
     }
-    if (app)
-        app->UnregisterThread();
-    Release();
 }
 
 void RKDSStreamingWaveSourceChannel::Stop()

@@ -191,22 +191,15 @@ bool RKDSWaveSourceChannel::Open()
     }
     m_open = true;
     m_buffer->SetNotifications(1, &m_stopEvent);
-    RKApp* app = RKApp::GetCurrent();
-    AddRef(); // the thread's
-    m_thread = std::thread([this, app] { ThreadMain(app); });
-    m_stopEvent.WaitForWaiter(5000);
+    RKSoundStartThread(m_thread, this, m_stopEvent, 5000, [this] { ThreadLoop(); });
     // Its data now lives in the buffer.
     if (m_source && !m_shared)
         m_source->Close();
     return true;
 }
 
-void RKDSWaveSourceChannel::ThreadMain(RKApp* app)
+void RKDSWaveSourceChannel::ThreadLoop()
 {
-    if (app)
-        app->RegisterThread();
-    // Its time-outs wait for the mixer, never move the clock themselves.
-    RKSysSetPassiveVirtualWaits(true);
     while (m_open) {
         m_stopEvent.Wait();
         if (!m_open)
@@ -234,9 +227,6 @@ void RKDSWaveSourceChannel::ThreadMain(RKApp* app)
         } catch (...) {
         }
     }
-    if (app)
-        app->UnregisterThread();
-    Release();
 }
 
 bool RKDSWaveSourceChannel::Play(int32_t repeat, int32_t, int32_t, int32_t left, int32_t right)
