@@ -99,6 +99,18 @@ publication
 )";
 }
 
+// A page's events in a description (under its properties): a left click
+// on it goes to the page 0/4/2.
+inline const char* RKTestClickGoesToSecondPage()
+{
+    return R"(        events
+          event 3/0/1 name "click"
+            goto 3/3/1 target 0/0/1 action 101 second 0/0/5 destination 0/4/2
+            trigger 3/14/1
+              data u16 2
+)";
+}
+
 // A fresh folder per run, kept until the test program ends.
 RKTestPlayerResult RKTestRunPlayer(const RKTestPlayerOptions& options);
 // The publication written from a description, then the run on it (its path

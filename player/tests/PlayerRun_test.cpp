@@ -124,7 +124,7 @@ TEST(PlayerRun, TheDemoShowsEachPageInItsColourAtItsTimeAndEscapeEndsIt)
 namespace {
 
 // A page whose left click goes to a second page.
-const char* kClickDescription = R"(container plain version 0x05000110
+const std::string kClickDescription = std::string(R"(container plain version 0x05000110
 translations
   text 161 "Click"
 publication
@@ -141,12 +141,7 @@ publication
       title "Click"
     page 0/4/1 name "First" content 10
       properties rect 0 0 320 240 name "First" colour 0x000000FF
-        events
-          event 3/0/1 name "click"
-            goto 3/3/1 target 0/0/1 action 101 second 0/0/5 destination 0/4/2
-            trigger 3/14/1
-              data u16 2
-    page 0/4/2 name "Second" content 11
+)") + RKTestClickGoesToSecondPage() + R"(    page 0/4/2 name "Second" content 11
       properties rect 0 0 320 240 name "Second" colour 0x0000FF00
 )";
 

@@ -43,12 +43,7 @@ publication
       title "T"
     page 0/4/1 name "First" content 10
       properties rect 0 0 320 240 name "First" colour 0x000000FF
-        events
-          event 3/0/1 name "click"
-            goto 3/3/1 target 0/0/1 action 101 second 0/0/5 destination 0/4/2
-            trigger 3/14/1
-              data u16 2
-    page 0/4/2 name "Second" content 11
+)" + RKTestClickGoesToSecondPage() + R"(    page 0/4/2 name "Second" content 11
       properties rect 0 0 320 240 name "Second" colour 0x0000FF00
         transitions
           transition 0
@@ -492,12 +487,7 @@ std::string HidingPage(int32_t curve)
 {
     return std::string(RKTestOneChapterHead()) + R"(    page 0/4/1 name "First" content 10
       properties rect 0 0 320 240 name "First" colour 0x000000FF
-        events
-          event 3/0/1 name "click"
-            goto 3/3/1 target 0/0/1 action 101 second 0/0/5 destination 0/4/2
-            trigger 3/14/1
-              data u16 2
-        transitions
+)" + RKTestClickGoesToSecondPage() + R"(        transitions
           transition 1
             duration 1000
             curve )" +
