@@ -41,24 +41,7 @@ U_COLORREF Colour(uint32_t rgb)
     return U_RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
-// An EMF of 100 x 100 pixels holding what `body` appends.
-std::vector<uint8_t> Emf(const std::string& path, const std::function<void(EMFTRACK*, EMFHANDLES*)>& body)
-{
-    EMFTRACK* et = nullptr;
-    EMFHANDLES* eht = nullptr;
-    emf_start(path.c_str(), 100000, 25000, &et);
-    emf_htable_create(128, 128, &eht);
-    U_RECTL bounds{0, 0, kSize - 1, kSize - 1};
-    U_RECTL frame{0, 0, 2646, 2646};
-    U_SIZEL device{1024, 768}, mm{271, 203};
-    emf_append((PU_ENHMETARECORD)U_EMRHEADER_set(bounds, frame, nullptr, 0, nullptr, device, mm, 0), et, 1);
-    body(et, eht);
-    emf_append((PU_ENHMETARECORD)U_EMREOF_set(0, nullptr, et), et, 1);
-    emf_finish(et, eht);
-    emf_free(&et);
-    emf_htable_free(&eht);
-    return RKTestMetafile::ReadBack(path);
-}
+using RKTestMetafile::Emf;
 
 // Plays the file over the banded ground (or a given picture).
 Picture Play(const std::vector<uint8_t>& bytes, const Picture* under = nullptr)
