@@ -21,6 +21,7 @@
 #include "rklib2/RKGfxUtil/RKGfxDisplayData.h"
 #include "rklib2/RKVector/RKPolygon.h"
 #include "testsupport/RKTestGraphicsLibraries.h"
+#include "testsupport/RKTestPixels.h"
 #include "vanim/RKVAMoviePlayer.h"
 #include "vanim/RKVATimeMovie.h"
 #include "vanim/tests/VATestObjects.h"
@@ -71,25 +72,6 @@ RKInterfacePtr<IRKGfxDisplayData> Data(float x, float alpha)
     d->AppendProperty(1, 0, alpha);
     d->AppendProperty(8, 0, x);
     return RKInterfacePtr<IRKGfxDisplayData>(static_cast<IRKGfxDisplayData*>(d.Get()));
-}
-
-std::vector<uint32_t> Pixels(RKDIBSurface* s)
-{
-    std::vector<uint32_t> out(size_t(kW) * kH);
-    RKGfxPixelBuffer* b = s->LockDib(s->GetRect(), 1);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x)
-            std::memcpy(&out[size_t(y) * kW + size_t(x)], b->GetPixelAddress(x, y), 4);
-    s->UnlockDib();
-    return out;
-}
-
-int ChannelDifference(uint32_t a, uint32_t b)
-{
-    int d = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-        d = std::max(d, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-    return d;
 }
 
 } // namespace
@@ -152,7 +134,7 @@ TEST(VAFrames, LettersMatchCairoAndChangeOnlyInTheReportedRegion)
         s->FillRect(RKRect(0, 0, kW, kH), 0x00FFFFFF);
         const RKGfxTransformChain view;
         player->DrawTo(s.Get(), &view, RKGfxDrawRequest(RKGfxRegion(RKRect(0, 0, kW, kH)), 255));
-        const std::vector<uint32_t> ours = Pixels(s.Get());
+        const std::vector<uint32_t> ours = VATestPixels(s.Get(), kW, kH);
         s->Close();
 
         // cairo: the same outlines at each command's transform and opacity.
@@ -182,7 +164,7 @@ TEST(VAFrames, LettersMatchCairoAndChangeOnlyInTheReportedRegion)
         const auto* theirs = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(cs));
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x)
-                if (ChannelDifference(ours[size_t(y) * kW + size_t(x)], theirs[y * stride + x] & 0xFFFFFF) > 48)
+                if (RKTestChannelDifference(ours[size_t(y) * kW + size_t(x)], theirs[y * stride + x] & 0xFFFFFF) > 48)
                     ++far;
         cairo_destroy(cr);
         cairo_surface_destroy(cs);

@@ -1,7 +1,11 @@
 #pragma once
 // A drawable movie object of fixed area that records its draws, for the
-// movie, cell and player tests.
+// movie, cell and player tests, and the pixels a frame left on a surface.
+#include <cstring>
 #include <vector>
+
+#include "rklib2/RKGfxLib2/RKDIBSurface.h"
+#include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 
 #include "rklib2/RKGfxUtil/RKGfxObjectRect.h"
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
@@ -47,4 +51,16 @@ RKInterfacePtr<T> VANew(A&&... args)
     RKInterfacePtr<T> p;
     p.Attach(new T(std::forward<A>(args)...));
     return p;
+}
+
+// The top-left width x height pixels of a 32-bit surface, row by row.
+inline std::vector<uint32_t> VATestPixels(RKDIBSurface* s, int width, int height)
+{
+    std::vector<uint32_t> out(size_t(width) * height);
+    RKGfxPixelBuffer* b = s->LockDib(s->GetRect(), 1);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            std::memcpy(&out[size_t(y) * width + size_t(x)], b->GetPixelAddress(x, y), 4);
+    s->UnlockDib();
+    return out;
 }
