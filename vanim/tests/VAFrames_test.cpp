@@ -47,25 +47,6 @@ Contours Outline()
     return c;
 }
 
-class Letter : public RKVADrawObject {
-public:
-    Letter(IRKPolygon* outline, IRKGfxBrush* brush) : m_outline(outline), m_brush(brush) {}
-    void Draw(IRKGfxDrawTarget* target, const RKGfxTransformChain* local, const RKGfxTransformChain* parent, float,
-              RKGfxPolygonDrawData* data) override
-    {
-        RKGfxTransformChain chain = parent ? *parent : RKGfxTransformChain();
-        if (local)
-            chain.Append(*local);
-        m_brush->FillTransformed(target, m_outline.Get(), 1, &chain, data ? &data->drawState : nullptr, nullptr,
-                                 nullptr);
-    }
-    void GetObjectRect(RKGfxObjectRect* out) override { out->SetFloatRect(RKFloatRect(0, 0, 12, 16)); }
-
-private:
-    RKInterfacePtr<IRKPolygon> m_outline;
-    RKInterfacePtr<IRKGfxBrush> m_brush;
-};
-
 RKInterfacePtr<IRKGfxDisplayData> Data(float x, float alpha)
 {
     auto d = VANew<RKGfxDisplayData>();
@@ -102,9 +83,9 @@ TEST(VAFrames, LettersMatchCairoAndChangeOnlyInTheReportedRegion)
     // in over 0.25 s at 20 frames a second, held before and after.
     auto movie = VANew<RKVATimeMovie>();
     movie->SetFrameRate(20);
-    std::vector<RKInterfacePtr<Letter>> letters;
+    std::vector<RKInterfacePtr<VATestFilledLetter>> letters;
     for (int i = 0; i < 3; ++i) {
-        letters.push_back(VANew<Letter>(outline.Get(), brush.Get()));
+        letters.push_back(VANew<VATestFilledLetter>(outline.Get(), brush.Get()));
         letters.back()->SetPosition(RKFloatPoint(10.0f + 40.0f * float(i), 16.0f));
         RKVAEntryInfo e;
         e.flags = 0x0800;

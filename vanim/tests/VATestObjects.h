@@ -1,14 +1,16 @@
 #pragma once
 // A drawable movie object of fixed area that records its draws, for the
-// movie, cell and player tests, and the pixels a frame left on a surface.
+// movie, cell and player tests; a letter the drawing library fills; and
+// the pixels a frame left on a surface.
 #include <cstring>
 #include <vector>
 
+#include "rklib2/RKGfxLib2/IRKGfxBrush.h"
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
-
 #include "rklib2/RKGfxUtil/RKGfxObjectRect.h"
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
+#include "rklib2/RKVector/IRKPolygon.h"
 #include "vanim/RKGfxPolygonDrawData.h"
 #include "vanim/RKVADrawObject.h"
 
@@ -43,6 +45,27 @@ public:
 
 private:
     RKFloatRect m_area;
+};
+
+// A 12 x 16 letter of the outline, filled by the brush under the full
+// transform chain.
+class VATestFilledLetter : public RKVADrawObject {
+public:
+    VATestFilledLetter(IRKPolygon* outline, IRKGfxBrush* brush) : m_outline(outline), m_brush(brush) {}
+    void Draw(IRKGfxDrawTarget* target, const RKGfxTransformChain* local, const RKGfxTransformChain* parent, float,
+              RKGfxPolygonDrawData* data) override
+    {
+        RKGfxTransformChain chain = parent ? *parent : RKGfxTransformChain();
+        if (local)
+            chain.Append(*local);
+        m_brush->FillTransformed(target, m_outline.Get(), 1, &chain, data ? &data->drawState : nullptr, nullptr,
+                                 nullptr);
+    }
+    void GetObjectRect(RKGfxObjectRect* out) override { out->SetFloatRect(RKFloatRect(0, 0, 12, 16)); }
+
+private:
+    RKInterfacePtr<IRKPolygon> m_outline;
+    RKInterfacePtr<IRKGfxBrush> m_brush;
 };
 
 template <class T, class... A>
