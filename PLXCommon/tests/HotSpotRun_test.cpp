@@ -29,6 +29,7 @@
 #include "PLXCommon/tests/PLXScriptSweep.h"
 #include "script/tests/ScriptRunFixture.h"
 #include "testsupport/RKTestGraphicsLibraries.h"
+#include "testsupport/RKTestWindowPixels.h"
 
 namespace HotSpotRunTest {
 
@@ -208,11 +209,7 @@ protected:
     uint32_t Pixel(int32_t x, int32_t y)
     {
         page->Update(false);
-        uint32_t p = 0;
-        RKSysWindowAccess::With(window, [&](RKSysWindow& w) {
-            p = w.store[size_t(y) * size_t(w.storeWidth) + size_t(x)] & 0xFFFFFFu;
-        });
-        return p;
+        return RKTestWindowPixel(window, x, y);
     }
 
     PLXTestTimedApp app;

@@ -45,6 +45,7 @@
 #include "rklib2/RKGfxObject/RKGfxObject.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
 #include "testsupport/RKTestGraphicsLibraries.h"
+#include "testsupport/RKTestWindowPixels.h"
 
 namespace {
 
@@ -136,13 +137,7 @@ protected:
     static std::vector<uint32_t> Frame(PLXPageGraphicsSession* on, uint32_t shownIn)
     {
         on->Update(false);
-        std::vector<uint32_t> out(size_t(kW * kH));
-        RKSysWindowAccess::With(shownIn, [&](RKSysWindow& w) {
-            for (int32_t y = 0; y < kH; ++y)
-                for (int32_t x = 0; x < kW; ++x)
-                    out[size_t(y * kW + x)] = w.store[size_t(y) * size_t(w.storeWidth) + size_t(x)] & 0xFFFFFFu;
-        });
-        return out;
+        return RKTestWindowPixels(shownIn, kW, kH);
     }
     // pixman's picture of rectangles of 0x00BBGGRR colours with alpha, over
     // the white page, in order.

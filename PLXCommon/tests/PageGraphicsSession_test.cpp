@@ -34,6 +34,7 @@
 #include "rklib2/RKGfxUtil/RKGfxTransform.h"
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
 #include "testsupport/RKTestGraphicsLibraries.h"
+#include "testsupport/RKTestWindowPixels.h"
 
 namespace {
 
@@ -79,16 +80,7 @@ protected:
         PLXPageGraphicsSession::SetVersionForTesting(0, 0, 0);
     }
     // The window's pixels as 0x00RRGGBB.
-    std::vector<uint32_t> Frame()
-    {
-        std::vector<uint32_t> out(size_t(kW * kH));
-        RKSysWindowAccess::With(window, [&](RKSysWindow& w) {
-            for (int32_t y = 0; y < kH; ++y)
-                for (int32_t x = 0; x < kW; ++x)
-                    out[size_t(y * kW + x)] = w.store[size_t(y) * size_t(w.storeWidth) + size_t(x)] & 0xFFFFFFu;
-        });
-        return out;
-    }
+    std::vector<uint32_t> Frame() { return RKTestWindowPixels(window, kW, kH); }
     // What pixman makes of opaque rectangles of 0x00BBGGRR colours, in order.
     struct Box {
         RKRect rect;

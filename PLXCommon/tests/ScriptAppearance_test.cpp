@@ -43,6 +43,7 @@
 #include "PLXCommon/tests/PLXScriptSweep.h"
 #include "script/tests/ScriptRunFixture.h"
 #include "testsupport/RKTestGraphicsLibraries.h"
+#include "testsupport/RKTestWindowPixels.h"
 
 namespace ScriptAppearanceTest {
 
@@ -200,11 +201,7 @@ protected:
     uint32_t Pixel(int32_t x, int32_t y)
     {
         pageSession->Update(false);
-        uint32_t p = 0;
-        RKSysWindowAccess::With(window, [&](RKSysWindow& w) {
-            p = w.store[size_t(y) * size_t(w.storeWidth) + size_t(x)] & 0xFFFFFFu;
-        });
-        return p;
+        return RKTestWindowPixel(window, x, y);
     }
 
     ScriptAppearanceTest::App app;
