@@ -18,6 +18,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "bench/RKBenchClipHost.h"
 #include "RKBenchCompare.h"
 #include "RKBenchFfmpegLoop.h"
 #include "platform/RKSysClock.h"
@@ -34,35 +35,18 @@ extern "C" {
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
 #include "rklib2/RKVideoLib/RKInternalReader.h"
 #include "rklib2/RKVideoLib/RKInternalStream.h"
-#include "testsupport/RKTestGfxWindowHost.h"
 
 namespace {
 
-const std::string kDir = "/tmp/rk-video-bench-" + std::to_string(getpid());
-
-struct Host : RKTestGfxWindowHost {
-    Host() : RKTestGfxWindowHost("RKVideoBench", 640, 480) { std::system(("mkdir -p " + kDir).c_str()); }
-    ~Host() { std::system(("rm -rf " + kDir).c_str()); }
-};
-
-Host& TheHost()
+RKBenchClipHost& TheHost()
 {
-    static Host host;
+    static RKBenchClipHost host("RKVideoBench", "rk-video-bench");
     return host;
 }
 
 std::string Clip(int w, int h)
 {
-    TheHost();
-    const std::string path = kDir + "/clip" + std::to_string(w) + "x" + std::to_string(h) + ".mp4";
-    if (access(path.c_str(), R_OK) != 0) {
-        const std::string cmd = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=" + std::to_string(w) +
-                                "x" + std::to_string(h) +
-                                ":rate=25:duration=20 -c:v libx264 -preset veryfast -pix_fmt yuv420p " + path;
-        if (std::system(cmd.c_str()) != 0)
-            return {};
-    }
-    return path;
+    return TheHost().Clip("clip", w, h, "mp4");
 }
 
 RKInterfacePtr<RKDIBSurface> Page(int w, int h)
@@ -192,7 +176,7 @@ void BM_InternalStreamRead(benchmark::State& state)
     std::vector<uint8_t> data(size);
     for (size_t i = 0; i < size; ++i)
         data[i] = uint8_t(i * 2654435761u >> 24);
-    const std::string pub = kDir + "/read.plx", working = pub + ".work";
+    const std::string pub = TheHost().folder + "/read.plx", working = pub + ".work";
     {
         RKInterfacePtr<IRKFile> f;
         f.Attach(static_cast<IRKFile*>(new RKWin32File(working.c_str())));
