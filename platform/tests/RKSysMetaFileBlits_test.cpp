@@ -15,6 +15,7 @@
 
 #include "platform/RKSysDC.h"
 #include "platform/RKSysEnhMetaFile.h"
+#include "platform/tests/MetafilePictures.h"
 #include "platform/tests/MetafileWriter.h"
 #include "testsupport/RKTestTempDir.h"
 
@@ -22,12 +23,7 @@ namespace RKSysMetaFileBlitsTest {
 
 constexpr int kSize = 100;
 
-// 0x00RRGGBB pixels, top row first.
-struct Picture {
-    std::vector<uint32_t> px = std::vector<uint32_t>(size_t(kSize) * kSize, 0);
-    uint32_t& at(int x, int y) { return px[size_t(y) * kSize + x]; }
-    uint32_t at(int x, int y) const { return px[size_t(y) * kSize + x]; }
-};
+using RKTestMetafile::Picture;
 
 // The page under every case: vertical bands of four colours.
 uint32_t Ground(int x, int)
@@ -43,26 +39,6 @@ U_COLORREF Colour(uint32_t rgb)
 
 using RKTestMetafile::Emf;
 
-// Plays the file over the banded ground (or a given picture).
-Picture Play(const std::vector<uint8_t>& bytes, const Picture* under = nullptr)
-{
-    std::vector<uint32_t> store(size_t(kSize) * kSize);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-            store[size_t(y) * kSize + x] = under ? under->at(x, y) : Ground(x, y);
-    RKSysDC* dc = RKSysDC::CreateOverStore(reinterpret_cast<uint8_t*>(store.data()), kSize, kSize, kSize * 4);
-    std::string error;
-    auto emf = RKSysEnhMetaFile::Load(bytes.data(), bytes.size(), &error);
-    EXPECT_TRUE(emf) << error;
-    if (emf)
-        EXPECT_TRUE(emf->Play(dc, nullptr));
-    RKSysDC::DeleteDC(dc);
-    Picture p;
-    for (size_t i = 0; i < store.size(); ++i)
-        p.px[i] = store[i] & 0xFFFFFF;
-    return p;
-}
-
 Picture GroundPicture()
 {
     Picture p;
@@ -70,6 +46,12 @@ Picture GroundPicture()
         for (int x = 0; x < kSize; ++x)
             p.at(x, y) = Ground(x, y);
     return p;
+}
+
+// Plays the file over the banded ground (or a given picture).
+Picture Play(const std::vector<uint8_t>& bytes, const Picture* under = nullptr)
+{
+    return RKTestMetafile::PlayOver(bytes, under ? *under : GroundPicture());
 }
 
 // A DIB of w x h pixels, bottom row first as DIBs are stored, from a
@@ -480,36 +462,14 @@ Picture CairoStroke(const std::function<void(cairo_t*)>& path)
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_stroke(cr);
     cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    Picture p;
-    const uint8_t* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-            p.at(x, y) = reinterpret_cast<const uint32_t*>(data + y * stride)[x] & 0xFFFFFF;
-    cairo_surface_destroy(surface);
-    return p;
+    return RKTestMetafile::TakeCairoPicture(surface);
 }
 
-// Inked pixels of one picture with no inked pixel within a pixel in the other.
+// Inked (black) pixels of one picture with no inked pixel within a pixel
+// in the other.
 int StrayInk(const Picture& a, const Picture& b, int* inked)
 {
-    int stray = 0;
-    *inked = 0;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            if (a.at(x, y) != 0)
-                continue;
-            ++*inked;
-            bool near = false;
-            for (int dy = -1; dy <= 1 && !near; ++dy)
-                for (int dx = -1; dx <= 1 && !near; ++dx) {
-                    const int u = x + dx, v = y + dy;
-                    near = u >= 0 && v >= 0 && u < kSize && v < kSize && b.at(u, v) == 0;
-                }
-            stray += !near;
-        }
-    return stray;
+    return RKTestMetafile::StrayInk(a, b, [](uint32_t p) { return p == 0; }, inked);
 }
 
 } // namespace RKSysMetaFileBlitsTest
