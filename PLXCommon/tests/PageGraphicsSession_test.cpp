@@ -34,6 +34,7 @@
 #include "rklib2/RKGfxUtil/RKGfxTransform.h"
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
 #include "testsupport/RKTestGraphicsLibraries.h"
+#include "testsupport/RKTestPixels.h"
 #include "testsupport/RKTestWindowPixels.h"
 
 namespace {
@@ -107,17 +108,7 @@ protected:
     }
     static int32_t Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, std::string& first)
     {
-        int32_t n = 0;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (a[i] != b[i]) {
-                if (!n) {
-                    char v[40];
-                    std::snprintf(v, sizeof v, " %06X not %06X", a[i], b[i]);
-                    first = std::to_string(i % kW) + "," + std::to_string(i / kW) + v;
-                }
-                ++n;
-            }
-        return n;
+        return RKTestDifferingPixels(a, b, kW, first);
     }
 
     PLXTestApp app;

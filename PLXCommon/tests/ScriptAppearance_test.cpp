@@ -26,6 +26,7 @@
 #include "PLXCommon/Script/PLXScriptSession.h"
 #include "PLXCommon/View/PLXPageGraphicsSession.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
+#include "PLXCommon/tests/PLXTestWhitePage.h"
 #include "platform/RKSysClock.h"
 #include "platform/RKSysHeadlessBackend.h"
 #include "platform/RKSysWindow.h"
@@ -73,11 +74,6 @@ private:
     PLXScriptGlobalObject* m_scope;
 };
 
-RKSysLRESULT Proc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
-{
-    return RKSysDefWindowProc(h, m, w, l);
-}
-
 class ScriptAppearance : public ::testing::Test {
 protected:
     static constexpr int32_t kW = 80, kH = 60;
@@ -94,21 +90,7 @@ protected:
         app.RegisterLibrary(effects.Get());
         PLXAppearanceClasses::Register();
         RKSysUseVirtualClock(true, 1000);
-        ASSERT_NE(RKSysGetHeadlessBackend(), nullptr);
-        RKSysGetHeadlessBackend()->SetFramesFolder("");
-        RKSysWndClass wc;
-        wc.className = "PLXScriptAppearanceTest";
-        wc.proc = Proc;
-        wc.background = 0x00FFFFFF;
-        RKSysRegisterClass(wc);
-        window = RKSysCreateWindowEx(0, "PLXScriptAppearanceTest", "Looks", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, kW, kH,
-                                     0, 0);
-        ASSERT_NE(window, 0u);
-        pageSession.Attach(new PLXPageGraphicsSession(window));
-        ASSERT_TRUE(pageSession->Open(RKRect(0, 0, kW, kH), 1, -1));
-        PLXBackgroundAppearance white(PLXBackgroundAppearance::kColour, 0x00FFFFFF, 0, 0);
-        ASSERT_TRUE(pageSession->SetPageAppearance(&white, nullptr, nullptr, nullptr, nullptr));
-        pageSession->ShowPageObjects(true);
+        ASSERT_NO_FATAL_FAILURE(PLXTestOpenWhitePage("PLXScriptAppearanceTest", "Looks", kW, kH, window, pageSession));
 
         page = new PLXScriptGlobalObject;
         page->Initialise();
