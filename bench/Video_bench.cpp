@@ -57,6 +57,17 @@ RKInterfacePtr<RKDIBSurface> Page(int w, int h)
     return s;
 }
 
+// The stream's next frame, 40 ms on; at the end it starts again.
+void NextFrame(RKDSVideoStream* s, RKRect& dirty, uint32_t& shown)
+{
+    RKSysAdvanceVirtualClock(40);
+    if (!s->Update(RKSysTimeGetTime(), dirty, shown)) {
+        s->Seek(0);
+        s->Play(RKSysTimeGetTime());
+        s->Update(RKSysTimeGetTime(), dirty, shown);
+    }
+}
+
 void BM_UpdateAndDraw(benchmark::State& state)
 {
     const int w = int(state.range(0)), h = int(state.range(1));
@@ -80,12 +91,7 @@ void BM_UpdateAndDraw(benchmark::State& state)
     uint32_t shown = 0;
     const RKGfxDrawRequest all(RKGfxRegion(RKRect(0, 0, w, h)), 255);
     auto ours = [&] {
-        RKSysAdvanceVirtualClock(40);
-        if (!s->Update(RKSysTimeGetTime(), dirty, shown)) {
-            s->Seek(0);
-            s->Play(RKSysTimeGetTime());
-            s->Update(RKSysTimeGetTime(), dirty, shown);
-        }
+        NextFrame(s.Get(), dirty, shown);
         s->DrawToTarget(page.Get(), RKRect(0, 0, w, h), nullptr, 0);
     };
     RKBench::Compare(state, ours, [&] { theirs.Next(); }, 1.1);
@@ -126,12 +132,7 @@ void BM_StreamImageFrame(benchmark::State& state)
     RKRect frame;
     image->GetRect(frame);
     auto ours = [&] {
-        RKSysAdvanceVirtualClock(40);
-        if (!s->Update(RKSysTimeGetTime(), dirty, shown)) {
-            s->Seek(0);
-            s->Play(RKSysTimeGetTime());
-            s->Update(RKSysTimeGetTime(), dirty, shown);
-        }
+        NextFrame(s.Get(), dirty, shown);
         image->OnNewFrame(0);
         image->Draw(page.Get(), frame, chain, all);
     };
