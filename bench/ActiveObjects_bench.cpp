@@ -152,23 +152,11 @@ int main(int argc, char** argv)
 {
     using namespace ActiveObjectsBench;
     benchmark::Initialize(&argc, argv);
-    benchmark::RegisterBenchmark("BM_PointsToPage", BM_PointsToPage)
-        ->UseManualTime()
-        ->Unit(benchmark::kMicrosecond)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
-    for (int64_t n : {10, 100, 1000})
-        benchmark::RegisterBenchmark("BM_MouseMove", BM_MouseMove)
-            ->Arg(n)
-            ->Unit(benchmark::kMicrosecond)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
+    RKBenchRegisterRepeated("BM_PointsToPage", BM_PointsToPage, {}, true);
+    RKBenchRegisterRepeated("BM_MouseMove", BM_MouseMove, {10, 100, 1000}, false);
     RKBenchSummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto t = [&](const std::string& name) {
-        auto it = reporter.times.find(name);
-        return it == reporter.times.end() ? NAN : it->second;
-    };
+    auto t = [&](const std::string& name) { return reporter.Time(name); };
     std::printf("\nmouse move over 10 / 100 / 1000 objects: 1.00x / %.2fx / %.2fx (linear would be 1x / 10x / 100x)\n",
                 t("BM_MouseMove/100") / t("BM_MouseMove/10"), t("BM_MouseMove/1000") / t("BM_MouseMove/10"));
     std::printf("(the points-to-page ratio to cairo is the \"ratio\" counter above; goal at most 1.5)\n");

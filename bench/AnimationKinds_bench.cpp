@@ -168,23 +168,12 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kMicrosecond)
                 ->Repetitions(5)
                 ->ReportAggregatesOnly(true);
-    for (int64_t n : {10, 100, 1000})
-        benchmark::RegisterBenchmark("BM_FindPlacementIndex", BM_FindPlacementIndex)
-            ->Arg(n)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
-    for (int64_t n : {100, 1000, 10000})
-        benchmark::RegisterBenchmark("BM_TrackDuration", BM_TrackDuration)
-            ->Arg(n)
-            ->Unit(benchmark::kMicrosecond)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
+    RKBenchRegisterRepeated("BM_FindPlacementIndex", BM_FindPlacementIndex, {10, 100, 1000}, false,
+                            benchmark::kNanosecond);
+    RKBenchRegisterRepeated("BM_TrackDuration", BM_TrackDuration, {100, 1000, 10000}, false);
     RKBenchSummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto t = [&](const std::string& name) {
-        auto it = reporter.times.find(name);
-        return it == reporter.times.end() ? NAN : it->second;
-    };
+    auto t = [&](const std::string& name) { return reporter.Time(name); };
     std::printf("\n");
     for (int kind : {kBounce, kTurtle, kPerspective}) {
         const std::string base = "BM_Tick/" + std::to_string(kind) + "/";

@@ -286,10 +286,7 @@ int main(int argc, char** argv)
     for (int k = 0; k < 4; ++k) {
         std::string arg = "/";
         arg += std::to_string(k);
-        auto t = [&](const char* name) {
-            auto it = reporter.times.find(std::string(name) + arg);
-            return it == reporter.times.end() ? NAN : it->second;
-        };
+        auto t = [&](const char* name) { return reporter.Time(name + arg); };
         const Bytes& data = Corpus(k);
         std::printf("%-8s %10zu %12zu %12zu %12.2f %14.2f\n", kNames[k], data.size(), PackCodec(data).size,
                     PackZlib(data).size, t("BM_CodecPack") / t("BM_ZlibDeflate"),

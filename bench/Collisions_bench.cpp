@@ -162,30 +162,13 @@ int main(int argc, char** argv)
 {
     using namespace CollisionsBench;
     benchmark::Initialize(&argc, argv);
-    benchmark::RegisterBenchmark("BM_CollidesWith", BM_CollidesWith)
-        ->UseManualTime()
-        ->Unit(benchmark::kMicrosecond)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
-    for (int64_t n : {10, 100, 1000})
-        benchmark::RegisterBenchmark("BM_CollisionPass", BM_CollisionPass)
-            ->Arg(n)
-            ->Unit(benchmark::kMicrosecond)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
-    for (const char* name : {"BM_DragMove", "BM_ArrangeItems"})
-        for (int64_t n : {10, 100, 1000})
-            benchmark::RegisterBenchmark(name, std::string(name) == "BM_DragMove" ? BM_DragMove : BM_ArrangeItems)
-                ->Arg(n)
-                ->Unit(benchmark::kMicrosecond)
-                ->Repetitions(5)
-                ->ReportAggregatesOnly(true);
+    RKBenchRegisterRepeated("BM_CollidesWith", BM_CollidesWith, {}, true);
+    RKBenchRegisterRepeated("BM_CollisionPass", BM_CollisionPass, {10, 100, 1000}, false);
+    RKBenchRegisterRepeated("BM_DragMove", BM_DragMove, {10, 100, 1000}, false);
+    RKBenchRegisterRepeated("BM_ArrangeItems", BM_ArrangeItems, {10, 100, 1000}, false);
     RKBenchSummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto t = [&](const std::string& name) {
-        auto it = reporter.times.find(name);
-        return it == reporter.times.end() ? NAN : it->second;
-    };
+    auto t = [&](const std::string& name) { return reporter.Time(name); };
     std::printf("\ncollision pass over 10 / 100 / 1000 partners: 1.00x / %.2fx / %.2fx (linear would be 1x / 10x / 100x)\n",
                 t("BM_CollisionPass/100") / t("BM_CollisionPass/10"),
                 t("BM_CollisionPass/1000") / t("BM_CollisionPass/10"));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RKBenchClipHost.h"
 #include "RKBenchCompare.h"
 #include "RKBenchFfmpegLoop.h"
 #include "platform/RKSysClock.h"
@@ -19,38 +20,18 @@
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
 #include "rklib2/RKGfxLib2/RKGfxDrawRequest.h"
 #include "rklib2/RKGfxUtil/RKGfxRegion.h"
-#include "testsupport/RKTestGfxWindowHost.h"
 
 namespace {
 
-const std::string kFlashDir = "/tmp/rk-flash-bench-" + std::to_string(getpid());
-
-struct FlashBenchHost : RKTestGfxWindowHost {
-    FlashBenchHost() : RKTestGfxWindowHost("RKFlashBench", 640, 480)
-    {
-        std::system(("mkdir -p " + kFlashDir).c_str());
-    }
-    ~FlashBenchHost() { std::system(("rm -rf " + kFlashDir).c_str()); }
-};
-
-FlashBenchHost& TheFlashHost()
+RKBenchClipHost& TheFlashHost()
 {
-    static FlashBenchHost host;
+    static RKBenchClipHost host("RKFlashBench", "rk-flash-bench");
     return host;
 }
 
 std::string Video(int w, int h)
 {
-    TheFlashHost();
-    const std::string path = kFlashDir + "/video" + std::to_string(w) + "x" + std::to_string(h) + ".flv";
-    if (access(path.c_str(), R_OK) != 0) {
-        const std::string cmd = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=" + std::to_string(w) +
-                                "x" + std::to_string(h) +
-                                ":rate=25:duration=20 -c:v libx264 -preset veryfast -pix_fmt yuv420p " + path;
-        if (std::system(cmd.c_str()) != 0)
-            return {};
-    }
-    return path;
+    return TheFlashHost().Clip("video", w, h, "flv");
 }
 
 void BM_FlashUpdateAndDraw(benchmark::State& state)
@@ -116,8 +97,7 @@ void BM_FlashProbeCompressed(benchmark::State& state)
     std::vector<uint8_t> packed(packedSize);
     compress(packed.data(), &packedSize, head.data(), uLong(head.size()));
     packed.resize(std::max<size_t>(packedSize, 1024));
-    const std::string path = kFlashDir + "/packed.swf";
-    TheFlashHost();
+    const std::string path = TheFlashHost().folder + "/packed.swf";
     FILE* f = std::fopen(path.c_str(), "wb");
     const uint8_t top[8] = {'C', 'W', 'S', 6, 0x08, 0x10, 0, 0};
     std::fwrite(top, 1, 8, f);

@@ -19,6 +19,7 @@
 #include "PLXCommon/Actions/PLXSetVariableAction.h"
 #include "RKBenchCompare.h"
 #include "RKBenchScopePage.h"
+#include "RKBenchScriptRuntime.h"
 #include "RKBenchSummaryReporter.h"
 #include "platform/RKSysClock.h"
 #include "rklib2/RKApp/RKTestApp.h"
@@ -29,26 +30,6 @@ namespace {
 
 constexpr double kStoredGoal = 1.0;
 constexpr double kExpressionGoal = 2.0;
-
-struct Runtime {
-    Runtime()
-    {
-        RKSysUseVirtualClock(true, 1000);
-        app = std::make_unique<RKTestApp>();
-        objects = std::make_unique<RKScriptStandardObjects>();
-        app->SetStandardObjectSet(objects.get());
-        objects->CreateObjects();
-        objects->InitialiseAll();
-    }
-    std::unique_ptr<RKTestApp> app;
-    std::unique_ptr<RKScriptStandardObjects> objects;
-};
-
-Runtime& TheRuntime()
-{
-    static Runtime runtime;
-    return runtime;
-}
 
 using BenchPage = RKBenchScopePage;
 
@@ -103,7 +84,7 @@ double& RatioOf(const std::string& name, int64_t n)
 
 void CompareWithDuktape(benchmark::State& state, bool expressions, double goal)
 {
-    TheRuntime();
+    RKBenchTheScriptRuntime();
     const int n = int(state.range(0));
     FlowList flow(n, expressions);
     duk_context* duk = duk_create_heap_default();
@@ -140,7 +121,7 @@ BENCHMARK(BM_ExpressionsBesideDuktape)->Arg(1)->Arg(10)->Arg(100)->UseManualTime
 // A counted loop of N passes over one assignment, each pass on an update pass.
 void BM_LoopPasses(benchmark::State& state)
 {
-    TheRuntime();
+    RKBenchTheScriptRuntime();
     const int n = int(state.range(0));
     BenchPage page;
     page.DefineVariable("v", RKScriptValue(0));
@@ -153,7 +134,7 @@ void BM_LoopPasses(benchmark::State& state)
     loop.GetInnerList()->AddEntry(set);
     set->Release();
     loop.Attach(&page);
-    RKUpdateTargetRegistry* registry = TheRuntime().app->GetUpdateTargetRegistry();
+    RKUpdateTargetRegistry* registry = RKBenchTheScriptRuntime().app->GetUpdateTargetRegistry();
     uint32_t now = 1000;
     for (auto _ : state) {
         loop.Execute(nullptr, 0);

@@ -212,30 +212,12 @@ int main(int argc, char** argv)
 {
     using namespace KindsBench;
     benchmark::Initialize(&argc, argv);
-    for (int64_t n : {10, 100, 1000})
-        benchmark::RegisterBenchmark("BM_ArrowStep", BM_ArrowStep)
-            ->Arg(n)
-            ->UseManualTime()
-            ->Unit(benchmark::kMicrosecond)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
-    for (int64_t n : {10, 100, 1000})
-        benchmark::RegisterBenchmark("BM_RadioPress", BM_RadioPress)
-            ->Arg(n)
-            ->Unit(benchmark::kMicrosecond)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("BM_ButtonPress", BM_ButtonPress)
-        ->UseManualTime()
-        ->Unit(benchmark::kMicrosecond)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
+    RKBenchRegisterRepeated("BM_ArrowStep", BM_ArrowStep, {10, 100, 1000}, true);
+    RKBenchRegisterRepeated("BM_RadioPress", BM_RadioPress, {10, 100, 1000}, false);
+    RKBenchRegisterRepeated("BM_ButtonPress", BM_ButtonPress, {}, true);
     RKBenchSummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto t = [&](const std::string& name) {
-        auto it = reporter.times.find(name);
-        return it == reporter.times.end() ? NAN : it->second;
-    };
+    auto t = [&](const std::string& name) { return reporter.Time(name); };
     std::printf("\narrow step over 10 / 100 / 1000 children: 1.00x / %.2fx / %.2fx (linear: 1x / 10x / 100x)\n",
                 t("BM_ArrowStep/100") / t("BM_ArrowStep/10"), t("BM_ArrowStep/1000") / t("BM_ArrowStep/10"));
     std::printf("radio press among 10 / 100 / 1000 buttons: 1.00x / %.2fx / %.2fx (linear: 1x / 10x / 100x)\n",

@@ -280,10 +280,7 @@ int main(int argc, char** argv)
     Register();
     RKBenchSummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto t = [&](const char* name, int64_t n) {
-        auto it = reporter.times.find(std::string(name) + "/" + std::to_string(n));
-        return it == reporter.times.end() ? NAN : it->second;
-    };
+    auto t = [&](const char* name, int64_t n) { return reporter.Time(name + ("/" + std::to_string(n))); };
     std::printf("\n%8s %14s %10s %10s %10s %14s\n", "records", "read/pread", "add/map", "hit/map", "miss/map",
                 "read us/record");
     for (int64_t n : kSizes)

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/RKBenchClipHost.h"
 #include "RKBenchCompare.h"
 #include "RKBenchFfmpegLoop.h"
 #include "platform/RKSysClock.h"
@@ -17,40 +18,18 @@
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxLib2/RKGfxSession.h"
 #include "rklib2/RKQuicktime/RKQuicktimeVideoStream.h"
-#include "testsupport/RKTestGfxWindowHost.h"
 
 namespace {
 
-const std::string kMovieDir = "/tmp/rk-quicktime-bench-" + std::to_string(getpid());
-
-struct MovieBenchHost : RKTestGfxWindowHost {
-    MovieBenchHost() : RKTestGfxWindowHost("RKQuicktimeBench", 640, 480)
-    {
-        std::system(("mkdir -p " + kMovieDir).c_str());
-    }
-    ~MovieBenchHost() { std::system(("rm -rf " + kMovieDir).c_str()); }
-};
-
-MovieBenchHost& TheMovieHost()
+RKBenchClipHost& TheMovieHost()
 {
-    static MovieBenchHost host;
+    static RKBenchClipHost host("RKQuicktimeBench", "rk-quicktime-bench");
     return host;
 }
 
 std::string Movie(int w, int h)
 {
-    TheMovieHost();
-    const std::string path = kMovieDir + "/movie" + std::to_string(w) + "x" + std::to_string(h) + ".mov";
-    if (access(path.c_str(), R_OK) != 0) {
-        const std::string cmd = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=" + std::to_string(w) +
-                                "x" + std::to_string(h) +
-                                ":rate=25:duration=20 -c:v libx264 -preset veryfast -pix_fmt yuv420p "
-                                "-video_track_timescale 600 " +
-                                path;
-        if (std::system(cmd.c_str()) != 0)
-            return {};
-    }
-    return path;
+    return TheMovieHost().Clip("movie", w, h, "mov", "-video_track_timescale 600 ");
 }
 
 void BM_QuicktimeUpdateAndDraw(benchmark::State& state)

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RKBenchScriptRuntime.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/Script/PLXScriptObject.h"
 #include "PLXCommon/Script/PLXScriptParser.h"
@@ -34,28 +35,6 @@ namespace {
 
 constexpr int32_t kCalls = 1000000;
 constexpr double kNativeGoal = 1.0;
-
-// The script engine's application with its standard objects, on the
-// virtual clock so that threads resume when the benchmark says.
-struct Runtime {
-    Runtime()
-    {
-        RKSysUseVirtualClock(true, 1000);
-        app = std::make_unique<RKTestApp>();
-        objects = std::make_unique<RKScriptStandardObjects>();
-        app->SetStandardObjectSet(objects.get());
-        objects->CreateObjects();
-        objects->InitialiseAll();
-    }
-    std::unique_ptr<RKTestApp> app;
-    std::unique_ptr<RKScriptStandardObjects> objects;
-};
-
-Runtime& TheRuntime()
-{
-    static Runtime runtime;
-    return runtime;
-}
 
 PLXScriptPrototypeCache& Prototypes()
 {
@@ -103,7 +82,7 @@ RKScriptObject* Lamp::GetPrototype()
 struct Page {
     Page()
     {
-        TheRuntime();
+        RKBenchTheScriptRuntime();
         scope = new PLXScriptGlobalObject;
         scope->Initialise();
     }
@@ -277,7 +256,7 @@ void BM_ResumeThreadsPerPass(benchmark::State& state)
     PLXScriptParser& starter = page.Parse("fork(spin);");
     for (int32_t i = 0; i < threads; ++i)
         page.Run(starter);
-    RKTestApp& app = *TheRuntime().app;
+    RKTestApp& app = *RKBenchTheScriptRuntime().app;
     uint32_t now = RKSysTimeGetTime();
     app.Pass(now);
     int64_t passes = 0;

@@ -80,13 +80,20 @@ Fixture& Get()
     return fixture;
 }
 
+// Whether the fixture's font loaded; when it did not, the benchmark is skipped.
+bool Loaded(benchmark::State& state)
+{
+    if (Get().loaded)
+        return true;
+    state.SkipWithError("no Liberation Sans");
+    return false;
+}
+
 void MeasureRun(benchmark::State& state)
 {
-    Fixture& f = Get();
-    if (!f.loaded) {
-        state.SkipWithError("no Liberation Sans");
+    if (!Loaded(state))
         return;
-    }
+    Fixture& f = Get();
     const std::u16string text = Text(state.range(0));
     auto run = f.MakeRun<RKTextItem2>(text);
     hb_blob_t* blob = hb_blob_create_from_file(kSans);
@@ -147,11 +154,9 @@ void RenderWithFreeType(Fixture& f, const std::u16string& text, std::vector<uint
 
 void FirstPrepare(benchmark::State& state)
 {
-    Fixture& f = Get();
-    if (!f.loaded) {
-        state.SkipWithError("no Liberation Sans");
+    if (!Loaded(state))
         return;
-    }
+    Fixture& f = Get();
     const std::u16string text = Text(state.range(0));
     auto run = f.MakeRun<RKTextItem2>(text);
     run->Measure();
@@ -175,11 +180,9 @@ void FirstPrepare(benchmark::State& state)
 
 void MovedPrepare(benchmark::State& state)
 {
-    Fixture& f = Get();
-    if (!f.loaded) {
-        state.SkipWithError("no Liberation Sans");
+    if (!Loaded(state))
         return;
-    }
+    Fixture& f = Get();
     const std::u16string text = Text(state.range(0));
     auto run = f.MakeRun<RKTextItem2>(text);
     auto fresh = f.MakeRun<RKTextItem2>(text);
@@ -205,11 +208,9 @@ void MovedPrepare(benchmark::State& state)
 
 void GdiMeasure(benchmark::State& state)
 {
-    Fixture& f = Get();
-    if (!f.loaded) {
-        state.SkipWithError("no Liberation Sans");
+    if (!Loaded(state))
         return;
-    }
+    Fixture& f = Get();
     const std::u16string text = Text(state.range(0));
     auto run = f.MakeRun<RKGDITextItem>(text);
     run->Measure();

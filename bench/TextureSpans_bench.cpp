@@ -137,42 +137,47 @@ void Pixman(Planes& p, const Format& f, pixman_op_t op, double scale, pixman_fil
 
 int Row() { return RKGfxSpanSelectors::TextureRow(false); }
 
-void BM_NearestScaled(benchmark::State& state)
+// Scaled copies of the texture kind in the format of the state's argument
+// against pixman's composite of the same scale, filter and (with a
+// transparency) solid mask.
+void Scaled(benchmark::State& state, int32_t kind, double scale, uint8_t transparency, pixman_op_t op,
+            pixman_filter_t filter)
 {
     const Format& f = kFormats[state.range(0)];
     Planes p(f.bpp);
-    RKGfxSpanRoutine r = RKTextureSpans::Routine(Row(), RK_TEXTURE_NEAREST, 0, f.depth);
+    RKGfxSpanRoutine r = RKTextureSpans::Routine(Row(), kind, 0, f.depth);
     Compare(
-        state, [&] { DrawLines(r, p, f.bpp, 0.5f, 0); },
-        [&] { Pixman(p, f, PIXMAN_OP_SRC, 0.5, PIXMAN_FILTER_NEAREST, false); });
+        state, [&] { DrawLines(r, p, f.bpp, float(scale), transparency); },
+        [&] { Pixman(p, f, op, scale, filter, transparency != 0); });
+}
+
+// Rotated copies of the texture kind against pixman's of the filter.
+void Rotated(benchmark::State& state, int32_t kind, pixman_filter_t filter)
+{
+    const Format& f = kFormats[state.range(0)];
+    Planes p(f.bpp);
+    RKGfxSpanRoutine r = RKTextureSpans::Routine(Row(), kind, 0, f.depth);
+    Compare(state, [&] { DrawRotated(r, p); }, [&] { PixmanRotated(p, f, filter); });
+}
+
+void BM_NearestScaled(benchmark::State& state)
+{
+    Scaled(state, RK_TEXTURE_NEAREST, 0.5, 0, PIXMAN_OP_SRC, PIXMAN_FILTER_NEAREST);
 }
 
 void BM_OneToOne(benchmark::State& state)
 {
-    const Format& f = kFormats[state.range(0)];
-    Planes p(f.bpp);
-    RKGfxSpanRoutine r = RKTextureSpans::Routine(Row(), RK_TEXTURE_COPY, 0, f.depth);
-    Compare(
-        state, [&] { DrawLines(r, p, f.bpp, 1.0f, 0); },
-        [&] { Pixman(p, f, PIXMAN_OP_SRC, 1.0, PIXMAN_FILTER_NEAREST, false); });
+    Scaled(state, RK_TEXTURE_COPY, 1.0, 0, PIXMAN_OP_SRC, PIXMAN_FILTER_NEAREST);
 }
 
 void BM_TranslucentNearest(benchmark::State& state)
 {
-    const Format& f = kFormats[state.range(0)];
-    Planes p(f.bpp);
-    RKGfxSpanRoutine r = RKTextureSpans::Routine(Row(), RK_TEXTURE_NEAREST_TRANSLUCENT, 0, f.depth);
-    Compare(
-        state, [&] { DrawLines(r, p, f.bpp, 0.5f, 128); },
-        [&] { Pixman(p, f, PIXMAN_OP_OVER, 0.5, PIXMAN_FILTER_NEAREST, true); });
+    Scaled(state, RK_TEXTURE_NEAREST_TRANSLUCENT, 0.5, 128, PIXMAN_OP_OVER, PIXMAN_FILTER_NEAREST);
 }
 
 void BM_NearestRotated(benchmark::State& state)
 {
-    const Format& f = kFormats[state.range(0)];
-    Planes p(f.bpp);
-    RKGfxSpanRoutine r = RKTextureSpans::Routine(Row(), RK_TEXTURE_NEAREST, 0, f.depth);
-    Compare(state, [&] { DrawRotated(r, p); }, [&] { PixmanRotated(p, f); });
+    Rotated(state, RK_TEXTURE_NEAREST, PIXMAN_FILTER_NEAREST);
 }
 
 // One-to-one copies at 32 bits through alpha kind 1 (texture's plane), 2
@@ -216,20 +221,12 @@ void BM_AlphaPlanes(benchmark::State& state)
 // Bilinear: the one sub-table of every processor row.
 void BM_BilinearScaled(benchmark::State& state)
 {
-    const Format& f = kFormats[state.range(0)];
-    Planes p(f.bpp);
-    RKGfxSpanRoutine r = RKTextureSpans::Routine(Row(), RK_TEXTURE_BILINEAR, 0, f.depth);
-    Compare(
-        state, [&] { DrawLines(r, p, f.bpp, 0.7f, 0); },
-        [&] { Pixman(p, f, PIXMAN_OP_SRC, 0.7, PIXMAN_FILTER_BILINEAR, false); });
+    Scaled(state, RK_TEXTURE_BILINEAR, 0.7, 0, PIXMAN_OP_SRC, PIXMAN_FILTER_BILINEAR);
 }
 
 void BM_BilinearRotated(benchmark::State& state)
 {
-    const Format& f = kFormats[state.range(0)];
-    Planes p(f.bpp);
-    RKGfxSpanRoutine r = RKTextureSpans::Routine(Row(), RK_TEXTURE_BILINEAR, 0, f.depth);
-    Compare(state, [&] { DrawRotated(r, p); }, [&] { PixmanRotated(p, f, PIXMAN_FILTER_BILINEAR); });
+    Rotated(state, RK_TEXTURE_BILINEAR, PIXMAN_FILTER_BILINEAR);
 }
 
 // Rotated bilinear copies at 32 bits over 1, 10 and 100 hundredths of the

@@ -28,6 +28,7 @@
 #include "vanim/RKVADrawList.h"
 #include "vanim/RKVAMoviePlayer.h"
 #include "vanim/RKVATimeMovie.h"
+#include "vanim/tests/VATestObjects.h"
 
 namespace VAnimBench {
 
@@ -61,26 +62,6 @@ struct Fill {
     }
 };
 
-// A letter drawn by the drawing library's polygon fill under the full chain.
-class Letter : public RKVADrawObject {
-public:
-    Letter(IRKPolygon* outline, IRKGfxBrush* brush) : m_outline(outline), m_brush(brush) {}
-    void Draw(IRKGfxDrawTarget* target, const RKGfxTransformChain* local, const RKGfxTransformChain* parent, float,
-              RKGfxPolygonDrawData* data) override
-    {
-        RKGfxTransformChain chain = parent ? *parent : RKGfxTransformChain();
-        if (local)
-            chain.Append(*local);
-        m_brush->FillTransformed(target, m_outline.Get(), 1, &chain, data ? &data->drawState : nullptr, nullptr,
-                                 nullptr);
-    }
-    void GetObjectRect(RKGfxObjectRect* out) override { out->SetFloatRect(RKFloatRect(0, 0, 12, 16)); }
-
-private:
-    RKInterfacePtr<IRKPolygon> m_outline;
-    RKInterfacePtr<IRKGfxBrush> m_brush;
-};
-
 RKInterfacePtr<IRKGfxDisplayData> Moved(float x, float y)
 {
     RKInterfacePtr<RKGfxDisplayData> d;
@@ -98,8 +79,8 @@ RKInterfacePtr<RKVATimeMovie> Movie(int n, float seconds, IRKPolygon* outline, I
     m.Attach(new RKVATimeMovie);
     const int perRow = 64;
     for (int i = 0; i < n; ++i) {
-        RKInterfacePtr<Letter> l;
-        l.Attach(new Letter(outline, brush));
+        RKInterfacePtr<VATestFilledLetter> l;
+        l.Attach(new VATestFilledLetter(outline, brush));
         l->SetPosition(RKFloatPoint(float(i % perRow) * 15.0f, float(i / perRow % 40) * 18.0f));
         RKVAEntryInfo e;
         e.flags = 0x0800 | 0x0020;

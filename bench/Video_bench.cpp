@@ -18,6 +18,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "bench/RKBenchClipHost.h"
 #include "RKBenchCompare.h"
 #include "RKBenchFfmpegLoop.h"
 #include "platform/RKSysClock.h"
@@ -34,35 +35,18 @@ extern "C" {
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
 #include "rklib2/RKVideoLib/RKInternalReader.h"
 #include "rklib2/RKVideoLib/RKInternalStream.h"
-#include "testsupport/RKTestGfxWindowHost.h"
 
 namespace {
 
-const std::string kDir = "/tmp/rk-video-bench-" + std::to_string(getpid());
-
-struct Host : RKTestGfxWindowHost {
-    Host() : RKTestGfxWindowHost("RKVideoBench", 640, 480) { std::system(("mkdir -p " + kDir).c_str()); }
-    ~Host() { std::system(("rm -rf " + kDir).c_str()); }
-};
-
-Host& TheHost()
+RKBenchClipHost& TheHost()
 {
-    static Host host;
+    static RKBenchClipHost host("RKVideoBench", "rk-video-bench");
     return host;
 }
 
 std::string Clip(int w, int h)
 {
-    TheHost();
-    const std::string path = kDir + "/clip" + std::to_string(w) + "x" + std::to_string(h) + ".mp4";
-    if (access(path.c_str(), R_OK) != 0) {
-        const std::string cmd = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=" + std::to_string(w) +
-                                "x" + std::to_string(h) +
-                                ":rate=25:duration=20 -c:v libx264 -preset veryfast -pix_fmt yuv420p " + path;
-        if (std::system(cmd.c_str()) != 0)
-            return {};
-    }
-    return path;
+    return TheHost().Clip("clip", w, h, "mp4");
 }
 
 RKInterfacePtr<RKDIBSurface> Page(int w, int h)
@@ -71,6 +55,17 @@ RKInterfacePtr<RKDIBSurface> Page(int w, int h)
     s.Attach(new RKDIBSurface(nullptr, TheHost().gfx.Get()));
     s->CreateWithDepth(RKRect(0, 0, w, h), 32);
     return s;
+}
+
+// The stream's next frame, 40 ms on; at the end it starts again.
+void NextFrame(RKDSVideoStream* s, RKRect& dirty, uint32_t& shown)
+{
+    RKSysAdvanceVirtualClock(40);
+    if (!s->Update(RKSysTimeGetTime(), dirty, shown)) {
+        s->Seek(0);
+        s->Play(RKSysTimeGetTime());
+        s->Update(RKSysTimeGetTime(), dirty, shown);
+    }
 }
 
 void BM_UpdateAndDraw(benchmark::State& state)
@@ -96,12 +91,7 @@ void BM_UpdateAndDraw(benchmark::State& state)
     uint32_t shown = 0;
     const RKGfxDrawRequest all(RKGfxRegion(RKRect(0, 0, w, h)), 255);
     auto ours = [&] {
-        RKSysAdvanceVirtualClock(40);
-        if (!s->Update(RKSysTimeGetTime(), dirty, shown)) {
-            s->Seek(0);
-            s->Play(RKSysTimeGetTime());
-            s->Update(RKSysTimeGetTime(), dirty, shown);
-        }
+        NextFrame(s.Get(), dirty, shown);
         s->DrawToTarget(page.Get(), RKRect(0, 0, w, h), nullptr, 0);
     };
     RKBench::Compare(state, ours, [&] { theirs.Next(); }, 1.1);
@@ -142,12 +132,7 @@ void BM_StreamImageFrame(benchmark::State& state)
     RKRect frame;
     image->GetRect(frame);
     auto ours = [&] {
-        RKSysAdvanceVirtualClock(40);
-        if (!s->Update(RKSysTimeGetTime(), dirty, shown)) {
-            s->Seek(0);
-            s->Play(RKSysTimeGetTime());
-            s->Update(RKSysTimeGetTime(), dirty, shown);
-        }
+        NextFrame(s.Get(), dirty, shown);
         image->OnNewFrame(0);
         image->Draw(page.Get(), frame, chain, all);
     };
@@ -192,7 +177,7 @@ void BM_InternalStreamRead(benchmark::State& state)
     std::vector<uint8_t> data(size);
     for (size_t i = 0; i < size; ++i)
         data[i] = uint8_t(i * 2654435761u >> 24);
-    const std::string pub = kDir + "/read.plx", working = pub + ".work";
+    const std::string pub = TheHost().folder + "/read.plx", working = pub + ".work";
     {
         RKInterfacePtr<IRKFile> f;
         f.Attach(static_cast<IRKFile*>(new RKWin32File(working.c_str())));

@@ -4,6 +4,7 @@
 
 #include "imagefilters/FilterBuffer.h"
 #include "imagefilters/FilterDib.h"
+#include "imagefilters/FilterReadStream.h"
 #include "imagefilters/FilterResults.h"
 
 namespace PcxReaderLocal {
@@ -19,25 +20,9 @@ int32_t Signed16(const uint8_t* bytes)
     return static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
 }
 
-// The run-length byte stream over the aligned read buffer.
-struct Stream {
-    RKSysHFILE file;
-    uint8_t* buffer;
-    uint32_t position;
-    uint32_t valid; // bytes of the buffer read from the file
-    bool ended;     // a read came back short: the file ends at valid
-
-    uint8_t Next()
-    {
-        if (position >= kPcxReadBufferSize) {
-            valid = PcxFillBuffer(file, buffer, position);
-            ended = valid < kPcxReadBufferSize;
-        }
-        return buffer[position++];
-    }
-    // Past the file's last byte only zeros come, which decode to zero rows.
-    bool Exhausted() const { return ended && position >= valid; }
-};
+// The run-length byte stream over the aligned read buffer. Past the file's
+// last byte only zeros come, which decode to zero rows.
+using Stream = FilterReadStream;
 
 void DecodeRow(Stream& stream, uint8_t* row, uint32_t total)
 {
@@ -170,16 +155,9 @@ uint16_t Decode(PcxReadContext& context, PcxPage& page, const uint8_t* header, u
     if (!read.Bytes())
         return kFilterNoMemory;
     // Prime the buffer so that its index is the file offset modulo its size.
-    int32_t at = RKSys_llseek(context.file, 0, 1);
-    if (at < 0)
+    Stream stream;
+    if (!stream.Start(context.file, read.Bytes(), kPcxReadBufferSize))
         return kFilterReadError;
-    uint32_t p = static_cast<uint32_t>(at);
-    if (p > kPcxReadBufferSize)
-        p = (p - 1) % kPcxReadBufferSize + 1;
-    uint32_t got = RKSys_lread(context.file, read.Bytes() + p, kPcxReadBufferSize - p);
-    if (got == static_cast<uint32_t>(RK_HFILE_ERROR))
-        return kFilterReadError;
-    Stream stream{context.file, read.Bytes(), p, p + got, got < kPcxReadBufferSize - p};
 
     uint32_t total = static_cast<uint32_t>(page.bytesPerLine) * page.planes;
     size_t rowSize = total > layout.stride ? total : layout.stride;
@@ -209,12 +187,7 @@ using namespace PcxReaderLocal;
 
 uint32_t PcxFillBuffer(RKSysHFILE file, uint8_t* buffer, uint32_t& position)
 {
-    uint32_t got = RKSys_lread(file, buffer, kPcxReadBufferSize);
-    if (got == static_cast<uint32_t>(RK_HFILE_ERROR))
-        got = 0;
-    std::memset(buffer + got, 0, kPcxReadBufferSize - got);
-    position = 0;
-    return got;
+    return FilterFillBuffer(file, buffer, kPcxReadBufferSize, position);
 }
 
 uint16_t PcxDecodePage(PcxReadContext& context, PcxPage& page)

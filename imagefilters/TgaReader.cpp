@@ -4,46 +4,14 @@
 
 #include "imagefilters/FilterBuffer.h"
 #include "imagefilters/FilterDib.h"
+#include "imagefilters/FilterReadStream.h"
 #include "imagefilters/FilterResults.h"
 
 namespace TgaReaderLocal {
 
-struct Stream {
-    RKSysHFILE file;
-    uint8_t* buffer;
-    uint32_t position;
-    uint32_t valid; // bytes of the buffer read from the file
-    bool ended;     // a read came back short: the file ends at valid
-
-    void Fill()
-    {
-        valid = TgaFillBuffer(file, buffer, position);
-        ended = valid < kTgaReadBufferSize;
-    }
-    uint8_t Next()
-    {
-        if (position >= kTgaReadBufferSize)
-            Fill();
-        return buffer[position++];
-    }
-    // Past the file's last byte only zeros come: zero pixels, and packets of
-    // one zero pixel.
-    bool Exhausted() const { return ended && position >= valid; }
-    void Read(uint8_t* out, uint32_t count)
-    {
-        while (count) {
-            if (position >= kTgaReadBufferSize)
-                Fill();
-            uint32_t take = kTgaReadBufferSize - position;
-            if (take > count)
-                take = count;
-            std::memcpy(out, buffer + position, take);
-            position += take;
-            out += take;
-            count -= take;
-        }
-    }
-};
+// Past the file's last byte only zeros come: zero pixels, and packets of
+// one zero pixel.
+using Stream = FilterReadStream;
 
 // A stored pixel of depth / 8 bytes as the bitmap's pixel (1 or 3 bytes).
 void ConvertPixel(const uint8_t* in, uint32_t depth, uint8_t* out)
@@ -131,17 +99,9 @@ uint16_t Decode(FilterParams* params, RKSysHFILE file, const uint8_t* header, ui
     FilterBuffer read(kTgaReadBufferSize);
     if (!read.Bytes())
         return kFilterNoMemory;
-    int32_t at = RKSys_llseek(file, 0, 1);
-    if (at < 0)
+    Stream stream;
+    if (!stream.Start(file, read.Bytes(), kTgaReadBufferSize))
         return kFilterReadError;
-    uint32_t p = static_cast<uint32_t>(at);
-    if (p > kTgaReadBufferSize)
-        p = (p - 1) % kTgaReadBufferSize + 1;
-    uint32_t got = RKSys_lread(file, read.Bytes() + p, kTgaReadBufferSize - p);
-    if (got == static_cast<uint32_t>(RK_HFILE_ERROR))
-        return kFilterReadError;
-    std::memset(read.Bytes() + p + got, 0, kTgaReadBufferSize - p - got);
-    Stream stream{file, read.Bytes(), p, p + got, got < kTgaReadBufferSize - p};
 
     bool compressed = type != 1 && type != 2 && type != 3;
     Packets packets;
@@ -197,12 +157,7 @@ using namespace TgaReaderLocal;
 
 uint32_t TgaFillBuffer(RKSysHFILE file, uint8_t* buffer, uint32_t& position)
 {
-    uint32_t got = RKSys_lread(file, buffer, kTgaReadBufferSize);
-    if (got == static_cast<uint32_t>(RK_HFILE_ERROR))
-        got = 0;
-    std::memset(buffer + got, 0, kTgaReadBufferSize - got);
-    position = 0;
-    return got;
+    return FilterFillBuffer(file, buffer, kTgaReadBufferSize, position);
 }
 
 uint16_t TgaReadFile(FilterParams* params)

@@ -90,13 +90,7 @@ public:
         return RKSysCom::kNoInterface;
     }
     uint32_t AddRef() override { return ++m_refs; }
-    uint32_t Release() override
-    {
-        const uint32_t left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
+    uint32_t Release() override { return RKSysCom::DropReference(this, m_refs); }
     RKSysHRESULT Read(void* buffer, uint32_t count, uint32_t* read) override
     {
         const size_t n = std::min<size_t>(count, m_bytes.size() - m_position);
@@ -317,20 +311,10 @@ public:
             p = static_cast<RKSysConnectionPointContainer*>(this);
         else if (Same(iid, IID_IDispatch))
             p = static_cast<RKSysComDispatch*>(this);
-        *out = p;
-        if (!p)
-            return kNoInterface;
-        AddRef();
-        return kOk;
+        return GiveInterface(this, p, out);
     }
     uint32_t AddRef() override { return ++m_refs; }
-    uint32_t Release() override
-    {
-        const uint32_t left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
+    uint32_t Release() override { return RKSysCom::DropReference(this, m_refs); }
 
     // IOleObject
     RKSysHRESULT SetClientSite(RKSysOleClientSite* site) override

@@ -76,6 +76,28 @@ inline constexpr RKSysGUID IID_IConnectionPoint = {0xB196B286, 0xBAB4, 0x101A, {
 // The Flash control and its event interface.
 inline constexpr RKSysGUID CLSID_ShockwaveFlash = {0xD27CDB6E, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 inline constexpr RKSysGUID IID_ShockwaveFlashEvents = {0xD27CDB6D, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+
+// The end of an object's QueryInterface: the interface found (null for
+// none) given out with a reference.
+template <class Object>
+RKSysHRESULT GiveInterface(Object* object, void* found, void** out)
+{
+    *out = found;
+    if (!found)
+        return kNoInterface;
+    object->AddRef();
+    return kOk;
+}
+
+// A reference dropped from an object's own count; the last one deletes it.
+template <class Object>
+uint32_t DropReference(Object* object, uint32_t& refs)
+{
+    const uint32_t left = --refs;
+    if (left == 0)
+        delete object;
+    return left;
+}
 } // namespace RKSysCom
 
 // The base of the layer's object interfaces: one reference count per object.

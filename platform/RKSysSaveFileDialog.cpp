@@ -139,10 +139,6 @@ RKSysLRESULT SaveDialogProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM 
     }
 }
 
-} // namespace RKSysSaveFileDialogImpl
-
-namespace RKSysSaveFileDialogImpl {
-
 bool Run(RKSysOpenFileNameA& ofn, bool open)
 {
     if (!ofn.lpstrFile || ofn.nMaxFile == 0 || g_state)

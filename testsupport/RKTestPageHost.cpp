@@ -20,6 +20,7 @@
 #include "rklib2/RKFile2/RKCompiledFile.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKWin32File.h"
+#include "testsupport/RKTestWindowPixels.h"
 #include "rklib2/RKFile2/tests/TestMemoryFile.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
@@ -213,16 +214,9 @@ void RKTestPageHost::RunPasses(int32_t count, uint32_t stepMs)
 
 std::vector<uint32_t> RKTestPageHost::GetFrame() const
 {
-    std::vector<uint32_t> out(size_t(m_width) * size_t(m_height), 0);
     if (!m_window)
-        return out;
-    RKSysWindowAccess::With(m_window, [&](RKSysWindow& w) {
-        for (int32_t y = 0; y < m_height && y < w.storeHeight; ++y)
-            for (int32_t x = 0; x < m_width && x < w.storeWidth; ++x)
-                out[size_t(y) * size_t(m_width) + size_t(x)] =
-                    w.store[size_t(y) * size_t(w.storeWidth) + size_t(x)] & 0xFFFFFFu;
-    });
-    return out;
+        return std::vector<uint32_t>(size_t(m_width) * size_t(m_height), 0);
+    return RKTestWindowPixels(m_window, m_width, m_height);
 }
 
 bool RKTestPageHost::WritePng(const std::string& path) const

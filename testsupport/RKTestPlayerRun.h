@@ -3,6 +3,8 @@
 // and answers what it showed and said: the frames (frames.txt lines and the
 // PNG files), standard output and error, the trace, the exit status and,
 // when asked, the sound it mixed.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +40,17 @@ struct RKTestPlayerOptions {
     std::vector<std::string> environment; // more NAME=value settings
     bool captureAudio = false;      // write the run's mix to a WAVE file (RK_AUDIO)
 };
+
+// A run that ended by itself with status 0, or what went wrong: a timeout,
+// or the status with what the program wrote to its standard error.
+inline ::testing::AssertionResult RKTestRanCleanly(const RKTestPlayerResult& run)
+{
+    if (run.timedOut)
+        return ::testing::AssertionFailure() << "the run timed out";
+    if (run.status != 0)
+        return ::testing::AssertionFailure() << "status " << run.status << ": " << run.err;
+    return ::testing::AssertionSuccess();
+}
 
 // A text (a script, a query) as a description's quoted string: backslashes
 // and quotes escaped, so the publication holds the text as given.
@@ -83,6 +96,18 @@ publication
       pagesize 320 240
       minimum 320 240
       title "T"
+)";
+}
+
+// A page's events in a description (under its properties): a left click
+// on it goes to the page 0/4/2.
+inline const char* RKTestClickGoesToSecondPage()
+{
+    return R"(        events
+          event 3/0/1 name "click"
+            goto 3/3/1 target 0/0/1 action 101 second 0/0/5 destination 0/4/2
+            trigger 3/14/1
+              data u16 2
 )";
 }
 

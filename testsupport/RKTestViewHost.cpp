@@ -13,6 +13,7 @@
 #include "platform/RKSysWindow.h"
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKUtil2/RKUpdateTargetRegistry.h"
+#include "testsupport/RKTestWindowPixels.h"
 
 class RKTestViewHost::View : public PLXRunView {
 public:
@@ -175,12 +176,7 @@ uint64_t RKTestViewHost::Now() const
 
 uint32_t RKTestViewHost::GetPixel(int32_t x, int32_t y) const
 {
-    uint32_t p = 0;
     if (!m_window || x < 0 || y < 0 || x >= m_width || y >= m_height)
-        return p;
-    RKSysWindowAccess::With(m_window, [&](RKSysWindow& w) {
-        if (x < w.storeWidth && y < w.storeHeight)
-            p = w.store[size_t(y) * size_t(w.storeWidth) + size_t(x)] & 0xFFFFFFu;
-    });
-    return p;
+        return 0;
+    return RKTestWindowPixel(m_window, x, y);
 }

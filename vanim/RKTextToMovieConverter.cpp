@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKApp/RKMakeInstance.h"
 #include "rklib2/RKGfxLib2/IRKGfxFill.h"
 #include "rklib2/RKGfxLib2/IRKGfxImage.h"
 #include "rklib2/RKText/IRKLetterRenderItem.h"
@@ -26,15 +27,6 @@ namespace RKTextToMovieConverterLocal {
 // The vector library's codes of a line's first and last point.
 constexpr uint8_t kUnderlineStartKind = 17;
 constexpr uint8_t kUnderlineEndKind = 20;
-
-template <class T>
-RKInterfacePtr<T> Make(RKApp* app, const RKGUID& clsid, const RKGUID& iid)
-{
-    RKInterfacePtr<T> out;
-    if (app)
-        app->CreateInstance(clsid, iid, out);
-    return out;
-}
 
 // Appends the object's drawing side with a reference for the list.
 RKInterfacePtr<IRKVADrawObject> Append(IRKUnknown* object, RKList<IRKVADrawObject*>& list)
@@ -60,8 +52,8 @@ Letter MakeLetter(RKApp* app, char16_t code, const RKInterfacePtr<IRKTextStyle2>
                   RKList<IRKVADrawObject*>& list)
 {
     Letter out;
-    auto item = Make<IRKLetterRenderItem>(app, CLSID_RKLetterRenderItem, IID_IRKLetterRenderItem);
-    auto letter = Make<IRKVALetterObject>(app, CLSID_RKVALetterObject, IID_IRKVALetterObject);
+    auto item = RKMakeInstance<IRKLetterRenderItem>(app, CLSID_RKLetterRenderItem, IID_IRKLetterRenderItem);
+    auto letter = RKMakeInstance<IRKVALetterObject>(app, CLSID_RKVALetterObject, IID_IRKVALetterObject);
     if (!item || !letter)
         return out;
     const int16_t c16 = int16_t(code);
@@ -85,7 +77,7 @@ void ConvertBullet(RKApp* app, IRKTextItem2* bullet, RKList<IRKVADrawObject*>& l
         const float scale = graphical->GetPictureScale();
         const RKFloatPoint at = graphical->GetPosition();
         if (IRKTemplateVector* shape = graphical->GetShape()) {
-            if (auto vector = Make<IRKVAVectorObject>(app, CLSID_RKVAVectorObject, IID_IRKVAVectorObject)) {
+            if (auto vector = RKMakeInstance<IRKVAVectorObject>(app, CLSID_RKVAVectorObject, IID_IRKVAVectorObject)) {
                 vector->SetVector(RKInterfacePtr<IRKTemplateVector>(shape), scale);
                 // The record the bullet hands its shape when it draws itself.
                 const uint32_t colour = uint32_t(graphical->GetShapeColour());
@@ -99,7 +91,7 @@ void ConvertBullet(RKApp* app, IRKTextItem2* bullet, RKList<IRKVADrawObject*>& l
             }
         }
         if (IRKGfxImage* picture = graphical->GetPicture()) {
-            if (auto image = Make<IRKVAImageObject>(app, CLSID_RKVAImageObject, IID_IRKVAImageObject)) {
+            if (auto image = RKMakeInstance<IRKVAImageObject>(app, CLSID_RKVAImageObject, IID_IRKVAImageObject)) {
                 image->SetImage(RKInterfacePtr<IRKGfxImage>(picture));
                 if (auto draw = Append(image.Get(), list))
                     draw->SetPosition(at);
@@ -215,10 +207,11 @@ void RKTextToMovieConverter::Convert(IRKTextItem2** itemSlot, IRKTextItem2** bul
                 if (!l.draw)
                     continue;
                 if (background && !noBackgrounds) {
-                    auto polygon = Make<IRKPolygon>(app, CLSID_RKPolygon, IID_IRKPolygon);
-                    auto brush =
-                        Make<IRKVectorBrushProperties>(app, CLSID_RKVectorBrushProperties, IID_IRKVectorBrushProperties);
-                    auto sub = Make<IRKVASubVectorObject>(app, CLSID_RKVASubVectorObject, IID_IRKVASubVectorObject);
+                    auto polygon = RKMakeInstance<IRKPolygon>(app, CLSID_RKPolygon, IID_IRKPolygon);
+                    auto brush = RKMakeInstance<IRKVectorBrushProperties>(app, CLSID_RKVectorBrushProperties,
+                                                                          IID_IRKVectorBrushProperties);
+                    auto sub =
+                        RKMakeInstance<IRKVASubVectorObject>(app, CLSID_RKVASubVectorObject, IID_IRKVASubVectorObject);
                     if (polygon && brush && sub) {
                         polygon->AddRectangle(&cell, true);
                         brush->SetFill(background);
@@ -228,11 +221,13 @@ void RKTextToMovieConverter::Convert(IRKTextItem2** itemSlot, IRKTextItem2** bul
                     }
                 }
                 if (underlinePen && line) {
-                    auto polygon = Make<IRKPolygon>(app, CLSID_RKPolygon, IID_IRKPolygon);
-                    auto pen =
-                        Make<IRKVectorPenProperties2>(app, CLSID_RKVectorPenProperties2, IID_IRKVectorPenProperties2);
-                    auto penStyle = Make<IRKVectorPenStyle>(app, CLSID_RKVectorPenStyle, IID_IRKVectorPenStyle);
-                    auto sub = Make<IRKVASubVectorObject>(app, CLSID_RKVASubVectorObject, IID_IRKVASubVectorObject);
+                    auto polygon = RKMakeInstance<IRKPolygon>(app, CLSID_RKPolygon, IID_IRKPolygon);
+                    auto pen = RKMakeInstance<IRKVectorPenProperties2>(app, CLSID_RKVectorPenProperties2,
+                                                                       IID_IRKVectorPenProperties2);
+                    auto penStyle =
+                        RKMakeInstance<IRKVectorPenStyle>(app, CLSID_RKVectorPenStyle, IID_IRKVectorPenStyle);
+                    auto sub =
+                        RKMakeInstance<IRKVASubVectorObject>(app, CLSID_RKVASubVectorObject, IID_IRKVASubVectorObject);
                     RKInterfacePtr<IRKContour> contour;
                     if (polygon)
                         polygon->AddNewContour(contour, true);

@@ -217,18 +217,14 @@ public:
             p = static_cast<RKSysOleInPlaceSite*>(this);
         else if (Same(iid, IID_ShockwaveFlashEvents) || Same(iid, IID_IDispatch))
             p = static_cast<RKSysComDispatch*>(this);
-        *out = p;
-        if (!p)
-            return kNoInterface;
-        AddRef();
-        return kOk;
+        return GiveInterface(this, p, out);
     }
     uint32_t AddRef() override { return ++m_refs; }
     uint32_t Release() override
     {
         const uint32_t left = --m_refs;
         if (left == 0)
-            delete this;
+            delete this; // the destructor is private: deleted only here
         return left;
     }
     RKSysHRESULT SaveObject() override { return RKSysCom::kNotImpl; }

@@ -7,13 +7,13 @@
 #include "PLXCommon/Appearance/IPLXObjectGraphicsSession.h"
 #include "PLXCommon/Appearance/PLXObjectContext.h"
 #include "PLXCommon/Objects/PLXFrame.h"
-#include "PLXCommon/Objects/PLXMakeInstance.h"
 #include "PLXCommon/Objects/PLXSubVectorPolygon.h"
 #include "PLXCommon/Publication/PLXCBTManager.h"
 #include "PLXCommon/Publication/PLXPage.h"
 #include "PLXCommon/Publication/PLXPublication.h"
 #include "PLXCommon/Script/PLXScriptMethodReply.h"
 #include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKApp/RKMakeInstance.h"
 #include "rklib2/RKGfxLib2/IRKGfxFill.h"
 #include "rklib2/RKGfxLib2/IRKGfxFillColour.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
@@ -43,7 +43,7 @@ PLXFrame* FrameOf(const RKScriptValue& thisValue)
 // A colour fill of the colour; an alpha of -1 keeps the fill's default.
 RKInterfacePtr<IRKGfxFill> ColourFill(int32_t colour, int32_t alpha)
 {
-    auto fill = PLXMakeInstance<IRKGfxFillColour>(CLSID_RKGfxFillColour, IID_IRKGfxFillColour);
+    auto fill = RKMakeInstance<IRKGfxFillColour>(CLSID_RKGfxFillColour, IID_IRKGfxFillColour);
     RKInterfacePtr<IRKGfxFill> asFill;
     if (fill) {
         fill.QueryInto(IID_IRKGfxFill, asFill);
@@ -56,7 +56,7 @@ RKInterfacePtr<IRKGfxFill> ColourFill(int32_t colour, int32_t alpha)
 
 RKInterfacePtr<IRKVectorPenStyle> NewStyle(uint32_t kind)
 {
-    auto style = PLXMakeInstance<IRKVectorPenStyle>(CLSID_RKVectorPenStyle, IID_IRKVectorPenStyle);
+    auto style = RKMakeInstance<IRKVectorPenStyle>(CLSID_RKVectorPenStyle, IID_IRKVectorPenStyle);
     if (style)
         style->SetKind(kind);
     return style;
@@ -64,7 +64,7 @@ RKInterfacePtr<IRKVectorPenStyle> NewStyle(uint32_t kind)
 
 RKInterfacePtr<IRKVectorPenProperties> NewPen()
 {
-    return PLXMakeInstance<IRKVectorPenProperties>(CLSID_RKVectorPenProperties2, IID_IRKVectorPenProperties);
+    return RKMakeInstance<IRKVectorPenProperties>(CLSID_RKVectorPenProperties2, IID_IRKVectorPenProperties);
 }
 
 RKInterfacePtr<IRKVectorPenProperties2> Pen2Of(RKInterfacePtr<IRKVectorPenProperties>& pen)
@@ -127,7 +127,7 @@ RKInterfacePtr<IRKPolygon> PolygonOf(RKInterfacePtr<IRKGfxPolygon>& drawing)
 {
     RKInterfacePtr<IRKPolygon> polygon = drawing->GetPolygon();
     if (!polygon) {
-        polygon = PLXMakeInstance<IRKPolygon>(CLSID_RKPolygon, IID_IRKPolygon);
+        polygon = RKMakeInstance<IRKPolygon>(CLSID_RKPolygon, IID_IRKPolygon);
         drawing->SetPolygon(polygon.Get());
     }
     return polygon;
@@ -152,7 +152,7 @@ RKInterfacePtr<IRKContour> ContourZero(RKInterfacePtr<IRKPolygon>& polygon)
 
 RKInterfacePtr<IRKPolygonCreator> Creator()
 {
-    return PLXMakeInstance<IRKPolygonCreator>(CLSID_RKPolygonCreator, IID_IRKPolygonCreator);
+    return RKMakeInstance<IRKPolygonCreator>(CLSID_RKPolygonCreator, IID_IRKPolygonCreator);
 }
 
 // A built shape scaled to the rectangle, centre on centre, as new contours.
@@ -313,7 +313,7 @@ RKScriptStatus& DrawBuilt(RKScriptStatus& status, RKScriptExecutionContext*, RKS
 {
     return DrawInRect(status, args, count, thisValue, 5, [&](auto&, auto& polygon, const RKFloatRect& r) {
         RKInterfacePtr<IRKPolygonCreator> creator = Creator();
-        auto built = PLXMakeInstance<IRKPolygon>(CLSID_RKPolygon, IID_IRKPolygon);
+        auto built = RKMakeInstance<IRKPolygon>(CLSID_RKPolygon, IID_IRKPolygon);
         if (!creator || !built)
             return false;
         // Counts are taken unsigned, so a negative one is the largest.
@@ -417,7 +417,7 @@ RKInterfacePtr<IRKGfxPolygon> ColourDrawing(const RKScriptValue& thisValue, cons
 
 RKInterfacePtr<IRKVectorBrushProperties> NewBrush()
 {
-    return PLXMakeInstance<IRKVectorBrushProperties>(CLSID_RKVectorBrushProperties, IID_IRKVectorBrushProperties);
+    return RKMakeInstance<IRKVectorBrushProperties>(CLSID_RKVectorBrushProperties, IID_IRKVectorBrushProperties);
 }
 
 // The drawing's pen or brush for a colour change: made when there is none,
@@ -616,17 +616,17 @@ RKInterfacePtr<IRKGfxPolygon> PLXFrameScript::GetDrawing(PLXFrame& frame, bool c
     }
     if (!create)
         return drawing;
-    auto object = PLXMakeInstance<IRKGfxObject>(CLSID_RKGfxPolygon, IID_IRKGfxObject);
+    auto object = RKMakeInstance<IRKGfxObject>(CLSID_RKGfxPolygon, IID_IRKGfxObject);
     if (!object || !object.QueryInto(IID_IRKGfxPolygon, drawing) || !drawing)
         return RKInterfacePtr<IRKGfxPolygon>();
     frame.Drawing() = object;
-    auto polygon = PLXMakeInstance<IRKPolygon>(CLSID_RKPolygon, IID_IRKPolygon);
+    auto polygon = RKMakeInstance<IRKPolygon>(CLSID_RKPolygon, IID_IRKPolygon);
     drawing->SetPolygon(polygon.Get());
     drawing->SetUserValue(kDrawingSetting);
     drawing->RefreshCache();
     ShowDrawing(frame);
     RKInterfacePtr<IRKVectorPenProperties> pen = NewPen();
-    auto ink = PLXMakeInstance<IRKGfxFillColour>(CLSID_RKGfxFillColour, IID_IRKGfxFillColour);
+    auto ink = RKMakeInstance<IRKGfxFillColour>(CLSID_RKGfxFillColour, IID_IRKGfxFillColour);
     RKInterfacePtr<IRKGfxFill> inkFill;
     if (ink)
         ink.QueryInto(IID_IRKGfxFill, inkFill);

@@ -9,12 +9,12 @@
 #include "PLXCommon/Files/PLXFieldReader.h"
 #include "PLXCommon/Files/PLXFolderScope.h"
 #include "PLXCommon/Files/PLXRecordBytes.h"
-#include "PLXCommon/Objects/PLXMakeInstance.h"
 #include "PLXCommon/Player/PLXContainerScriptMethods.h"
 #include "PLXCommon/Player/PLXPlayer.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
 #include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKApp/RKMakeInstance.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
 #include "rklib2/RKGfxLib2/IRKGfxFillColour.h"
@@ -38,12 +38,12 @@ const Frame& EmptyFrame()
     return empty;
 }
 
-RKInterfacePtr<IRKPolygon> NewPolygon() { return PLXMakeInstance<IRKPolygon>(CLSID_RKPolygon, IID_IRKPolygon); }
+RKInterfacePtr<IRKPolygon> NewPolygon() { return RKMakeInstance<IRKPolygon>(CLSID_RKPolygon, IID_IRKPolygon); }
 
 // A colour fill of the colour, with the translucency when it is given.
 RKInterfacePtr<IRKGfxFill> ColourFill(int32_t colour, uint16_t translucency, uint16_t unchanged)
 {
-    auto fill = PLXMakeInstance<IRKGfxFillColour>(CLSID_RKGfxFillColour, IID_IRKGfxFillColour);
+    auto fill = RKMakeInstance<IRKGfxFillColour>(CLSID_RKGfxFillColour, IID_IRKGfxFillColour);
     RKInterfacePtr<IRKGfxFill> asFill;
     if (fill)
         fill.QueryInto(IID_IRKGfxFill, asFill);
@@ -62,7 +62,7 @@ RKInterfacePtr<T> Recoloured(RKInterfacePtr<T> item, RKREFCLSID classId, RKREFII
                              uint16_t translucency, uint16_t unchanged)
 {
     if (!item)
-        item = PLXMakeInstance<T>(classId, iid);
+        item = RKMakeInstance<T>(classId, iid);
     if (colour == -1) {
         item.Release();
     } else if (item) {
@@ -806,7 +806,7 @@ void PLXSubVectorPolygon::SetFrameData(const RKInterfacePtr<IRKPolygon>& polygon
 void PLXSubVectorPolygon::AttachDrawable(IRKGfxDrawContextGroup* group)
 {
     if (!m_drawable)
-        m_drawable = PLXMakeInstance<IRKGfxPolygon>(CLSID_RKGfxPolygon, IID_IRKGfxPolygon);
+        m_drawable = RKMakeInstance<IRKGfxPolygon>(CLSID_RKGfxPolygon, IID_IRKGfxPolygon);
     if (!m_drawable)
         return;
     RKInterfacePtr<IRKGfxObject> object;
@@ -880,7 +880,7 @@ void PLXSubVectorPolygon::SetLineColour(int32_t colour, uint16_t translucency)
         pen.QueryInto(IID_IRKVectorPenProperties2, pen2);
         if (pen2 && !pen2->GetStyle()) {
             RKInterfacePtr<IRKVectorPenStyle> style =
-                PLXMakeInstance<IRKVectorPenStyle>(CLSID_RKVectorPenStyle, IID_IRKVectorPenStyle);
+                RKMakeInstance<IRKVectorPenStyle>(CLSID_RKVectorPenStyle, IID_IRKVectorPenStyle);
             if (style) {
                 style->SetKind(1);
                 pen2->SetStyle(style);

@@ -11,6 +11,7 @@
 #include "PLXCommon/Objects/PLXPlayerKind.h"
 #include "PLXCommon/Publication/PLXPlayerChapter.h"
 #include "PLXFuzzContainer.h"
+#include "PLXFuzzObjects.h"
 
 namespace ActiveObjectFuzz {
 using Kind = PLXPlayerKind<PLXActiveGraphicalObject, PLXActiveGraphicalObject::PLXActiveGraphicalObjectProperties>;
@@ -28,21 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PLXFuzzContainer box(data, size);
     if (!box.IsReady())
         return 0;
-    PLXObjectCode code;
-    try {
-        for (int32_t more = PLXObjectCodeWalk::FindFirstObjectCode(box.File(), code); more;
-             more = PLXObjectCodeWalk::FindNextObjectCode(box.File(), code)) {
-            std::unique_ptr<PLXCodedObject> made(PLXClassRegistry::Instance().Create(code));
-            auto* object = dynamic_cast<PLXRecursiveObjectContainer*>(made.get());
-            if (!object)
-                continue;
-            try {
-                object->Read(box.File());
-            } catch (const RKFileNonFatalException&) {
-                continue;
-            }
-            if (!object->IsValid())
-                continue;
+    PLXFuzzEachObject<PLXRecursiveObjectContainer>(
+        box, [](std::unique_ptr<PLXCodedObject>&, PLXRecursiveObjectContainer* object) {
             if (auto* active = dynamic_cast<ActiveObjectFuzz::Kind*>(object)) {
                 std::unique_ptr<PLXObject> clone(active->Clone());
                 if (auto* p = active->GetKindProperties()) {
@@ -52,8 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     copy.Accepts(PLXObjectCode(1, 2, 3));
                 }
             }
-        }
-    } catch (const RKFileException&) {
-    }
+        });
     return 0;
 }

@@ -22,21 +22,15 @@
 #include "PLXCommon/Objects/PLXPlayerQTVR.h"
 #include "PLXCommon/Objects/PLXPlayerVideo.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
+#include "PLXFuzzChoices.h"
 #include "PLXFuzzContainer.h"
 #include "PLXFuzzObjects.h"
 
 namespace MediaKindsFuzz {
 
-class Choices {
+class Choices : public PLXFuzzChoices {
 public:
-    Choices(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    uint32_t Next()
-    {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v = v << 8 | (m_size ? m_data[(m_at++) % m_size] : 0);
-        return v;
-    }
+    using PLXFuzzChoices::PLXFuzzChoices;
     int32_t Value()
     {
         const uint32_t v = Next();
@@ -49,11 +43,6 @@ public:
                                             "to",    "start",              "end",           "%bad%"};
         return texts[Next() % 12];
     }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
 };
 
 void FeedVideo(PLXVideo* v, Choices& c)

@@ -21,27 +21,13 @@
 #include "PLXCommon/Objects/PLXPlayerSlideshow.h"
 #include "PLXCommon/Objects/PLXPlayerWaveObject.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
+#include "PLXFuzzChoices.h"
 #include "PLXFuzzContainer.h"
 #include "PLXFuzzObjects.h"
 
 namespace TimedKindsFuzz {
 
-class Choices {
-public:
-    Choices(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    uint32_t Next()
-    {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v = v << 8 | (m_size ? m_data[(m_at++) % m_size] : 0);
-        return v;
-    }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
+using Choices = PLXFuzzChoices;
 
 PLXCodedObject* MakeSoundAction(uint32_t word0, uint32_t word1)
 {

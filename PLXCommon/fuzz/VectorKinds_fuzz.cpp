@@ -18,6 +18,7 @@
 #include "PLXCommon/Objects/PLXPlayerSubVectorPolygon.h"
 #include "PLXCommon/Objects/PLXPlayerVector.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
+#include "PLXFuzzChoices.h"
 #include "PLXFuzzContainer.h"
 #include "PLXFuzzObjects.h"
 #include "rklib2/RKApp/RKTestApp.h"
@@ -28,21 +29,9 @@
 
 namespace VectorKindsFuzz {
 
-class Choices {
+class Choices : public PLXFuzzChoices {
 public:
-    Choices(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    uint32_t Next()
-    {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v = v << 8 | (m_size ? m_data[(m_at++) % m_size] : 0);
-        return v;
-    }
-    int32_t Coordinate()
-    {
-        const uint32_t v = Next();
-        return (v & 0xF0000000u) == 0xF0000000u ? int32_t(v) : int32_t(v % 700) - 100;
-    }
+    using PLXFuzzChoices::PLXFuzzChoices;
     float Real()
     {
         static const float odd[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
@@ -61,11 +50,6 @@ public:
         default: return RKScriptValue();
         }
     }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
 };
 
 void FeedPolygon(PLXSubVectorPolygon& p, Choices& c)

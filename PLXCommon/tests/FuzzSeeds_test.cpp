@@ -156,6 +156,24 @@ void SeedPage(RKCompiledFile& c, uint8_t elements, uint32_t tag)
     c.CloseFolder();
 }
 
+// The question options of the new form, as both seeds that hold them write them.
+void SeedNewFormQuestion(RKCompiledFile& c)
+{
+    W32(c, 1);
+    W8(c, 0);
+    W32(c, 4);
+    W32(c, 1);
+    uint8_t d[8] = {0, 0, 0, 0, 0, 0, 0xF0, 0x3F};
+    c.Write(d, 8);
+    W8(c, 1);
+    c.WriteString(RKString("Yes"));
+    c.WriteString(RKString("yes"));
+    for (uint8_t b : {0, 1, 0, 0, 1})
+        W8(c, b);
+    W32(c, 3);
+    W32(c, 2);
+}
+
 } // namespace
 
 TEST(FuzzSeeds, Write)
@@ -215,22 +233,7 @@ TEST(FuzzSeeds, Write)
              W8(c, 0);
          }).Bytes());
     Save("QuestionOptions", "new-form", PLXTestContainer(0x5000107, [](RKCompiledFile& c) {
-             W32(c, 1);
-             W8(c, 0);
-             W32(c, 4);
-             W32(c, 1);
-             uint8_t d[8] = {0, 0, 0, 0, 0, 0, 0xF0, 0x3F};
-             c.Write(d, 8);
-             W8(c, 1);
-             c.WriteString(RKString("Yes"));
-             c.WriteString(RKString("yes"));
-             W8(c, 0);
-             W8(c, 1);
-             W8(c, 0);
-             W8(c, 0);
-             W8(c, 1);
-             W32(c, 3);
-             W32(c, 2);
+             SeedNewFormQuestion(c);
          }).Bytes());
 }
 
@@ -273,19 +276,7 @@ void SeedPageIndex(RKCompiledFile& c, bool withQuestion)
     W32(c, withQuestion ? 1 : 0);
     if (withQuestion) {
         PLXObjectCode(1, 15, 9).Write(c);
-        W32(c, 1);
-        W8(c, 0);
-        W32(c, 4);
-        W32(c, 1);
-        uint8_t d[8] = {0, 0, 0, 0, 0, 0, 0xF0, 0x3F};
-        c.Write(d, 8);
-        W8(c, 1);
-        c.WriteString(RKString("Yes"));
-        c.WriteString(RKString("yes"));
-        for (uint8_t b : {0, 1, 0, 0, 1})
-            W8(c, b);
-        W32(c, 3);
-        W32(c, 2);
+        SeedNewFormQuestion(c);
     }
     c.CloseFolder();
 }

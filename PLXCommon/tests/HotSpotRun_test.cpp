@@ -17,6 +17,7 @@
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/View/PLXPageGraphicsSession.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
+#include "PLXCommon/tests/PLXTestWhitePage.h"
 #include "PLXCommon/tests/PLXWrittenFolder.h"
 #include "platform/RKSysClock.h"
 #include "platform/RKSysHeadlessBackend.h"
@@ -29,6 +30,7 @@
 #include "PLXCommon/tests/PLXScriptSweep.h"
 #include "script/tests/ScriptRunFixture.h"
 #include "testsupport/RKTestGraphicsLibraries.h"
+#include "testsupport/RKTestWindowPixels.h"
 
 namespace HotSpotRunTest {
 
@@ -95,11 +97,6 @@ RKScriptStatus& Heard(RKScriptStatus& status, RKScriptExecutionContext* context,
     return status;
 }
 
-RKSysLRESULT Proc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
-{
-    return RKSysDefWindowProc(h, m, w, l);
-}
-
 class HotSpotRun : public ::testing::Test {
 protected:
     static constexpr int32_t kW = 160, kH = 120;
@@ -117,22 +114,7 @@ protected:
         g_scope = scope;
 
         RKSysUseVirtualClock(true, 1000);
-        RKSysHeadlessBackend* backend = RKSysGetHeadlessBackend();
-        ASSERT_NE(backend, nullptr);
-        backend->SetFramesFolder("");
-        RKSysWndClass wc;
-        wc.className = "PLXHotSpotRunTest";
-        wc.proc = Proc;
-        wc.background = 0x00FFFFFF;
-        RKSysRegisterClass(wc);
-        window = RKSysCreateWindowEx(0, "PLXHotSpotRunTest", "Hot spots", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, kW, kH,
-                                     0, 0);
-        ASSERT_NE(window, 0u);
-        page.Attach(new PLXPageGraphicsSession(window));
-        ASSERT_TRUE(page->Open(RKRect(0, 0, kW, kH), 1, -1));
-        PLXBackgroundAppearance white(PLXBackgroundAppearance::kColour, 0x00FFFFFF, 0, 0);
-        ASSERT_TRUE(page->SetPageAppearance(&white, nullptr, nullptr, nullptr, nullptr));
-        page->ShowPageObjects(true);
+        ASSERT_NO_FATAL_FAILURE(PLXTestOpenWhitePage("PLXHotSpotRunTest", "Hot spots", kW, kH, window, page));
 
         PLXWrittenFolder folder(0x05000110, kObjects);
         outer = new PLXTestActive(1);
@@ -208,11 +190,7 @@ protected:
     uint32_t Pixel(int32_t x, int32_t y)
     {
         page->Update(false);
-        uint32_t p = 0;
-        RKSysWindowAccess::With(window, [&](RKSysWindow& w) {
-            p = w.store[size_t(y) * size_t(w.storeWidth) + size_t(x)] & 0xFFFFFFu;
-        });
-        return p;
+        return RKTestWindowPixel(window, x, y);
     }
 
     PLXTestTimedApp app;

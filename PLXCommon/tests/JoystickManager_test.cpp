@@ -16,8 +16,7 @@
 #include "platform/RKSysClock.h"
 #include "platform/RKSysJoystick.h"
 #include "rklib2/RKUtil2/RKJoystick.h"
-#include "script/RKScriptFunctionDefinition.h"
-#include "script/RKScriptJITStandardFunctionInstance.h"
+#include "PLXCommon/tests/PLXTestScopeScripts.h"
 #include "script/tests/ScriptRunFixture.h"
 
 namespace JoystickManagerTest {
@@ -103,19 +102,7 @@ protected:
     }
     void Run(const char* text)
     {
-        parsers.push_back(std::make_unique<PLXScriptParser>("Script"));
-        PLXScriptParser& parser = *parsers.back();
-        RKString report;
-        ASSERT_TRUE(parser.Parse(text, report)) << report.GetText();
-        for (auto position = parser.GetFunctionDefinitions().GetHeadPosition(); position;) {
-            RKScriptFunctionDefinition* definition = parser.GetFunctionDefinitions().GetNext(position);
-            scope->DefineVariable(definition->GetName(), RKScriptValue(new RKScriptJITStandardFunctionInstance(
-                                                             definition, definition->GetName())));
-        }
-        PLXScriptSession session(&parser, scope, nullptr, 0);
-        session.SetOutput(&output);
-        for (int i = 0; i < 10 && !session.Execute(); ++i) {
-        }
+        scripts.Run(text, scope, &output);
         ASSERT_EQ(output.errors, "");
     }
     static void Script(const char* text)
@@ -145,7 +132,7 @@ protected:
     static RKTestApp* App() { return static_cast<RKTestApp*>(RKApp::GetCurrent()); }
 
     std::unique_ptr<PLXScriptPrototypeCache> m_cache;
-    std::vector<std::unique_ptr<PLXScriptParser>> parsers;
+    PLXTestScopeScripts scripts;
     PLXScriptGlobalObject* scope = nullptr;
     std::vector<TestPage*> pages;
     CapturingOutput output;

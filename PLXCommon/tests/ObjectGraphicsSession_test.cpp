@@ -44,14 +44,12 @@
 #include "rklib2/RKGfxObject/IRKGfxObject.h"
 #include "rklib2/RKGfxObject/RKGfxObject.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
+#include "PLXCommon/tests/PLXTestWhitePage.h"
 #include "testsupport/RKTestGraphicsLibraries.h"
+#include "testsupport/RKTestPixels.h"
+#include "testsupport/RKTestWindowPixels.h"
 
 namespace {
-
-RKSysLRESULT ObjectSessionProc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
-{
-    return RKSysDefWindowProc(h, m, w, l);
-}
 
 // The object side, as the tests set it.
 class TestOwner final : public PLXObjectGraphicsOwner {
@@ -98,22 +96,7 @@ protected:
         RKTestRegisterGraphicsLibraries(app);
         PLXAppearanceClasses::Register();
         RKSysUseVirtualClock(true, 1000);
-        RKSysHeadlessBackend* backend = RKSysGetHeadlessBackend();
-        ASSERT_NE(backend, nullptr);
-        backend->SetFramesFolder("");
-        RKSysWndClass wc;
-        wc.className = "PLXObjectSessionTest";
-        wc.proc = ObjectSessionProc;
-        wc.background = 0x00FFFFFF;
-        RKSysRegisterClass(wc);
-        window = RKSysCreateWindowEx(0, "PLXObjectSessionTest", "Objects", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, kW, kH,
-                                     0, 0);
-        ASSERT_NE(window, 0u);
-        page.Attach(new PLXPageGraphicsSession(window));
-        ASSERT_TRUE(page->Open(RKRect(0, 0, kW, kH), 1, -1));
-        PLXBackgroundAppearance white(PLXBackgroundAppearance::kColour, kPage, 0, 0);
-        ASSERT_TRUE(page->SetPageAppearance(&white, nullptr, nullptr, nullptr, nullptr));
-        page->ShowPageObjects(true);
+        ASSERT_NO_FATAL_FAILURE(PLXTestOpenWhitePage("PLXObjectSessionTest", "Objects", kW, kH, window, page));
     }
     void TearDown() override
     {
@@ -136,13 +119,7 @@ protected:
     static std::vector<uint32_t> Frame(PLXPageGraphicsSession* on, uint32_t shownIn)
     {
         on->Update(false);
-        std::vector<uint32_t> out(size_t(kW * kH));
-        RKSysWindowAccess::With(shownIn, [&](RKSysWindow& w) {
-            for (int32_t y = 0; y < kH; ++y)
-                for (int32_t x = 0; x < kW; ++x)
-                    out[size_t(y * kW + x)] = w.store[size_t(y) * size_t(w.storeWidth) + size_t(x)] & 0xFFFFFFu;
-        });
-        return out;
+        return RKTestWindowPixels(shownIn, kW, kH);
     }
     // pixman's picture of rectangles of 0x00BBGGRR colours with alpha, over
     // the white page, in order.
@@ -175,21 +152,7 @@ protected:
     static int32_t Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, std::string& first,
                                int32_t tolerance = 1)
     {
-        int32_t n = 0;
-        for (size_t i = 0; i < a.size(); ++i) {
-            bool off = false;
-            for (int shift : {0, 8, 16})
-                off |= std::abs(int32_t((a[i] >> shift) & 255) - int32_t((b[i] >> shift) & 255)) > tolerance;
-            if (off) {
-                if (!n) {
-                    char v[40];
-                    std::snprintf(v, sizeof v, " %06X not %06X", a[i], b[i]);
-                    first = std::to_string(i % kW) + "," + std::to_string(i / kW) + v;
-                }
-                ++n;
-            }
-        }
-        return n;
+        return RKTestDifferingPixels(a, b, kW, first, tolerance);
     }
 
     PLXTestApp app;

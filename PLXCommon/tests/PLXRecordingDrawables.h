@@ -92,12 +92,17 @@ public:
                    bool, int32_t e) override
     {
         style = s, flag = uint8_t(f), x = w, y = w2, colour = c, colour2 = c2, alpha = a, edges = uint32_t(e);
+        calls.push_back("border");
     }
     void SetPen(IRKVectorPenProperties* p) override { pen = p; }
     bool IsShaped() override { return needsDirect; }
     void SetVectorImage(IRKGfxVectorImage* v) override { vector = v; }
     void GetShape(std::vector<RKVectorImageElement>**, RKVectorImageElement**, RKFloatRect) override {}
-    void SetFill(IRKGfxFill* f) override { fill = f; }
+    void SetFill(IRKGfxFill* f) override
+    {
+        fill = f;
+        calls.push_back("fill");
+    }
     void SetVideoSource(IRKVideoStream*, bool tile, bool) override { flag = tile ? 1 : 0; }
     void SetSpread(const RKPoint& s) override { x = float(s.x), y = float(s.y); }
     void SetColour(uint32_t c) override { colour = c; }
@@ -107,7 +112,11 @@ public:
     void SetPasses(int32_t p) override { passes = p; }
     void SetOffset(const RKPoint& o) override { x = float(o.x), y = float(o.y); }
     void SetOpacity(int32_t a) override { alpha = a; }
-    void SetStrength(const float& d) override { relief = d; }
+    void SetStrength(const float& d) override
+    {
+        relief = d;
+        calls.push_back("depth");
+    }
     void SetImageSource(IRKGfxImage* i, bool tile) override
     {
         picture = dynamic_cast<IRKGfxBitmapImage*>(i), flag = tile ? 1 : 0;
@@ -131,6 +140,7 @@ public:
     RKInterfacePtr<IRKGfxFill> fill;
     IRKUnknown* pen = nullptr;
     bool needsDirect = false;
+    std::vector<std::string> calls; // the border, fill and depth settings, in order
 
 protected:
     void DrawRect(IRKGfxDrawTarget*, const RKGfxTransformChain&, const RKRect&, int32_t) override {}

@@ -34,6 +34,8 @@
 #include "rklib2/RKGfxUtil/RKGfxTransform.h"
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
 #include "testsupport/RKTestGraphicsLibraries.h"
+#include "testsupport/RKTestPixels.h"
+#include "testsupport/RKTestWindowPixels.h"
 
 namespace {
 
@@ -79,16 +81,7 @@ protected:
         PLXPageGraphicsSession::SetVersionForTesting(0, 0, 0);
     }
     // The window's pixels as 0x00RRGGBB.
-    std::vector<uint32_t> Frame()
-    {
-        std::vector<uint32_t> out(size_t(kW * kH));
-        RKSysWindowAccess::With(window, [&](RKSysWindow& w) {
-            for (int32_t y = 0; y < kH; ++y)
-                for (int32_t x = 0; x < kW; ++x)
-                    out[size_t(y * kW + x)] = w.store[size_t(y) * size_t(w.storeWidth) + size_t(x)] & 0xFFFFFFu;
-        });
-        return out;
-    }
+    std::vector<uint32_t> Frame() { return RKTestWindowPixels(window, kW, kH); }
     // What pixman makes of opaque rectangles of 0x00BBGGRR colours, in order.
     struct Box {
         RKRect rect;
@@ -115,17 +108,7 @@ protected:
     }
     static int32_t Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, std::string& first)
     {
-        int32_t n = 0;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (a[i] != b[i]) {
-                if (!n) {
-                    char v[40];
-                    std::snprintf(v, sizeof v, " %06X not %06X", a[i], b[i]);
-                    first = std::to_string(i % kW) + "," + std::to_string(i / kW) + v;
-                }
-                ++n;
-            }
-        return n;
+        return RKTestDifferingPixels(a, b, kW, first);
     }
 
     PLXTestApp app;

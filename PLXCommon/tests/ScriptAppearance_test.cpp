@@ -26,6 +26,7 @@
 #include "PLXCommon/Script/PLXScriptSession.h"
 #include "PLXCommon/View/PLXPageGraphicsSession.h"
 #include "PLXCommon/tests/PLXTestObjects.h"
+#include "PLXCommon/tests/PLXTestWhitePage.h"
 #include "platform/RKSysClock.h"
 #include "platform/RKSysHeadlessBackend.h"
 #include "platform/RKSysWindow.h"
@@ -43,97 +44,9 @@
 #include "PLXCommon/tests/PLXScriptSweep.h"
 #include "script/tests/ScriptRunFixture.h"
 #include "testsupport/RKTestGraphicsLibraries.h"
+#include "testsupport/RKTestWindowPixels.h"
 
 namespace ScriptAppearanceTest {
-
-// One kind for every effect drawable: it keeps the last settings it was given.
-class Effect : public RKGfxObject,
-               public virtual IRKGfxBorder,
-               public virtual IRKGfxAlphaElement,
-               public virtual IRKGfxFlare,
-               public virtual IRKGfxBlur,
-               public virtual IRKGfxShadow,
-               public virtual IRKGfxTexture,
-               public virtual IRKGfxGreyscaleTextureResource,
-               public PLXRecordingImageSettings {
-public:
-    bool QueryInterface(RKREFIID iid, void** out) override
-    {
-        if (IsEqualGUID(iid, IID_IRKGfxBorder))
-            return Answer(static_cast<IRKGfxBorder*>(this), out);
-        if (IsEqualGUID(iid, IID_IRKGfxAlphaElement))
-            return Answer(static_cast<IRKGfxAlphaElement*>(this), out);
-        if (IsEqualGUID(iid, IID_IRKGfxFlare))
-            return Answer(static_cast<IRKGfxFlare*>(this), out);
-        if (IsEqualGUID(iid, IID_IRKGfxBlur))
-            return Answer(static_cast<IRKGfxBlur*>(this), out);
-        if (IsEqualGUID(iid, IID_IRKGfxShadow))
-            return Answer(static_cast<IRKGfxShadow*>(this), out);
-        if (IsEqualGUID(iid, IID_IRKGfxTexture))
-            return Answer(static_cast<IRKGfxTexture*>(this), out);
-        if (IsEqualGUID(iid, IID_IRKGfxGreyscaleTextureResource))
-            return Answer(static_cast<IRKGfxGreyscaleTextureResource*>(this), out);
-        if (IsEqualGUID(iid, IID_IRKGfxImageObject))
-            return Answer(static_cast<IRKGfxImageObject*>(this), out);
-        return RKGfxObject::QueryInterface(iid, out);
-    }
-    void SetBorder(const int32_t& s, int32_t f, const float& w, const float& w2, uint32_t c, uint32_t c2, int16_t a,
-                   bool, int32_t e) override
-    {
-        style = s, flag = uint8_t(f), width = w, second = w2, colour = c, colour2 = c2, alpha = a, edges = uint32_t(e);
-        calls.push_back("border");
-    }
-    void SetPen(IRKVectorPenProperties*) override {}
-    bool IsShaped() override { return false; }
-    void SetVectorImage(IRKGfxVectorImage*) override {}
-    void GetShape(std::vector<RKVectorImageElement>**, RKVectorImageElement**, RKFloatRect) override {}
-    void SetFill(IRKGfxFill* f) override { fill = f; calls.push_back("fill"); }
-    void SetSpread(const RKPoint& s) override { width = float(s.x), second = float(s.y); }
-    void SetColour(uint32_t c) override { colour = c; }
-    void SetSoftness(int32_t s) override { softness = s; }
-    void SetHorizontalSize(int32_t h) override { width = float(h); }
-    void SetVerticalSize(int32_t v) override { second = float(v); }
-    void SetPasses(int32_t p) override { passes = p; }
-    void SetOffset(const RKPoint& o) override { width = float(o.x), second = float(o.y); }
-    void SetOpacity(int32_t a) override { alpha = a; }
-    void SetStrength(const float& d) override { depth = d; calls.push_back("depth"); }
-    void SetImageSource(IRKGfxImage* i, bool tile) override
-    {
-        picture = dynamic_cast<IRKGfxBitmapImage*>(i), pictureFlag = tile ? 1 : 0;
-    }
-    void SetVideoSource(IRKVideoStream*, bool, bool) override {}
-    void SetImage(IRKGfxImage* i) override
-    {
-        PLXRecordingImageSettings::SetImage(i);
-        picture = shownPicture;
-    }
-    void SetOffset(const RKFloatPoint& o) override { PLXRecordingImageSettings::SetOffset(o); }
-    using RKGfxObject::SetDepth;
-    IRKGfxBitmapImage* picture = nullptr;
-    uint8_t pictureFlag = 9;
-
-    int32_t style = -1, alpha = -1, softness = -1, passes = -1;
-    uint8_t flag = 9;
-    float width = -1, second = -1, depth = 99;
-    uint32_t colour = 7, colour2 = 7, edges = 0;
-    RKInterfacePtr<IRKGfxFill> fill;
-    std::vector<std::string> calls;
-
-protected:
-    void DrawRect(IRKGfxDrawTarget*, const RKGfxTransformChain&, const RKRect&, int32_t) override {}
-};
-
-IRKUnknown* MakeEffect(void*)
-{
-    return static_cast<IRKGfxObject*>(new Effect);
-}
-
-const RKClassTableEntry kEffects[] = {
-    {&CLSID_RKGfxBorder, MakeEffect}, {&CLSID_RKGfxShadow, MakeEffect},       {&CLSID_RKGfxFlare, MakeEffect},
-    {&CLSID_RKGfxBlur, MakeEffect},   {&CLSID_RKGfxAlphaElement, MakeEffect}, {&CLSID_RKGfxTexture, MakeEffect},
-    {&CLSID_RKGfxImageObject, MakeEffect}, {nullptr, nullptr},
-};
-
 
 // The application's prototype table, as the player keeps it.
 class App : public PLXTestApp {
@@ -161,11 +74,6 @@ private:
     PLXScriptGlobalObject* m_scope;
 };
 
-RKSysLRESULT Proc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
-{
-    return RKSysDefWindowProc(h, m, w, l);
-}
-
 class ScriptAppearance : public ::testing::Test {
 protected:
     static constexpr int32_t kW = 80, kH = 60;
@@ -178,25 +86,11 @@ protected:
         standard->InitialiseAll();
         RKScriptSession::ResetBreakCounter();
         RKTestRegisterGraphicsLibraries(app);
-        effects.Attach(static_cast<IRKLibraryEntryPoint*>(new RKLibraryEntryPoint(kEffects, -1)));
+        effects.Attach(PLXMakeRecordingDrawables());
         app.RegisterLibrary(effects.Get());
         PLXAppearanceClasses::Register();
         RKSysUseVirtualClock(true, 1000);
-        ASSERT_NE(RKSysGetHeadlessBackend(), nullptr);
-        RKSysGetHeadlessBackend()->SetFramesFolder("");
-        RKSysWndClass wc;
-        wc.className = "PLXScriptAppearanceTest";
-        wc.proc = Proc;
-        wc.background = 0x00FFFFFF;
-        RKSysRegisterClass(wc);
-        window = RKSysCreateWindowEx(0, "PLXScriptAppearanceTest", "Looks", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, kW, kH,
-                                     0, 0);
-        ASSERT_NE(window, 0u);
-        pageSession.Attach(new PLXPageGraphicsSession(window));
-        ASSERT_TRUE(pageSession->Open(RKRect(0, 0, kW, kH), 1, -1));
-        PLXBackgroundAppearance white(PLXBackgroundAppearance::kColour, 0x00FFFFFF, 0, 0);
-        ASSERT_TRUE(pageSession->SetPageAppearance(&white, nullptr, nullptr, nullptr, nullptr));
-        pageSession->ShowPageObjects(true);
+        ASSERT_NO_FATAL_FAILURE(PLXTestOpenWhitePage("PLXScriptAppearanceTest", "Looks", kW, kH, window, pageSession));
 
         page = new PLXScriptGlobalObject;
         page->Initialise();
@@ -275,10 +169,10 @@ protected:
             d->QueryInterface(iid, out.GetVoidAddressOf());
         return out;
     }
-    Effect* EffectOf(int32_t id, int32_t index = 1)
+    PLXRecordingDrawable* EffectOf(int32_t id, int32_t index = 1)
     {
         RKInterfacePtr<IRKGfxObject> d;
-        return Look(index)->FindGfxObject(id, d) ? dynamic_cast<Effect*>(d.Get()) : nullptr;
+        return Look(index)->FindGfxObject(id, d) ? dynamic_cast<PLXRecordingDrawable*>(d.Get()) : nullptr;
     }
     int32_t Layer(int32_t id)
     {
@@ -289,11 +183,7 @@ protected:
     uint32_t Pixel(int32_t x, int32_t y)
     {
         pageSession->Update(false);
-        uint32_t p = 0;
-        RKSysWindowAccess::With(window, [&](RKSysWindow& w) {
-            p = w.store[size_t(y) * size_t(w.storeWidth) + size_t(x)] & 0xFFFFFFu;
-        });
-        return p;
+        return RKTestWindowPixel(window, x, y);
     }
 
     ScriptAppearanceTest::App app;
@@ -311,7 +201,6 @@ protected:
 
 } // namespace ScriptAppearanceTest
 
-using ScriptAppearanceTest::Effect;
 
 using ScriptAppearanceTest::ScriptAppearance;
 
@@ -351,11 +240,11 @@ TEST_F(ScriptAppearance, PicturesByNameComeFromTheImageCache)
         Run("a = obj.GetAppearance(); a.RemoveImage(); a.RemoveTexture();");
         Run(std::string("a = obj.GetAppearance(); ") + c.script);
         EXPECT_EQ(errors, "");
-        Effect* e = EffectOf(c.id);
+        PLXRecordingDrawable* e = EffectOf(c.id);
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->picture == expected.Get(), c.found);
         EXPECT_EQ(e->picture != nullptr, c.found);
-        EXPECT_EQ(e->pictureFlag, c.flag);
+        EXPECT_EQ(e->flag, c.flag);
     }
     PLXImageManager::SetKindConstructor(PLXImageKind::External, before);
     app.images.Release();
@@ -520,31 +409,31 @@ TEST_F(ScriptAppearance, EffectDrawablesGetTheirSettingsAndLayers)
 {
     Run("a = obj.GetAppearance(); a.SetBorder('RAISED'); a.SetFlare(); a.SetShadow(0, 0, 150); a.SetBlur();"
         "a.SetAlpha('Circle', 10, 90); a.SetTexture('metal');");
-    Effect* border = EffectOf(101);
+    PLXRecordingDrawable* border = EffectOf(101);
     ASSERT_NE(border, nullptr);
     EXPECT_EQ(border->style, 100);
-    EXPECT_FLOAT_EQ(border->width, 0.0f);
+    EXPECT_FLOAT_EQ(border->x, 0.0f);
     EXPECT_EQ(border->alpha, 0);
     EXPECT_EQ(border->edges, 15u);
     EXPECT_EQ(Layer(101), 80);
-    Effect* flare = EffectOf(103);
+    PLXRecordingDrawable* flare = EffectOf(103);
     ASSERT_NE(flare, nullptr);
-    EXPECT_FLOAT_EQ(flare->width, 3.0f);
-    EXPECT_FLOAT_EQ(flare->second, 3.0f);
+    EXPECT_FLOAT_EQ(flare->x, 3.0f);
+    EXPECT_FLOAT_EQ(flare->y, 3.0f);
     EXPECT_EQ(flare->alpha, 127);
     EXPECT_EQ(flare->colour, 0u);
     EXPECT_EQ(flare->softness, 3);
     EXPECT_EQ(Layer(103), 50);
-    Effect* shadow = EffectOf(102);
+    PLXRecordingDrawable* shadow = EffectOf(102);
     ASSERT_NE(shadow, nullptr);
     EXPECT_EQ(shadow->alpha, 0); // 150 clamped to 100
     EXPECT_EQ(shadow->softness, 2);
     EXPECT_EQ(Layer(102), 40);
-    Effect* blur = EffectOf(117);
+    PLXRecordingDrawable* blur = EffectOf(117);
     ASSERT_NE(blur, nullptr);
     EXPECT_EQ(blur->passes, 2);
     EXPECT_EQ(Layer(117), 75);
-    Effect* alpha = EffectOf(108);
+    PLXRecordingDrawable* alpha = EffectOf(108);
     ASSERT_NE(alpha, nullptr);
     ASSERT_TRUE(alpha->fill);
     RKInterfacePtr<IRKGfxFillAlphaEffect> effect;
@@ -557,13 +446,13 @@ TEST_F(ScriptAppearance, EffectDrawablesGetTheirSettingsAndLayers)
     EXPECT_EQ(end, 229);
     EXPECT_EQ(Layer(108), 60);
     // One argument: the texture is made, nothing set.
-    Effect* texture = EffectOf(109);
+    PLXRecordingDrawable* texture = EffectOf(109);
     ASSERT_NE(texture, nullptr);
     EXPECT_TRUE(texture->calls.empty());
     Run("a = obj.GetAppearance(); a.SetTexture('metal', true); b = obj.GetAppearance(); b.SetTexture(35, false);");
-    EXPECT_FLOAT_EQ(texture->depth, 3.5f);
+    EXPECT_FLOAT_EQ(texture->relief, 3.5f);
     Run("obj.SetTexture('metal', true);");
-    EXPECT_FLOAT_EQ(texture->depth, -1.5f);
+    EXPECT_FLOAT_EQ(texture->relief, -1.5f);
     // NaN, huge and text arguments are taken as the conversions give them.
     Run("a = obj.GetAppearance(); a.SetFlare(0/0, 1e300, 'x', [], 1e12); a.SetShadow('a', 'b', -1e9, null, -5);");
     EXPECT_GE(EffectOf(103)->softness, 0);
@@ -575,17 +464,17 @@ TEST_F(ScriptAppearance, EffectDrawablesGetTheirSettingsAndLayers)
 TEST_F(ScriptAppearance, ButtonFaceDefaultsAndRemovalShowsTheBase)
 {
     Run("a = obj.GetAppearance(); a.SetBtnColour();");
-    Effect* edge = EffectOf(106);
-    Effect* outline = EffectOf(107);
+    PLXRecordingDrawable* edge = EffectOf(106);
+    PLXRecordingDrawable* outline = EffectOf(107);
     ASSERT_NE(edge, nullptr);
     ASSERT_NE(outline, nullptr);
-    EXPECT_FLOAT_EQ(edge->width, 5.0f);
+    EXPECT_FLOAT_EQ(edge->x, 5.0f);
     EXPECT_EQ(edge->alpha, 191);
     EXPECT_EQ(edge->style, 100);
     EXPECT_EQ(edge->colour, 0xFFFFFFu);
     EXPECT_EQ(edge->colour2, 0u);
     EXPECT_EQ(outline->style, 1);
-    EXPECT_FLOAT_EQ(outline->width, 1.0f);
+    EXPECT_FLOAT_EQ(outline->x, 1.0f);
     EXPECT_EQ(outline->alpha, 255);
     auto face = Drawable<IRKGfxBackground>(105, IID_IRKGfxBackground);
     ASSERT_TRUE(face);
@@ -597,9 +486,9 @@ TEST_F(ScriptAppearance, ButtonFaceDefaultsAndRemovalShowsTheBase)
     EXPECT_EQ(Layer(107), 84);
     // Without the outline the edge keeps its width and 107 is untouched.
     Run("a = obj.GetAppearance(); a.SetBtnColour('#000000', '#ffffff', '#000000', 2, 50, false);");
-    EXPECT_FLOAT_EQ(edge->width, 2.0f);
+    EXPECT_FLOAT_EQ(edge->x, 2.0f);
     EXPECT_EQ(edge->alpha, 127);
-    EXPECT_FLOAT_EQ(outline->width, 1.0f);
+    EXPECT_FLOAT_EQ(outline->x, 1.0f);
     Run("a = obj.GetAppearance(); a.RemoveBtnColour(); a.SetBlur(); a.RemoveBlur();");
     EXPECT_FALSE(Drawable<IRKGfxBackground>(105, IID_IRKGfxBackground));
     EXPECT_EQ(EffectOf(106), nullptr);
@@ -608,7 +497,7 @@ TEST_F(ScriptAppearance, ButtonFaceDefaultsAndRemovalShowsTheBase)
 
     // Look 2 given its own flare, then the flare removed: look 1's shows again.
     Run("obj.SetFlare(4, 4); b = obj.GetAppearance('mouse over'); b.SetFlare(9, 9);");
-    Effect* base = EffectOf(103, 1);
+    PLXRecordingDrawable* base = EffectOf(103, 1);
     ASSERT_NE(EffectOf(103, 2), nullptr);
     EXPECT_NE(EffectOf(103, 2), base);
     Run("b = obj.GetAppearance('mouse over'); b.RemoveFlare();");

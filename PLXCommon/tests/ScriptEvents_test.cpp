@@ -9,8 +9,7 @@
 #include "PLXCommon/Script/PLXScriptPrototypeCache.h"
 #include "PLXCommon/Script/PLXScriptPrototypeObject.h"
 #include "PLXCommon/Script/PLXScriptSession.h"
-#include "script/RKScriptFunctionDefinition.h"
-#include "script/RKScriptJITStandardFunctionInstance.h"
+#include "PLXCommon/tests/PLXTestScopeScripts.h"
 #include "script/tests/ScriptRunFixture.h"
 
 namespace ScriptEventsTest {
@@ -58,22 +57,7 @@ protected:
     }
 
     // Runs a script in the page scope, its functions defined there first.
-    void Run(const char* text)
-    {
-        parsers.push_back(std::make_unique<PLXScriptParser>("Script"));
-        PLXScriptParser& parser = *parsers.back();
-        RKString report;
-        ASSERT_TRUE(parser.Parse(text, report)) << report.GetText();
-        for (auto position = parser.GetFunctionDefinitions().GetHeadPosition(); position;) {
-            RKScriptFunctionDefinition* definition = parser.GetFunctionDefinitions().GetNext(position);
-            page->DefineVariable(definition->GetName(), RKScriptValue(new RKScriptJITStandardFunctionInstance(
-                                                            definition, definition->GetName())));
-        }
-        PLXScriptSession session(&parser, page, nullptr, 0);
-        session.SetOutput(&output);
-        for (int i = 0; i < 10 && !session.Execute(); ++i) {
-        }
-    }
+    void Run(const char* text) { scripts.Run(text, page, &output); }
     std::string Var(const char* name)
     {
         RKString text;
@@ -87,7 +71,7 @@ protected:
     }
 
     std::unique_ptr<PLXScriptPrototypeCache> m_cache;
-    std::vector<std::unique_ptr<PLXScriptParser>> parsers;
+    PLXTestScopeScripts scripts;
     PLXScriptGlobalObject* page = nullptr;
     TestButton* button = nullptr;
     CapturingOutput output;

@@ -8,6 +8,7 @@
 #include "PLXCommon/Script/PLXScriptParser.h"
 #include "PLXCommon/Script/PLXScriptPrepareExpressionSource.h"
 #include "PLXCommon/Script/PLXScriptSession.h"
+#include "PLXCommon/tests/PLXTestScopeScripts.h"
 #include "script/RKScriptBuiltInFunction.h"
 #include "script/RKScriptStandardObjects.h"
 #include "script/tests/ScriptRunFixture.h"
@@ -176,11 +177,7 @@ TEST_F(ScriptSession, FunctionsOfAPageSeeThePublication)
     PLXScriptParser parser("Script");
     RKString report;
     ASSERT_TRUE(parser.Parse("function g() { return Level * 2; } Debug.trace(g());", report));
-    for (auto position = parser.GetFunctionDefinitions().GetHeadPosition(); position;) {
-        RKScriptFunctionDefinition* definition = parser.GetFunctionDefinitions().GetNext(position);
-        page->DefineVariable(definition->GetName(),
-                             RKScriptValue(new RKScriptJITStandardFunctionInstance(definition, definition->GetName())));
-    }
+    PLXTestDefineFunctions(parser, page);
     CapturingOutput output;
     ReportingSession session(&parser, page, nullptr, 0);
     session.SetOutput(&output);

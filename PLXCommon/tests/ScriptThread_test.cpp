@@ -19,8 +19,7 @@
 #include "platform/RKSysHeadlessBackend.h"
 #include "platform/RKSysKeyState.h"
 #include "rklib2/RKUtil2/RKTrace.h"
-#include "script/RKScriptFunctionDefinition.h"
-#include "script/RKScriptJITStandardFunctionInstance.h"
+#include "PLXCommon/tests/PLXTestScopeScripts.h"
 #include "script/RKScriptStandardObjectInstance.h"
 #include "script/tests/ScriptRunFixture.h"
 
@@ -129,19 +128,7 @@ protected:
         ScriptFixture::TearDown();
     }
 
-    PLXScriptParser& Parse(const char* text)
-    {
-        parsers.push_back(std::make_unique<PLXScriptParser>("Script"));
-        PLXScriptParser& parser = *parsers.back();
-        RKString report;
-        EXPECT_TRUE(parser.Parse(text, report)) << report.GetText();
-        for (auto position = parser.GetFunctionDefinitions().GetHeadPosition(); position;) {
-            RKScriptFunctionDefinition* definition = parser.GetFunctionDefinitions().GetNext(position);
-            page->DefineVariable(definition->GetName(), RKScriptValue(new RKScriptJITStandardFunctionInstance(
-                                                            definition, definition->GetName())));
-        }
-        return parser;
-    }
+    PLXScriptParser& Parse(const char* text) { return scripts.Parse(text, page); }
     // Starts a whole script the way the script action does.
     bool Start(const char* text)
     {
@@ -179,7 +166,7 @@ protected:
     RKTestApp* app = nullptr;
     PLXScriptGlobalObject* page = nullptr;
     std::unique_ptr<SlowAction> action;
-    std::vector<std::unique_ptr<PLXScriptParser>> parsers;
+    PLXTestScopeScripts scripts;
     Completion completion;
     CapturingOutput output;
 };

@@ -28,6 +28,7 @@
 #include "PLXCommon/View/PLXPageGraphicsSession.h"
 #include "PLXCommon/tests/PLXRecordingDrawables.h"
 #include "PLXCommon/tests/PLXTestSupport.h"
+#include "PLXCommon/tests/PLXTestWhitePage.h"
 #include "platform/RKSysClock.h"
 #include "platform/RKSysHeadlessBackend.h"
 #include "platform/RKSysWindow.h"
@@ -47,11 +48,6 @@
 #include "testsupport/RKTestGraphicsLibraries.h"
 
 namespace SetDrawablesTest {
-
-RKSysLRESULT Proc(RKSysHWND h, uint32_t m, RKSysWPARAM w, RKSysLPARAM l)
-{
-    return RKSysDefWindowProc(h, m, w, l);
-}
 
 class Owner : public PLXObjectGraphicsOwner {
 public:
@@ -122,20 +118,7 @@ protected:
         }
         PLXAppearanceClasses::Register();
         RKSysUseVirtualClock(true, 1000);
-        ASSERT_NE(RKSysGetHeadlessBackend(), nullptr);
-        RKSysGetHeadlessBackend()->SetFramesFolder("");
-        RKSysWndClass wc;
-        wc.className = "PLXSetDrawablesTest";
-        wc.proc = Proc;
-        wc.background = 0x00FFFFFF;
-        RKSysRegisterClass(wc);
-        window = RKSysCreateWindowEx(0, "PLXSetDrawablesTest", "Sets", RK_WS_POPUP | RK_WS_VISIBLE, 0, 0, kW, kH, 0, 0);
-        ASSERT_NE(window, 0u);
-        page.Attach(new PLXPageGraphicsSession(window));
-        ASSERT_TRUE(page->Open(RKRect(0, 0, kW, kH), 1, -1));
-        PLXBackgroundAppearance white(PLXBackgroundAppearance::kColour, 0x00FFFFFF, 0, 0);
-        ASSERT_TRUE(page->SetPageAppearance(&white, nullptr, nullptr, nullptr, nullptr));
-        page->ShowPageObjects(true);
+        ASSERT_NO_FATAL_FAILURE(PLXTestOpenWhitePage("PLXSetDrawablesTest", "Sets", kW, kH, window, page));
     }
     void TearDown() override
     {

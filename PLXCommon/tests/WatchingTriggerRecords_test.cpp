@@ -42,6 +42,27 @@ PLXClassRegistration regKeyboard(3, 15, &MakeWatchingTrigger<PLXKeyboardTrigger>
 PLXClassRegistration regAutoStart(3, 22, &MakeWatchingTrigger<PLXAutoStartTrigger>);
 PLXClassRegistration regOnHide(3, 52, &MakeWatchingTrigger<PLXOnHideTrigger>);
 
+// A written page holding the triggers in its one event (named name, with
+// one action), read: the event's trigger list, or null with the test
+// failed when the page or its event does not read. The file stays open
+// for as long as the page.
+struct ReadTriggers {
+    ReadTriggers(const char* name, const std::string& triggers)
+        : file(WrittenFile::PageDescription(0x05000110, std::string(R"(        events
+          event 3/0/1 name ")") + name + R"("
+            action 3/1/1 target 0/0/17 action 12
+)" + triggers))
+    {
+        EXPECT_TRUE(file.ReadPage(10, page));
+        PLXEvent* e = page.GetEventList().GetFirstEvent();
+        EXPECT_NE(e, nullptr);
+        list = e ? e->GetTriggerList() : nullptr;
+    }
+    WrittenFile file;
+    PLXPageProperties page;
+    PLXTriggerList* list = nullptr;
+};
+
 // The trigger kinds that watch by themselves, written with their fields and
 // as defaults; a kind without named fields still takes raw lines.
 TEST(WatchingTriggerRecords, WrittenFieldsAndDefaults)
@@ -68,15 +89,8 @@ TEST(WatchingTriggerRecords, WrittenFieldsAndDefaults)
          "", 1000, 0x810001, 0x840005, 0},
     };
     for (const auto& c : cases) {
-        WrittenFile f(WrittenFile::PageDescription(0x05000110, std::string(R"(        events
-          event 3/0/1 name "watch"
-            action 3/1/1 target 0/0/17 action 12
-)") + c.triggers));
-        PLXPageProperties p;
-        ASSERT_TRUE(f.ReadPage(10, p));
-        PLXEvent* e = p.GetEventList().GetFirstEvent();
-        ASSERT_NE(e, nullptr);
-        PLXTriggerList* list = e->GetTriggerList();
+        ReadTriggers read("watch", c.triggers);
+        PLXTriggerList* list = read.list;
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(list->GetCount(), 4);
         auto* changed = dynamic_cast<PLXVariableChangedTrigger*>(list->GetAt(0));
@@ -121,15 +135,8 @@ TEST(WatchingTriggerRecords, PassiveKinds)
          0xFFFF, 0xFFFF, 0xFFFF, 0x800401, 0x800100, 0x808000, "Default", 0x820000},
     };
     for (const auto& c : cases) {
-        WrittenFile f(WrittenFile::PageDescription(0x05000110, std::string(R"(        events
-          event 3/0/1 name "input"
-            action 3/1/1 target 0/0/17 action 12
-)") + c.triggers));
-        PLXPageProperties p;
-        ASSERT_TRUE(f.ReadPage(10, p));
-        PLXEvent* e = p.GetEventList().GetFirstEvent();
-        ASSERT_NE(e, nullptr);
-        PLXTriggerList* list = e->GetTriggerList();
+        ReadTriggers read("input", c.triggers);
+        PLXTriggerList* list = read.list;
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(list->GetCount(), 5);
         auto* mouse = dynamic_cast<PLXMouseTrigger*>(list->GetAt(0));

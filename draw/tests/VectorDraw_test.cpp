@@ -19,6 +19,7 @@
 #include "rklib2/RKVector/RKVectorDraw.h"
 #include "rklib2/RKVector/RKVectorDrawBrush.h"
 #include "rklib2/RKVector/RKVectorLibrary.h"
+#include "testsupport/RKTestPixels.h"
 
 namespace RKVectorDrawTest {
 
@@ -94,15 +95,6 @@ protected:
     RKInterfacePtr<IRKVectorDraw> drawer;
 };
 
-// Largest channel difference between two 0x00RRGGBB pixels.
-int Difference(uint32_t a, uint32_t b)
-{
-    int d = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-        d = std::max(d, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-    return d;
-}
-
 TEST_F(VectorDrawTest, TargetModeDrawsAsCairoFillsAndStrokes)
 {
     auto target = Make(RKRect(0, 0, kW, kH), 32);
@@ -138,7 +130,7 @@ TEST_F(VectorDrawTest, TargetModeDrawsAsCairoFillsAndStrokes)
     int off = 0, edge = 0;
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
-            const int d = Difference(Pixel(target.Get(), x, y), theirs[size_t(y * kW + x)]);
+            const int d = RKTestChannelDifference(Pixel(target.Get(), x, y), theirs[size_t(y * kW + x)]);
             EXPECT_LE(d, 96) << x << "," << y;
             if (d > 24)
                 ++edge;
@@ -410,7 +402,7 @@ TEST_F(VectorDrawTest, TemplateDrawsSubVectorsInOrderAsCairo)
     int edge = 0;
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
-            const int d = Difference(Pixel(target.Get(), x, y), theirs[size_t(y * kW + x)]);
+            const int d = RKTestChannelDifference(Pixel(target.Get(), x, y), theirs[size_t(y * kW + x)]);
             EXPECT_LE(d, 96) << x << "," << y;
             edge += d > 24;
         }

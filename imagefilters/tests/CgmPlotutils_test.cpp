@@ -16,6 +16,7 @@
 
 #include "imagefilters/ImageFilters.h"
 #include "imagefilters/tests/ImageFilterTestSupport.h"
+#include "testsupport/RKTestPixels.h"
 #include "testsupport/RKTestScreenMode.h"
 
 namespace CgmPlotutilsTest {
@@ -70,10 +71,7 @@ Picture ReadCgm(const std::string& path, int* code)
 
 bool Near(uint32_t a, uint32_t b, int tolerance)
 {
-    for (int shift = 0; shift < 24; shift += 8)
-        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance)
-            return false;
-    return true;
+    return RKTestChannelDifference(a, b) <= tolerance;
 }
 
 bool Flat(const Picture& p, int x, int y, int r)

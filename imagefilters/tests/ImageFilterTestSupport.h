@@ -148,6 +148,39 @@ private:
     size_t m_files;
 };
 
+// A 16-bit little-endian value put at the offset of a file's bytes.
+inline void Put16(std::string& s, size_t at, int value)
+{
+    s[at] = static_cast<char>(value & 0xFF);
+    s[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+// What a reader's entry point gave: its code and, when it gave a bitmap,
+// the bitmap copied out (its block freed).
+struct FilterRead {
+    uint16_t code = 0;
+    Dib dib;
+};
+
+// Calls the entry point with the handle to fill; a failed call leaves the
+// handle null, and no call leaves anything behind.
+template <class Call>
+FilterRead ReadThrough(Call call)
+{
+    FilterRead r;
+    NothingLeft left;
+    RKSysHGLOBAL handle = nullptr;
+    r.code = call(&handle);
+    if (r.code == kFilterOk) {
+        r.dib = CopyDib(handle);
+        RKSysGlobalFree(handle);
+    } else {
+        EXPECT_EQ(handle, nullptr);
+    }
+    left.Check();
+    return r;
+}
+
 // Runs a command; its standard output.
 inline std::string RunCommand(const std::string& command)
 {

@@ -14,12 +14,6 @@ using namespace ImageFilterTest;
 
 namespace PcxReaderTest {
 
-void Put16(std::string& s, size_t at, int value)
-{
-    s[at] = static_cast<char>(value & 0xFF);
-    s[at + 1] = static_cast<char>((value >> 8) & 0xFF);
-}
-
 struct PcxFields {
     int manufacturer = 10;
     int version = 5;
@@ -57,24 +51,9 @@ std::string Palette768(int seed)
 }
 
 // Reads a file with the entry point; the bitmap copied out, or the code.
-struct PcxRead {
-    uint16_t code = 0;
-    Dib dib;
-};
-PcxRead ReadPcx(const std::string& path)
+FilterRead ReadPcx(const std::string& path)
 {
-    PcxRead r;
-    NothingLeft left;
-    RKSysHGLOBAL handle = nullptr;
-    r.code = FilterImportPcx(nullptr, 0, path.c_str(), &handle);
-    if (r.code == kFilterOk) {
-        r.dib = CopyDib(handle);
-        RKSysGlobalFree(handle);
-    } else {
-        EXPECT_EQ(handle, nullptr);
-    }
-    left.Check();
-    return r;
+    return ReadThrough([&](RKSysHGLOBAL* handle) { return FilterImportPcx(nullptr, 0, path.c_str(), handle); });
 }
 
 } // namespace PcxReaderTest
@@ -92,7 +71,7 @@ TEST(PcxReader, ToolMadeFilesDecodeAsPillowAndNetpbmDo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PcxRead r = ReadPcx(Fixture(std::string(c.name) + ".pcx"));
+        FilterRead r = ReadPcx(Fixture(std::string(c.name) + ".pcx"));
         ASSERT_EQ(r.code, kFilterOk);
         EXPECT_EQ(r.dib.header.biBitCount, c.bits);
         uint32_t colours = c.bits == 24 ? 0 : 1u << c.bits;
@@ -127,7 +106,7 @@ TEST(PcxReader, PlaneCombinationsAndTables)
     v3.bytesPerLine = 2;
     v3.map = map;
     WriteFile(dir / "v3.pcx", PcxHeader(v3) + "\x01\x23");
-    PcxRead r = ReadPcx(dir / "v3.pcx");
+    FilterRead r = ReadPcx(dir / "v3.pcx");
     ASSERT_EQ(r.code, kFilterOk);
     const uint8_t builtIn[16][3] = {{0, 0, 0},       {191, 0, 0},     {0, 191, 0},   {191, 191, 0},
                                     {0, 0, 191},     {191, 0, 191},   {0, 191, 191}, {192, 192, 192},
@@ -236,7 +215,7 @@ TEST(PcxReader, RunsStopAtTheLineEnd)
     // starts with the next byte; row 3 is cut short by the file's end.
     std::string data = std::string("\xC0\x99\xC6\x11", 4) + std::string("\x22\x33\xC2\xC5", 4) + "\x44";
     WriteFile(dir / "runs.pcx", PcxHeader(fields) + data + std::string(1, '\x0C') + Palette768(0));
-    PcxRead r = ReadPcx(dir / "runs.pcx");
+    FilterRead r = ReadPcx(dir / "runs.pcx");
     ASSERT_EQ(r.code, kFilterOk);
     ASSERT_EQ(r.dib.bits.size(), 12u);
     // Bottom-up: the file's first row is the last in memory.

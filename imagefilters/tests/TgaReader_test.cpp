@@ -28,44 +28,28 @@ struct TgaFields {
 std::string TgaHeader(const TgaFields& s)
 {
     std::string h(18, '\0');
-    auto put16 = [&](size_t at, int v) {
-        h[at] = static_cast<char>(v & 0xFF);
-        h[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-    };
     h[0] = static_cast<char>(s.idLength);
     h[1] = static_cast<char>(s.mapType);
     h[2] = static_cast<char>(s.type);
-    put16(3, s.mapFirst);
-    put16(5, s.mapLength);
+    Put16(h, 3, s.mapFirst);
+    Put16(h, 5, s.mapLength);
     h[7] = static_cast<char>(s.mapEntryBits);
-    put16(12, s.width);
-    put16(14, s.height);
+    Put16(h, 12, s.width);
+    Put16(h, 14, s.height);
     h[16] = static_cast<char>(s.depth);
     h[17] = static_cast<char>(s.descriptor);
     return h;
 }
 
-struct TgaRead {
-    uint16_t code = 0;
-    Dib dib;
-};
-TgaRead ReadTga(const std::string& path)
+FilterRead ReadTga(const std::string& path)
 {
-    TgaRead r;
-    NothingLeft left;
-    RKSysHGLOBAL handle = nullptr;
-    auto* const second = reinterpret_cast<RKSysHGLOBAL>(uintptr_t(0x77));
-    RKSysHGLOBAL other = second;
-    r.code = FilterImportTga(nullptr, 0, path.c_str(), &handle, &other);
-    EXPECT_EQ(other, second); // the fifth argument is never touched
-    if (r.code == kFilterOk) {
-        r.dib = CopyDib(handle);
-        RKSysGlobalFree(handle);
-    } else {
-        EXPECT_EQ(handle, nullptr);
-    }
-    left.Check();
-    return r;
+    return ReadThrough([&](RKSysHGLOBAL* handle) {
+        auto* const second = reinterpret_cast<RKSysHGLOBAL>(uintptr_t(0x77));
+        RKSysHGLOBAL other = second;
+        const uint16_t code = FilterImportTga(nullptr, 0, path.c_str(), handle, &other);
+        EXPECT_EQ(other, second); // the fifth argument is never touched
+        return code;
+    });
 }
 
 std::string Bytes(std::initializer_list<int> values)
@@ -92,7 +76,7 @@ TEST(TgaReader, ToolMadeFilesDecodeAsPillowDoes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TgaRead r = ReadTga(Fixture(std::string(c.name) + ".tga"));
+        FilterRead r = ReadTga(Fixture(std::string(c.name) + ".tga"));
         ASSERT_EQ(r.code, kFilterOk);
         EXPECT_EQ(r.dib.header.biBitCount, c.bits);
         EXPECT_EQ(r.dib.header.biClrUsed, c.bits == 8 ? 256u : 0u);
@@ -107,7 +91,7 @@ TEST(TgaReader, ToolMadeFilesDecodeAsPillowDoes)
         EXPECT_TRUE(got.pixels == want.pixels) << "pixels differ";
     }
     // Either origin gives the same bitmap.
-    TgaRead top = ReadTga(Fixture("type2top.tga")), bottom = ReadTga(Fixture("type10bottom.tga"));
+    FilterRead top = ReadTga(Fixture("type2top.tga")), bottom = ReadTga(Fixture("type10bottom.tga"));
     ASSERT_EQ(top.code, kFilterOk);
     ASSERT_EQ(bottom.code, kFilterOk);
     EXPECT_TRUE(top.dib.bits == bottom.dib.bits);
@@ -139,7 +123,7 @@ TEST(TgaReader, SixteenBitPixelsAndMapEntriesExpandByTheirFormulas)
         fields.height = 2;
         fields.depth = depth;
         WriteFile(dir / "p16.tga", TgaHeader(fields) + row16 + row16);
-        TgaRead r = ReadTga(dir / "p16.tga");
+        FilterRead r = ReadTga(dir / "p16.tga");
         ASSERT_EQ(r.code, kFilterOk) << depth;
         EXPECT_EQ(r.dib.header.biBitCount, 24);
         for (int x = 0; x < count; ++x) {
@@ -169,7 +153,7 @@ TEST(TgaReader, SixteenBitPixelsAndMapEntriesExpandByTheirFormulas)
         fields.mapEntryBits = m.bits;
         fields.depth = 8;
         WriteFile(dir / "map.tga", TgaHeader(fields) + m.entries + Bytes({1, 0, 0, 1}));
-        TgaRead r = ReadTga(dir / "map.tga");
+        FilterRead r = ReadTga(dir / "map.tga");
         ASSERT_EQ(r.code, kFilterOk) << m.bits;
         EXPECT_EQ(r.dib.table[4], m.blue) << m.bits;
         EXPECT_EQ(r.dib.table[5], m.green) << m.bits;
@@ -195,7 +179,7 @@ TEST(TgaReader, ColourMapsAreSkippedOrPlacedFromTheirFirstIndex)
     for (int i = 0; i < 16; ++i)
         map += Bytes({i + 1, i + 2, i + 3});
     WriteFile(dir / "first16.tga", TgaHeader(mapped) + map + Bytes({16, 31, 20, 0}));
-    TgaRead r = ReadTga(dir / "first16.tga");
+    FilterRead r = ReadTga(dir / "first16.tga");
     ASSERT_EQ(r.code, kFilterOk);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(r.dib.table[i * 4] | r.dib.table[i * 4 + 1] | r.dib.table[i * 4 + 2], 0) << i;
@@ -243,7 +227,7 @@ TEST(TgaReader, RunLengthPacketsSplitAcrossRows)
     // literal of 4 whose last pixel spills into nothing (the image ends).
     std::string data = Bytes({0x00, 7, 0x84, 9, 0x03, 1, 2, 3, 4});
     WriteFile(dir / "split.tga", TgaHeader(fields) + data);
-    TgaRead r = ReadTga(dir / "split.tga");
+    FilterRead r = ReadTga(dir / "split.tga");
     ASSERT_EQ(r.code, kFilterOk);
     EXPECT_EQ(std::string(r.dib.bits.begin(), r.dib.bits.begin() + 3), Bytes({7, 9, 9}));
     EXPECT_EQ(std::string(r.dib.bits.begin() + 4, r.dib.bits.begin() + 7), Bytes({9, 9, 9}));

@@ -73,6 +73,14 @@ struct DirectDrawTest : DisplayFixture {
         RKSysSetMonitorBackend(RKSysMonitorBackend::Headless);
         DisplayFixture::TearDown();
     }
+    // The description of the primary surface: its capability alone.
+    static RKSysDDSurfaceDesc PrimaryDesc()
+    {
+        RKSysDDSurfaceDesc d;
+        d.flags = RKSYS_DDSD_CAPS;
+        d.caps = RKSYS_DDSCAPS_PRIMARYSURFACE;
+        return d;
+    }
     Ref Make(const RKSysDDSurfaceDesc& d, RKSysHRESULT expect = RKSYS_DD_OK)
     {
         Ref s;
@@ -273,9 +281,7 @@ TEST_F(DirectDrawTest, RowsAlignedForAConverterWithRoomAfterTheLast)
     // The screen's own primary has no memory of its own to move.
     RKSysHWND w = Window(0, 0, 200, 100);
     ASSERT_EQ(dd->SetCooperativeLevel(w, RKSYS_DDSCL_NORMAL), RKSYS_DD_OK);
-    RKSysDDSurfaceDesc pd;
-    pd.flags = RKSYS_DDSD_CAPS;
-    pd.caps = RKSYS_DDSCAPS_PRIMARYSURFACE;
+    RKSysDDSurfaceDesc pd = PrimaryDesc();
     Ref primary = Make(pd);
     ASSERT_TRUE(primary);
     EXPECT_FALSE(primary->SetRowAlignment(64));
@@ -540,9 +546,7 @@ TEST_F(DirectDrawTest, LossReachesEveryCallUntilRestored)
     // the old mode cannot come back.
     RKSysHWND w = Window(0, 0, 200, 100);
     ASSERT_EQ(dd->SetCooperativeLevel(w, RKSYS_DDSCL_NORMAL), RKSYS_DD_OK);
-    RKSysDDSurfaceDesc pd;
-    pd.flags = RKSYS_DDSD_CAPS;
-    pd.caps = RKSYS_DDSCAPS_PRIMARYSURFACE;
+    RKSysDDSurfaceDesc pd = PrimaryDesc();
     Ref primary = Make(pd);
     setenv("RK_DISPLAY_MODES", "1024x768x32@60,800x600x16@60", 1);
     EXPECT_EQ(dd->SetDisplayMode(640, 480, 16, 0, 0), RKSYS_DDERR_UNSUPPORTED) << "not a mode of the display";
@@ -562,9 +566,7 @@ TEST_F(DirectDrawTest, ThePrimaryShowsThroughTheWindowAtItsPlace)
 {
     RKSysHWND w = Window(100, 50, 64, 32);
     ASSERT_EQ(dd->SetCooperativeLevel(w, RKSYS_DDSCL_NORMAL), RKSYS_DD_OK);
-    RKSysDDSurfaceDesc pd;
-    pd.flags = RKSYS_DDSD_CAPS;
-    pd.caps = RKSYS_DDSCAPS_PRIMARYSURFACE;
+    RKSysDDSurfaceDesc pd = PrimaryDesc();
     Ref primary = Make(pd);
     ASSERT_TRUE(primary);
     EXPECT_EQ(primary->GetWidth(), 1024);
@@ -613,9 +615,7 @@ TEST_F(DirectDrawTest, CopiesOntoThePrimaryShowWhatTheyWrote)
     RKSysHWND w = Window(100, 50, 64, 40);
     const RKSysRect client{100, 50, 164, 90};
     ASSERT_EQ(dd->SetCooperativeLevel(w, RKSYS_DDSCL_NORMAL), RKSYS_DD_OK);
-    RKSysDDSurfaceDesc pd;
-    pd.flags = RKSYS_DDSD_CAPS;
-    pd.caps = RKSYS_DDSCAPS_PRIMARYSURFACE;
+    RKSysDDSurfaceDesc pd = PrimaryDesc();
     Ref primary = Make(pd);
     ASSERT_TRUE(primary);
     RKSysDDRef<RKSysDDClipper> byWindow, byList;
@@ -833,9 +833,7 @@ TEST_F(DirectDrawTest, OverlaysAreComposedWhereTheKeyIs)
 {
     RKSysHWND w = Window(0, 0, 64, 48);
     ASSERT_EQ(dd->SetCooperativeLevel(w, RKSYS_DDSCL_NORMAL), RKSYS_DD_OK);
-    RKSysDDSurfaceDesc pd;
-    pd.flags = RKSYS_DDSD_CAPS;
-    pd.caps = RKSYS_DDSCAPS_PRIMARYSURFACE;
+    RKSysDDSurfaceDesc pd = PrimaryDesc();
     Ref primary = Make(pd);
     // The screen: key colour in the left half, grey in the right.
     RKSysDDBltFx fx;

@@ -87,65 +87,58 @@ enum class End { Fill, Stroke, StrokeAndFill, Flatten, Widen, Clip, Abort, Unclo
 // the path and its end; the clip case then fills the whole picture green.
 std::vector<uint8_t> PathEmf(const std::string& path, End end, bool pen, uint32_t fillMode)
 {
-    EMFTRACK* et = nullptr;
-    EMFHANDLES* eht = nullptr;
-    emf_start(path.c_str(), 100000, 25000, &et);
-    emf_htable_create(128, 128, &eht);
-    U_RECTL bounds{0, 0, kSize - 1, kSize - 1};
-    U_RECTL frame{0, 0, 2646, 2646};
-    U_SIZEL device{1024, 768}, mm{271, 203};
-    emf_append((PU_ENHMETARECORD)U_EMRHEADER_set(bounds, frame, nullptr, 0, nullptr, device, mm, 0), et, 1);
-    uint32_t penIndex = 0, brush = 0, green = 0;
-    if (pen) {
-        emf_append((PU_ENHMETARECORD)createpen_set(&penIndex, eht, logpen_set(U_PS_SOLID, U_POINT{5, 5}, Colour(0))), et,
-                   1);
-        emf_append((PU_ENHMETARECORD)selectobject_set(penIndex, eht), et, 1);
-    } else {
-        emf_append((PU_ENHMETARECORD)selectobject_set(U_NULL_PEN, eht), et, 1);
-    }
-    emf_append((PU_ENHMETARECORD)createbrushindirect_set(&brush, eht, logbrush_set(U_BS_SOLID, Colour(0xFF0000), 0)),
-               et, 1);
-    emf_append((PU_ENHMETARECORD)selectobject_set(brush, eht), et, 1);
-    emf_append((PU_ENHMETARECORD)U_EMRSETPOLYFILLMODE_set(fillMode), et, 1);
-    emf_append((PU_ENHMETARECORD)U_EMRBEGINPATH_set(), et, 1);
-    EmfPath(et);
-    if (end != End::Unclosed) {
-        emf_append((PU_ENHMETARECORD)U_EMRENDPATH_set(), et, 1);
-    }
-    switch (end) {
-    case End::Fill: emf_append((PU_ENHMETARECORD)U_EMRFILLPATH_set(bounds), et, 1); break;
-    case End::Stroke: emf_append((PU_ENHMETARECORD)U_EMRSTROKEPATH_set(bounds), et, 1); break;
-    case End::StrokeAndFill: emf_append((PU_ENHMETARECORD)U_EMRSTROKEANDFILLPATH_set(bounds), et, 1); break;
-    case End::Flatten:
-        emf_append((PU_ENHMETARECORD)U_EMRFLATTENPATH_set(), et, 1);
-        emf_append((PU_ENHMETARECORD)U_EMRFILLPATH_set(bounds), et, 1);
-        break;
-    case End::Widen:
-        emf_append((PU_ENHMETARECORD)U_EMRWIDENPATH_set(), et, 1);
-        emf_append((PU_ENHMETARECORD)U_EMRFILLPATH_set(bounds), et, 1);
-        break;
-    case End::Clip:
-        emf_append((PU_ENHMETARECORD)U_EMRSELECTCLIPPATH_set(U_RGN_COPY), et, 1);
-        emf_append((PU_ENHMETARECORD)createbrushindirect_set(&green, eht, logbrush_set(U_BS_SOLID, Colour(0x00FF00), 0)),
-                   et, 1);
-        emf_append((PU_ENHMETARECORD)selectobject_set(green, eht), et, 1);
-        emf_append((PU_ENHMETARECORD)selectobject_set(U_NULL_PEN, eht), et, 1);
-        emf_append((PU_ENHMETARECORD)U_EMRRECTANGLE_set(U_RECTL{0, 0, kSize + 1, kSize + 1}), et, 1);
-        break;
-    case End::Abort:
-        emf_append((PU_ENHMETARECORD)U_EMRABORTPATH_set(), et, 1);
-        emf_append((PU_ENHMETARECORD)U_EMRFILLPATH_set(bounds), et, 1);
-        break;
-    case End::Unclosed:
-        // Never ended: the fill has no closed path to paint.
-        emf_append((PU_ENHMETARECORD)U_EMRFILLPATH_set(bounds), et, 1);
-        break;
-    }
-    emf_append((PU_ENHMETARECORD)U_EMREOF_set(0, nullptr, et), et, 1);
-    emf_finish(et, eht);
-    emf_free(&et);
-    emf_htable_free(&eht);
-    return RKTestMetafile::ReadBack(path);
+    return RKTestMetafile::Emf(path, [&](EMFTRACK* et, EMFHANDLES* eht) {
+        const U_RECTL bounds{0, 0, kSize - 1, kSize - 1};
+        uint32_t penIndex = 0, brush = 0, green = 0;
+        if (pen) {
+            emf_append(
+                (PU_ENHMETARECORD)createpen_set(&penIndex, eht, logpen_set(U_PS_SOLID, U_POINT{5, 5}, Colour(0))), et,
+                1);
+            emf_append((PU_ENHMETARECORD)selectobject_set(penIndex, eht), et, 1);
+        } else {
+            emf_append((PU_ENHMETARECORD)selectobject_set(U_NULL_PEN, eht), et, 1);
+        }
+        emf_append(
+            (PU_ENHMETARECORD)createbrushindirect_set(&brush, eht, logbrush_set(U_BS_SOLID, Colour(0xFF0000), 0)), et,
+            1);
+        emf_append((PU_ENHMETARECORD)selectobject_set(brush, eht), et, 1);
+        emf_append((PU_ENHMETARECORD)U_EMRSETPOLYFILLMODE_set(fillMode), et, 1);
+        emf_append((PU_ENHMETARECORD)U_EMRBEGINPATH_set(), et, 1);
+        EmfPath(et);
+        if (end != End::Unclosed) {
+            emf_append((PU_ENHMETARECORD)U_EMRENDPATH_set(), et, 1);
+        }
+        switch (end) {
+        case End::Fill: emf_append((PU_ENHMETARECORD)U_EMRFILLPATH_set(bounds), et, 1); break;
+        case End::Stroke: emf_append((PU_ENHMETARECORD)U_EMRSTROKEPATH_set(bounds), et, 1); break;
+        case End::StrokeAndFill: emf_append((PU_ENHMETARECORD)U_EMRSTROKEANDFILLPATH_set(bounds), et, 1); break;
+        case End::Flatten:
+            emf_append((PU_ENHMETARECORD)U_EMRFLATTENPATH_set(), et, 1);
+            emf_append((PU_ENHMETARECORD)U_EMRFILLPATH_set(bounds), et, 1);
+            break;
+        case End::Widen:
+            emf_append((PU_ENHMETARECORD)U_EMRWIDENPATH_set(), et, 1);
+            emf_append((PU_ENHMETARECORD)U_EMRFILLPATH_set(bounds), et, 1);
+            break;
+        case End::Clip:
+            emf_append((PU_ENHMETARECORD)U_EMRSELECTCLIPPATH_set(U_RGN_COPY), et, 1);
+            emf_append(
+                (PU_ENHMETARECORD)createbrushindirect_set(&green, eht, logbrush_set(U_BS_SOLID, Colour(0x00FF00), 0)),
+                et, 1);
+            emf_append((PU_ENHMETARECORD)selectobject_set(green, eht), et, 1);
+            emf_append((PU_ENHMETARECORD)selectobject_set(U_NULL_PEN, eht), et, 1);
+            emf_append((PU_ENHMETARECORD)U_EMRRECTANGLE_set(U_RECTL{0, 0, kSize + 1, kSize + 1}), et, 1);
+            break;
+        case End::Abort:
+            emf_append((PU_ENHMETARECORD)U_EMRABORTPATH_set(), et, 1);
+            emf_append((PU_ENHMETARECORD)U_EMRFILLPATH_set(bounds), et, 1);
+            break;
+        case End::Unclosed:
+            // Never ended: the fill has no closed path to paint.
+            emf_append((PU_ENHMETARECORD)U_EMRFILLPATH_set(bounds), et, 1);
+            break;
+        }
+    });
 }
 
 // Cairo's picture of a case, 0x00RRGGBB over grey.
@@ -346,25 +339,15 @@ namespace RKSysMetaFilePathsTest {
 template <typename Body>
 std::vector<uint8_t> RecordsEmf(const std::string& path, Body body)
 {
-    EMFTRACK* et = nullptr;
-    EMFHANDLES* eht = nullptr;
-    emf_start(path.c_str(), 100000, 25000, &et);
-    emf_htable_create(128, 128, &eht);
-    U_RECTL bounds{0, 0, kSize - 1, kSize - 1};
-    U_RECTL frame{0, 0, 2646, 2646};
-    U_SIZEL device{1024, 768}, mm{271, 203};
-    emf_append((PU_ENHMETARECORD)U_EMRHEADER_set(bounds, frame, nullptr, 0, nullptr, device, mm, 0), et, 1);
-    uint32_t brush = 0;
-    emf_append((PU_ENHMETARECORD)selectobject_set(U_NULL_PEN, eht), et, 1);
-    emf_append((PU_ENHMETARECORD)createbrushindirect_set(&brush, eht, logbrush_set(U_BS_SOLID, Colour(0xFF0000), 0)),
-               et, 1);
-    emf_append((PU_ENHMETARECORD)selectobject_set(brush, eht), et, 1);
-    body(et, eht, brush);
-    emf_append((PU_ENHMETARECORD)U_EMREOF_set(0, nullptr, et), et, 1);
-    emf_finish(et, eht);
-    emf_free(&et);
-    emf_htable_free(&eht);
-    return RKTestMetafile::ReadBack(path);
+    return RKTestMetafile::Emf(path, [&](EMFTRACK* et, EMFHANDLES* eht) {
+        uint32_t brush = 0;
+        emf_append((PU_ENHMETARECORD)selectobject_set(U_NULL_PEN, eht), et, 1);
+        emf_append(
+            (PU_ENHMETARECORD)createbrushindirect_set(&brush, eht, logbrush_set(U_BS_SOLID, Colour(0xFF0000), 0)), et,
+            1);
+        emf_append((PU_ENHMETARECORD)selectobject_set(brush, eht), et, 1);
+        body(et, eht, brush);
+    });
 }
 
 void Append(EMFTRACK* et, char* record)

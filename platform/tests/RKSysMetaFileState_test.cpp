@@ -17,6 +17,7 @@
 
 #include "platform/RKSysDC.h"
 #include "platform/RKSysEnhMetaFile.h"
+#include "platform/tests/MetafilePictures.h"
 #include "platform/tests/MetafileWriter.h"
 #include "testsupport/RKTestTempDir.h"
 
@@ -25,11 +26,7 @@ namespace RKSysMetaFileStateTest {
 constexpr int kSize = 100;
 constexpr uint32_t kGround = 0xFFFFFF;
 
-struct Picture {
-    std::vector<uint32_t> px = std::vector<uint32_t>(size_t(kSize) * kSize, 0);
-    uint32_t& at(int x, int y) { return px[size_t(y) * kSize + x]; }
-    uint32_t at(int x, int y) const { return px[size_t(y) * kSize + x]; }
-};
+using RKTestMetafile::Picture;
 
 // A record laid by hand from its type and the 32-bit fields after the size.
 PU_ENHMETARECORD Record(uint32_t type, const std::vector<uint32_t>& fields)
@@ -54,38 +51,14 @@ PU_ENHMETARECORD CreatePalette(uint32_t handle, const std::vector<uint32_t>& col
     return Record(U_EMR_CREATEPALETTE, f);
 }
 
-std::vector<uint8_t> Emf(const std::string& path, const std::function<void(EMFTRACK*, EMFHANDLES*)>& body)
-{
-    EMFTRACK* et = nullptr;
-    EMFHANDLES* eht = nullptr;
-    emf_start(path.c_str(), 100000, 25000, &et);
-    emf_htable_create(128, 128, &eht);
-    U_RECTL bounds{0, 0, kSize - 1, kSize - 1};
-    U_RECTL frame{0, 0, 2646, 2646};
-    U_SIZEL device{1024, 768}, mm{271, 203};
-    emf_append((PU_ENHMETARECORD)U_EMRHEADER_set(bounds, frame, nullptr, 0, nullptr, device, mm, 0), et, 1);
-    body(et, eht);
-    emf_append((PU_ENHMETARECORD)U_EMREOF_set(0, nullptr, et), et, 1);
-    emf_finish(et, eht);
-    emf_free(&et);
-    emf_htable_free(&eht);
-    return RKTestMetafile::ReadBack(path);
-}
+using RKTestMetafile::Emf;
 
+// Plays the file over a white page.
 Picture Play(const std::vector<uint8_t>& bytes)
 {
-    std::vector<uint32_t> store(size_t(kSize) * kSize, kGround);
-    RKSysDC* dc = RKSysDC::CreateOverStore(reinterpret_cast<uint8_t*>(store.data()), kSize, kSize, kSize * 4);
-    std::string error;
-    auto emf = RKSysEnhMetaFile::Load(bytes.data(), bytes.size(), &error);
-    EXPECT_TRUE(emf) << error;
-    if (emf)
-        EXPECT_TRUE(emf->Play(dc, nullptr));
-    RKSysDC::DeleteDC(dc);
-    Picture p;
-    for (size_t i = 0; i < store.size(); ++i)
-        p.px[i] = store[i] & 0xFFFFFF;
-    return p;
+    Picture page;
+    page.px.assign(page.px.size(), kGround);
+    return RKTestMetafile::PlayOver(bytes, page);
 }
 
 U_COLORREF PaletteIndex(uint32_t i) { return U_COLORREF{uint8_t(i & 0xFF), uint8_t(i >> 8), 0, 1}; }
@@ -189,34 +162,13 @@ Picture CairoVee(cairo_line_join_t join, double limit)
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_stroke(cr);
     cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    Picture p;
-    const uint8_t* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-            p.at(x, y) = reinterpret_cast<const uint32_t*>(data + y * stride)[x] & 0xFFFFFF;
-    cairo_surface_destroy(surface);
-    return p;
+    return RKTestMetafile::TakeCairoPicture(surface);
 }
 
 // Inked pixels of one picture with no inked pixel within a pixel in the other.
 int StrayInk(const Picture& a, const Picture& b)
 {
-    int stray = 0;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            if (a.at(x, y) == kGround)
-                continue;
-            bool near = false;
-            for (int dy = -1; dy <= 1 && !near; ++dy)
-                for (int dx = -1; dx <= 1 && !near; ++dx) {
-                    const int u = x + dx, v = y + dy;
-                    near = u >= 0 && v >= 0 && u < kSize && v < kSize && b.at(u, v) != kGround;
-                }
-            stray += !near;
-        }
-    return stray;
+    return RKTestMetafile::StrayInk(a, b, [](uint32_t p) { return p != kGround; });
 }
 
 TEST(RKSysMetaFileState, MiterLimitBevelsJoinsWhoseMiterWouldBeLonger)

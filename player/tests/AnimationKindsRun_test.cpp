@@ -76,8 +76,7 @@ void FollowsTheModel(const std::string& action, const std::string& model, uint32
     RKTestPlayerOptions options;
     options.input = std::to_string(quitMs) + " quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(Description(action), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
 
     const std::size_t space = model.find(' ');
     const std::string command = "/usr/bin/python3 " + std::string(source) + "/player/tests/kinds_run_oracle.py " +
@@ -164,8 +163,7 @@ TEST(AnimationKindsRun, ABarFollowsAnLShapedPathAndTurnsWithItAsTheModelDoes)
     RKTestPlayerOptions options;
     options.input = "2500 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
 
     std::string text;
     ASSERT_EQ(RKTestRunOracle(run, "/usr/bin/python3 " + std::string(source) +

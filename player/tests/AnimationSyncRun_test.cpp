@@ -73,8 +73,7 @@ TEST(AnimationSyncRun, TriggersHearTheStartTheRepeatsAndTheStop)
     RKTestPlayerOptions options;
     options.input = "1000 click left 300 200\n2000 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(P::Description(), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     // The click is the button going up, 1 ms after it went down.
     EXPECT_EQ(run.trace, "start 0\nrepeat 400\nrepeat 800\nstopped 1001\n");
     // Right at a quarter pixel a millisecond across the passes until the
@@ -117,8 +116,7 @@ TEST(AnimationSyncRun, APerspectiveTiltNeverStartsReversedAndTravelsBackAsThePas
     RKTestPlayerOptions options;
     options.input = "200 click left 50 110\n2500 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     // The click is the button going up at 201; the kind ignores the stored
     // reversal, so the model starts forward.
     std::string expected;

@@ -119,8 +119,7 @@ TEST(AuthoredPicturesRun, EveryPageShowsItsPictureFoundByItsAuthoredNameAndPlace
     options.environment = {"RK_DRIVE_D=" + folder + "/drive-d"};
     options.input = "500 key 0x27\n1000 key 0x27\n1500 key 0x27\n2000 key 0x27\n2500 key 0x27\n3000 quit\n";
     RKTestPlayerResult run = RKTestRunPlayer(options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     const std::string command = "/usr/bin/python3 '" + Script() + "' check '" + run.folder + "/frames' '" + folder +
                                 "' 0 500 1000 1500 2000 2500";
     std::string text;

@@ -36,7 +36,6 @@ TEST(BookmarkFunctionsRun, SetGotoAndClearBookmarkFromScripts)
     RKTestPlayerOptions options;
     options.input = "3000 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(description, options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "one\ntwo\none\ntwo\n");
 }

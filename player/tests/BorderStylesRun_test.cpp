@@ -77,8 +77,7 @@ TEST(BorderStylesRun, EachStyleEqualsItsDrawingAndTheOverLookShowsNeon)
     RKTestPlayerOptions options;
     options.input = "300 move 350 120\n900 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     const RKTestPlayerFrame* first = RKTestLastFrameBefore(run, 300);
     ASSERT_TRUE(first);
     ASSERT_GE(run.frames.back().timeMs, 300u);

@@ -48,8 +48,7 @@ TEST(BorderedPicturesRun, AnIconUnderItsBorderAndACursorFrameEqualTheirDecodes)
     RKTestPlayerOptions options;
     options.input = "500 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     ASSERT_FALSE(run.frames.empty());
     const std::string want = dir / "want.png";
     ASSERT_EQ(std::system((std::string(RK_EFFECTS_PYTHON3) + " " + source +
@@ -116,8 +115,7 @@ std::string LastFrameVerdict(const std::string& description, const std::string& 
     RKTestPlayerOptions options;
     options.input = "300 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(description, options);
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(RKTestRanCleanly(run));
     if (run.timedOut || run.status != 0 || run.frames.empty())
         return "";
     frame = run.frames.back().file;

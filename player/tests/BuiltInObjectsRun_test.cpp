@@ -59,8 +59,7 @@ TEST(BuiltInObjectsRun, AClockAFileAndThePageFunctionsThroughThePlayer)
     options.input = "3800000 quit\n";
     options.environment = {"TEMP=" + temp.Path() + "/", "TMPDIR=" + temp.Path()};
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(BuiltInObjectsPublication(), options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "[ClockObject]\n1 2 5 01:02:05\nviews 1 preview false\nAnn|said \"yes\", twice|2\n");
     EXPECT_GE(run.endTimeMs, 3725500u);
     EXPECT_LT(run.endTimeMs, 3800000u) << "ExitPublication ended the run";

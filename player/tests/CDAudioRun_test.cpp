@@ -97,8 +97,7 @@ TEST(CDAudioRun, TracksInAFolderPlayTheirRangesRepeatsAndStops)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first);
         RKTestPlayerResult run = RunCD(c.first, c.later, c.laterMs, c.quitMs, setting);
-        ASSERT_FALSE(run.timedOut);
-        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run));
         EXPECT_EQ(run.trace, c.trace);
         ExpectTones(run, c.segments);
     }
@@ -112,8 +111,7 @@ TEST(CDAudioRun, ADiscImagePlaysThroughTheDriveReader)
     RKTestPlayerResult run = RunCD("c = PlayCDTrack(2); var d = CreateCDPlayer();"
                                  "Debug.trace(d.GetTrackLength(1) + ' ' + d.GetTrackLength(2));",
                                  "", 100, 1600, "RK_CD_DEVICE=" + cue);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "1 1");
     ExpectTones(run, "0:1000:550 1000:1500:0");
 }
@@ -125,8 +123,7 @@ TEST(CDAudioRun, WithoutADiscOrTracksNothingPlays)
     empty.Write("notes.txt", "no tracks here");
     RKTestPlayerResult run = RunCD("c = PlayCDTrack(1); Debug.trace(c.IsPlaying() + ' ' + CreateCDPlayer().GetTrackLength(1));",
                                  "", 100, 600, "RK_CD_TRACKS=" + empty.Path());
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "false -1");
     ExpectTones(run, "0:500:0");
 }

@@ -55,8 +55,7 @@ TEST(ClipboardKeysRun, ToClipboardCopiesATextsTextWithTheFlagAndItsPictureWithou
         // The reader clicks into the field and pastes.
         options.input = "500 click left 150 115\n700 char \x16\n2000 quit\n";
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(Publication(c.script), options);
-        ASSERT_FALSE(run.timedOut);
-        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run));
         EXPECT_EQ(run.trace, c.trace);
     }
 }
@@ -74,8 +73,7 @@ TEST(ClipboardKeysRun, SetKeyStateSwitchesALockKeyOnlyWhenItDiffers)
     RKTestPlayerOptions options;
     options.input = "1500 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(Publication(script), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "true true;false true;true false;true true;false;false\n[]\n");
 }
 

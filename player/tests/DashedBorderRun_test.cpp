@@ -75,8 +75,7 @@ TEST(DashedBorderRun, DashesFollowThePatternAroundTheCorners)
         RKTestPlayerOptions options;
         options.input = "500 quit\n";
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(DashedBorderRunParts::Description(c.width, pen[0]), options);
-        ASSERT_FALSE(run.timedOut);
-        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run));
         ASSERT_FALSE(run.frames.empty());
         int32_t w = 0, h = 0;
         std::vector<uint32_t> rgb;

@@ -69,8 +69,7 @@ TEST(DataActionsRun, RegistryNumbersCountsIniAndASavedPage)
     // The saved page lies in the temporary folder, where writing needs no question.
     options.environment = {"TMPDIR=" + dir.Path()};
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(DataPublication(ini, png), options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "read Ann\n"
                          "round 3 format 00003.00\n"
                          "words 4 4 lines 2\n"
@@ -165,8 +164,7 @@ TEST(DataActionsRun, FilesReportsAndASaveDialogAnsweredByKeys)
     options.input = "200 char notes\n300 key 13\n500 key 27\n700 key 13\n900 quit\n";
     options.environment = {"TMPDIR=" + dir.Path()};
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(FilePublication(dir.Path()), options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "line name,Ann\n"
                          "saved " + dir.Path() + "/notes.txt\n"
                          "cancelled true\n"
@@ -190,8 +188,7 @@ TEST(DataActionsRun, TheDemosLastPageSavesItsPictureWhereTheSaveDialogSays)
     options.input = "300 key 0x25\n1500 key 0x53\n1700 char " + dir.Path() + "/shot\n1800 key 13\n2500 quit\n";
     options.environment = {"TMPDIR=" + dir.Path()};
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(description.str(), options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     ASSERT_FALSE(run.frames.empty());
     int32_t w = 0, h = 0, fw = 0, fh = 0;
     std::vector<uint32_t> saved, frame;
@@ -224,8 +221,7 @@ TEST(DataActionsRun, ASavedPagesNameTakesItsVariablesAndTextExpressions)
     options.input = "500 quit\n";
     options.environment = {"TMPDIR=" + dir.Path()};
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     int32_t w = 0, h = 0;
     std::vector<uint32_t> saved;
     ASSERT_TRUE(RKTestReadPng(dir / "shot-Ann-15.png", w, h, saved));

@@ -71,8 +71,7 @@ TEST(DatabaseRun, ScriptObjectsAndActionsReachTheDataSource)
     options.input = "500 click left 10 10\n1500 click right 10 10\n2500 key 65\n3500 quit\n";
     options.environment.push_back("ODBCINI=" + folder + "/odbc.ini");
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(description, options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "1 Bolt\n"
                          "2 O'Neil 3\n"
                          "Database: SELECT * FROM Nowhere\n"

@@ -61,8 +61,7 @@ TEST(EffectsRun, AGradientMaskShowsThePageThroughTheObject)
     RKTestPlayerOptions options;
     options.input = "600 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     ASSERT_FALSE(run.frames.empty());
     int32_t w = 0, h = 0;
     std::vector<uint32_t> frame;
@@ -180,8 +179,7 @@ TEST(EffectsRun, EachLookElementEqualsItsModelOverAPatternedPage)
     // The move over the button shows its over look.
     options.input = "300 move 150 190\n900 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(EffectsPageDescription(page, relief), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     const RKTestPlayerFrame* up = RKTestLastFrameBefore(run, 300);
     ASSERT_TRUE(up);
     ASSERT_GE(run.frames.back().timeMs, 300u);

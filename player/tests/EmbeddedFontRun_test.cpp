@@ -99,8 +99,7 @@ TEST(EmbeddedFontRun, TextInTheEmbeddedFamilyHasTheInkBoxOfThatFontFile)
     options.input = "300 quit\n";
     RKTestPlayerResult run =
         RKTestRunPlayerOnDescription(Publication(font, "RKEmbedded Run Mono", words), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     ASSERT_FALSE(run.frames.empty());
     int32_t w = 0, h = 0;
     std::vector<uint32_t> frame;

@@ -103,8 +103,7 @@ TEST(FadeRun, EachFrameShowsTheObjectsAtTheFadesOpacity)
         RKTestPlayerOptions options;
         options.input = "2300 quit\n";
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(P::Description(r.pageTransition), options);
-        ASSERT_FALSE(run.timedOut);
-        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run));
         ASSERT_FALSE(run.frames.empty());
         std::vector<int> midway(std::size(P::kFades), 0);
         for (const RKTestPlayerFrame& f : run.frames) {

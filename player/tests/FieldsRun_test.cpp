@@ -80,8 +80,7 @@ TEST(FieldsRun, TheCaretOfAClickedFieldIsAnUprightLineInsideTheField)
     RKTestPlayerOptions options;
     options.input = "400 click left 150 35\n2000 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(FieldPublication("", 0), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     // The empty field draws nothing of its own: every dark pixel is the caret.
     bool seen = false;
     for (const RKTestPlayerFrame& f : run.frames) {
@@ -129,8 +128,7 @@ TEST(FieldsRun, AFieldWithAMaximumLengthTakesThatManyCharactersAndAReplacedRange
         options.input = "400 click left 295 35\n800 key 35\n900 char " + std::string(c.typed) + "\n3000 quit\n";
         const std::string script = std::string("wait(0.85); ") + c.script;
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(FieldPublication(c.text, c.maxLength, script), options);
-        ASSERT_FALSE(run.timedOut);
-        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run));
         EXPECT_EQ(run.trace, c.trace);
     }
 }
@@ -141,8 +139,7 @@ TEST(FieldsRun, AFieldWhoseWholeTextAScriptSelectsShowsTheTextHighlighted)
     options.input = "400 click left 150 35\n2000 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(
         FieldPublication("Hello there", 0, "wait(0.8); FindChild('F').SetSelection(0, -1);"), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     const RKTestPlayerFrame* before = RKTestLastFrameBefore(run, 800);
     const RKTestPlayerFrame* after = RKTestLastFrameBefore(run, 2000);
     ASSERT_TRUE(before && after);

@@ -100,8 +100,7 @@ TEST(FilterPicturesRun, EachPictureEqualsPillowsDecodeAtThePagesTopLeft)
         RKTestPlayerOptions options;
         options.input = "400 quit\n";
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(Publication(c.picture), options);
-        ASSERT_FALSE(run.timedOut);
-        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run));
         ASSERT_FALSE(run.frames.empty());
         int32_t fw = 0, fh = 0;
         std::vector<uint32_t> frame;
@@ -129,8 +128,7 @@ TEST(FilterPicturesRun, ACgmPictureShowsTheWritersColoursInsideItsShapes)
     RKTestPlayerOptions options;
     options.input = "400 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(Publication(Fixture("cgm/raster.cgm"), 640, 480), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     ASSERT_FALSE(run.frames.empty());
     int32_t fw = 0, fh = 0;
     std::vector<uint32_t> frame;

@@ -348,8 +348,7 @@ TEST_F(FlashRun, AMovieInABrowserObjectTakesTheReadersClicksAndItsCallsSetThePub
                     "1800 click left 159 130\n"
                     "2600 quit\n";
     const RKTestPlayerResult run = RKTestRunPlayer(options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "clicked=0 frame=one\n"
                          "clicked=0 frame=one\n"
                          "clicked=button frame=one\n")
@@ -372,8 +371,7 @@ TEST_F(FlashRun, AMovieInABrowserObjectTakesTheReadersClicksAndItsCallsSetThePub
     ASSERT_EQ(RKTestCommandOutput("cp '" + Fixtures() + "/flash/button.swf' '" + other + "/' && echo ok"), "ok\n");
     options.arguments = {without};
     const RKTestPlayerResult alone = RKTestRunPlayer(options);
-    ASSERT_FALSE(alone.timedOut);
-    ASSERT_EQ(alone.status, 0) << alone.err;
+    ASSERT_TRUE(RKTestRanCleanly(alone));
     EXPECT_EQ(alone.trace, "clicked=button frame=none\n") << alone.err;
 }
 

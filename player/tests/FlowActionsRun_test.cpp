@@ -53,8 +53,7 @@ TEST(FlowActionsRun, AStartingListLoopsOverItsDelayAppendsAndGoesOn)
     RKTestPlayerOptions options;
     options.input = "2500 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(FlowPublication(), options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "start\npass x 500\npass xx 1000\npass xxx 1500\nthree\nscore 70 100\nsecond xxx\n");
     // The second page (green) is drawn from 1500 ms on, not before.
     bool greenSeen = false;
@@ -103,8 +102,7 @@ TEST(FlowActionsRun, ASetVariableExpressionThatDoesNotParseMakesTheVariableUndef
         RKTestPlayerOptions options;
         options.input = "500 quit\n";
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(withVariable, options);
-        ASSERT_FALSE(run.timedOut);
-        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run));
         EXPECT_EQ(run.trace, c.trace);
     }
 }

@@ -40,8 +40,7 @@ TEST(FrameQuestionRun, AQuestionFrameDrivesItsQuestion)
     RKTestPlayerOptions options;
     options.input = "1000 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "start: 0 of 8 false false\nright: 8 of 8 true false\nreset: 0 of 8 false false\n"
                          "wrong: -2 of 8 false true\nplain undefined\n");
 }
@@ -105,8 +104,7 @@ void TypedAnswersComeBack(const std::string& unique, const std::string& topic)
     RKTestPlayerOptions options;
     options.input = "200 click left 100 60\n300 char I think Paris.\n2500 char Rome\n5000 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "typed: I think Paris.\nvalue 5 answered 1\nsecond\nback: I think Paris.\nagain: Rome\n");
 }
 
@@ -142,8 +140,7 @@ TEST(FrameQuestionRun, ATypedAnswerScoresWhereverTheWordStandsAlone)
         RKTestPlayerOptions options;
         options.input = "200 click left 100 60\n300 char " + std::string(c.typed) + "\n3000 quit\n";
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
-        ASSERT_FALSE(run.timedOut);
-        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run));
         EXPECT_EQ(run.trace, c.trace);
     }
 }

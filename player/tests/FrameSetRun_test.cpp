@@ -91,8 +91,7 @@ TEST(FrameSetRun, TheFirstFrameIsTheLastChildAndSwitchesFollowTheirTransitions)
     RKTestPlayerOptions options;
     options.input = "3500 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(FrameSetRunTest::Publication(), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     // The picture standing at each time: blue first (the last child), green
     // after the stepped hide that starts at 1 s, blue again at 2 s (green has
     // no hide transition), red from the wrap at 2.5 s after blue's hide.
@@ -141,8 +140,7 @@ TEST(FrameSetRun, SwitchesGoOnThroughEveryNonBlockingShowTransition)
         options.input = "3300 quit\n";
         RKTestPlayerResult run =
             RKTestRunPlayerOnDescription(FrameSetRunTest::AutoplayPublication(scripted), options);
-        ASSERT_FALSE(run.timedOut);
-        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run));
         // The script's thread outlives every switch it starts.
         EXPECT_EQ(run.trace, scripted ? "switched\n" : "");
         // Green (the last child) first, then a switch every 600 ms, each

@@ -68,8 +68,7 @@ TEST(GradientLooksRun, ALinearGradientLookRampsBetweenItsColoursAlongItsAngle)
             (c.page ? PageGradientPublication : GradientPublication)(c.angle, kRed, kBlue), options);
         const int32_t left = c.page ? 0 : kLeft, top = c.page ? 0 : kTop, right = c.page ? 320 : kRight,
                       bottom = c.page ? 240 : kBottom;
-        ASSERT_FALSE(run.timedOut);
-        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run));
         // The page as it stands when the run ends.
         const RKTestPlayerFrame* last = RKTestLastFrameBefore(run, 400);
         int32_t w = 0, h = 0;

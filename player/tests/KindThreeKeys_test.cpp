@@ -222,8 +222,7 @@ publication
         RKTestPlayerOptions options;
         options.input = "500 quit\n";
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(description, options);
-        ASSERT_FALSE(run.timedOut);
-        EXPECT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run));
         ASSERT_FALSE(run.frames.empty());
         uint32_t rgb = 0;
         ASSERT_TRUE(RKTestReadPngPixel(run.frames.back().file, 160, 120, rgb));

@@ -149,8 +149,7 @@ TEST(KindsRun, ButtonsAndAScrolledFrameFollowTheReadersInput)
                     "2700 quit\n";
 
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(KindsRunDescription(), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     // Radio indexes count the push and the toggle before them in group 1.
     EXPECT_EQ(run.trace, "1: 00 000 tv=false id=-1 name=\n"
                          "2: 10 000 tv=false id=-1 name=\n"
@@ -267,8 +266,7 @@ TEST(KindsRun, TheCaptionIsRestyledByTheLookAndMovesWithThePictureWhilePressed)
     RKTestPlayerOptions options;
     options.input = "300 move 160 150\n500 down left 160 150\n700 up left 160 150\n900 move 300 220\n1100 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(CaptionDescription(picture), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
 
     auto width = [&](const char* word) {
         std::string out;
@@ -365,8 +363,7 @@ TEST(KindsRun, AnImageScrollsItsPictureByThePicturesSize)
     options.input = "300 move 112 92\n300 click left 112 92\n"
                     "600 move 112 40\n600 down left 112 40\n650 move 112 239\n700 up left 112 239\n1000 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(KindsRunPicture::PictureDescription(picture), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     const KindsPoint points[] = {
         {280, 60, 79, 0xFF0000, "at rest: row 59 red"},
         {280, 60, 80, 0x0000FF, "row 60 blue"},

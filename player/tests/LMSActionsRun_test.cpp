@@ -63,8 +63,7 @@ std::string RunKeys(const std::string& description, const std::string& keys)
     }
     options.input = input + std::to_string(time + 300) + " quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(description, options);
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(RKTestRanCleanly(run));
     return run.trace;
 }
 
@@ -150,7 +149,6 @@ TEST(SCORMActionRun, TheListWaitsForTheManagerAndTheFunctionsAnswerNothing)
     RKTestPlayerOptions options;
     options.input = "500 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(description, options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "before\nfunction undefined undefined undefined undefined function\n");
 }

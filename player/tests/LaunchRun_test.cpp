@@ -74,8 +74,7 @@ TEST(LaunchRun, AProgramRunsOnlyAfterYesAndAWebNameOpensCompleted)
         const char* path = std::getenv("PATH");
         options.environment = {"PATH=" + dir.Path() + "/path:" + (path ? path : "/usr/bin:/bin")};
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(LaunchPublication(dir.Path() + "/bin"), options);
-        ASSERT_FALSE(run.timedOut);
-        EXPECT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run));
         // The opener has ended before the player goes on, so its log is
         // whole; the script link never reaches it.
         EXPECT_EQ(FileText(dir / "opener.log"), "1\nmailto:someone@example.com\n1\nhttp://www.x.com\n");

@@ -32,7 +32,6 @@ TEST(LibraryCallRun, TheMessageBoxIsCalledThroughItsDeclaredKinds)
     RKTestPlayerOptions options;
     options.input = "600 key 13\n1200 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(description, options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "[DLLObject] null null\nbox 1\nmissing -1\nbad null\nmismatch -1\nfew null\n") << run.err;
 }

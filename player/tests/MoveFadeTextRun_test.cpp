@@ -73,8 +73,7 @@ TEST(MoveFadeTextRun, TheTextEasesRightAndTheListWaitsForTheMoveAndTheFade)
     RKTestPlayerOptions options;
     options.input = "2500 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(P::Description(), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     ASSERT_FALSE(run.frames.empty());
     const int32_t start = P::FindInk(run.frames.front().file).left;
     ASSERT_GT(start, 0);

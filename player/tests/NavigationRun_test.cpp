@@ -152,8 +152,7 @@ TEST(NavigationRun, ClicksAndKeysGoNextBackAndForwardThroughTheHistory)
     RKTestPlayerOptions options;
     options.input = input;
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(NavigationRunPublication("    behaviour 0x10\n"), options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     for (size_t i = 0; i < std::size(steps); ++i)
         EXPECT_EQ(ColourAt(run, 1000 * i + 900), steps[i].colour) << "before " << 1000 * (i + 1) << " ms";
     // Escape leaves at once with option 0x10.
@@ -173,8 +172,7 @@ TEST(NavigationRun, EscapeLeavesOnlyWithItsOption)
         options.input = "1000 key 27\n2000 click left 100 100\n5000 quit\n";
         RKTestPlayerResult run =
             RKTestRunPlayerOnDescription(NavigationRunPublication(std::string("    behaviour ") + c.behaviour + "\n"), options);
-        ASSERT_FALSE(run.timedOut) << c.behaviour;
-        EXPECT_EQ(run.status, 0) << c.behaviour << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run)) << c.behaviour;
         // The click at 2 s shows the next page only when the run goes on.
         EXPECT_EQ(ColourAt(run, 2900), c.leaves ? kRed : kGreen) << c.behaviour;
         ASSERT_FALSE(run.frames.empty());
@@ -203,8 +201,7 @@ TEST(NavigationRun, TheExitPageQuitsAfterItsTime)
             NavigationRunPublication(std::string("    behaviour 0x14\n    intro 0/4/9\n    introduration ") + c.time + "\n",
                         true, " delay 40000 target 0/4/1"),
             options);
-        ASSERT_FALSE(run.timedOut) << c.time;
-        EXPECT_EQ(run.status, 0) << c.time << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run)) << c.time;
         EXPECT_EQ(ColourAt(run, 900), kRed) << c.time;
         EXPECT_EQ(ColourAt(run, 1500), kGrey) << c.time;
         EXPECT_EQ(ColourAt(run, 35000), c.at35s) << c.time;
@@ -236,8 +233,7 @@ TEST(NavigationRun, IdleTimeOutReachesItsPageOnceAMinute)
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(
             NavigationRunPublication("    behaviour 0x11\n    reclimit 60000\n    recend 0/4/9\n", true, " delay 10000 target 0/4/1"),
             options);
-        ASSERT_FALSE(run.timedOut) << c.name;
-        EXPECT_EQ(run.status, 0) << c.name << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run)) << c.name;
         const std::vector<uint64_t> arrivals = ArrivalsOf(run, kGrey);
         ASSERT_EQ(arrivals.size(), c.greyFrom.size()) << c.name << Describe(run);
         for (size_t i = 0; i < arrivals.size(); ++i) {
@@ -294,8 +290,7 @@ TEST(NavigationRun, ARemotePageIsShownOnlyOnceItsPartArrived)
         options.arguments = {server.Url("/nav.plx")};
         options.input = c.input;
         RKTestPlayerResult run = RKTestRunPlayer(options);
-        ASSERT_FALSE(run.timedOut) << c.name;
-        EXPECT_EQ(run.status, 0) << c.name << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run)) << c.name;
         std::vector<int64_t> shown;
         for (const RKTestPlayerFrame& f : run.frames) {
             uint32_t rgb = 0;
@@ -403,8 +398,7 @@ TEST(NavigationRun, EveryKindOfDestinationShowsItsPage)
     RKTestPlayerOptions options;
     options.input = input;
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(DestinationsPublication(), options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     ASSERT_EQ(run.trace.substr(0, expected.size()), expected) << run.trace;
     const std::string random = run.trace.substr(expected.size());
     ASSERT_EQ(random.size(), 12u) << run.trace;

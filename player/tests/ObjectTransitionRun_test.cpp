@@ -61,8 +61,7 @@ TEST(ObjectTransitionRun, AHideOnTheObjectShowsThePageWhereTheRevealHasTakenItAw
     RKTestPlayerOptions options;
     options.input = "1200 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(Description(), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     int checked = 0, midway = 0;
     for (const RKTestPlayerFrame& f : run.frames) {
         int32_t w = 0, h = 0;

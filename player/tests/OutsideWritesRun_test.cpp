@@ -72,8 +72,7 @@ TEST(OutsideWritesRun, ASavedStateOutsideThePublicationIsWrittenOnlyAfterYes)
         ::chmod(target.c_str(), 0644);
         const std::string script = "Debug.trace('saved ' + GetPublication().SavePublicationState('" + target + "') + '\\n');";
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(ScriptPage(script), options);
-        ASSERT_FALSE(run.timedOut);
-        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run));
         EXPECT_EQ(run.trace, c.written ? "saved true\n" : "saved false\n");
         struct stat st {};
         ASSERT_EQ(::stat(target.c_str(), &st), 0);
@@ -112,8 +111,7 @@ TEST(OutsideWritesRun, AReportFileOutsideIsOpenedOnlyAfterYesAndNeverThroughALin
         const std::string script = "var ok = ReportSetFilename('" + report + "', false, 1); if (ok) "
                                    "{ ReportWriteString('line', 1); ReportClose(1); } Debug.trace('report ' + ok + '\\n');";
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(ScriptPage(script), options);
-        ASSERT_FALSE(run.timedOut);
-        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run));
         EXPECT_EQ(run.trace, c.opened ? "report true\n" : "report false\n");
         if (c.planted) {
             EXPECT_EQ(FileText(victim), "keep");
@@ -151,8 +149,7 @@ TEST(OutsideWritesRun, ALinkActionAsksBeforeTheOpenerGetsALocalFile)
                                        "            launch 3/21/1 target 0/0/1 action 107 address \"") +
                                c.address + "\"\n            trigger 3/22/1\n");
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
-        ASSERT_FALSE(run.timedOut);
-        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run));
         const std::string log = FileText(dir / "opener.log");
         if (!c.opened) {
             EXPECT_EQ(log, "");
@@ -186,8 +183,7 @@ TEST(OutsideWritesRun, AScriptsTextFileOutsideIsWrittenOnlyAfterYesInTheBox)
         const std::string script = "var f = OpenFile('" + target + "', true); if (f) { f.WriteLine('line'); f.Close(); }"
                                    " Debug.trace('done\\n');";
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(ScriptPage(script), options);
-        ASSERT_FALSE(run.timedOut);
-        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run));
         EXPECT_EQ(run.trace, "done\n");
         if (c.written)
             EXPECT_NE(FileText(target).find("line"), std::string::npos);

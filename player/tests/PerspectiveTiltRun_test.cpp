@@ -129,8 +129,7 @@ TEST(PerspectiveTiltRun, ATiltedLookShowsItsPictureThroughTheProjectionOfItsTurn
         RKTestPlayerOptions options;
         options.input = "400 quit\n";
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(TiltPublication(c.horizontal, c.vertical), options);
-        ASSERT_FALSE(run.timedOut);
-        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run));
         const RKTestPlayerFrame* last = RKTestLastFrameBefore(run, 400);
         int32_t w = 0, h = 0;
         std::vector<uint32_t> frame;
@@ -207,8 +206,7 @@ TEST(PerspectiveTiltRun, AClickHitsTheTiltedObjectWhereItIsDrawn)
         RKTestPlayerOptions options;
         options.input = "300 click left " + std::to_string(c.x) + " " + std::to_string(c.y) + "\n600 quit\n";
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
-        ASSERT_FALSE(run.timedOut);
-        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run));
         EXPECT_EQ(run.trace, c.hits ? "hit;" : "");
     }
 }

@@ -17,8 +17,7 @@ TEST(PicturesRun, EveryPageShowsItsPictureAsPillowDecodesItPlaced)
     options.arguments = {publication};
     options.input = "500 key 0x27\n1000 key 0x27\n1500 key 0x27\n2000 key 0x27\n2500 quit\n";
     RKTestPlayerResult run = RKTestRunPlayer(options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     const std::string folder = publication.substr(0, publication.rfind('/'));
     const std::string command = "/usr/bin/python3 '" + RKTestSourceDir() + "/player/tests/pictures_oracle.py' '" +
                                 run.folder + "/frames' '" + folder + "' 0 500 1000 1500 2000";

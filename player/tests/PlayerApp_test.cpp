@@ -246,6 +246,16 @@ std::string DemoWithBehaviour(const char* behaviour, const char* window = nullpt
     return written[key] = RKTestWritePublication(d);
 }
 
+// Message boxes answered OK, counted into boxes (from 0).
+void CountMessageBoxes(int& boxes)
+{
+    boxes = 0;
+    RKSysSetMessageBoxHandler([&boxes](const char*, const char*, uint32_t) {
+        ++boxes;
+        return int(RK_IDOK);
+    });
+}
+
 bool QuitPosted()
 {
     bool quit = false;
@@ -292,10 +302,7 @@ TEST(PlayerApp, QuitAsksTheExitPasswordWhenThePublicationHasOne)
         ASSERT_EQ(holder.app->LoadPublication(RKString(path.c_str())), PLXPlayerApp::kLoaded);
         QuitPosted();
         int boxes = 0;
-        RKSysSetMessageBoxHandler([&](const char*, const char*, uint32_t) {
-            ++boxes;
-            return int(RK_IDOK);
-        });
+        CountMessageBoxes(boxes);
         if (std::strcmp(c.behaviour, "0x10") != 0)
             QueueTyping(nullptr); // the reader closes the password dialog
         EXPECT_EQ(holder.app->QuitPublication(0), c.answer) << c.behaviour;
@@ -354,10 +361,7 @@ TEST(PlayerApp, StartPasswordWithoutAnAnswerEndsTheRunQuietly)
         std::string path = DemoWithBehaviour(c.behaviour);
         ASSERT_EQ(holder.app->LoadPublication(RKString(path.c_str())), PLXPlayerApp::kLoaded) << c.behaviour;
         int boxes = 0;
-        RKSysSetMessageBoxHandler([&](const char*, const char*, uint32_t) {
-            ++boxes;
-            return int(RK_IDOK);
-        });
+        CountMessageBoxes(boxes);
         if (!c.goesOn)
             QueueTyping(nullptr);
         EXPECT_EQ(holder.app->AskStartPassword(), c.goesOn) << c.behaviour;
@@ -521,10 +525,7 @@ TEST(PlayerApp, PasswordDialogTakesTheTypedTextMaskedAndAtMostItsBuffer)
         ASSERT_EQ(holder.app->LoadPublication(RKString(path.c_str())), PLXPlayerApp::kLoaded);
         QuitPosted();
         int boxes = 0;
-        RKSysSetMessageBoxHandler([&](const char*, const char*, uint32_t) {
-            ++boxes;
-            return int(RK_IDOK);
-        });
+        CountMessageBoxes(boxes);
         QueueTyping(c.typed, c.enter);
         EXPECT_EQ(holder.app->QuitPublication(0), c.quits) << c.typed;
         EXPECT_EQ(QuitPosted(), c.quits == 1);
@@ -766,10 +767,7 @@ TEST(PlayerApp, CancelAtTheStartPasswordEndsTheRunWithTheScreenSaverBack)
     const std::vector<std::string> arguments{
         DemoWithBehaviour("0x2010\n    passwords\n      password \"open\" 0/1/0\n    prompting 0")};
     int boxes = 0;
-    RKSysSetMessageBoxHandler([&](const char*, const char*, uint32_t) {
-        ++boxes;
-        return int(RK_IDOK);
-    });
+    CountMessageBoxes(boxes);
     // Escape in the password dialog: the reader gave no password. The run
     // switched the screen saver off before it asked.
     QueueTyping(nullptr);
@@ -1112,8 +1110,7 @@ TEST(PlayerApp, EveryGraphicsModeShowsThePageHeadless)
         options.arguments = {GraphicsModePublication(c.mode)};
         options.input = "500 key 27\n";
         RKTestPlayerResult run = RKTestRunPlayer(options);
-        ASSERT_FALSE(run.timedOut) << c.mode;
-        EXPECT_EQ(run.status, 0) << c.mode << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run)) << c.mode;
         ASSERT_FALSE(run.frames.empty()) << c.mode << run.err;
         const RKTestPlayerFrame& last = run.frames.back();
         EXPECT_EQ(last.width, c.width) << c.mode;

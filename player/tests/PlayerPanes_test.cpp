@@ -90,8 +90,7 @@ TEST(PlayerPanes, TwoPanesShowTheirChaptersAndTheSplitterDragMovesThem)
                     "1400 up left 253 100\n"
                     "2000 key 27\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(kTwoPanes, options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     const RKTestPlayerFrame* before = RKTestFrameAt(run, 900);
     const RKTestPlayerFrame* after = RKTestFrameAt(run, 1900);
     ASSERT_TRUE(before && after) << run.err;
@@ -227,8 +226,7 @@ TEST(PlayerPanes, ANestedLayoutsFramesEqualPixmanPicturesOfTheLayoutRule)
                     "1800 up left 300 160\n"
                     "2500 key 27\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(kNestedPanes, options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     const struct {
         uint64_t at;
         int32_t left;
@@ -272,8 +270,7 @@ TEST(PlayerPanes, FivePanesEachShowTheirChaptersPage)
     RKTestPlayerOptions options;
     options.input = "1000 key 27\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(FivePanes(), options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     const RKTestPlayerFrame* shown = RKTestFrameAt(run, 900);
     ASSERT_TRUE(shown) << run.err;
     EXPECT_EQ(shown->width, 400);

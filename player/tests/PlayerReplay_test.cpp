@@ -33,12 +33,7 @@ publication
 std::string ReplayDescription(const std::string& recorded)
 {
     return ReplayHead() + recorded + R"(      properties rect 0 0 320 240 name "First" colour 0x000000FF
-        events
-          event 3/0/1 name "click"
-            goto 3/3/1 target 0/0/1 action 101 second 0/0/5 destination 0/4/2
-            trigger 3/14/1
-              data u16 2
-    page 0/4/2 name "Second" content 11
+)" + RKTestClickGoesToSecondPage() + R"(    page 0/4/2 name "Second" content 11
       properties rect 0 0 320 240 name "Second" colour 0x0000FF00
 )";
 }
@@ -63,8 +58,7 @@ TEST(PlayerReplay, RecordedClicksPlayInTheirVisitAndSwallowTheReadersInput)
         RKTestPlayerOptions options;
         options.input = c.input + "3000 key 27\n";
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(ReplayDescription(c.recorded), options);
-        ASSERT_FALSE(run.timedOut) << c.name;
-        EXPECT_EQ(run.status, 0) << c.name << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run)) << c.name;
         for (auto [time, expected] : {std::pair{uint64_t(1000), c.at1000}, std::pair{uint64_t(2500), c.at2500}}) {
             const RKTestPlayerFrame* frame = RKTestFrameAt(run, time);
             ASSERT_TRUE(frame) << c.name;
@@ -79,7 +73,7 @@ TEST(PlayerReplay, RecordedPointsAreTakenFromThePageToTheWindow)
 {
     // A 100 x 60 page (yellow background on red) centred in the 320 x 240
     // window lies at (110, 90). Its click goes to a green page.
-    const char* description = R"(container plain version 0x05000110
+    const std::string description = std::string(R"(container plain version 0x05000110
 publication
   properties
     title "Replay"
@@ -98,12 +92,7 @@ publication
       input 0x202 0 ${point} 501 0
       properties rect 0 0 100 60 name "First" colour 0x000000FF
         background type 1 colours 0x0000FFFF
-        events
-          event 3/0/1 name "click"
-            goto 3/3/1 target 0/0/1 action 101 second 0/0/5 destination 0/4/2
-            trigger 3/14/1
-              data u16 2
-    page 0/4/2 name "Second" content 11
+)") + RKTestClickGoesToSecondPage() + R"(    page 0/4/2 name "Second" content 11
       properties rect 0 0 100 60 name "Second" colour 0x0000FF00
 )";
     // The recorded page point (10, 10) is the window point (120, 100), on
@@ -120,8 +109,7 @@ publication
         RKTestPlayerOptions options;
         options.input = "3000 key 27\n";
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(text, options);
-        ASSERT_FALSE(run.timedOut) << c.point;
-        EXPECT_EQ(run.status, 0) << c.point << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run)) << c.point;
         const RKTestPlayerFrame* before = RKTestFrameAt(run, 400);
         const RKTestPlayerFrame* after = RKTestFrameAt(run, 2500);
         ASSERT_TRUE(before && after) << c.point;
@@ -151,8 +139,7 @@ TEST(PlayerReplay, RecordedWheelTurnsReachThePageAndARecordedEscapeEndsTheRun)
     RKTestPlayerOptions options;
     options.input = "8000 key 27\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(description, options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "away\ntowards\n");
 }
 

@@ -61,8 +61,7 @@ TEST(PlayerRun, TheEndOfTheScriptedInputEndsTheRunWithStatusZero)
     RKTestPlayerOptions options;
     options.input = "200 move 10 10\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(description.str(), options);
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.err.find("PLX:"), std::string::npos) << run.err;
 }
 
@@ -86,8 +85,7 @@ TEST(PlayerRun, TheDemoShowsEachPageInItsColourAtItsTimeAndEscapeEndsIt)
     // alone: the bound that catches a hang leaves room for a loaded machine.
     options.timeoutMs = 60000;
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(DemoDescription(), options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     ASSERT_FALSE(run.frames.empty()) << run.err;
     EXPECT_EQ(run.frames.back().width, 640);
     EXPECT_EQ(run.frames.back().height, 480);
@@ -126,7 +124,7 @@ TEST(PlayerRun, TheDemoShowsEachPageInItsColourAtItsTimeAndEscapeEndsIt)
 namespace {
 
 // A page whose left click goes to a second page.
-const char* kClickDescription = R"(container plain version 0x05000110
+const std::string kClickDescription = std::string(R"(container plain version 0x05000110
 translations
   text 161 "Click"
 publication
@@ -143,12 +141,7 @@ publication
       title "Click"
     page 0/4/1 name "First" content 10
       properties rect 0 0 320 240 name "First" colour 0x000000FF
-        events
-          event 3/0/1 name "click"
-            goto 3/3/1 target 0/0/1 action 101 second 0/0/5 destination 0/4/2
-            trigger 3/14/1
-              data u16 2
-    page 0/4/2 name "Second" content 11
+)") + RKTestClickGoesToSecondPage() + R"(    page 0/4/2 name "Second" content 11
       properties rect 0 0 320 240 name "Second" colour 0x0000FF00
 )";
 
@@ -166,8 +159,7 @@ TEST(PlayerRun, ALeftClickOnThePageFiresItsClickEvent)
         RKTestPlayerOptions options;
         options.input = std::string(c.input) + "2000 key 27\n";
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(kClickDescription, options);
-        ASSERT_FALSE(run.timedOut) << c.input;
-        EXPECT_EQ(run.status, 0) << c.input << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run)) << c.input;
         const RKTestPlayerFrame* before = RKTestFrameAt(run, 900);
         const RKTestPlayerFrame* after = RKTestFrameAt(run, 1900);
         ASSERT_TRUE(before && after) << c.input;
@@ -188,8 +180,7 @@ TEST(PlayerRun, ClosingTheLastViewEndsTheRun)
     RKTestPlayerOptions options;
     options.input = "1000 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(DemoDescription(), options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     ASSERT_FALSE(run.frames.empty());
     EXPECT_LE(run.frames.back().timeMs, 1000u);
 }

@@ -49,8 +49,7 @@ void RunPrinting(const RKTestTempDir& dir, const std::string& description, const
     options.environment.insert(options.environment.end(), environment.begin(), environment.end());
     options.input = input;
     run = RKTestRunPlayer(options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
 }
 
 // A publication of one chapter of 320 x 240 pages, up to its first page's

@@ -117,8 +117,7 @@ TEST(PublicationUpdateRun, TheRestartedPlayerShowsTheNewEditionOnlyAfterYes)
         options.arguments = {pub};
         options.input = keys + "1500 quit\n";
         RKTestPlayerResult run = RKTestRunPlayer(options);
-        ASSERT_FALSE(run.timedOut);
-        EXPECT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run));
         EXPECT_EQ(run.trace, c.updated ? "edition 1\nedition 2\n" : "edition 1\n") << run.err;
         EXPECT_EQ(UpdateRunFileText(pub), c.updated ? UpdateRunFileText(newer) : before);
     }
@@ -144,8 +143,7 @@ TEST(PublicationUpdateRun, ACopyThatFailsIsTriedAgainByTheNextRunAndRestartsNoFu
     // Both runs agree: the second is asked about the notes again.
     options.input = "200 key 0x59\n1500 quit\n";
     RKTestPlayerResult run = RKTestRunPlayer(options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     // One restart only: the second run tried the notes again first, so its
     // own failing copy of them does not start a third.
     EXPECT_EQ(run.trace, "edition 1\nedition 2\n") << run.err;
@@ -173,8 +171,7 @@ TEST(PublicationUpdateRun, NewsFetchedFromAWebServerIsShownByTheRestartedPlayer)
     // The download folder is a temporary one, where scripts write freely.
     options.environment = {"TMPDIR=" + temp.Path()};
     RKTestPlayerResult run = RKTestRunPlayer(options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "news \nnews second edition\n") << run.err;
     // The restarted run had its news and fetched nothing.
     EXPECT_EQ(server.RequestCount("/news"), 1);

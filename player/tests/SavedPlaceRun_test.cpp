@@ -93,8 +93,7 @@ TEST(SavedPlaceRun, BookmarksAndSavedStateCarryOverToTheNextRun)
     // Marks the second and third pages, goes back to the second and saves.
     options.input = "500 key 0x27\n1000 key 66\n1500 key 0x27\n2000 key 66\n2500 key 0x25\n3000 key 83\n3500 quit\n";
     RKTestPlayerResult first = RKTestRunPlayer(options);
-    ASSERT_FALSE(first.timedOut);
-    EXPECT_EQ(first.status, 0) << first.err;
+    ASSERT_TRUE(RKTestRanCleanly(first));
     EXPECT_EQ(first.trace, "P1\nP2\nP3\nP2\nsaved true\n");
     EXPECT_EQ(Colours(first), "FF0000 00FF00 0000FF 00FF00 ");
     // The sqlite3 program reads the registry: one text value per bookmark,
@@ -113,8 +112,7 @@ TEST(SavedPlaceRun, BookmarksAndSavedStateCarryOverToTheNextRun)
     // restore brings back the variable and the page that was shown.
     options.input = "500 key 67\n1000 key 78\n1500 key 80\n2000 key 72\n2500 key 82\n3500 quit\n";
     RKTestPlayerResult second = RKTestRunPlayer(options);
-    ASSERT_FALSE(second.timedOut);
-    EXPECT_EQ(second.status, 0) << second.err;
+    ASSERT_TRUE(RKTestRanCleanly(second));
     EXPECT_EQ(second.trace, "P1\nP2\nP3\nP2\nP1\nrestored true visits=1\nP2\n");
     EXPECT_EQ(Colours(second), "FF0000 00FF00 0000FF 00FF00 FF0000 00FF00 ");
 }

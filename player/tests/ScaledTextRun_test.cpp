@@ -69,8 +69,7 @@ InkBox Run(bool scaled)
     RKTestPlayerOptions options;
     options.input = "600 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(Description(scaled), options);
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(RKTestRanCleanly(run));
     if (run.frames.empty()) {
         ADD_FAILURE() << "no frame";
         return InkBox();

@@ -50,7 +50,6 @@ TEST(ScriptPrototypesRun, TheRunViewAndAButtonTheSoundAndALinkKeepTheirOwnMethod
     RKTestPlayerOptions options;
     options.input = "300 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(ScriptPrototypesRunTest::Publication(), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "function function undefined undefined\nfunction function undefined undefined\n");
 }

@@ -69,8 +69,7 @@ TEST(ScriptRuns, WaitsResumeAtTheirTimeAndAForkedFunctionOutlivesItsScript)
         "fork(later); Debug.trace('started\\n');"
         "wait(0.5); Debug.trace('resumed ' + since() + '\\n');";
     RKTestPlayerResult run = RunHeadless(ScriptRunsDescription({script, ""}, {"", ""}), "");
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     // The script ended at 500; its forked function goes on to 1300.
     EXPECT_EQ(run.trace, "started\nforked 200\nresumed 500\nforked again 1300\n");
 }
@@ -87,8 +86,7 @@ TEST(ScriptRuns, EscapeHeldDuringABusyLoopLetsTheLoopTakeItsTurn)
     RKTestPlayerOptions options;
     options.input = "50 move 5 5\n50 keydown 27\n100 keyup 27\n200 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(ScriptRunsDescription({script, ""}, {"", ""}, 0), options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "looping\nstopped 1 true\n");
 }
 
@@ -128,8 +126,7 @@ TEST(ScriptRuns, JoystickTriggersAndPageEventsFollowTheController)
     };
     for (const auto& c : cases) {
         RKTestPlayerResult run = RunHeadless(ScriptRunsDescription(c.first, c.second), c.joystick);
-        ASSERT_FALSE(run.timedOut) << c.what;
-        EXPECT_EQ(run.status, 0) << c.what << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run)) << c.what;
         EXPECT_EQ(run.trace, c.trace) << c.what;
     }
 }
@@ -146,8 +143,7 @@ TEST(ScriptRuns, TheRepeatSettingFiresWhileHeld)
     for (const auto& c : cases) {
         RKTestPlayerResult run =
             RunHeadless(ScriptRunsDescription({script, "0x840005"}, {"", ""}, c.behaviour), "1000 axis 0 -32768\n1010 axis 0 0\n");
-        ASSERT_FALSE(run.timedOut);
-        EXPECT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run));
         EXPECT_EQ(run.trace, c.trace) << c.behaviour;
     }
 }
@@ -340,8 +336,7 @@ TEST(ScriptRuns, KeysClicksTickersAndVariablesRunTheirTriggersActions)
         }
         options.input += std::to_string(kEnd) + " quit\n";
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(TriggerPublication(c.pages), options);
-        ASSERT_FALSE(run.timedOut) << c.what;
-        EXPECT_EQ(run.status, 0) << c.what << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run)) << c.what;
         EXPECT_EQ(run.trace, ExpectedTrace(c.pages, c.inputs, kEnd)) << c.what;
     }
 }
@@ -369,8 +364,7 @@ TEST(ScriptRuns, TheDemoAnswersItsArrowKeysAndPrintsEachPagesName)
         RKTestPlayerOptions options;
         options.input = input + std::to_string(t) + " key 27\n";
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(demo.str(), options);
-        ASSERT_FALSE(run.timedOut);
-        EXPECT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run));
         EXPECT_EQ(run.trace, expected) << options.input;
     }
 }
@@ -402,8 +396,7 @@ TEST(ScriptRuns, TreeMethodsWalkThePublicationAndAnswerItsResources)
                                            "          named \"notes\" number -1 name \"notes.txt\" part -1 type 1\n");
     d += "resource 7 chars \"OggS\"\n";
     RKTestPlayerResult run = RunHeadless(d, "", 500);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "First|Page|Object00_0004_00000001|[PLXObject First]\n"
                          "Chapter|Object00_0002_00000007|2|Publication\n"
                          "Second Page|Second Page|Second Page|null|null\n"
@@ -431,8 +424,7 @@ TEST(ScriptRuns, AScriptFileIsReadFromThePublicationAndSharedByItsUsers)
     d += "resource 30 chars \"function twice(x) { return 2 * x; }\"\n";
     d += "resource 31 chars \"function broken( {\"\n";
     RKTestPlayerResult run = RunHeadless(d, "", 500);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "42|undefined\n");
 }
 

@@ -52,8 +52,7 @@ TEST(ScriptSoundRun, AWaitingPlayHoldsTheScriptForItsPartOfTheFile)
                               "var d = s.GetPosition(); s.Seek('END'); var e = s.GetPosition();"
                               "Debug.trace('moved ' + p + ' ' + a + ' ' + b + ' ' + c + ' ' + d + ' ' + e + '\\n');";
     RKTestPlayerResult run = ScriptSoundRunTest::Run(first, later);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     // One second of sound held the script; positions are the start
     // (SetPosition takes whole seconds; "end" is the start -1 ms).
     EXPECT_EQ(run.trace, "[Sound]\nwaited 10 at 0.5\nmoved 2 3 0 0.25 0.25 -0.001\n");
@@ -68,8 +67,7 @@ TEST(ScriptSoundRun, SetVolumeWithASecondArgumentFadesThePlayingSound)
                               "'); s.Play(1, 100); var r = s.SetVolume(50, 1.5);"
                               "Debug.trace(typeof r + '\\n');";
     RKTestPlayerResult run = ScriptSoundRunTest::Run(first, "Debug.trace('volume ' + s.GetVolume() + '\\n');");
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "undefined\nvolume 50\n");
     ASSERT_FALSE(run.audio.empty());
     std::string report;
@@ -81,8 +79,7 @@ TEST(ScriptSoundRun, TheGlobalSetVolumeFadesEveryWave)
     const std::string first = "s = OpenSound('" + ScriptSoundRunTest::SoundFixture("pcm16s44.wav") +
                               "'); s.Play(1, 100); SetVolume('Wave', 50, 1.5);";
     RKTestPlayerResult run = ScriptSoundRunTest::Run(first, "Debug.trace('wave ' + GetVolume('Wave') + '\\n');");
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "wave 50\n");
     ASSERT_FALSE(run.audio.empty());
     std::string report;

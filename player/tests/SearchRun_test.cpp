@@ -74,8 +74,7 @@ TEST(SearchRun, APageWalksTheIndexAndGoesWhereAKeywordLeads)
     RKTestPlayerOptions options;
     options.input = "1500 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(Description(dictionary), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     std::string expected;
     ASSERT_EQ(RKTestRunOracle(run, "/usr/bin/python3 " + std::string(source) + "/player/tests/search_walk_oracle.py " +
                                        dictionary + " pear",
@@ -104,8 +103,7 @@ TEST(SearchRun, WithoutThePluginBesideThePlayerTheQueriesAreUndefined)
     options.program = program;
     options.input = "1000 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(description, options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "[Search] undefined undefined undefined undefined\n") << run.err;
 }
 
@@ -127,8 +125,7 @@ TEST(SearchRun, TheDemosLastPageListsItsIndexWhenFIsPressed)
     RKTestPlayerOptions options;
     options.input = "300 key 39\n600 key 39\n3000 key 70\n3600 key 27\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(text, options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     std::string index;
     ASSERT_EQ(RKTestRunOracle(run, "/usr/bin/python3 " + std::string(source) + "/player/tests/search_walk_oracle.py " +
                                        Hex(dictionary) + " --index",

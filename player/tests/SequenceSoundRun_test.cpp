@@ -64,8 +64,7 @@ TEST(SequenceSoundRun, ASequencePlaysItsWaveAtHalfASecondAndWaitsForItsEnd)
     options.input = "4000 quit\n";
     options.captureAudio = true;
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(SequenceSoundRunTest::Publication(SequenceSoundRunTest::SoundFixture("pcm16s44.wav")), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     // The wait holds the first track until the 2 s wave has ended; the
     // second track goes on meanwhile.
     EXPECT_EQ(run.trace, "first 0\nbegan 5\nended 25\nafter 25\nlast 30\n");

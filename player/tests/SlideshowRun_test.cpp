@@ -104,8 +104,7 @@ TEST(SlideshowRun, SlidesChangeStopAndPlayAgainAsTheirPicturesDecode)
     RKTestPlayerOptions options;
     options.input = "2900 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(SlideshowRunTest::Publication(a, b), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     // 700 at the start; 701 after the second slide's time at 1.26 s; the
     // play from slide 1 at 1.5 s posts nothing; the stop at 2.05 s posts 701;
     // the move to the last slide returns when its 400 ms reveal has played.
@@ -136,8 +135,7 @@ TEST(SlideshowRun, ASteppedRevealUncoversTheNextPictureFrameByFrameWithoutHoldin
     RKTestPlayerOptions options;
     options.input = "2900 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(SlideshowRunTest::Publication(a, b, false), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     // As the blocking run, but the move to the last slide returns at once.
     EXPECT_EQ(run.trace, "began\nslide 0 of 2 true 4\nended 12\nafter 1 false 14\nended 20\nmoved 1 22\n");
     const std::string list = SlideshowRunTest::FrameList(run, dir);

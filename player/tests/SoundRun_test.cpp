@@ -51,8 +51,7 @@ TEST(SoundRun, ClickedBeepsAreInTheMixFromTheirClicks)
     options.input = "1000 click left 50 50\n2500 click left 50 50\n4000 quit\n";
     options.captureAudio = true;
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(kSoundRunPublication, options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     ASSERT_FALSE(run.audio.empty());
     // The click's button goes up a millisecond after it goes down; the
     // action runs on the release. Warning 550 Hz, information 880 Hz.

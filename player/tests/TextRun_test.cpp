@@ -72,16 +72,6 @@ RKTestPlayerResult Play(const std::string& description, const std::string& input
     return RKTestRunPlayerOnDescription(description, options);
 }
 
-// A run that ended by itself with status 0, or what went wrong.
-::testing::AssertionResult RanCleanly(const RKTestPlayerResult& run)
-{
-    if (run.timedOut)
-        return ::testing::AssertionFailure() << "the run timed out";
-    if (run.status != 0)
-        return ::testing::AssertionFailure() << "status " << run.status << ": " << run.err;
-    return ::testing::AssertionSuccess();
-}
-
 std::vector<uint32_t> LastFrame(const RKTestPlayerResult& run, uint64_t beforeMs)
 {
     std::vector<uint32_t> rgb;
@@ -100,7 +90,7 @@ TEST(TextRun, AnRtfWordHasTheInkBoxOfFreeTypesRenderingInItsFaceAndSize)
     // 18 points at 96 dots per inch are 24 pixels.
     const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 Hello\\par}";
     RKTestPlayerResult run = Play(TextRunPublication(rtf, "20 20 300 200"), "300 quit\n");
-    ASSERT_TRUE(RanCleanly(run));
+    ASSERT_TRUE(RKTestRanCleanly(run));
     std::vector<uint32_t> frame = LastFrame(run, 1000000);
     ASSERT_FALSE(frame.empty());
     const InkBox box = FindInk(frame, kWidth, 0, 0, kWidth, kHeight);
@@ -177,7 +167,7 @@ TEST(TextRun, TheLineDownActionMovesTheLinesUpByWholeLinePitches)
     RKTestPlayerResult run =
         Play(TextRunPublication(LongLines(), "20 20 300 200", kClickForLinesDown),
              "1000 click left 310 230\n2000 quit\n");
-    ASSERT_TRUE(RanCleanly(run));
+    ASSERT_TRUE(RKTestRanCleanly(run));
     std::vector<uint32_t> before = LastFrame(run, 1000), after = LastFrame(run, 1000000);
     ASSERT_FALSE(before.empty());
     ASSERT_FALSE(after.empty());
@@ -224,7 +214,7 @@ TEST(TextRun, ALinkedWordTakesTheOverColourUnderTheMouseAndRunsItsClickEvent)
     // Found from the first frame: the word's ink lies at about (24..90, 26..44).
     RKTestPlayerResult run =
         Play(TextRunPublication(rtf, "20 20 300 200", "", link), "500 move 50 36\n1000 click left 50 36\n1500 quit\n");
-    ASSERT_TRUE(RanCleanly(run));
+    ASSERT_TRUE(RKTestRanCleanly(run));
     std::vector<uint32_t> normal = LastFrame(run, 500), over = LastFrame(run, 1000);
     ASSERT_FALSE(normal.empty());
     ASSERT_FALSE(over.empty());
@@ -271,7 +261,7 @@ TEST(TextRun, AClickOnATurnedOrScaledLinkHitsTheWordWhereItIsDrawn)
         const std::string off = std::to_string(c.mx) + " " + std::to_string(c.my);
         options.input = "500 click left " + off + "\n800 click left " + at + "\n1500 quit\n";
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
-        ASSERT_TRUE(RanCleanly(run));
+        ASSERT_TRUE(RKTestRanCleanly(run));
         // The word is drawn where the click lands.
         const std::vector<uint32_t> frame = LastFrame(run, 500);
         ASSERT_FALSE(frame.empty());
@@ -306,7 +296,7 @@ TEST(TextRun, TheTextColourActionTakesItsColourFromTheNamedVariable)
               data u16 2
 )";
     RKTestPlayerResult run = RunClickedTextPage(rtf, events, "\"Colour\" 255");
-    ASSERT_TRUE(RanCleanly(run));
+    ASSERT_TRUE(RKTestRanCleanly(run));
     std::vector<uint32_t> before = LastFrame(run, 500), after = LastFrame(run, 1000000);
     ASSERT_FALSE(before.empty());
     ASSERT_FALSE(after.empty());
@@ -343,7 +333,7 @@ TEST(TextRun, AnExpressionRunShowsItsValueAndFollowsItsVariables)
               data u16 2
 )";
     RKTestPlayerResult run = RunClickedTextPage(rtf, events, "\"Score\" 21");
-    ASSERT_TRUE(RanCleanly(run));
+    ASSERT_TRUE(RKTestRanCleanly(run));
     const std::vector<uint32_t> before = LastFrame(run, 500), after = LastFrame(run, 1000000);
     ASSERT_FALSE(before.empty());
     ASSERT_FALSE(after.empty());
@@ -372,7 +362,7 @@ TEST(TextRun, ExpressionMarkersAtTheEndsOfTheirRangeAreShownOrLeftAsTheyStand)
     const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 "
                             "{\\id-2000000000 <Score * 2>}\\par {\\id-2147483648 <Score>}\\par}";
     RKTestPlayerResult run = RunClickedTextPage(rtf, "", "\"Score\" 21");
-    ASSERT_TRUE(RanCleanly(run));
+    ASSERT_TRUE(RKTestRanCleanly(run));
     const std::vector<uint32_t> frame = LastFrame(run, 500);
     ASSERT_FALSE(frame.empty());
     const std::vector<InkLine> lines = InkLines(frame, 20, 20, 300, 200);
@@ -435,7 +425,7 @@ TEST(TextRun, ANumericFieldTakesDigitsAndOnePointAndTabMovesToTheNextField)
     // Flags 0x1 | 0x4 | 0x10 | 0x80: digits, Tab to the next field, stored on every change.
     RKTestPlayerResult run =
         Play(FieldPublication(), "400 click left 100 35\n600 char 12.5.x\n800 key 9\n900 char 7\n3000 quit\n");
-    ASSERT_TRUE(RanCleanly(run));
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "12.5|7\n");
 }
 
@@ -454,7 +444,7 @@ TEST(TextRun, AListInKeyboardLineModeSelectsTheKeyboardLineOnReturn)
          "\"\n        name \"Logic\"\n";
     // The list takes the focus when shown; Down twice moves the keyboard line to "two".
     RKTestPlayerResult run = Play(d, "500 key 40\n600 key 40\n700 key 13\n3000 quit\n");
-    ASSERT_TRUE(RanCleanly(run));
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "1|two\n");
 }
 
@@ -475,7 +465,7 @@ TEST(TextRun, AnExpressionValueWithALineFeedIsOneLineInAListAndItsSelectedText)
     d += "      definition 0/13/20\n        properties\n          text \"" + RKTestDescriptionText(script) +
          "\"\n        name \"Logic\"\n";
     RKTestPlayerResult run = Play(d, "500 click left 40 30\n3000 quit\n");
-    ASSERT_TRUE(RanCleanly(run));
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "0|abcd\n");
     const std::vector<uint32_t> frame = LastFrame(run, 500);
     ASSERT_FALSE(frame.empty());
@@ -497,7 +487,7 @@ TEST(TextRun, AnExpressionValuesLineFeedBreaksTheLineOfAPlainTextWithoutParagrap
                             "x {\\id-1 <'ab\\\\ncd'>} y\\par "
                             "hold tall bold hold tall bold hold tall bold hold tall bold hold tall bold\\par}";
     RKTestPlayerResult run = Play(TextRunPublication(rtf, "20 20 300 200"), "600 quit\n");
-    ASSERT_TRUE(RanCleanly(run));
+    ASSERT_TRUE(RKTestRanCleanly(run));
     const std::vector<uint32_t> frame = LastFrame(run, 1000000);
     ASSERT_FALSE(frame.empty());
     const std::vector<InkLine> lines = InkLines(frame, 20, 20, 300, 200);
@@ -526,7 +516,7 @@ TEST(TextRun, TheOverLooksModifyTextElementRestylesAndReplacesTheText)
                               "                modifytext mask 0x80 colour 0x0000FF text \"Over\"\n";
     d.insert(d.find("            text\n"), looks);
     RKTestPlayerResult run = Play(d, "500 move 100 100\n1000 move 310 230\n1500 quit\n");
-    ASSERT_TRUE(RanCleanly(run));
+    ASSERT_TRUE(RKTestRanCleanly(run));
     const struct {
         uint64_t beforeMs;
         const char* shown;
@@ -569,7 +559,7 @@ TEST(TextRun, ALinkUnderTheMouseKeepsTheTextsOwnOverLookAndClickTrigger)
                             "                background type 1 colours 0x0000FFFF 0\n";
     d.replace(d.find("graphical rect 20 20 300 200\n"), 29, own);
     RKTestPlayerResult run = Play(d, "500 move 50 36\n1000 click left 50 36\n1500 quit\n");
-    ASSERT_TRUE(RanCleanly(run));
+    ASSERT_TRUE(RKTestRanCleanly(run));
     const std::vector<uint32_t> away = LastFrame(run, 500), over = LastFrame(run, 1000);
     ASSERT_FALSE(away.empty());
     ASSERT_FALSE(over.empty());
@@ -604,7 +594,7 @@ TEST(TextRun, TheVariableChangedActionReloadsTheFieldBoundToItsVariable)
     d += "        name \"Field\"\n      definition 0/13/20\n        properties\n          text \"" +
          RKTestDescriptionText(script) + "\"\n        name \"Logic\"\n";
     RKTestPlayerResult run = Play(d, "400 click left 200 35\n600 char xyz\n1200 click left 310 230\n2500 quit\n");
-    ASSERT_TRUE(RanCleanly(run));
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "Annxyz|Ann|Ann");
 }
 
@@ -628,7 +618,7 @@ TEST(TextRun, TheCountingFunctionsCountATextObjectsLaidOutLinesAndWords)
     d += "      definition 0/13/20\n        properties\n          text \"" + RKTestDescriptionText(script) +
          "\"\n        name \"Logic\"\n";
     RKTestPlayerResult run = TextRunTest::Play(d, "1500 quit\n");
-    ASSERT_TRUE(TextRunTest::RanCleanly(run));
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "2 3 3 3 2 2\n");
 }
 
@@ -663,7 +653,7 @@ TEST(TextRun, AnExpressionRunThatEndsTheTextShowsItsValueAndCountsInItsLength)
             std::string("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 ") + ending, script);
         d.replace(d.find("    window 0x4E\n"), 16, "    window 0x4E\n    variables\n      var \"Score\" 21\n");
         RKTestPlayerResult run = TextRunTest::Play(d, "1500 quit\n");
-        ASSERT_TRUE(TextRunTest::RanCleanly(run));
+        ASSERT_TRUE(RKTestRanCleanly(run));
         EXPECT_EQ(run.trace, "9\n");
         const std::vector<uint32_t> frame = TextRunTest::LastFrame(run, 1000000);
         ASSERT_FALSE(frame.empty());
@@ -748,7 +738,7 @@ fork(t);
     RKTestPlayerResult run =
         TextRunTest::Play(TextRunScriptTest::ScriptedTextPublication(TextRunScriptTest::kTwoParagraphs, script),
                           "1500 quit\n");
-    ASSERT_TRUE(TextRunTest::RanCleanly(run));
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "27 2 2 5\n"
                          "2,5 llo\n"
                          "27,27 []\n"
@@ -828,7 +818,7 @@ fork(t);
     RKTestPlayerResult run =
         TextRunTest::Play(TextRunScriptTest::ScriptedTextPublication(rtf, script),
                           "1000 click left 86 32\n1200 click left 50 52\n1300 click left 150 52\n2500 quit\n");
-    ASSERT_TRUE(TextRunTest::RanCleanly(run));
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "3 World [Object Hypertext] H Second null null Second\n"
                          "script text handler\n"
                          "function handler\n"
@@ -860,7 +850,7 @@ TEST(TextRun, ANarratedTextHighlightsEachCueUntilItsTimeWhileItsWavePlays)
     options.input = "3000 quit\n";
     options.captureAudio = true;
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(d, options);
-    ASSERT_TRUE(TextRunTest::RanCleanly(run));
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "true false true false\n") << run.err;
     // The words' boxes from the ink of a frame without a highlight.
     std::vector<uint32_t> plain = TextRunTest::LastFrame(run, 2400);
@@ -903,7 +893,7 @@ TEST(TextRun, TheWheelOverAFieldAndTheLineDownActionScrollByWholeLines)
                                                     TextRunTest::kClickForLinesDown,
                                                     "              inputflags 0x41\n              maxlength 0\n");
     RKTestPlayerResult run = TextRunTest::Play(d, "600 wheel -1 150 100\n1200 click left 310 230\n2000 quit\n");
-    ASSERT_TRUE(TextRunTest::RanCleanly(run));
+    ASSERT_TRUE(RKTestRanCleanly(run));
     const std::vector<uint32_t> start = TextRunTest::LastFrame(run, 600), wheeled = TextRunTest::LastFrame(run, 1200),
                                 acted = TextRunTest::LastFrame(run, 1000000);
     ASSERT_FALSE(start.empty());
@@ -929,7 +919,7 @@ TEST(TextRun, AParagraphStyleSetByScriptMovesTheDrawnParagraph)
     RKTestPlayerResult run =
         TextRunTest::Play(TextRunScriptTest::ScriptedTextPublication(TextRunScriptTest::kTwoParagraphs, script),
                           "1000 quit\n");
-    ASSERT_TRUE(TextRunTest::RanCleanly(run));
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "40\n");
     const std::vector<uint32_t> before = TextRunTest::LastFrame(run, 300), after = TextRunTest::LastFrame(run, 1000000);
     ASSERT_FALSE(before.empty());
@@ -1071,7 +1061,7 @@ void RunShowEffect(const std::string& rtfBody, RKTestPlayerResult& run, std::vec
         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 " + rtfBody + "\\par}";
     const std::string effects = "              effects\n" + LetterEffect("100.0", "0.0") + kNoEffect;
     run = Play(TextRunPublication(rtf, "20 20 300 200", "", effects), "2000 quit\n");
-    ASSERT_TRUE(RanCleanly(run));
+    ASSERT_TRUE(RKTestRanCleanly(run));
     after = LastFrame(run, 1000000);
     ASSERT_FALSE(after.empty());
     done = FindInk(after, kWidth, 0, 0, kWidth, kHeight);
@@ -1148,7 +1138,7 @@ TEST(TextRun, ALetterHideEffectMovesEachLetterAwayAsTheMovieModelSaysThenHidesTh
     const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs36 Hello\\par}";
     const std::string effects = "              effects\n" + std::string(kNoEffect) + LetterEffect("0.0", "100.0");
     RKTestPlayerResult run = Play(TextRunPublication(rtf, "20 20 300 200 hidedelay 400", "", effects), "2000 quit\n");
-    ASSERT_TRUE(RanCleanly(run));
+    ASSERT_TRUE(RKTestRanCleanly(run));
     const std::vector<uint32_t> before = LastFrame(run, 400);
     ASSERT_FALSE(before.empty());
     const InkBox text = FindInk(before, kWidth, 0, 0, kWidth, kHeight);
@@ -1180,7 +1170,7 @@ TEST(TextRun, AHideEffectAfterTheTextChangedMovesTheNewLetters)
                           "      definition 0/13/20\n        properties\n          text \"" +
                           RKTestDescriptionText(script) + "\"\n        name \"Logic\"\n";
     RKTestPlayerResult run = Play(d, "4000 quit\n");
-    ASSERT_TRUE(RanCleanly(run));
+    ASSERT_TRUE(RKTestRanCleanly(run));
     // The second hide starts with the first frame after the new text's.
     uint64_t second = 0;
     for (const RKTestPlayerFrame& f : run.frames)
@@ -1213,7 +1203,7 @@ TEST(TextRun, ATextWithShowAndHideModesAppearsAndGoesAtOnceWithoutItsEffects)
                                 LetterEffect("100.0", "0.0") + LetterEffect("0.0", "100.0");
     RKTestPlayerResult run =
         Play(TextRunPublication(rtf, "20 20 300 200 hidedelay 400 timedhide 1", "", effects), "1000 quit\n");
-    ASSERT_TRUE(RanCleanly(run));
+    ASSERT_TRUE(RKTestRanCleanly(run));
     const std::vector<uint32_t> shown = LastFrame(run, 400);
     ASSERT_FALSE(shown.empty());
     const InkBox text = FindInk(shown, kWidth, 0, 0, kWidth, kHeight);
@@ -1305,7 +1295,7 @@ TEST(TextRun, APictureBulletIsDrawnOnItsLinesBaselineAtTheLinesStart)
                             "{\\*\\shppict{\\pict{\\*\\picprop{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pibName}{\\sv " +
                             name + "}}{\\sp{\\sn fIsBullet}{\\sv 1}}}}}\\tab mm\\par}";
     RKTestPlayerResult run = TextRunTest::Play(TextRunTest::TextRunPublication(rtf, "20 20 300 200"), "300 quit\n");
-    ASSERT_TRUE(TextRunTest::RanCleanly(run));
+    ASSERT_TRUE(RKTestRanCleanly(run));
     const std::vector<uint32_t> frame = TextRunTest::LastFrame(run, 1000000);
     ASSERT_FALSE(frame.empty());
     // The word's ink, right of the picture's box: "mm" sits on the baseline.
@@ -1385,7 +1375,7 @@ TEST(TextRun, TheOverCursorShowsOverALinkAndTheDefaultCursorOffTheText)
     // that follows keeps the over cursor while the mouse stays on the link.
     RKTestPlayerResult run = TextRunTest::Play(d,
         "500 move 50 36\n700 move 56 38\n1000 move 310 230\n1500 move 60 38\n2000 quit\n");
-    ASSERT_TRUE(TextRunTest::RanCleanly(run));
+    ASSERT_TRUE(RKTestRanCleanly(run));
     struct Case {
         uint64_t before;
         int32_t x, y;

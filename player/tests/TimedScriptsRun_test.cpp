@@ -66,8 +66,7 @@ TEST(TimedScriptsRun, ScriptsStartAndStopASequenceAndEditAnObjectList)
     RKTestPlayerOptions options;
     options.input = "1800 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(TimedScriptsRunTest::Publication(), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     // The third entry (0.7 s) does not fire: the stop at 0.5 s comes first.
     // A new start at 1 s begins from the first entry again and runs through.
     EXPECT_EQ(run.trace, "one 1\ntwo 3\nstopped 5\nplaces 0 -1 10\nplaces 1 0 10\nremoved true false 10\n"

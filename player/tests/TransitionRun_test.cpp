@@ -43,12 +43,7 @@ publication
       title "T"
     page 0/4/1 name "First" content 10
       properties rect 0 0 320 240 name "First" colour 0x000000FF
-        events
-          event 3/0/1 name "click"
-            goto 3/3/1 target 0/0/1 action 101 second 0/0/5 destination 0/4/2
-            trigger 3/14/1
-              data u16 2
-    page 0/4/2 name "Second" content 11
+)" + RKTestClickGoesToSecondPage() + R"(    page 0/4/2 name "Second" content 11
       properties rect 0 0 320 240 name "Second" colour 0x0000FF00
         transitions
           transition 0
@@ -68,8 +63,7 @@ std::vector<Frame> RunFrames(const std::string& description)
     RKTestPlayerOptions options;
     options.input = "1000 click left 100 100\n3000 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(description, options);
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(RKTestRanCleanly(run));
     std::vector<Frame> frames;
     for (const RKTestPlayerFrame& f : run.frames) {
         Frame frame{f.timeMs, {}};
@@ -493,12 +487,7 @@ std::string HidingPage(int32_t curve)
 {
     return std::string(RKTestOneChapterHead()) + R"(    page 0/4/1 name "First" content 10
       properties rect 0 0 320 240 name "First" colour 0x000000FF
-        events
-          event 3/0/1 name "click"
-            goto 3/3/1 target 0/0/1 action 101 second 0/0/5 destination 0/4/2
-            trigger 3/14/1
-              data u16 2
-        transitions
+)" + RKTestClickGoesToSecondPage() + R"(        transitions
           transition 1
             duration 1000
             curve )" +
@@ -726,8 +715,7 @@ TEST(TransitionRun, LongOrHugeTransitionsEndAtTheQuitOrTheirBoundInLittleMemory)
         options.input = "1000 click left 100 100\n" + std::to_string(c.quitMs) + " quit\n";
         RKTestPlayerResult run =
             RKTestRunPlayerOnDescription(TransitionRunPublication(c.block, c.curve, c.durationMs), options);
-        EXPECT_FALSE(run.timedOut) << c.what;
-        EXPECT_EQ(run.status, 0) << c.what << run.err;
+        EXPECT_TRUE(RKTestRanCleanly(run)) << c.what;
         // Within a frame or two of the quit on the virtual clock.
         EXPECT_GE(run.endTimeMs, c.quitMs) << c.what;
         EXPECT_LT(run.endTimeMs, c.quitMs + 1000) << c.what;

@@ -147,8 +147,7 @@ TEST(VectorRun, ShapesHotspotsPathsAndAMovieOnThePage)
     RKTestPlayerOptions options;
     options.input = "300 click left 175 45\n2000 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(VectorRunDescription(), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     // The movie shows its first frame as the page starts, before the script.
     EXPECT_EQ(run.trace, "first frame\n"
                          "length 200 at 0,0 angle 0\n"
@@ -236,8 +235,7 @@ TEST(VectorRun, FramesEqualCairoDrawingsOfTheSameShapes)
     // Clicks inside the filled star, inside the outline and on its line.
     options.input = "200 click left 180 50\n400 click left 270 80\n600 click left 245 80\n1300 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(FramesRunDescription(), options);
-    ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "star clicked\noutline clicked\n");
     std::string args;
     for (int f = 0; f <= 10; ++f)

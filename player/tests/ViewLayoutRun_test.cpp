@@ -49,8 +49,7 @@ TEST(ViewLayoutRun, ScrollBarsTakeTheirShareAndWhatFitsIsCentredInTheRest)
         RKTestPlayerOptions options;
         options.input = "1000 quit\n";
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(ViewLayoutRunPublication(c.pageWidth, c.pageHeight), options);
-        ASSERT_FALSE(run.timedOut);
-        EXPECT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run));
         ASSERT_FALSE(run.frames.empty());
         const RKTestPlayerFrame& last = run.frames.back();
         EXPECT_EQ(last.width, c.frameWidth);
@@ -81,28 +80,9 @@ namespace {
 // hides the page's objects, so the red page curls up and away over itself;
 // the show curls the red page away off the green one beneath. Either way
 // the curling page's cylinder and flap are shaded.
-const char* kTransitions = R"(container plain version 0x05000110
-translations
-  text 161 "T"
-publication
-  properties
-    title "T"
-    size 320 240
-    window 0x4E
-  chapter 0/2/1
-    properties
-      window 320 240
-      pagesize 320 240
-      minimum 320 240
-      title "T"
-    page 0/4/1 name "First" content 10
+const std::string kTransitions = std::string(RKTestOneChapterHead()) + R"(    page 0/4/1 name "First" content 10
       properties rect 0 0 320 240 name "First" colour 0x000000FF
-        events
-          event 3/0/1 name "click"
-            goto 3/3/1 target 0/0/1 action 101 second 0/0/5 destination 0/4/2
-            trigger 3/14/1
-              data u16 2
-        transitions
+)" + RKTestClickGoesToSecondPage() + R"(        transitions
           transition 1
             curlblock
     page 0/4/2 name "Second" content 11
@@ -117,8 +97,7 @@ TEST(ViewLayoutRun, PageCurlsRollTheOldPageAwayAndTheNewOneIn)
     RKTestPlayerOptions options;
     options.input = "1000 click left 100 100\n4000 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(kTransitions, options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     // A shade of red: lighter or darker, the other channels following.
     auto shadedRed = [](uint32_t v) {
         const int r = int(v >> 16 & 0xFF), g = int(v >> 8 & 0xFF), b = int(v & 0xFF);
@@ -182,8 +161,7 @@ TEST(ViewLayoutRun, TheViewScriptObjectAnswersForItsWindowAndClosesIt)
     RKTestPlayerOptions options;
     options.input = "5000 key 27\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(description, options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     // The main view is number 0. Its window's frame and caption lie around
     // the client area: 3-pixel sizing borders, a 22-pixel caption, and the
     // two 17-pixel bars inside the frame.

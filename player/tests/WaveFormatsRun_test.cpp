@@ -88,8 +88,7 @@ TEST(WaveFormatsRun, EveryFormatPlaysAsFfmpegDecodesItStreamedWholeAndThroughThe
             options.captureAudio = true;
             RKTestPlayerResult run =
                 RKTestRunPlayerOnDescription(WaveFormatsRunTest::Publication(wave, wavePlayer), options);
-            ASSERT_FALSE(run.timedOut);
-            EXPECT_EQ(run.status, 0) << run.err;
+            ASSERT_TRUE(RKTestRanCleanly(run));
             ASSERT_FALSE(run.audio.empty());
             const std::string ref = c.plays ? "'" + corpus + "/" + c.file + ".ref'" : std::string("-");
             // The wave device plays a mono sound on both sides at its own

@@ -101,8 +101,7 @@ TEST(WaveStreamRun, APartPlaysWholeAndItsPositionFollowsThePlay)
         options.captureAudio = true;
         RKTestPlayerResult run =
             RKTestRunPlayerOnDescription(WaveStreamRunTest::PositionPublication(part, times), options);
-        ASSERT_FALSE(run.timedOut);
-        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run));
         const auto positions = WaveStreamRunTest::Positions(run.trace);
         ASSERT_EQ(positions.size(), times.size()) << run.trace;
         const int length = c.toMs - c.fromMs;
@@ -165,8 +164,7 @@ TEST(WaveStreamRun, AStopActionFadesTheStoredWaveLinearlyAndThenSilencesIt)
         options.input = "2000 click left 50 50\n4000 quit\n";
         options.captureAudio = true;
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(WaveStreamRunTest::FadePublication(c.fields), options);
-        ASSERT_FALSE(run.timedOut);
-        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run));
         EXPECT_EQ(run.trace, c.trace);
         ASSERT_FALSE(run.audio.empty());
         std::string report;
@@ -206,8 +204,7 @@ TEST(WaveStreamRun, AnRmidWrappedMidiResourceSoundsAsThePlainFileDoes)
         options.captureAudio = true;
         RKTestPlayerResult run = RKTestRunPlayerOnDescription(
             WaveStreamRunTest::MidiPublication(std::string("resource 21 ") + how + " \"" + file + "\""), options);
-        ASSERT_FALSE(run.timedOut);
-        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(RKTestRanCleanly(run));
         ASSERT_FALSE(run.audio.empty());
         mixes.push_back(run.audio);
         if (mixes.size() == 2) {

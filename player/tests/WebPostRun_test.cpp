@@ -47,8 +47,7 @@ TEST(WebPostRun, APagePostsItsVariablesAndTakesTheAnswersPairs)
     RKTestPlayerOptions options;
     options.input = "500 quit\n";
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(WebPostRunTest::Publication(address), options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     EXPECT_EQ(run.trace, "ok 1 msg hello there\n") << run.err;
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -96,8 +95,7 @@ TEST(WebPostRun, AScriptWaitsForTheAnswerAsAnObjectOrAsText)
     options.input = "500 quit\n";
     const std::string base = "http://127.0.0.1:" + std::to_string(server.Port());
     RKTestPlayerResult run = RKTestRunPlayerOnDescription(WebPostRunTest::ScriptPublication(base), options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(RKTestRanCleanly(run));
     // One argument is too few for a post: nothing is sent, nothing answered.
     EXPECT_EQ(run.trace, "ok 1 msg hello there\ngot plain answer\nnone undefined\n") << run.err;
     const auto requests = server.Requests();

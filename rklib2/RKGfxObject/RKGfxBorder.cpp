@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKApp/RKMakeInstance.h"
 #include "rklib2/RKGfxLib2/IRKGfxBrush.h"
 #include "rklib2/RKGfxLib2/IRKGfxDrawTarget.h"
 #include "rklib2/RKGfxLib2/IRKGfxFill.h"
@@ -24,10 +25,7 @@ namespace RKGfxBorderDetail {
 
 RKInterfacePtr<IRKPolygon> NewPolygon()
 {
-    RKInterfacePtr<IRKPolygon> p;
-    if (RKApp* app = RKApp::GetCurrent())
-        app->CreateInstance(CLSID_RKPolygon, IID_IRKPolygon, p);
-    return p;
+    return RKMakeInstance<IRKPolygon>(CLSID_RKPolygon, IID_IRKPolygon);
 }
 
 RKInterfacePtr<IRKGfxFill> FillOf(IRKUnknown* fill)

@@ -9,6 +9,7 @@
 #include "rklib2/RKSndLib2/RKSoundManager.h"
 #include "rklib2/RKSndLib2/RKSoundThread.h"
 #include "rklib2/RKSndLib2/RKSoundMath.h"
+#include "rklib2/RKSndLib2/RKWavePlayRange.h"
 #include "rklib2/RKSndLib2/RKWaveSource.h"
 #include "rklib2/RKUtil2/RKTrace.h"
 
@@ -53,40 +54,19 @@ bool RKDSStreamingWaveSourceChannel::Open()
         m_device->ReleaseDevice();
         return false;
     }
-    const RKSysWaveFormatEx* sourceFormat = m_source->GetFormat();
-    if (!sourceFormat || sourceFormat->nBlockAlign == 0 || sourceFormat->nAvgBytesPerSec == 0) {
+    RKWavePlayRange range;
+    if (!RKWavePrepareRange(m_source, m_fromMs, m_toMs, m_outputFormat, m_converter, range)) {
         m_source->Close();
         m_device->ReleaseDevice();
         return false;
     }
-    m_sourceLength = m_source->GetLength();
-    m_outputLength = m_sourceLength;
-    m_outputFormat.Assign(sourceFormat);
-    if (!RKWaveConverter::IsPlayable(sourceFormat)) {
-        RKWaveConverter::AssignPlayable(sourceFormat, m_outputFormat);
-        m_converter = std::make_unique<RKWaveConverter>(sourceFormat, m_outputFormat.Get());
-        if (m_converter->Open() == 0) {
-            m_converter.reset();
-            m_source->Close();
-            m_device->ReleaseDevice();
-            return false;
-        }
-        m_outputLength = m_converter->GetOutputSize(m_sourceLength);
-    }
+    m_sourceLength = range.sourceLength;
+    m_outputLength = range.outputLength;
+    m_sourceStart = range.sourceStart;
+    m_sourceEnd = range.sourceEnd;
+    m_outputStart = range.outputStart;
+    m_outputEnd = range.outputEnd;
     const RKSysWaveFormatEx* out = m_outputFormat.Get();
-    m_outputStart = m_sourceStart = 0;
-    m_outputEnd = m_outputLength;
-    m_sourceEnd = m_sourceLength;
-    if (m_fromMs != 0) {
-        m_outputStart = RKSoundMsToBytes(m_fromMs, out->nAvgBytesPerSec, out->nBlockAlign, m_outputLength);
-        m_sourceStart = RKSoundMsToBytes(m_fromMs, sourceFormat->nAvgBytesPerSec, sourceFormat->nBlockAlign,
-                                         m_sourceLength);
-    }
-    if (m_toMs != -1) {
-        m_outputEnd = RKSoundMsToBytes(m_toMs, out->nAvgBytesPerSec, out->nBlockAlign, m_outputLength);
-        m_sourceEnd = RKSoundMsToBytes(m_toMs, sourceFormat->nAvgBytesPerSec, sourceFormat->nBlockAlign,
-                                       m_sourceLength);
-    }
     // An end before the start is no range at all, as the wave player says.
     if (m_outputEnd < m_outputStart || m_sourceEnd < m_sourceStart) {
         CloseResources(true);
@@ -118,17 +98,14 @@ bool RKDSStreamingWaveSourceChannel::Open()
     if (written == 0) {
         if (m_converter)
             RKTRACE("RKDSStreamingWaveSourceChannel : nothing decoded from format tag 0x%04X\n",
-                    unsigned(sourceFormat->wFormatTag));
+                    unsigned(m_source->GetFormat()->wFormatTag));
         m_open = false;
         CloseResources(true);
         return false;
     }
     m_buffer->SetNotifications(5, &m_event);
     m_waitTime = std::max<uint32_t>(1, uint32_t(uint64_t(m_bufferSize) * 1000 / out->nAvgBytesPerSec / 4));
-    RKApp* app = RKApp::GetCurrent();
-    AddRef(); // the thread's
-    m_thread = std::thread([this, app] { ThreadMain(app); });
-    m_event.WaitForWaiter(kThreadStartPatience);
+    RKSoundStartThread(m_thread, this, m_event, kThreadStartPatience, [this] { ThreadLoop(); });
     return true;
 }
 
@@ -340,12 +317,8 @@ void RKDSStreamingWaveSourceChannel::CheckEnd()
         ReportFinished();
 }
 
-void RKDSStreamingWaveSourceChannel::ThreadMain(RKApp* app)
+void RKDSStreamingWaveSourceChannel::ThreadLoop()
 {
-    if (app)
-        app->RegisterThread();
-    // Its time-outs wait for the mixer, never move the clock themselves.
-    RKSysSetPassiveVirtualWaits(true);
     while (m_open) {
         m_event.Wait(m_waitTime);
         if (!m_open)
@@ -366,9 +339,6 @@ void RKDSStreamingWaveSourceChannel::ThreadMain(RKApp* app)
             ReportFinished();
         }
     }
-    if (app)
-        app->UnregisterThread();
-    Release();
 }
 
 void RKDSStreamingWaveSourceChannel::Stop()

@@ -43,7 +43,7 @@ private:
     void Refill();
     void RaiseReached(uint32_t cursor);
     void CheckEnd();
-    void ThreadMain(RKApp* app);
+    void ThreadLoop();
     void ReportFinished();
     void CloseResources(bool wasOpen);
 

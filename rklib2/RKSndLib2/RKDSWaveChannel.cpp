@@ -82,10 +82,7 @@ bool RKDSWaveChannel::Open()
     }
     m_graph->SetSinkEvent(&m_wake);
     m_open = true;
-    RKApp* app = RKApp::GetCurrent();
-    AddRef(); // the thread's
-    m_thread = std::thread([this, app] { ThreadMain(app); });
-    m_wake.WaitForWaiter(5000);
+    RKSoundStartThread(m_thread, this, m_wake, 5000, [this] { ThreadLoop(); });
     return true;
 }
 
@@ -142,11 +139,8 @@ void RKDSWaveChannel::HandleComplete()
             manager->OnChannelFinished(this);
 }
 
-void RKDSWaveChannel::ThreadMain(RKApp* app)
+void RKDSWaveChannel::ThreadLoop()
 {
-    if (app)
-        app->RegisterThread();
-    RKSysSetPassiveVirtualWaits(true);
     while (m_open) {
         if (!m_playing) {
             m_wake.Wait();
@@ -167,9 +161,6 @@ void RKDSWaveChannel::ThreadMain(RKApp* app)
                 HandleComplete();
         }
     }
-    if (app)
-        app->UnregisterThread();
-    Release();
 }
 
 void RKDSWaveChannel::Stop()

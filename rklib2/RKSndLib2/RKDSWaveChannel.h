@@ -55,7 +55,7 @@ private:
     void ReleaseGraph();
     void WaitWhileIntermediate();
     void SetPositionsFrom(int32_t fromMs);
-    void ThreadMain(RKApp* app);
+    void ThreadLoop();
     void HandleComplete();
 
     RKDirectSound* m_device;

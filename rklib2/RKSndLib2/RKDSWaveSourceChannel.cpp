@@ -9,6 +9,7 @@
 #include "rklib2/RKSndLib2/RKSoundManager.h"
 #include "rklib2/RKSndLib2/RKSoundThread.h"
 #include "rklib2/RKSndLib2/RKSoundMath.h"
+#include "rklib2/RKSndLib2/RKWavePlayRange.h"
 #include "rklib2/RKSndLib2/RKWaveSource.h"
 #include "rklib2/RKUtil2/RKTrace.h"
 
@@ -58,34 +59,14 @@ bool RKDSWaveSourceChannel::FillFromSource()
     if (!m_source || !m_source->Open())
         return false;
     m_source->Start();
-    const RKSysWaveFormatEx* sourceFormat = m_source->GetFormat();
-    if (!sourceFormat || sourceFormat->nBlockAlign == 0 || sourceFormat->nAvgBytesPerSec == 0) {
+    RKWavePlayRange range;
+    if (!RKWavePrepareRange(m_source, m_fromMs, m_toMs, m_outputFormat, m_converter, range)) {
         m_source->Close();
         return false;
     }
-    const uint32_t length = m_source->GetLength();
-    m_outputFormat.Assign(sourceFormat);
-    uint32_t outputLength = length;
-    if (!RKWaveConverter::IsPlayable(sourceFormat)) {
-        RKWaveConverter::AssignPlayable(sourceFormat, m_outputFormat);
-        m_converter = std::make_unique<RKWaveConverter>(sourceFormat, m_outputFormat.Get());
-        if (m_converter->Open() == 0) {
-            m_converter.reset();
-            m_source->Close();
-            return false;
-        }
-        outputLength = m_converter->GetOutputSize(length);
-    }
     const RKSysWaveFormatEx* out = m_outputFormat.Get();
-    uint32_t outStart = 0, outEnd = outputLength, srcStart = 0, srcEnd = length;
-    if (m_fromMs != 0) {
-        outStart = RKSoundMsToBytes(m_fromMs, out->nAvgBytesPerSec, out->nBlockAlign, outputLength);
-        srcStart = RKSoundMsToBytes(m_fromMs, sourceFormat->nAvgBytesPerSec, sourceFormat->nBlockAlign, length);
-    }
-    if (m_toMs != -1) {
-        outEnd = RKSoundMsToBytes(m_toMs, out->nAvgBytesPerSec, out->nBlockAlign, outputLength);
-        srcEnd = RKSoundMsToBytes(m_toMs, sourceFormat->nAvgBytesPerSec, sourceFormat->nBlockAlign, length);
-    }
+    const uint32_t outStart = range.outputStart, outEnd = range.outputEnd;
+    const uint32_t srcStart = range.sourceStart, srcEnd = range.sourceEnd;
     if (outEnd <= outStart || srcEnd <= srcStart) {
         m_source->Close();
         return false;
@@ -210,22 +191,15 @@ bool RKDSWaveSourceChannel::Open()
     }
     m_open = true;
     m_buffer->SetNotifications(1, &m_stopEvent);
-    RKApp* app = RKApp::GetCurrent();
-    AddRef(); // the thread's
-    m_thread = std::thread([this, app] { ThreadMain(app); });
-    m_stopEvent.WaitForWaiter(5000);
+    RKSoundStartThread(m_thread, this, m_stopEvent, 5000, [this] { ThreadLoop(); });
     // Its data now lives in the buffer.
     if (m_source && !m_shared)
         m_source->Close();
     return true;
 }
 
-void RKDSWaveSourceChannel::ThreadMain(RKApp* app)
+void RKDSWaveSourceChannel::ThreadLoop()
 {
-    if (app)
-        app->RegisterThread();
-    // Its time-outs wait for the mixer, never move the clock themselves.
-    RKSysSetPassiveVirtualWaits(true);
     while (m_open) {
         m_stopEvent.Wait();
         if (!m_open)
@@ -253,9 +227,6 @@ void RKDSWaveSourceChannel::ThreadMain(RKApp* app)
         } catch (...) {
         }
     }
-    if (app)
-        app->UnregisterThread();
-    Release();
 }
 
 bool RKDSWaveSourceChannel::Play(int32_t repeat, int32_t, int32_t, int32_t left, int32_t right)

@@ -40,7 +40,7 @@ public:
 private:
     bool FillFromSource();
     bool FillConverted(uint32_t srcStart, uint32_t srcEnd);
-    void ThreadMain(RKApp* app);
+    void ThreadLoop();
 
     RKDirectSound* m_device;
     RKWaveSource* m_source;

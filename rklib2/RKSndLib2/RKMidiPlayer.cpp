@@ -35,10 +35,7 @@ bool RKMidiPlayer::Open(RKMidiSource* source)
     m_endThread = false;
     if (m_thread.joinable())
         m_thread.join();
-    RKApp* app = RKApp::GetCurrent();
-    AddRef(); // the thread's
-    m_thread = std::thread([this, app] { ThreadMain(app); });
-    m_event.WaitForWaiter(5000);
+    RKSoundStartThread(m_thread, this, m_event, 5000, [this] { ThreadLoop(); });
     return true;
 }
 
@@ -137,11 +134,8 @@ void RKMidiPlayer::OnEndOfData()
     StopStream();
 }
 
-void RKMidiPlayer::ThreadMain(RKApp* app)
+void RKMidiPlayer::ThreadLoop()
 {
-    if (app)
-        app->RegisterThread();
-    RKSysSetPassiveVirtualWaits(true);
     while (!m_endThread) {
         m_event.Wait();
         if (m_endThread)
@@ -152,9 +146,6 @@ void RKMidiPlayer::ThreadMain(RKApp* app)
         } catch (...) {
         }
     }
-    if (app)
-        app->UnregisterThread();
-    Release();
 }
 
 void RKMidiPlayer::StopStream()

@@ -36,7 +36,7 @@ public:
 private:
     bool FillBuffers(bool first);
     void OnEndOfData();
-    void ThreadMain(RKApp* app);
+    void ThreadLoop();
 
     std::atomic<bool> m_playing{false};
     std::atomic<bool> m_loaded{false};

@@ -87,18 +87,12 @@ bool RKWavePlayer::Open(RKWaveSource* source, int32_t repeat, int32_t fromMs, in
     m_endThread = false;
     if (m_thread.joinable())
         m_thread.join();
-    RKApp* app = RKApp::GetCurrent();
-    AddRef(); // the thread's
-    m_thread = std::thread([this, app] { ThreadMain(app); });
-    m_event.WaitForWaiter(5000);
+    RKSoundStartThread(m_thread, this, m_event, 5000, [this] { ThreadLoop(); });
     return true;
 }
 
-void RKWavePlayer::ThreadMain(RKApp* app)
+void RKWavePlayer::ThreadLoop()
 {
-    if (app)
-        app->RegisterThread();
-    RKSysSetPassiveVirtualWaits(true);
     try {
         {
             RKCriticalSectionLock lock(m_lock);
@@ -119,9 +113,6 @@ void RKWavePlayer::ThreadMain(RKApp* app)
         }
     } catch (...) {
     }
-    if (app)
-        app->UnregisterThread();
-    Release();
 }
 
 void RKWavePlayer::RestartRange()

@@ -43,7 +43,7 @@ public:
     uint32_t GetEndByte() const { return m_endByte; }
 
 private:
-    void ThreadMain(RKApp* app);
+    void ThreadLoop();
     void Fill();
     bool FillOne(size_t index);
     void Reclaim();

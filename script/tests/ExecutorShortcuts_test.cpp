@@ -798,11 +798,7 @@ TEST_F(ExecutorShortcutsTest, ElementMadeReadOnlyWhileTheScriptWaits)
 
 TEST_F(ExecutorShortcutsTest, ErrorsInsideFusedSequencesKeepTheirLines)
 {
-    struct Case {
-        const char* text;
-        int32_t number;
-        int32_t line;
-    } cases[] = {
+    const ScriptErrorCase cases[] = {
         {"var s = 0;\nfor (var i = 0; i < 2; i++) {\n  s = s +\n    missing;\n}\n", RKScriptErrorUndefinedName, 4},
         {"var i = 0;\nwhile (i < 3)\n  undeclaredCounter++;\n", RKScriptErrorUndefinedName, 3},
         {"function f(a) {\n  var t = 0;\n  if (a < 1)\n    t = nope - 1;\n  return t;\n}\nf(0);\n",
@@ -814,13 +810,9 @@ TEST_F(ExecutorShortcutsTest, ErrorsInsideFusedSequencesKeepTheirLines)
         {"function f() {\n  var s = 0;\n  for (var i = 0; i < 3; i++)\n    gone += i;\n}\nf();\n",
          RKScriptErrorUndefinedName, 4},
     };
-    for (const Case& c : cases) {
+    for (const ScriptErrorCase& c : cases) {
         ScriptRun run(c.text);
-        ASSERT_TRUE(run.Parsed()) << c.text;
-        run.RunToEnd();
-        EXPECT_EQ(run.FirstError(), c.number) << c.text;
-        ASSERT_FALSE(run.Session().lines.empty()) << c.text;
-        EXPECT_EQ(run.Session().lines.front(), c.line) << c.text;
+        ExpectFirstErrorAt(run, c);
     }
 }
 
@@ -875,9 +867,7 @@ TEST_F(ExecutorShortcutsTest, SuspendingAtEveryBranchResumesWhereItStopped)
         EXPECT_EQ(run.output.errors, "");
         // f(0..3) = 0, 0, 1, 3.
         EXPECT_EQ(run.Global("t"), "4") << every;
-        auto* context = dynamic_cast<RKScriptJITExecutionContext*>(run.Session().GetContext());
-        ASSERT_NE(context, nullptr);
-        EXPECT_EQ(context->GetStackDepth(), 0);
+        EXPECT_EQ(StackDepthOf(run.Session()), 0);
     }
 }
 

@@ -2,7 +2,6 @@
 // flow, calls, enumeration and the operand stack.
 #include "script/tests/ScriptRunFixture.h"
 
-#include "script/RKScriptJITExecutionContext.h"
 #include "script/RKScriptRuntimeException.h"
 
 namespace {
@@ -164,9 +163,9 @@ TEST_F(ExecutorTest, ContinueInSwitchKeepsTheStackBounded)
     ASSERT_TRUE(RunToGlobals(run, {
         {"n", "500000"},
     }));
-    auto* context = dynamic_cast<RKScriptJITExecutionContext*>(run.Session().GetContext());
-    ASSERT_NE(context, nullptr);
-    EXPECT_LT(context->GetStackSize(), 64);
+    const int32_t size = StackSizeOf(run.Session());
+    EXPECT_GE(size, 0);
+    EXPECT_LT(size, 64);
 }
 
 // break and continue out of a with leave its scope.
@@ -218,9 +217,7 @@ TEST_F(ExecutorTest, ForInEnumeratesEnumerableNames)
     ASSERT_NE(target, nullptr);
     EXPECT_TRUE(target->HasOwnProperty("last"));
     EXPECT_EQ(run.Global("k").size(), 3u);
-    auto* context = dynamic_cast<RKScriptJITExecutionContext*>(run.Session().GetContext());
-    ASSERT_NE(context, nullptr);
-    EXPECT_EQ(context->GetStackDepth(), 0);
+    EXPECT_EQ(StackDepthOf(run.Session()), 0);
 }
 
 // A property named by the empty string neither ends the loop nor leaves
@@ -237,9 +234,7 @@ TEST_F(ExecutorTest, ForInOverAnEmptyName)
         {"n", "3"},
         {"m", "1"},
     }));
-    auto* context = dynamic_cast<RKScriptJITExecutionContext*>(run.Session().GetContext());
-    ASSERT_NE(context, nullptr);
-    EXPECT_EQ(context->GetStackDepth(), 0);
+    EXPECT_EQ(StackDepthOf(run.Session()), 0);
 }
 
 TEST_F(ExecutorTest, CallsAndThis)
@@ -265,15 +260,9 @@ TEST_F(ExecutorTest, CallsAndThis)
     }));
 }
 
-struct ErrorCase {
-    const char* text;
-    int32_t number;
-    int32_t line;
-};
-
 TEST_F(ExecutorTest, RunTimeErrors)
 {
-    const ErrorCase cases[] = {
+    const ScriptErrorCase cases[] = {
         {"var a = 1;\nvar b = missing;\n", RKScriptErrorUndefinedName, 2},
         {"missingFunction();\n", RKScriptErrorUndefinedName, 1},
         {"var x = 1;\n\nx();\n", RKScriptErrorNotAFunction, 3},
@@ -282,13 +271,9 @@ TEST_F(ExecutorTest, RunTimeErrors)
         {"function f() {\n  return missing;\n}\nf();\n", RKScriptErrorUndefinedName, 2},
         {"function f(n) { return f(n + 1); }\nf(0);\n", RKScriptErrorInternal, 1},
     };
-    for (const ErrorCase& c : cases) {
+    for (const ScriptErrorCase& c : cases) {
         ScriptRun run(c.text);
-        ASSERT_TRUE(run.Parsed()) << c.text;
-        run.RunToEnd();
-        EXPECT_EQ(run.FirstError(), c.number) << c.text;
-        ASSERT_FALSE(run.Session().lines.empty()) << c.text;
-        EXPECT_EQ(run.Session().lines.front(), c.line) << c.text;
+        ASSERT_NO_FATAL_FAILURE(ExpectFirstErrorAt(run, c));
         // One report line, whatever the depth of calls it passed.
         size_t lines = 0;
         for (char ch : run.output.errors)
@@ -313,18 +298,14 @@ TEST_F(ExecutorTest, CallRecordsOfAnotherKindAreErrors)
 {
     // A script function, and eval, find the record of another kind where
     // their own call record would be.
-    const ErrorCase cases[] = {
+    const ScriptErrorCase cases[] = {
         {"var a = 1;\nholdAndCall(function () { return 1; });\n", RKScriptErrorFunctionRecord, 2},
         {"holdAndCall(eval, \"1 + 2\");\n", RKScriptErrorEvalRecord, 1},
     };
-    for (const ErrorCase& c : cases) {
+    for (const ScriptErrorCase& c : cases) {
         ScriptRun run(c.text);
-        ASSERT_TRUE(run.Parsed()) << c.text;
         run.Global().GetMethodTable().FindOrAdd("holdAndCall") = HoldAndCall;
-        run.RunToEnd();
-        EXPECT_EQ(run.FirstError(), c.number) << c.text;
-        ASSERT_FALSE(run.Session().lines.empty()) << c.text;
-        EXPECT_EQ(run.Session().lines.front(), c.line) << c.text;
+        ASSERT_NO_FATAL_FAILURE(ExpectFirstErrorAt(run, c));
     }
 }
 

@@ -16,6 +16,7 @@
 #include "script/RKScriptFunctionDefinition.h"
 #include "script/RKScriptGlobalObject.h"
 #include "script/RKScriptJITCode.h"
+#include "script/RKScriptJITExecutionContext.h"
 #include "script/RKScriptJITCompiler.h"
 #include "script/RKScriptJITSession.h"
 #include "script/RKScriptJITStandardFunctionInstance.h"
@@ -60,6 +61,19 @@ public:
     std::vector<int32_t> numbers;
     std::vector<int32_t> lines;
 };
+
+// How many values a session's instruction stack holds now, and how many it
+// has room for; -1 without an instruction context.
+inline int32_t StackDepthOf(RKScriptSession& session)
+{
+    auto* context = dynamic_cast<RKScriptJITExecutionContext*>(session.GetContext());
+    return context ? context->GetStackDepth() : -1;
+}
+inline int32_t StackSizeOf(RKScriptSession& session)
+{
+    auto* context = dynamic_cast<RKScriptJITExecutionContext*>(session.GetContext());
+    return context ? context->GetStackSize() : -1;
+}
 
 // A parsed and compiled script with its global object (its functions on it
 // as instruction-form function objects) and the output of its session.
@@ -139,6 +153,25 @@ public:
 private:
     std::unique_ptr<RecordingSession> m_session;
 };
+
+// A script that reports a run-time error: its text, the error's number
+// and the line it is reported at.
+struct ScriptErrorCase {
+    const char* text;
+    int32_t number;
+    int32_t line;
+};
+
+// Runs the script to its end: it parsed, and its first error is the case's,
+// reported at the case's line.
+inline void ExpectFirstErrorAt(ScriptRun& run, const ScriptErrorCase& c)
+{
+    ASSERT_TRUE(run.Parsed()) << c.text;
+    run.RunToEnd();
+    EXPECT_EQ(run.FirstError(), c.number) << c.text;
+    ASSERT_FALSE(run.Session().lines.empty()) << c.text;
+    EXPECT_EQ(run.Session().lines.front(), c.line) << c.text;
+}
 
 struct ExpectedGlobal {
     const char* name;

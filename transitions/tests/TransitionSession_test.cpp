@@ -55,6 +55,18 @@ protected:
                 return true;
         return false;
     }
+    // A recording block over the whole area for the whole second, added
+    // to the session.
+    static RKInterfacePtr<RecordingBlock> AddBlock(IRKTransitionSession* s)
+    {
+        RKInterfacePtr<RecordingBlock> block;
+        block.Attach(new RecordingBlock);
+        block->SetArea(RKRect(0, 0, 1000, 1000));
+        block->SetStart(0);
+        block->SetEnd(1000);
+        s->AddBlock(block.Get());
+        return block;
+    }
 };
 
 } // namespace
@@ -67,12 +79,7 @@ TEST_F(SessionTest, StandsInTheParentWhileItRunsAndLeavesAtTheEnd)
     auto leaf = MakeLeaf(group.Get(), 0, 0, 40, 30, true, true);
     auto old = Picture(area, 0x0000FF);
     auto s = MakeSession();
-    RKInterfacePtr<RecordingBlock> block;
-    block.Attach(new RecordingBlock);
-    block->SetArea(RKRect(0, 0, 1000, 1000));
-    block->SetStart(0);
-    block->SetEnd(1000);
-    s->AddBlock(block.Get());
+    RKInterfacePtr<RecordingBlock> block = AddBlock(s.Get());
     s->Start(group.Get(), old.Get(), 1000, 1, nullptr, -1, &area, true, false, 1);
     IRKGfxDrawContext* groupContext = static_cast<IRKGfxDrawContext*>(group.Get());
     EXPECT_FALSE(HasChild(root.Get(), groupContext));
@@ -114,12 +121,7 @@ TEST_F(SessionTest, PassesByKind)
         auto leaf = MakeLeaf(group.Get(), 0, 0, 20, 20, true, true);
         auto old = Picture(area, 0x00FF00);
         auto s = MakeSession();
-        RKInterfacePtr<RecordingBlock> block;
-        block.Attach(new RecordingBlock);
-        block->SetArea(RKRect(0, 0, 1000, 1000));
-        block->SetStart(0);
-        block->SetEnd(1000);
-        s->AddBlock(block.Get());
+        RKInterfacePtr<RecordingBlock> block = AddBlock(s.Get());
         s->Start(group.Get(), old.Get(), 1000, r.kind, nullptr, -1, &area, true, false, 1);
         block->incoming = SurfaceOf(group.Get()).Get();
         s->Update(0);
@@ -142,15 +144,7 @@ TEST_F(SessionTest, AThrowingBlockDoesNotStopTheFrame)
     auto leaf = MakeLeaf(group.Get(), 0, 0, 20, 20, true, true);
     auto old = Picture(area, 0x00FF00);
     auto s = MakeSession();
-    RKInterfacePtr<RecordingBlock> first, second;
-    first.Attach(new RecordingBlock);
-    second.Attach(new RecordingBlock);
-    for (RecordingBlock* b : {first.Get(), second.Get()}) {
-        b->SetArea(RKRect(0, 0, 1000, 1000));
-        b->SetStart(0);
-        b->SetEnd(1000);
-        s->AddBlock(b);
-    }
+    RKInterfacePtr<RecordingBlock> first = AddBlock(s.Get()), second = AddBlock(s.Get());
     first->throwOnDraw = true;
     s->Start(group.Get(), old.Get(), 1000, 1, nullptr, -1, &area, true, false, 1);
     s->Update(0);
@@ -169,12 +163,7 @@ TEST_F(SessionTest, ReattachingPlacesTheBlocksAgainAndPassesAChangedKind)
     auto leaf = MakeLeaf(other.Get(), 0, 0, 20, 20, true, true);
     auto old = Picture(area, 0x00FF00);
     auto s = MakeSession();
-    RKInterfacePtr<RecordingBlock> block;
-    block.Attach(new RecordingBlock);
-    block->SetArea(RKRect(0, 0, 1000, 1000));
-    block->SetStart(0);
-    block->SetEnd(1000);
-    s->AddBlock(block.Get());
+    RKInterfacePtr<RecordingBlock> block = AddBlock(s.Get());
     s->Start(group.Get(), old.Get(), 1000, 8, nullptr, -1, &area, true, false, 1);
     const int32_t placed = block->rects;
     s->AttachDrawContext(other.Get(), old.Get(), false, 2);

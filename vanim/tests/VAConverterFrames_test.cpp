@@ -27,10 +27,12 @@
 #include "rklib2/RKVector/IRKVectorProperties.h"
 #include "rklib2/RKVector/RKVectorLibrary.h"
 #include "testsupport/RKTestGraphicsLibraries.h"
+#include "testsupport/RKTestPixels.h"
 #include "vanim/RKTextToMovieConverter.h"
 #include "vanim/RKVALibrary.h"
 #include "vanim/RKVAMoviePlayer.h"
 #include "vanim/RKVATimeMovie.h"
+#include "vanim/tests/VATestObjects.h"
 
 namespace {
 
@@ -62,25 +64,6 @@ RKInterfacePtr<T> VCFOwn(T* p)
     RKInterfacePtr<T> out;
     out.Attach(p);
     return out;
-}
-
-std::vector<uint32_t> VCFPixels(RKDIBSurface* s)
-{
-    std::vector<uint32_t> out(size_t(kVCW) * kVCH);
-    RKGfxPixelBuffer* b = s->LockDib(s->GetRect(), 1);
-    for (int y = 0; y < kVCH; ++y)
-        for (int x = 0; x < kVCW; ++x)
-            std::memcpy(&out[size_t(y) * kVCW + size_t(x)], b->GetPixelAddress(x, y), 4);
-    s->UnlockDib();
-    return out;
-}
-
-int VCFDifference(uint32_t a, uint32_t b)
-{
-    int d = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-        d = std::max(d, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-    return d;
 }
 
 } // namespace
@@ -151,7 +134,7 @@ TEST(VAConverterFrames, BackgroundBoxesAndUnderlinesOfConvertedLettersAreDrawn)
     surface->FillRect(RKRect(0, 0, kVCW, kVCH), 0x00FFFFFF);
     const RKGfxTransformChain view;
     player->DrawTo(surface.Get(), &view, RKGfxDrawRequest(RKGfxRegion(RKRect(0, 0, kVCW, kVCH)), 255));
-    const std::vector<uint32_t> ours = VCFPixels(surface.Get());
+    const std::vector<uint32_t> ours = VATestPixels(surface.Get(), kVCW, kVCH);
     surface->Close();
 
     // The model: each letter's cell spans from its glyph's x (floored) to
@@ -186,7 +169,7 @@ TEST(VAConverterFrames, BackgroundBoxesAndUnderlinesOfConvertedLettersAreDrawn)
     for (int y = 0; y < kVCH; ++y)
         for (int x = 0; x < kVCW; ++x) {
             const uint32_t p = ours[size_t(y) * kVCW + size_t(x)] & 0xFFFFFF;
-            if (VCFDifference(p, theirs[y * stride + x] & 0xFFFFFF) > 48)
+            if (RKTestChannelDifference(p, theirs[y * stride + x] & 0xFFFFFF) > 48)
                 ++far;
             blue += p == 0x0000FF;
             red += p == 0xFF0000;
@@ -415,7 +398,7 @@ TEST(VAConverterFrames, GlyphsOfConvertedTextMatchFreeTypeOutlinesFilledByCairo)
         for (int y = 0; y < kGH; ++y)
             for (int x = 0; x < kGW; ++x) {
                 const uint32_t p = ours[size_t(y) * kGW + size_t(x)] & 0xFFFFFF;
-                far += VCFDifference(p, theirs[y * stride + x] & 0xFFFFFF) > 48;
+                far += RKTestChannelDifference(p, theirs[y * stride + x] & 0xFFFFFF) > 48;
                 inked += p != 0xFFFFFF;
             }
         cairo_destroy(cr);

@@ -21,6 +21,7 @@
 #include "rklib2/RKGfxUtil/RKGfxDisplayData.h"
 #include "rklib2/RKVector/RKPolygon.h"
 #include "testsupport/RKTestGraphicsLibraries.h"
+#include "testsupport/RKTestPixels.h"
 #include "vanim/RKVAMoviePlayer.h"
 #include "vanim/RKVATimeMovie.h"
 #include "vanim/tests/VATestObjects.h"
@@ -46,50 +47,12 @@ Contours Outline()
     return c;
 }
 
-class Letter : public RKVADrawObject {
-public:
-    Letter(IRKPolygon* outline, IRKGfxBrush* brush) : m_outline(outline), m_brush(brush) {}
-    void Draw(IRKGfxDrawTarget* target, const RKGfxTransformChain* local, const RKGfxTransformChain* parent, float,
-              RKGfxPolygonDrawData* data) override
-    {
-        RKGfxTransformChain chain = parent ? *parent : RKGfxTransformChain();
-        if (local)
-            chain.Append(*local);
-        m_brush->FillTransformed(target, m_outline.Get(), 1, &chain, data ? &data->drawState : nullptr, nullptr,
-                                 nullptr);
-    }
-    void GetObjectRect(RKGfxObjectRect* out) override { out->SetFloatRect(RKFloatRect(0, 0, 12, 16)); }
-
-private:
-    RKInterfacePtr<IRKPolygon> m_outline;
-    RKInterfacePtr<IRKGfxBrush> m_brush;
-};
-
 RKInterfacePtr<IRKGfxDisplayData> Data(float x, float alpha)
 {
     auto d = VANew<RKGfxDisplayData>();
     d->AppendProperty(1, 0, alpha);
     d->AppendProperty(8, 0, x);
     return RKInterfacePtr<IRKGfxDisplayData>(static_cast<IRKGfxDisplayData*>(d.Get()));
-}
-
-std::vector<uint32_t> Pixels(RKDIBSurface* s)
-{
-    std::vector<uint32_t> out(size_t(kW) * kH);
-    RKGfxPixelBuffer* b = s->LockDib(s->GetRect(), 1);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x)
-            std::memcpy(&out[size_t(y) * kW + size_t(x)], b->GetPixelAddress(x, y), 4);
-    s->UnlockDib();
-    return out;
-}
-
-int ChannelDifference(uint32_t a, uint32_t b)
-{
-    int d = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-        d = std::max(d, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-    return d;
 }
 
 } // namespace
@@ -120,9 +83,9 @@ TEST(VAFrames, LettersMatchCairoAndChangeOnlyInTheReportedRegion)
     // in over 0.25 s at 20 frames a second, held before and after.
     auto movie = VANew<RKVATimeMovie>();
     movie->SetFrameRate(20);
-    std::vector<RKInterfacePtr<Letter>> letters;
+    std::vector<RKInterfacePtr<VATestFilledLetter>> letters;
     for (int i = 0; i < 3; ++i) {
-        letters.push_back(VANew<Letter>(outline.Get(), brush.Get()));
+        letters.push_back(VANew<VATestFilledLetter>(outline.Get(), brush.Get()));
         letters.back()->SetPosition(RKFloatPoint(10.0f + 40.0f * float(i), 16.0f));
         RKVAEntryInfo e;
         e.flags = 0x0800;
@@ -152,7 +115,7 @@ TEST(VAFrames, LettersMatchCairoAndChangeOnlyInTheReportedRegion)
         s->FillRect(RKRect(0, 0, kW, kH), 0x00FFFFFF);
         const RKGfxTransformChain view;
         player->DrawTo(s.Get(), &view, RKGfxDrawRequest(RKGfxRegion(RKRect(0, 0, kW, kH)), 255));
-        const std::vector<uint32_t> ours = Pixels(s.Get());
+        const std::vector<uint32_t> ours = VATestPixels(s.Get(), kW, kH);
         s->Close();
 
         // cairo: the same outlines at each command's transform and opacity.
@@ -182,7 +145,7 @@ TEST(VAFrames, LettersMatchCairoAndChangeOnlyInTheReportedRegion)
         const auto* theirs = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(cs));
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x)
-                if (ChannelDifference(ours[size_t(y) * kW + size_t(x)], theirs[y * stride + x] & 0xFFFFFF) > 48)
+                if (RKTestChannelDifference(ours[size_t(y) * kW + size_t(x)], theirs[y * stride + x] & 0xFFFFFF) > 48)
                     ++far;
         cairo_destroy(cr);
         cairo_surface_destroy(cs);

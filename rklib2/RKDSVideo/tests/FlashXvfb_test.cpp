@@ -36,36 +36,13 @@ TEST(FlashXvfb, RealWindowShowsTheFlvsFrames)
     for (int i = 0; i < 10 && player->IsCommandPending(); ++i)
         poll();
     const uint64_t start = RKSysGetTickCount64();
-    const int32_t points[][2] = {{5, 5}, {80, 60}, {150, 110}, {30, 90}};
-    auto near = [](uint32_t a, uint32_t b) {
-        for (int s = 0; s < 24; s += 8)
-            if (std::abs(int32_t((a >> s) & 0xFF) - int32_t((b >> s) & 0xFF)) > 2)
-                return false;
-        return true;
-    };
     for (int32_t frame : {12, 31}) {
         RKSysAdvanceVirtualClockTo(start + uint64_t(frame) * 40 + 1);
         w->NeedsUpdate();
-        bool shown = false;
         uint32_t seen = 0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(RKTestXvfbBoundMs());
-        while (!shown && std::chrono::steady_clock::now() < end) {
-            // Placing the control again repaints its current frame.
-            w->SetRect(&rect);
-            RKSysMSG msg;
-            while (RKSysPeekMessage(msg, 0, 0, 0, 1))
-                RKSysDispatchMessage(msg);
-            shown = true;
-            for (const auto& p : points) {
-                const uint8_t* e = &frames[(size_t(frame) * 160 * 120 + size_t(p[1]) * 160 + size_t(p[0])) * 4];
-                const uint32_t expected = (uint32_t(e[2]) << 16) | (uint32_t(e[1]) << 8) | e[0];
-                if (!RKTestXvfbPixel(fb, p[0], p[1], seen) || !near(seen, expected))
-                    shown = false;
-            }
-            if (!shown)
-                usleep(20000);
-        }
-        EXPECT_TRUE(shown) << "frame " << frame << ": " << std::hex << seen;
+        // Placing the control again repaints its current frame.
+        EXPECT_TRUE(VideoXvfbShowsFrame(fb, frames, frame, [&] { w->SetRect(&rect); }, seen))
+            << "frame " << frame << ": " << std::hex << seen;
     }
     w->Close();
 }

@@ -3,7 +3,10 @@
 // window with a graphics session to play them in.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/RKSysMessage.h"
 #include "platform/RKSysWindow.h"
 #include "platform/RKSysWindowDC.h"
 #include "rklib2/RKApp/RKTestApp.h"
@@ -19,6 +23,8 @@
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKGfxLib2/RKGfxSession.h"
+#include "testsupport/RKTestPixels.h"
+#include "testsupport/RKTestXvfb.h"
 
 // The clips' picture size.
 inline constexpr int32_t kW = 160, kH = 120;
@@ -180,4 +186,34 @@ inline int32_t WindowDifference(RKSysHWND window, const std::vector<uint8_t>& fr
                                         dc->GetStoreWidth(), frames, index, w, h);
     RKSysReleaseDC(window, dc);
     return d;
+}
+
+// Whether the smoke-test Xvfb's screen (its frame buffer folder fb) comes to
+// show frame of the 160 x 120 bgr0 frames at four points, within 2 a
+// channel, before the Xvfb bound (real time) runs out. Before each look
+// repaint asks the player to paint again and the window's messages are
+// dispatched; seen is the last pixel looked at.
+template <class Repaint>
+bool VideoXvfbShowsFrame(const char* fb, const std::vector<uint8_t>& frames, int32_t frame, Repaint repaint,
+                         uint32_t& seen)
+{
+    const int32_t points[][2] = {{5, 5}, {80, 60}, {150, 110}, {30, 90}};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(RKTestXvfbBoundMs());
+    while (std::chrono::steady_clock::now() < end) {
+        repaint();
+        RKSysMSG msg;
+        while (RKSysPeekMessage(msg, 0, 0, 0, 1))
+            RKSysDispatchMessage(msg);
+        bool shown = true;
+        for (const auto& p : points) {
+            const uint8_t* e = &frames[(size_t(frame) * 160 * 120 + size_t(p[1]) * 160 + size_t(p[0])) * 4];
+            const uint32_t expected = (uint32_t(e[2]) << 16) | (uint32_t(e[1]) << 8) | e[0];
+            if (!RKTestXvfbPixel(fb, p[0], p[1], seen) || RKTestChannelDifference(seen, expected) > 2)
+                shown = false;
+        }
+        if (shown)
+            return true;
+        usleep(20000);
+    }
+    return false;
 }

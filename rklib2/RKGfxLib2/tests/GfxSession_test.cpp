@@ -31,6 +31,7 @@
 #include "rklib2/RKGfxLib2/RKDXPrimaryWindowedSurface.h"
 #include "rklib2/RKGfxLib2/RKDXSurface.h"
 #include "rklib2/RKUtil2/RKTrace.h"
+#include "testsupport/RKTestWindowPixels.h"
 
 namespace {
 
@@ -130,11 +131,7 @@ protected:
     }
     uint32_t PixelAt(int32_t x, int32_t y)
     {
-        uint32_t p = 0;
-        RKSysWindowAccess::With(window, [&](RKSysWindow& w) {
-            p = w.store[size_t(y) * size_t(w.storeWidth) + size_t(x)] & 0xFFFFFFu;
-        });
-        return p;
+        return RKTestWindowPixel(window, x, y);
     }
     Leaf Solid(float x, float y, int32_t w, int32_t h, int64_t fill = -1)
     {

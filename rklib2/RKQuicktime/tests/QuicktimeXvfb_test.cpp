@@ -26,35 +26,15 @@ TEST(QuicktimeXvfb, RealWindowShowsTheMoviesFrames)
     ASSERT_TRUE(player->Open(MovieFixture("movie.mov").c_str(), display.window, RKRect(0, 0, 160, 120), false));
     ASSERT_TRUE(player->Play(-1, -1));
     const uint64_t start = RKSysGetTickCount64();
-    const int32_t points[][2] = {{5, 5}, {80, 60}, {150, 110}, {30, 90}};
-    auto near = [](uint32_t a, uint32_t b) {
-        for (int s = 0; s < 24; s += 8)
-            if (std::abs(int32_t((a >> s) & 0xFF) - int32_t((b >> s) & 0xFF)) > 2)
-                return false;
-        return true;
-    };
     for (int32_t frame : {0, 12, 31}) {
         RKSysAdvanceVirtualClockTo(start + uint64_t(frame) * 40 + 1);
         player->HandleMessage(RKQuicktimeWndPlayer::kIdleMessage, 0, 0);
-        bool shown = false;
         uint32_t seen = 0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(RKTestXvfbBoundMs());
-        while (!shown && std::chrono::steady_clock::now() < end) {
+        auto repaint = [&] {
             player->HandleMessage(15, 0, 0);
             player->HandleMessage(RKQuicktimeWndPlayer::kIdleMessage, 0, 0);
-            RKSysMSG msg;
-            while (RKSysPeekMessage(msg, 0, 0, 0, 1))
-                RKSysDispatchMessage(msg);
-            shown = true;
-            for (const auto& p : points) {
-                const uint8_t* e = &frames[(size_t(frame) * 160 * 120 + size_t(p[1]) * 160 + size_t(p[0])) * 4];
-                const uint32_t expected = (uint32_t(e[2]) << 16) | (uint32_t(e[1]) << 8) | e[0];
-                if (!RKTestXvfbPixel(fb, p[0], p[1], seen) || !near(seen, expected))
-                    shown = false;
-            }
-            if (!shown)
-                usleep(20000);
-        }
-        EXPECT_TRUE(shown) << "frame " << frame << ": " << std::hex << seen;
+        };
+        EXPECT_TRUE(VideoXvfbShowsFrame(fb, frames, frame, repaint, seen))
+            << "frame " << frame << ": " << std::hex << seen;
     }
 }

@@ -38,17 +38,23 @@ inline std::string TextTestFont(const std::string& file)
     return TextTestFontFolder() + "/" + file;
 }
 
+// A line of an oracle's table, split at its tabs.
+inline std::vector<std::string> TextTestFields(const std::string& line)
+{
+    std::vector<std::string> f;
+    std::stringstream fields(line);
+    for (std::string field; std::getline(fields, field, '\t');)
+        f.push_back(field);
+    return f;
+}
+
 inline std::map<std::string, TextTestFontInfo> TextTestFontOracle()
 {
     std::map<std::string, TextTestFontInfo> fonts;
     std::ifstream in(TextTestFontFolder() + "/fonts.txt");
     std::string line;
     while (std::getline(in, line)) {
-        std::vector<std::string> f;
-        std::stringstream fields(line);
-        std::string field;
-        while (std::getline(fields, field, '\t'))
-            f.push_back(field);
+        const std::vector<std::string> f = TextTestFields(line);
         if (f.size() >= 11 && f[0] == "font") {
             TextTestFontInfo& info = fonts[f[1]];
             info.file = f[1];

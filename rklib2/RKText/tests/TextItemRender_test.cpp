@@ -229,10 +229,7 @@ TEST(TextItemRenderOracle, MasksMatchFreeTypeAndCairo)
     std::string line;
     int checked = 0;
     while (std::getline(cases, line)) {
-        std::vector<std::string> f;
-        std::stringstream fields(line);
-        for (std::string field; std::getline(fields, field, '\t');)
-            f.push_back(field);
+        const std::vector<std::string> f = TextTestFields(line);
         ASSERT_EQ(f.size(), 10u);
         SCOPED_TRACE(f[0]);
         auto font = LoadTextTestFont(draw.Get(), f[1]);
@@ -308,10 +305,7 @@ TEST(TextItemRenderOracle, GdiMetricsAndExtents)
     std::string line;
     int checked = 0;
     while (std::getline(cases, line)) {
-        std::vector<std::string> f;
-        std::stringstream fields(line);
-        for (std::string field; std::getline(fields, field, '\t');)
-            f.push_back(field);
+        const std::vector<std::string> f = TextTestFields(line);
         ASSERT_EQ(f.size(), 9u);
         SCOPED_TRACE(line);
         auto font = LoadTextTestFont(draw.Get(), f[1]);
