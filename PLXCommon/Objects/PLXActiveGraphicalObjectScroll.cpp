@@ -29,7 +29,7 @@ PLXScrollbar* PLXActiveGraphicalObject::FindScrollbar(bool vertical)
     PLXContainerIterator it(this);
     it.Open();
     for (auto* c = GetFirstChild(it.GetSlot(), false); c; c = GetNextChild(it.GetSlot(), false))
-        if (auto* bar = dynamic_cast<PLXScrollbar*>(c); bar && bar->IsVertical() == vertical)
+        if (auto* bar = PLXAsScrollbar(c); bar && bar->IsVertical() == vertical)
             return bar;
     return nullptr;
 }
