@@ -271,6 +271,24 @@ bool RKTextParagraphItem::Prepare(float x, float* y, const RKGfxTransformChain* 
     *y += SpacingBefore();
     float x1 = x + float(m_leftIndent);
     float bottom = float(frame.bottom);
+    if (*y <= bottom && !m_bullet) {
+        // Wholly above the frame, no line prepares anything: the lines are
+        // passed over as their passes would move y, and the paragraph is
+        // not marked as one that may hold prepared runs.
+        float end = *y;
+        bool shows = false;
+        for (RKLineItem2* line = m_firstLine; line && (line == m_firstLine || end <= bottom) && !shows;
+             line = line->NextLine()) {
+            const float top = end;
+            end += line->SpacedAscent();
+            end = end + line->SpacedDescent();
+            shows = float(frame.top) <= end && float(frame.bottom) >= top;
+        }
+        if (!shows) {
+            *y = end + m_spaceAfter;
+            return true;
+        }
+    }
     if (*y <= bottom) {
         MarkMayHavePrepared();
         float pen = x1 + float(GetFirstLineIndent()) + m_firstLine->GetAlignOffset();
