@@ -26,6 +26,9 @@ int32_t Extent(int32_t from, int32_t to)
 
 PLXScrollbar* PLXActiveGraphicalObject::FindScrollbar(bool vertical)
 {
+    // Most objects have no children: no iteration to open.
+    if (GetNumberChildren() == 0)
+        return nullptr;
     PLXContainerIterator it(this);
     it.Open();
     for (auto* c = GetFirstChild(it.GetSlot(), false); c; c = GetNextChild(it.GetSlot(), false))
