@@ -270,6 +270,11 @@ struct RKSysFontEngine::Shape {
     std::vector<short> ends;
     double advanceX = 0, advanceY = 0;
     uint64_t serial = 0; // set when kept in a set's cache: keys its coverages
+    // Set with the serial: every point within reach, and the least x and
+    // greatest y of the points rounded to 1/64 pixel (the placed box's
+    // corner less the origin).
+    bool placeable = false;
+    long minX64 = 0, maxY64 = 0;
 };
 
 struct RKSysFontEngine::AttributeSet {
@@ -1076,6 +1081,18 @@ void RKSysFontEngine::RenderShape(const Shape& shape, double originX, double ori
     // As FreeType places a scaled glyph: its points rounded to 1/64 pixel
     // about the glyph's origin, then moved by the origin in 1/64 pixels.
     const long baseX = RoundTo64th(originX), baseY = RoundTo64th(originY);
+    // A kept outline whose coverage at this place is kept: its placed box,
+    // and so where the coverage goes, follows from the kept corner without
+    // placing every point.
+    if (weight == 0 && shape.serial != 0 && shape.placeable && m_coverage.IsEnabled()) {
+        const FT_Pos minX = shape.minX64 + baseX, minY = -(shape.maxY64 + baseY);
+        const RKSysGlyphCoverageKey key{shape.serial, uint8_t(baseX & 63), uint8_t(baseY & 63), weight};
+        if (const RKSysGlyphCoverage* coverage = m_coverage.Find(key)) {
+            RKSysCompositeCoverage(*coverage, t, m_gammaTable, antialias, static_cast<int32_t>(minX >> 6),
+                                   static_cast<int32_t>(minY >> 6), cx0, cy0, cx1, cy1);
+            return;
+        }
+    }
     // Scratch room kept between glyphs; emboldening may move the points.
     thread_local std::vector<FT_Vector> points;
     thread_local std::vector<char> tags;
@@ -1252,6 +1269,16 @@ const RKSysFontEngine::Shape* RKSysFontEngine::FindShape(Font& font, AttributeSe
         set.shapes.clear();
     Shape& kept = set.shapes.emplace(code, std::move(*fresh)).first->second;
     kept.serial = ++m_shapeSerial;
+    kept.placeable = !kept.ox.empty() && kept.ox.size() == kept.oy.size();
+    for (size_t i = 0; kept.placeable && i < kept.ox.size(); ++i) {
+        if (!(std::fabs(kept.ox[i]) < kMaxPixel && std::fabs(kept.oy[i]) < kMaxPixel)) {
+            kept.placeable = false;
+            break;
+        }
+        const long x = RoundTo64th(kept.ox[i]), y = RoundTo64th(kept.oy[i]);
+        kept.minX64 = i == 0 ? x : std::min(kept.minX64, x);
+        kept.maxY64 = i == 0 ? y : std::max(kept.maxY64, y);
+    }
     return &kept;
 }
 

@@ -17,15 +17,89 @@ void RKSysGlyphCoverageCache::SetEnabled(bool enabled)
         Clear();
 }
 
+uint64_t RKSysGlyphCoverageCache::Hash(const RKSysGlyphCoverageKey& k)
+{
+    uint64_t h = k.shape * 0x9E3779B97F4A7C15ull;
+    h ^= (uint64_t(k.phaseX) << 24) ^ (uint64_t(k.phaseY) << 16) ^ uint16_t(k.weight);
+    h *= 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 31);
+}
+
+size_t RKSysGlyphCoverageCache::Probe(const RKSysGlyphCoverageKey& key, uint64_t hash) const
+{
+    const size_t mask = m_slots.size() - 1;
+    const uint32_t tag = uint32_t(hash >> 32);
+    for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
+        const Slot& slot = m_slots[i];
+        if (slot.entry == 0 || (slot.tag == tag && m_entryList[slot.entry - 1].key == key))
+            return i;
+    }
+}
+
+void RKSysGlyphCoverageCache::Grow()
+{
+    std::vector<Slot> old;
+    old.swap(m_slots);
+    m_slots.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+    for (const Slot& slot : old)
+        if (slot.entry != 0) {
+            const Entry& e = m_entryList[slot.entry - 1];
+            m_slots[Probe(e.key, Hash(e.key))] = slot;
+        }
+}
+
+void RKSysGlyphCoverageCache::RemoveSlot(size_t slot)
+{
+    // Linear probing without tombstones: the slots after the removed one
+    // move back while their probe passes over the hole.
+    const size_t mask = m_slots.size() - 1;
+    const uint32_t index = m_slots[slot].entry - 1;
+    Entry& e = m_entryList[index];
+    m_bytes -= e.coverage.cover.size() + sizeof(Entry);
+    e = Entry{};
+    m_free.push_back(index);
+    --m_count;
+    size_t hole = slot;
+    for (size_t i = (slot + 1) & mask; m_slots[i].entry != 0; i = (i + 1) & mask) {
+        const size_t home = size_t(Hash(m_entryList[m_slots[i].entry - 1].key)) & mask;
+        // The slot may fill the hole when its home is not between the hole
+        // and itself (cyclically).
+        if (((i - home) & mask) >= ((i - hole) & mask)) {
+            m_slots[hole] = m_slots[i];
+            hole = i;
+        }
+    }
+    m_slots[hole] = Slot{};
+}
+
+void RKSysGlyphCoverageCache::MakeRoom(size_t room)
+{
+    if (m_bytes + room <= m_budget)
+        return;
+    const size_t target = m_budget - std::min(m_budget - room, m_budget / 8);
+    std::vector<std::pair<uint64_t, uint32_t>> byUse;
+    byUse.reserve(m_count);
+    for (uint32_t i = 0; i < m_entryList.size(); ++i)
+        if (m_entryList[i].used != 0)
+            byUse.emplace_back(m_entryList[i].used, i);
+    std::sort(byUse.begin(), byUse.end());
+    for (const auto& [used, index] : byUse) {
+        if (m_bytes + room <= target)
+            break;
+        RemoveSlot(Probe(m_entryList[index].key, Hash(m_entryList[index].key)));
+    }
+}
+
 const RKSysGlyphCoverage* RKSysGlyphCoverageCache::Find(const RKSysGlyphCoverageKey& key)
 {
-    if (!m_enabled)
+    if (!m_enabled || m_count == 0)
         return nullptr;
-    const auto it = m_index.find(key);
-    if (it == m_index.end())
+    const Slot& slot = m_slots[Probe(key, Hash(key))];
+    if (slot.entry == 0)
         return nullptr;
-    m_entries.splice(m_entries.begin(), m_entries, it->second);
-    return &it->second->second;
+    Entry& e = m_entryList[slot.entry - 1];
+    e.used = ++m_uses;
+    return &e.coverage;
 }
 
 const RKSysGlyphCoverage* RKSysGlyphCoverageCache::Insert(const RKSysGlyphCoverageKey& key,
@@ -34,27 +108,39 @@ const RKSysGlyphCoverage* RKSysGlyphCoverageCache::Insert(const RKSysGlyphCovera
     const size_t bytes = coverage.cover.size() + sizeof(Entry);
     if (!m_enabled || coverage.cover.size() > kMaxEntryBytes || bytes > m_budget)
         return nullptr;
-    if (const auto it = m_index.find(key); it != m_index.end()) {
-        m_bytes -= it->second->second.cover.size() + sizeof(Entry);
-        m_entries.erase(it->second);
-        m_index.erase(it);
+    if (m_count != 0) {
+        const size_t at = Probe(key, Hash(key));
+        if (m_slots[at].entry != 0)
+            RemoveSlot(at);
     }
-    while (!m_entries.empty() && m_bytes + bytes > m_budget) {
-        Entry& last = m_entries.back();
-        m_bytes -= last.second.cover.size() + sizeof(Entry);
-        m_index.erase(last.first);
-        m_entries.pop_back();
+    MakeRoom(bytes);
+    if (2 * (m_count + 1) > m_slots.size())
+        Grow();
+    uint32_t index;
+    if (!m_free.empty()) {
+        index = m_free.back();
+        m_free.pop_back();
+    } else {
+        index = uint32_t(m_entryList.size());
+        m_entryList.emplace_back();
     }
-    m_entries.emplace_front(key, std::move(coverage));
-    m_index.emplace(key, m_entries.begin());
+    Entry& e = m_entryList[index];
+    e.key = key;
+    e.coverage = std::move(coverage);
+    e.used = ++m_uses;
+    const uint64_t hash = Hash(key);
+    m_slots[Probe(key, hash)] = Slot{index + 1, uint32_t(hash >> 32)};
+    ++m_count;
     m_bytes += bytes;
-    return &m_entries.front().second;
+    return &e.coverage;
 }
 
 void RKSysGlyphCoverageCache::Clear()
 {
-    m_index.clear();
-    m_entries.clear();
+    m_slots.clear();
+    m_entryList.clear();
+    m_free.clear();
+    m_count = 0;
     m_bytes = 0;
 }
 

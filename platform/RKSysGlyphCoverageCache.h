@@ -5,8 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
-#include <unordered_map>
 #include <vector>
 
 struct RKSysGlyphCoverageKey {
@@ -41,20 +39,37 @@ public:
     const RKSysGlyphCoverage* Insert(const RKSysGlyphCoverageKey& key, RKSysGlyphCoverage&& coverage);
     void Clear();
     size_t GetBytes() const { return m_bytes; }
-    size_t GetCount() const { return m_entries.size(); }
+    size_t GetCount() const { return m_count; }
 
 private:
-    struct KeyHash {
-        size_t operator()(const RKSysGlyphCoverageKey& k) const
-        {
-            uint64_t h = k.shape * 0x9E3779B97F4A7C15ull;
-            h ^= (uint64_t(k.phaseX) << 24) ^ (uint64_t(k.phaseY) << 16) ^ uint16_t(k.weight);
-            return size_t(h ^ (h >> 29));
-        }
+    // A flat table of entry numbers probed in order from the key's hash
+    // (each slot with some of the hash's bits, so that most probes that miss
+    // read no entry), the entries side by side: a glyph drawn looks at one
+    // slot and its entry, where a node-based map and a linked recency list
+    // touched four or five places scattered over memory.
+    struct Entry {
+        RKSysGlyphCoverageKey key;
+        RKSysGlyphCoverage coverage;
+        uint64_t used = 0; // the use count when last found or kept; 0: free
     };
-    using Entry = std::pair<RKSysGlyphCoverageKey, RKSysGlyphCoverage>;
-    std::list<Entry> m_entries;
-    std::unordered_map<RKSysGlyphCoverageKey, std::list<Entry>::iterator, KeyHash> m_index;
+    struct Slot {
+        uint32_t entry = 0; // entry index + 1; 0: empty
+        uint32_t tag = 0;
+    };
+    static uint64_t Hash(const RKSysGlyphCoverageKey& k);
+    // The slot holding the key, or the empty slot ending its probe.
+    size_t Probe(const RKSysGlyphCoverageKey& key, uint64_t hash) const;
+    void Grow();
+    void RemoveSlot(size_t slot);
+    // Drops the least recently used entries until `room` more bytes fit
+    // with an eighth of the budget to spare, so that drops come in batches.
+    void MakeRoom(size_t room);
+
+    std::vector<Slot> m_slots;      // a power of two, at most half full
+    std::vector<Entry> m_entryList; // entries in no order; free ones listed in m_free
+    std::vector<uint32_t> m_free;
+    size_t m_count = 0;
+    uint64_t m_uses = 0;
     size_t m_budget;
     size_t m_bytes = 0;
     bool m_enabled = true;

@@ -408,12 +408,14 @@ PLXActiveGraphicalObject::~PLXActiveGraphicalObject()
 
 PLXActiveGraphicalObject::PLXActiveGraphicalObjectProperties* PLXActiveGraphicalObject::GetActiveProperties()
 {
-    return dynamic_cast<PLXActiveGraphicalObjectProperties*>(GetProperties());
+    PLXObjectProperties* p = GetProperties();
+    return p ? static_cast<PLXActiveGraphicalObjectProperties*>(p->AsKind(&PLXActiveGraphicalObjectProperties::kKind))
+             : nullptr;
 }
 
 PLXActiveGraphicalObject* PLXActiveGraphicalObject::GetActiveParent() const
 {
-    return dynamic_cast<PLXActiveGraphicalObject*>(GetParent());
+    return PLXAsActiveObject(GetParent());
 }
 
 bool PLXActiveGraphicalObject::MatchesChildClass(const PLXObjectCode& code)
@@ -457,7 +459,7 @@ PLXDisplayData* PLXActiveGraphicalObject::GetDisplayData()
 PLXDisplayData* PLXActiveGraphicalObject::GetMovieDisplayData()
 {
     if (IsInMovie()) {
-        auto* movie = dynamic_cast<PLXActiveGraphicalObject*>(GetParent());
+        auto* movie = PLXAsActiveObject(GetParent());
         return movie && movie->GetChildMovieData(this, m_movieData) ? &m_movieData : nullptr;
     }
     return m_movieData.IsEmpty() ? nullptr : &m_movieData;
@@ -566,7 +568,7 @@ PLXActiveGraphicalObject* PLXActiveGraphicalObject::NextActiveAfter(PLXRecursive
     bool past = after == nullptr;
     for (int32_t i = 0; auto* c = parent->GetChildAt(i); ++i) {
         if (past)
-            if (auto* a = dynamic_cast<PLXActiveGraphicalObject*>(c))
+            if (auto* a = PLXAsActiveObject(c))
                 return a;
         if (c == after)
             past = true;
@@ -639,7 +641,7 @@ void PLXActiveGraphicalObject::CreateGraphicsSession(IPLXPageGraphicsSession* pa
         SetDisplayState(kShown);
     }
     for (int32_t i = 0; auto* c = GetChildAt(i); ++i)
-        if (auto* child = dynamic_cast<PLXActiveGraphicalObject*>(c))
+        if (auto* child = PLXAsActiveObject(c))
             child->CreateGraphicsSession(page);
     OnGraphicsSessionCreated();
     // The bars start from the content as it is, not from their defaults.
@@ -673,7 +675,7 @@ void PLXActiveGraphicalObject::BuildGraphics()
     m_session->SelectSet(1);
     UpdateAppearanceTransform();
     for (int32_t i = 0; auto* c = GetChildAt(i); ++i)
-        if (auto* child = dynamic_cast<PLXActiveGraphicalObject*>(c))
+        if (auto* child = PLXAsActiveObject(c))
             child->BuildGraphics();
     m_session->EndBuild();
 }
@@ -1054,7 +1056,7 @@ int32_t PLXActiveGraphicalObject::OfferMouseInput(int32_t code, const RKPoint& p
     if (!IsShownInTree() || !HitTestPoint(pagePoint) || !IsEnabled())
         return 0;
     for (int32_t i = GetNumberChildren() - 1; i >= 0; --i)
-        if (auto* child = dynamic_cast<PLXActiveGraphicalObject*>(GetChildAt(i)))
+        if (auto* child = PLXAsActiveObject(GetChildAt(i)))
             if (int32_t r = child->OfferMouseInput(code, pagePoint, context))
                 return r;
     auto* action = new PLXGraphicalObjectAction;
@@ -1076,7 +1078,7 @@ int32_t PLXActiveGraphicalObject::OfferKeyInput(int32_t code, int32_t key, int32
     if (!IsShownInTree() || !IsEnabled())
         return 0;
     for (int32_t i = GetNumberChildren() - 1; i >= 0; --i)
-        if (auto* child = dynamic_cast<PLXActiveGraphicalObject*>(GetChildAt(i)))
+        if (auto* child = PLXAsActiveObject(GetChildAt(i)))
             if (int32_t r = child->OfferKeyInput(code, key, modifiers, context, extra))
                 return r;
     auto* action = new PLXKeyboardObjectAction;
@@ -1431,7 +1433,7 @@ void PLXActiveGraphicalObject::ApplyAppearance(int32_t id)
     if (!list || !app)
         return;
     for (int32_t i = 0; auto* c = GetChildAt(i); ++i) {
-        auto* child = dynamic_cast<PLXActiveGraphicalObject*>(c);
+        auto* child = PLXAsActiveObject(c);
         if (!child)
             continue;
         auto* action = new PLXObjectAction;
@@ -1771,7 +1773,7 @@ int32_t PLXActiveGraphicalObject::GetActionDuration(PLXObjectAction* action, int
         PLXTransition* show = OwnTransition(0);
         int32_t longest = 0;
         for (int32_t i = 0; auto* c = GetChildAt(i); ++i)
-            if (auto* child = dynamic_cast<PLXActiveGraphicalObject*>(c); child && child->IsVisibleAtStart()) {
+            if (auto* child = PLXAsActiveObject(c); child && child->IsVisibleAtStart()) {
                 int32_t flag = 0;
                 longest = std::max(longest, child->GetActionDuration(action, flag));
             }

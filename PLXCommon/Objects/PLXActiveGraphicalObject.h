@@ -47,6 +47,11 @@ public:
 
     class PLXActiveGraphicalObjectProperties : public PLXHotSpot::PLXHotSpotProperties {
     public:
+        static inline const char kKind = 0;
+        void* AsKind(const void* tag) override
+        {
+            return tag == &kKind ? this : PLXHotSpot::PLXHotSpotProperties::AsKind(tag);
+        }
         PLXActiveGraphicalObjectProperties() = default;
         PLXActiveGraphicalObjectProperties(const PLXActiveGraphicalObjectProperties& other);
         PLXActiveGraphicalObjectProperties& operator=(const PLXActiveGraphicalObjectProperties&) = delete;
@@ -368,6 +373,7 @@ public:
     PLXActiveGraphicalObject* GetDropTarget() const { return m_dropTarget; }
     void SetDropTarget(PLXActiveGraphicalObject* target) { m_dropTarget = target; }
     PLXActiveGraphicalObject* GetActiveParent() const;
+    PLXActiveGraphicalObject* AsActiveObject() override { return this; }
 
     // PLXObjectGraphicsOwner.
     void GetGraphicsRect(RKFloatRect& rect, RKFloatPoint& centre) override;

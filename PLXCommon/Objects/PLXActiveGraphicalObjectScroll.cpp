@@ -26,10 +26,13 @@ int32_t Extent(int32_t from, int32_t to)
 
 PLXScrollbar* PLXActiveGraphicalObject::FindScrollbar(bool vertical)
 {
+    // Most objects have no children: no iteration to open.
+    if (GetNumberChildren() == 0)
+        return nullptr;
     PLXContainerIterator it(this);
     it.Open();
     for (auto* c = GetFirstChild(it.GetSlot(), false); c; c = GetNextChild(it.GetSlot(), false))
-        if (auto* bar = dynamic_cast<PLXScrollbar*>(c); bar && bar->IsVertical() == vertical)
+        if (auto* bar = PLXAsScrollbar(c); bar && bar->IsVertical() == vertical)
             return bar;
     return nullptr;
 }

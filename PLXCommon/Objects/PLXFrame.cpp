@@ -242,11 +242,11 @@ void PLXFrame::OnRectChanged(const RKRect& n, bool redraw)
     const RKRect d = DesignRect();
     const int64_t dw = int64_t(d.right) - d.left, dh = int64_t(d.bottom) - d.top;
     for (int32_t i = 0; auto* c = GetChildAt(i); ++i) {
-        auto* child = dynamic_cast<PLXGraphicalObject*>(c);
+        auto* child = PLXAsGraphicalObject(c);
         if (!child)
             continue;
         if (!moved && !running) {
-            if (dynamic_cast<PLXScrollbar*>(child))
+            if (PLXAsScrollbar(child))
                 child->FollowParentResize(n, redraw);
             continue;
         }
@@ -268,7 +268,7 @@ void PLXFrame::OnRectChanged(const RKRect& n, bool redraw)
 bool PLXFrame::IsFixedInScroll(PLXGraphicalObject* child)
 {
     // Children anchored to the page stay where they are.
-    auto* active = dynamic_cast<PLXActiveGraphicalObject*>(child);
+    auto* active = PLXAsActiveObject(child);
     PLXActiveGraphicalObjectProperties* p = active ? active->GetActiveProperties() : nullptr;
     return p && p->keepPlace;
 }
@@ -277,8 +277,8 @@ void PLXFrame::GetContentRect(RKRect& out)
 {
     RKRect b = Rect();
     for (int32_t i = 0; auto* c = GetChildAt(i); ++i) {
-        auto* child = dynamic_cast<PLXGraphicalObject*>(c);
-        if (!child || dynamic_cast<PLXScrollbar*>(child))
+        auto* child = PLXAsGraphicalObject(c);
+        if (!child || child->AsScrollbar())
             continue;
         // Where the child lies unscrolled, as the frame lies now (the
         // authored place would not follow a moved frame): its rectangle less
@@ -286,7 +286,7 @@ void PLXFrame::GetContentRect(RKRect& out)
         RKRect r = child->Rect();
         if (!IsFixedInScroll(child))
             r = PLXFrameDetail::Moved(r, m_appliedScroll.x, m_appliedScroll.y);
-        if (auto* active = dynamic_cast<PLXActiveGraphicalObject*>(child)) {
+        if (auto* active = PLXAsActiveObject(child)) {
             RKRect shown, authored;
             active->GetDisplayedPageRect(shown);
             active->GetPageRect(authored);
@@ -302,8 +302,8 @@ void PLXFrame::OnClientRectChanged()
 {
     const RKPoint s(GetScrollX(), GetScrollY());
     for (int32_t i = 0; auto* c = GetChildAt(i); ++i) {
-        auto* child = dynamic_cast<PLXGraphicalObject*>(c);
-        if (!child || dynamic_cast<PLXScrollbar*>(child))
+        auto* child = PLXAsGraphicalObject(c);
+        if (!child || child->AsScrollbar())
             continue;
         RKRect r = child->Rect();
         if (!IsFixedInScroll(child))

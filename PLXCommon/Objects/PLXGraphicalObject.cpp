@@ -140,7 +140,8 @@ uint32_t PLXGraphicalObject::Now()
 
 PLXGraphicalObject::PLXGraphicalObjectProperties* PLXGraphicalObject::GetGraphicalProperties()
 {
-    return dynamic_cast<PLXGraphicalObjectProperties*>(GetProperties());
+    PLXObjectProperties* p = GetProperties();
+    return p ? static_cast<PLXGraphicalObjectProperties*>(p->AsKind(&PLXGraphicalObjectProperties::kKind)) : nullptr;
 }
 
 RKRect& PLXGraphicalObject::DesignRect()
@@ -154,7 +155,7 @@ RKRect& PLXGraphicalObject::DesignRect()
 
 PLXGraphicalObject* PLXGraphicalObject::GetGraphicalParent() const
 {
-    return dynamic_cast<PLXGraphicalObject*>(GetParent());
+    return PLXAsGraphicalObject(GetParent());
 }
 
 void PLXGraphicalObject::GetPageRect(RKRect& out)
@@ -221,7 +222,7 @@ int32_t PLXGraphicalObject::CountGraphicalChildren()
     EnsureChildrenLoaded();
     int32_t n = 0;
     for (int32_t i = 0; auto* c = GetChildAt(i); ++i)
-        if (dynamic_cast<PLXGraphicalObject*>(c))
+        if (PLXAsGraphicalObject(c))
             ++n;
     return n;
 }
@@ -358,7 +359,7 @@ void PLXGraphicalObject::OnRectChanged(const RKRect& rect, bool redraw)
     PLXContainerIterator it(this);
     it.Open();
     for (auto* c = GetFirstChild(it.GetSlot(), false); c; c = GetNextChild(it.GetSlot(), false))
-        if (auto* child = dynamic_cast<PLXGraphicalObject*>(c))
+        if (auto* child = PLXAsGraphicalObject(c))
             if (!child->FollowParentResize(rect, redraw))
                 child->SetRect(rect, redraw);
 }

@@ -25,6 +25,11 @@ public:
 
     class PLXGraphicalObjectProperties : public PLXObject::PLXObjectObjectProperties {
     public:
+        static inline const char kKind = 0;
+        void* AsKind(const void* tag) override
+        {
+            return tag == &kKind ? this : PLXObject::PLXObjectObjectProperties::AsKind(tag);
+        }
         PLXGraphicalObjectProperties() = default;
         PLXGraphicalObjectProperties(const PLXGraphicalObjectProperties& other) = default;
         void Read(RKFolderFile& file) override;
@@ -103,6 +108,7 @@ public:
     bool IsAttached() const { return m_attached; }
     // The enclosing container when it is a graphical object.
     PLXGraphicalObject* GetGraphicalParent() const;
+    PLXGraphicalObject* AsGraphicalObject() override { return this; }
 
     // RKUpdateTarget: queues the due timed show and hide.
     void Update(uint32_t now, bool& keep) override;

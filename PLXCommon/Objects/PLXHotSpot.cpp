@@ -373,7 +373,8 @@ IPLXObjectViewServices* PLXHotSpot::GetViewServices()
 {
     if (!IsAttachedToRunView())
         return nullptr;
-    return dynamic_cast<IPLXObjectViewServices*>(GetView());
+    PLXView* view = GetView();
+    return view ? view->GetObjectViewServices() : nullptr;
 }
 
 void PLXHotSpot::RequestCursor(const PLXResourceIdentifier& cursor)

@@ -16,8 +16,11 @@
 #include "PLXCommon/Resources/PLXNamedResourceList.h"
 #include "rklib2/RKUtil2/RKString.h"
 
+class PLXActiveGraphicalObject;
+class PLXGraphicalObject;
 class PLXPage;
 class PLXPageInstance;
+class PLXScrollbar;
 class PLXView;
 class RKFolderFile;
 
@@ -66,6 +69,11 @@ public:
     virtual int32_t IndexOfChild(PLXRecursiveObjectContainer* child);
     virtual PLXRecursiveObjectContainer* GetChildAt(int32_t index);
     virtual bool MatchesChildClass(const PLXObjectCode& code) { (void)code; return false; }
+    // The node as the kinds walks over children ask for most, as a
+    // dynamic_cast answers (which searches the whole class tree each time).
+    virtual PLXGraphicalObject* AsGraphicalObject() { return nullptr; }
+    virtual PLXActiveGraphicalObject* AsActiveObject() { return nullptr; }
+    virtual PLXScrollbar* AsScrollbar() { return nullptr; }
     PLXObjectProperties* GetProperties() override { return m_propertySets.GetCurrent(); }
     virtual int32_t GetNumberChildren() { return m_numberChildren; }
     virtual const char* GetTypeName() { return "Unknown"; }
@@ -188,3 +196,17 @@ private:
     Node m_ownNode;
     PLXRecursiveObjectContainer* m_ownNodeHolder = nullptr;
 };
+
+// What dynamic_cast answers for the three kinds, null for null.
+inline PLXGraphicalObject* PLXAsGraphicalObject(PLXRecursiveObjectContainer* node)
+{
+    return node ? node->AsGraphicalObject() : nullptr;
+}
+inline PLXActiveGraphicalObject* PLXAsActiveObject(PLXRecursiveObjectContainer* node)
+{
+    return node ? node->AsActiveObject() : nullptr;
+}
+inline PLXScrollbar* PLXAsScrollbar(PLXRecursiveObjectContainer* node)
+{
+    return node ? node->AsScrollbar() : nullptr;
+}

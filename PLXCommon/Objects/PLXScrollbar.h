@@ -43,6 +43,7 @@ public:
     // A new scroll bar has no place yet: the unset rectangle.
     explicit PLXScrollbar(const PLXObjectCode& code);
     PLXScrollbar(const PLXScrollbar& other) = default;
+    PLXScrollbar* AsScrollbar() override { return this; }
 
     // The current record as scroll-bar properties, null for another class.
     virtual PLXScrollbarProperties* GetScrollbarProperties();

@@ -226,6 +226,7 @@ public:
     RKPoint GetMousePosition();
 
     // IPLXObjectViewServices
+    IPLXObjectViewServices* GetObjectViewServices() override { return this; }
     void SetRequestedCursor(const PLXResourceIdentifier& cursor, bool forced) override
     {
         SetRequestedCursor(&cursor, forced);

@@ -13,6 +13,7 @@
 #include "rklib2/RKUtil2/RKPoint.h"
 #include "rklib2/RKUtil2/RKRect.h"
 
+class IPLXObjectViewServices;
 class IPLXPageGraphicsSession;
 class PLXPageInstance;
 
@@ -27,6 +28,9 @@ public:
     PLXView& operator=(const PLXView&) = delete;
 
     virtual bool ProcessPendingUpdates() = 0;
+    // The services objects ask of the view they are shown in (what a
+    // dynamic_cast to them answers, asked on every move).
+    virtual IPLXObjectViewServices* GetObjectViewServices() { return nullptr; }
     virtual bool ShowPageInstance(PLXPageInstance* instance) = 0;
     virtual bool HidePageInstance(PLXPageInstance* instance) = 0;
     virtual int32_t GetViewKind() = 0;

@@ -82,6 +82,7 @@ private:
 class PLXTestRunView : public PLXView, public IPLXObjectViewServices {
 public:
     PLXTestRunView() : PLXView(PLXObjectCode(0, 3, 1)) {}
+    IPLXObjectViewServices* GetObjectViewServices() override { return this; }
     bool ProcessPendingUpdates() override { return false; }
     bool ShowPageInstance(PLXPageInstance*) override { return false; }
     bool HidePageInstance(PLXPageInstance*) override { return false; }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/RKSysFontEngine.h"
@@ -126,6 +128,45 @@ TEST(GlyphCoverageCache, StaysWithinItsBudgetDroppingTheLeastRecentlyUsed)
     EXPECT_EQ(cache.GetBytes(), 0u);
     EXPECT_EQ(cache.Insert({1, 0, 0, 0}, coverage()), nullptr);
     EXPECT_EQ(cache.Find({1, 0, 0, 0}), nullptr);
+}
+
+TEST(GlyphCoverageCache, KeysComingAndGoingAreEachFoundWithTheirOwnCoverage)
+{
+    // Many keys, some kept again, in a budget that holds a few hundred:
+    // every key found answers the coverage kept for it last, the ones found
+    // are as many as the cache counts, and the most recently kept are there.
+    RKSysGlyphCoverageCache cache(300 * (64 + 200));
+    std::map<std::tuple<uint64_t, int, int, int>, uint8_t> kept;
+    std::mt19937 random(7);
+    std::vector<RKSysGlyphCoverageKey> recent;
+    for (int i = 0; i < 20000; ++i) {
+        const RKSysGlyphCoverageKey key{random() % 97 + 1, uint8_t(random() % 64), uint8_t(random() % 8),
+                                        int16_t(random() % 3)};
+        const uint8_t mark = uint8_t(random());
+        RKSysGlyphCoverage c;
+        c.width = 8;
+        c.height = 8;
+        c.cover.assign(64, mark);
+        ASSERT_NE(cache.Insert(key, std::move(c)), nullptr);
+        kept[{key.shape, key.phaseX, key.phaseY, key.weight}] = mark;
+        recent.push_back(key);
+        if (i % 7 == 0)
+            cache.Find(recent[random() % recent.size()]);
+        ASSERT_LE(cache.GetBytes(), 300u * (64 + 200));
+    }
+    size_t found = 0;
+    for (const auto& [k, mark] : kept) {
+        const RKSysGlyphCoverage* c =
+            cache.Find({std::get<0>(k), uint8_t(std::get<1>(k)), uint8_t(std::get<2>(k)), int16_t(std::get<3>(k))});
+        if (!c)
+            continue;
+        ++found;
+        ASSERT_EQ(c->cover.size(), 64u);
+        EXPECT_EQ(c->cover[0], mark);
+    }
+    EXPECT_EQ(found, cache.GetCount());
+    EXPECT_GT(found, 100u);
+    EXPECT_NE(cache.Find(recent.back()), nullptr);
 }
 
 } // namespace GlyphCoverageCacheTest

@@ -12,6 +12,8 @@
 #include "PLXCommon/Actions/PLXCBTTrigger.h"
 #include "PLXCommon/Objects/PLXClassRegistry.h"
 #include "PLXCommon/Objects/PLXCodedObject.h"
+#include "PLXCommon/Objects/PLXActiveGraphicalObject.h"
+#include "PLXCommon/Objects/PLXScrollbar.h"
 #include "player/PLXPlayerClassRegistrations.h"
 
 namespace {
@@ -218,6 +220,44 @@ TEST(PlayerClassRegistrations, EveryRegisteredRowCreatesItsClassWithItsCode)
     PLXClassRegistry::Entry entry;
     for (auto [kind, classId] : {std::pair{3, 36}, {3, 37}, {3, 47}, {3, 100}, {3, 65}, {3, 67}, {3, 120}})
         EXPECT_TRUE(PLXClassRegistry::Instance().Find(PLXObjectCode(kind, classId, 1), entry)) << classId;
+}
+
+TEST(PlayerClassRegistrations, EveryClassAnswersItsKindsAsADynamicCastDoes)
+{
+    // Walks over children ask a node's kind and its record's class through
+    // virtual calls; every class the player reads must answer them as
+    // dynamic_cast does.
+    PLXPlayerClassRegistrations::RegisterAll();
+    int nodes = 0, records = 0;
+    for (const ExpectedRow& row : kExpected) {
+        const PLXObjectCode stored(row.kind, row.classId, 4242);
+        PLXClassRegistry::Entry entry;
+        if (!PLXClassRegistry::Instance().Find(stored, entry))
+            continue;
+        std::unique_ptr<PLXCodedObject> object(PLXClassRegistry::Instance().Create(stored));
+        auto* node = dynamic_cast<PLXRecursiveObjectContainer*>(object.get());
+        if (!node)
+            continue;
+        ++nodes;
+        EXPECT_EQ(node->AsGraphicalObject(), dynamic_cast<PLXGraphicalObject*>(node)) << row.className;
+        EXPECT_EQ(node->AsActiveObject(), dynamic_cast<PLXActiveGraphicalObject*>(node)) << row.className;
+        EXPECT_EQ(node->AsScrollbar(), dynamic_cast<PLXScrollbar*>(node)) << row.className;
+        PLXObjectProperties* record = node->GetProperties();
+        if (!record)
+            continue;
+        ++records;
+        using Graphical = PLXGraphicalObject::PLXGraphicalObjectProperties;
+        using Active = PLXActiveGraphicalObject::PLXActiveGraphicalObjectProperties;
+        EXPECT_EQ(record->AsKind(&Graphical::kKind), static_cast<void*>(dynamic_cast<Graphical*>(record)))
+            << row.className;
+        EXPECT_EQ(record->AsKind(&Active::kKind), static_cast<void*>(dynamic_cast<Active*>(record))) << row.className;
+        if (PLXGraphicalObject* graphical = node->AsGraphicalObject())
+            EXPECT_EQ(graphical->GetGraphicalProperties(), dynamic_cast<Graphical*>(record)) << row.className;
+        if (PLXActiveGraphicalObject* active = node->AsActiveObject())
+            EXPECT_EQ(active->GetActiveProperties(), dynamic_cast<Active*>(record)) << row.className;
+    }
+    EXPECT_GT(nodes, 20);
+    EXPECT_GT(records, 20);
 }
 
 TEST(PlayerClassRegistrations, TriggersGetTheirRowDefaults)

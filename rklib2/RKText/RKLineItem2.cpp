@@ -294,9 +294,29 @@ int32_t RKLineItem2::GetRightExtent()
 
 void RKLineItem2::SetParagraph(IRKTextParagraphItem* paragraph)
 {
-    m_paragraph = RKTextParagraphItem::From(paragraph);
     if (m_paragraph)
+        m_paragraph->CharactersChanged();
+    m_paragraph = RKTextParagraphItem::From(paragraph);
+    if (m_paragraph) {
         m_paragraph->MarkMayHavePrepared();
+        m_paragraph->CharactersChanged();
+        if (IsDirty())
+            m_paragraph->Touch();
+    }
+}
+
+void RKLineItem2::AddDirtyRect(const RKFloatRect& rect)
+{
+    RKInvalidRect::AddDirtyRect(rect);
+    if (m_paragraph)
+        m_paragraph->Touch();
+}
+
+void RKLineItem2::AddCharacterCount(int32_t count)
+{
+    m_characterCount += count;
+    if (m_paragraph)
+        m_paragraph->CharactersChanged();
 }
 
 IRKTextParagraphItem* RKLineItem2::GetParagraph()
@@ -344,10 +364,15 @@ RKLineItem2* RKLineItem2::TakeNext()
 
 void RKLineItem2::SetParagraphAndGrow(RKTextParagraphItem* paragraph)
 {
+    if (m_paragraph)
+        m_paragraph->CharactersChanged();
     m_paragraph = paragraph;
     Respace();
     if (paragraph) {
         paragraph->MarkMayHavePrepared();
+        paragraph->CharactersChanged();
+        if (IsDirty())
+            paragraph->Touch();
         paragraph->AddHeight(SpacedHeight());
     }
 }
@@ -418,6 +443,8 @@ void RKLineItem2::Remove()
     m_next = nullptr;
     m_previous = nullptr;
     m_paragraph = nullptr;
+    if (paragraph)
+        paragraph->CharactersChanged();
     if (wasFirst)
         paragraph->ReplaceFirstLine(next);
     else if (!previous && next)
@@ -689,6 +716,8 @@ bool RKLineItem2::FillFromItems(IRKTextItem2** pendingOut)
     bool changed = false;
     float available = m_paragraph ? m_paragraph->GetAvailableWidth(this, false) : -1.0f;
     m_characterCount = 0;
+    if (m_paragraph)
+        m_paragraph->CharactersChanged();
     IRKTextItem2* pending = pendingOut ? *pendingOut : nullptr;
 
     // The items already placed.
@@ -831,6 +860,8 @@ bool RKLineItem2::FillFromItems(IRKTextItem2** pendingOut)
     }
     m_filling = 0;
     m_contentWidth = running;
+    if (m_paragraph)
+        m_paragraph->CharactersChanged();
     // Runs pushed back may have raised the extents: the line's are those of
     // what it holds.
     if (changed)

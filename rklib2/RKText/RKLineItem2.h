@@ -65,7 +65,7 @@ public:
     float GetUnderlineOffset() override { return m_underlineOffset; }
     float GetUnderlineThickness() override { return m_underlineThickness; }
     int32_t GetRightExtent() override;
-    void AddCharacterCount(int32_t count) override { m_characterCount += count; }
+    void AddCharacterCount(int32_t count) override;
     int32_t GetCharacterCount() override { return m_characterCount; }
 
     // ---- the class's own ----
@@ -87,6 +87,8 @@ public:
     float SpacedHeight() const { return m_spacedAscent + m_spacedDescent; }
     float GetLastItemAdjustment() const { return m_lastItemAdjustment; }
     IRKTextItem2* LastItem() const;
+    // Marks the paragraph to be visited by the next draw as well.
+    void AddDirtyRect(const RKFloatRect& rect) override;
     // Brings the spaced extents in line with the paragraph's line spacing and
     // answers how much the spaced height grew.
     float Respace();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -150,10 +151,27 @@ void RKPaginatedText::DrawContent(IRKGfxDrawTarget* target, IRKPolygon* clipOutl
     // changes no item, so the later passes take the first one's lists
     // instead of looking at every line's first item again. A paragraph
     // without a prepared first item on any line draws no text either
-    // (nor its bullet); it only has its marks cleared.
+    // (nor its bullet); it only has its marks cleared. Only the paragraphs
+    // the index lists as touched can have either.
+    if (!IndexCurrent())
+        BuildIndex();
+    ParagraphIndex& x = m_index;
+    const bool all = x.touchAll;
+    std::vector<RKTextParagraphItem*> visit;
+    if (all) {
+        visit = x.order;
+    } else {
+        visit.swap(x.touched);
+        std::sort(visit.begin(), visit.end(),
+                  [](const RKTextParagraphItem* a, const RKTextParagraphItem* b) { return a->m_index < b->m_index; });
+    }
+    for (RKTextParagraphItem* p : visit)
+        p->m_touched = 0;
+    x.touchAll = false;
+    x.touched.clear();
     std::vector<IRKTextItem2*> drawn;
     std::vector<const RKTextParagraphItem*> withText;
-    for (RKTextParagraphItem* p = m_firstParagraph; p; p = p->NextParagraph()) {
+    for (RKTextParagraphItem* p : visit) {
         const size_t before = drawn.size();
         for (RKLineItem2* line = p->MayHavePrepared() ? p->FirstLine() : nullptr; line; line = line->NextLine())
             for (IRKTextItem2* item = line->GetFirstItem(); item && item->IsPrepared(); item = item->GetNextInLine()) {
@@ -166,7 +184,7 @@ void RKPaginatedText::DrawContent(IRKGfxDrawTarget* target, IRKPolygon* clipOutl
     for (IRKTextItem2* item : drawn)
         item->DrawShadow(target, clipOutline, 0, update);
     size_t next = 0;
-    for (RKTextParagraphItem* p = m_firstParagraph; p; p = p->NextParagraph())
+    for (RKTextParagraphItem* p : visit)
         if (next < withText.size() && withText[next] == p) {
             ++next;
             p->DrawText(target, clipOutline, chain, update);
@@ -174,6 +192,17 @@ void RKPaginatedText::DrawContent(IRKGfxDrawTarget* target, IRKPolygon* clipOutl
             p->ClearDirtyMarks();
         }
     ClearDirty();
+    // What may still hold prepared runs is visited next time, with what
+    // was touched meanwhile.
+    if (IndexCurrent()) {
+        for (RKTextParagraphItem* p : visit)
+            if (p->MayHavePrepared() && !p->m_touched) {
+                p->m_touched = 1;
+                x.touched.push_back(p);
+            }
+    } else {
+        x.touchAll = true;
+    }
 }
 
 bool RKPaginatedText::DrawSelection(IRKGfxDrawTarget* target, const RKGfxTransformChain* chain, const RKRect& update,
@@ -311,6 +340,7 @@ void RKPaginatedText::SetScrollPosition(RKFloatPoint position)
 
 void RKPaginatedText::ClearParagraphs()
 {
+    RKTextParagraphItem::ChainChanged();
     if (RKTextParagraphItem* first = m_firstParagraph) {
         m_firstParagraph = nullptr;
         first->Release();
@@ -327,6 +357,7 @@ IRKTextParagraphItem* RKPaginatedText::GetFirstParagraph()
 void RKPaginatedText::SetFirstParagraph(IRKTextParagraphItem* paragraphInterface)
 {
     RKTextParagraphItem* paragraph = RKTextParagraphItem::From(paragraphInterface);
+    RKTextParagraphItem::ChainChanged();
     if (paragraph)
         paragraph->AddRef();
     if (RKTextParagraphItem* old = m_firstParagraph) {
@@ -373,34 +404,57 @@ int32_t RKPaginatedText::GetCharacterCount()
 
 IRKTextItem2* RKPaginatedText::FindItemAtPosition(int32_t position, int32_t* itemStart)
 {
-    int64_t a = 0;
-    int64_t p = position;
-    for (RKTextParagraphItem* paragraph = m_firstParagraph; paragraph; paragraph = paragraph->NextParagraph()) {
-        for (RKLineItem2* line = paragraph->FirstLine(); line; line = line->NextLine()) {
-            int64_t n = line->GetCharacterCount();
-            bool firstOfParagraph = !line->PreviousLine();
-            bool lastOfParagraph = !line->NextLine();
-            int64_t lo = firstOfParagraph ? 2 * a - 1 : 2 * a;
-            int64_t hi = lastOfParagraph ? 2 * (a + n) : 2 * (a + n) - 1;
-            if (p < lo || p > hi) {
-                a += n;
-                continue;
-            }
-            int64_t itemStartChar = a;
-            for (IRKTextItem2* item = line->GetFirstItem(); item; item = item->GetNextInLine()) {
-                int64_t d = item->GetCharacterCount();
-                bool lastItem = !item->GetNextInLine();
-                int64_t end = (lastOfParagraph && lastItem) ? 2 * (itemStartChar + d) : 2 * (itemStartChar + d) - 1;
-                if (p <= end) {
-                    if (itemStart)
-                        *itemStart = int32_t(2 * itemStartChar);
-                    return item;
-                }
-                itemStartChar += d;
-            }
-            a += n;
+    // Paragraph i holds the positions from 2 * start(i) - 1 to the one
+    // before the next paragraph's first: the index finds the last whose
+    // first is not after the position, summing the starts no further.
+    if (!IndexCurrent())
+        BuildIndex();
+    const int64_t p = position;
+    const size_t n = m_index.order.size();
+    if (n == 0 || p < 2 * StartAt(0) - 1)
+        return nullptr;
+    size_t lo = 0, hi = m_index.validStarts - 1;
+    if (hi >= n)
+        hi = n - 1;
+    if (2 * m_index.starts[hi] - 1 <= p) {
+        // Beyond what is summed: on from there.
+        lo = hi;
+        while (lo + 1 < n && 2 * StartAt(lo + 1) - 1 <= p)
+            ++lo;
+    } else {
+        while (lo + 1 < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (2 * m_index.starts[mid] - 1 <= p)
+                lo = mid;
+            else
+                hi = mid;
         }
-        a += 1;
+    }
+    int64_t a = m_index.starts[lo];
+    RKTextParagraphItem* paragraph = m_index.order[lo];
+    for (RKLineItem2* line = paragraph->FirstLine(); line; line = line->NextLine()) {
+        int64_t n = line->GetCharacterCount();
+        bool firstOfParagraph = !line->PreviousLine();
+        bool lastOfParagraph = !line->NextLine();
+        int64_t lo = firstOfParagraph ? 2 * a - 1 : 2 * a;
+        int64_t hi = lastOfParagraph ? 2 * (a + n) : 2 * (a + n) - 1;
+        if (p < lo || p > hi) {
+            a += n;
+            continue;
+        }
+        int64_t itemStartChar = a;
+        for (IRKTextItem2* item = line->GetFirstItem(); item; item = item->GetNextInLine()) {
+            int64_t d = item->GetCharacterCount();
+            bool lastItem = !item->GetNextInLine();
+            int64_t end = (lastOfParagraph && lastItem) ? 2 * (itemStartChar + d) : 2 * (itemStartChar + d) - 1;
+            if (p <= end) {
+                if (itemStart)
+                    *itemStart = int32_t(2 * itemStartChar);
+                return item;
+            }
+            itemStartChar += d;
+        }
+        a += n;
     }
     return nullptr;
 }
@@ -748,6 +802,142 @@ RKLineItem2* RKPaginatedText::Reflow(RKLineItem2* line)
         q = after;
     }
     return nullptr;
+}
+
+// ---- the paragraph index ----
+
+void RKPaginatedText::ReplaceFirstParagraph(RKTextParagraphItem* paragraph)
+{
+    RKTextParagraphItem::ChainChanged();
+    m_firstParagraph = paragraph;
+}
+
+bool RKPaginatedText::IndexCurrent() const
+{
+    return m_index.stamp == RKTextParagraphItem::ChainStamp();
+}
+
+void RKPaginatedText::BuildIndex()
+{
+    ParagraphIndex& x = m_index;
+    x.order.clear();
+    for (RKTextParagraphItem* p = m_firstParagraph; p; p = p->NextParagraph()) {
+        p->m_index = int32_t(x.order.size());
+        p->m_touched = 0;
+        x.order.push_back(p);
+        if (x.order.size() >= size_t(INT32_MAX))
+            break;
+    }
+    const size_t n = x.order.size();
+    x.tops.assign(n, 0.0);
+    x.leftAbove.assign(n, 0.0f);
+    x.leftBelow.assign(n, 0.0f);
+    x.starts.assign(n + 1, 0);
+    x.validStarts = 1;
+    x.textEnd = 0.0;
+    x.touched.clear();
+    x.touchAll = true;
+    float least = std::numeric_limits<float>::infinity();
+    for (size_t i = 0; i < n; ++i) {
+        const RKTextParagraphItem* p = x.order[i];
+        x.tops[i] = i == 0 ? double(p->m_spaceBefore)
+                           : x.tops[i - 1] + double(std::max(x.order[i - 1]->m_spaceAfter, p->m_spaceBefore) +
+                                                    x.order[i - 1]->m_height);
+        x.leftAbove[i] = least;
+        least = std::min(least, float(p->m_leftIndent));
+    }
+    x.validTops = n;
+    least = std::numeric_limits<float>::infinity();
+    for (size_t i = n; i-- > 0;) {
+        x.leftBelow[i] = least;
+        least = std::min(least, float(x.order[i]->m_leftIndent));
+    }
+    if (n)
+        x.textEnd = x.tops[n - 1] + double(x.order[n - 1]->m_height) + double(x.order[n - 1]->m_spaceAfter);
+    x.stamp = RKTextParagraphItem::ChainStamp();
+}
+
+int32_t RKPaginatedText::IndexOf(const RKTextParagraphItem* paragraph) const
+{
+    const int32_t i = paragraph->m_index;
+    return i >= 0 && size_t(i) < m_index.order.size() && m_index.order[size_t(i)] == paragraph ? i : -1;
+}
+
+double RKPaginatedText::TopAt(size_t index)
+{
+    ParagraphIndex& x = m_index;
+    for (size_t j = x.validTops; j <= index; ++j) {
+        const RKTextParagraphItem* above = x.order[j - 1];
+        x.tops[j] = x.tops[j - 1] + double(std::max(above->m_spaceAfter, x.order[j]->m_spaceBefore) + above->m_height);
+    }
+    x.validTops = std::max(x.validTops, index + 1);
+    return x.tops[index];
+}
+
+int64_t RKPaginatedText::StartAt(size_t index)
+{
+    ParagraphIndex& x = m_index;
+    for (size_t j = x.validStarts; j <= index; ++j)
+        x.starts[j] = x.starts[j - 1] + x.order[j - 1]->GetCharacterCount();
+    x.validStarts = std::max(x.validStarts, index + 1);
+    return x.starts[index];
+}
+
+void RKPaginatedText::ParagraphHeightChanged(const RKTextParagraphItem* paragraph, float delta)
+{
+    m_heightValid = 0;
+    if (!IndexCurrent())
+        return;
+    const int32_t i = IndexOf(paragraph);
+    if (i < 0)
+        return;
+    m_index.validTops = std::min(m_index.validTops, size_t(i) + 1);
+    m_index.textEnd += double(delta);
+}
+
+void RKPaginatedText::ParagraphCharactersChanged(const RKTextParagraphItem* paragraph)
+{
+    if (!IndexCurrent())
+        return;
+    const int32_t i = IndexOf(paragraph);
+    if (i >= 0)
+        m_index.validStarts = std::min(m_index.validStarts, size_t(i) + 1);
+}
+
+void RKPaginatedText::TouchParagraph(RKTextParagraphItem* paragraph)
+{
+    if (paragraph->m_touched || !IndexCurrent() || m_index.touchAll || IndexOf(paragraph) < 0)
+        return;
+    paragraph->m_touched = 1;
+    m_index.touched.push_back(paragraph);
+}
+
+bool RKPaginatedText::ParagraphPlace(const RKTextParagraphItem* paragraph, float* top, float* leftAbove,
+                                     float* leftBelow, double* textEnd)
+{
+    if (!IndexCurrent())
+        BuildIndex();
+    const int32_t i = IndexOf(paragraph);
+    if (i < 0)
+        return false;
+    *top = float(TopAt(size_t(i)));
+    *leftAbove = m_index.leftAbove[size_t(i)];
+    *leftBelow = m_index.leftBelow[size_t(i)];
+    *textEnd = m_index.textEnd;
+    return true;
+}
+
+bool RKPaginatedText::StalePreparedFrom(const RKTextParagraphItem* paragraph)
+{
+    if (!IndexCurrent() || m_index.touchAll)
+        return false;
+    const int32_t i = IndexOf(paragraph);
+    if (i < 0)
+        return false;
+    for (RKTextParagraphItem* p : m_index.touched)
+        if (p->m_index >= i)
+            p->StaleItems(false);
+    return true;
 }
 
 // ---- dirty areas ----

@@ -3,6 +3,7 @@
 // items, keeps the page geometry, scroll position, caret and selection,
 // flows items into lines, runs the draw passes and collects dirty areas.
 #include <cstdint>
+#include <vector>
 
 #include "rklib2/RKText/IRKPaginatedText.h"
 #include "rklib2/RKText/RKInvalidRect.h"
@@ -140,7 +141,25 @@ public:
     // The text origin every pass starts at.
     RKFloatPoint TextOrigin() const;
     // The head's reference moves to `paragraph` (raw, reference passed).
-    void ReplaceFirstParagraph(RKTextParagraphItem* paragraph) { m_firstParagraph = paragraph; }
+    void ReplaceFirstParagraph(RKTextParagraphItem* paragraph);
+
+    // ---- the paragraph index, for paragraphs and lines ----
+    // A paragraph's height moved by delta.
+    void ParagraphHeightChanged(const RKTextParagraphItem* paragraph, float delta);
+    // A paragraph's character count may have changed.
+    void ParagraphCharactersChanged(const RKTextParagraphItem* paragraph);
+    // The paragraph may have prepared runs or dirty marks: the next draw
+    // visits it.
+    void TouchParagraph(RKTextParagraphItem* paragraph);
+    // A paragraph's top, the least left indent of those above and below it,
+    // and the text's end (the last paragraph's bottom and space after);
+    // false when the paragraph is not in the document's chain.
+    bool ParagraphPlace(const RKTextParagraphItem* paragraph, float* top, float* leftAbove, float* leftBelow,
+                        double* textEnd);
+    // Stales the prepared runs of the paragraph and those below it as a
+    // refresh does; false when the document cannot tell which those are
+    // (the caller walks them).
+    bool StalePreparedFrom(const RKTextParagraphItem* paragraph);
 
 private:
     // Moves the scroll y when it differs: the old area, the new value, a refresh.
@@ -154,7 +173,34 @@ private:
     // anything is left; answers the last line filled.
     RKLineItem2* FlowInto(RKLineItem2* line, IRKTextItem2** pending);
 
+    // The paragraphs in order, their tops and character starts, summed as
+    // far as asked; rebuilt after the chain, a spacing or an indent changed.
+    // Typing then costs what changed and what is shown, not the whole text.
+    struct ParagraphIndex {
+        uint64_t stamp = 0;
+        std::vector<RKTextParagraphItem*> order;
+        std::vector<double> tops;     // valid below validTops
+        size_t validTops = 0;
+        double textEnd = 0.0;
+        std::vector<float> leftAbove; // least left indent of those above
+        std::vector<float> leftBelow; // and of those below
+        std::vector<int64_t> starts;  // character starts, valid below validStarts
+        size_t validStarts = 0;
+        // Every paragraph that may hold prepared runs or dirty marks, unless
+        // touchAll says to visit them all.
+        std::vector<RKTextParagraphItem*> touched;
+        bool touchAll = true;
+    };
+    bool IndexCurrent() const;
+    void BuildIndex();
+    // The paragraph's place, or -1 when it is not in the chain (the index
+    // is current).
+    int32_t IndexOf(const RKTextParagraphItem* paragraph) const;
+    double TopAt(size_t index);
+    int64_t StartAt(size_t index);
+
 private:
+    ParagraphIndex m_index;
     RKTextParagraphItem* m_firstParagraph = nullptr; // counted
     RKInterfacePtr<IRKTextFontMan> m_fontManager;
     RKFloatPoint m_referencePoint{0.0f, 0.0f};

@@ -33,6 +33,8 @@ int32_t ParagraphTruncToInt(float v)
 
 RKTextParagraphItem::~RKTextParagraphItem()
 {
+    ChainChanged();
+    m_document = nullptr;
     if (m_bullet) {
         IRKTextItem2* bullet = m_bullet;
         m_bullet = nullptr;
@@ -64,19 +66,51 @@ bool RKTextParagraphItem::QueryInterface(RKREFIID iid, void** out)
 
 namespace {
 
-// Bumped by every change that can move a paragraph's top; 0 is never a
-// valid stamp.
-std::atomic<uint64_t> g_geometryStamp{1};
-// The paragraph whose top was remembered last, the only one holding the
-// current stamp: its own height does not move its top.
-std::atomic<const void*> g_topOwner{nullptr};
+// 0 is never a document index's stamp.
+std::atomic<uint64_t> g_chainStamp{1};
 
 } // namespace
 
-void RKTextParagraphItem::GeometryChanged(bool ownHeightOnly)
+uint64_t RKTextParagraphItem::ChainStamp()
 {
-    if (!ownHeightOnly || g_topOwner.load(std::memory_order_relaxed) != this)
-        g_geometryStamp.fetch_add(1, std::memory_order_relaxed);
+    return g_chainStamp.load(std::memory_order_relaxed);
+}
+
+void RKTextParagraphItem::ChainChanged()
+{
+    g_chainStamp.fetch_add(1, std::memory_order_relaxed);
+}
+
+void RKTextParagraphItem::HeightChanged(float delta)
+{
+    if (m_document && delta != 0.0f)
+        m_document->ParagraphHeightChanged(this, delta);
+}
+
+void RKTextParagraphItem::MarkMayHavePrepared()
+{
+    if (!m_mayHavePrepared) {
+        m_mayHavePrepared = 1;
+        Touch();
+    }
+}
+
+void RKTextParagraphItem::Touch()
+{
+    if (!m_touched && m_document)
+        m_document->TouchParagraph(this);
+}
+
+void RKTextParagraphItem::CharactersChanged()
+{
+    if (m_document)
+        m_document->ParagraphCharactersChanged(this);
+}
+
+void RKTextParagraphItem::AddDirtyRect(const RKFloatRect& rect)
+{
+    RKInvalidRect::AddDirtyRect(rect);
+    Touch();
 }
 
 IRKPaginatedText* RKTextParagraphItem::GetDocument()
@@ -104,6 +138,7 @@ RKLineItem2* RKTextParagraphItem::LastLine() const
 
 RKTextParagraphItem* RKTextParagraphItem::TakeNext()
 {
+    ChainChanged();
     RKTextParagraphItem* next = m_next;
     m_next = nullptr;
     return next;
@@ -133,7 +168,7 @@ void RKTextParagraphItem::SetIndents(int32_t left, int32_t right)
         return;
     m_leftIndent = left;
     m_rightIndent = right;
-    GeometryChanged(false);
+    ChainChanged();
     RefreshFrom(true);
 }
 
@@ -159,7 +194,7 @@ void RKTextParagraphItem::SetSpaceBefore(float space)
     // The text below moves: where it stood is marked as well as where it goes.
     InvalidateToEnd();
     m_spaceBefore = space;
-    GeometryChanged(false);
+    ChainChanged();
     RefreshFrom(false);
 }
 
@@ -173,7 +208,7 @@ void RKTextParagraphItem::SetSpaceAfter(float space)
     // The text below moves: where it stood is marked as well as where it goes.
     InvalidateToEnd();
     m_spaceAfter = space;
-    GeometryChanged(false);
+    ChainChanged();
     RefreshFrom(false);
 }
 
@@ -236,8 +271,26 @@ bool RKTextParagraphItem::Prepare(float x, float* y, const RKGfxTransformChain* 
     *y += SpacingBefore();
     float x1 = x + float(m_leftIndent);
     float bottom = float(frame.bottom);
+    if (*y <= bottom && !m_bullet) {
+        // Wholly above the frame, no line prepares anything: the lines are
+        // passed over as their passes would move y, and the paragraph is
+        // not marked as one that may hold prepared runs.
+        float end = *y;
+        bool shows = false;
+        for (RKLineItem2* line = m_firstLine; line && (line == m_firstLine || end <= bottom) && !shows;
+             line = line->NextLine()) {
+            const float top = end;
+            end += line->SpacedAscent();
+            end = end + line->SpacedDescent();
+            shows = float(frame.top) <= end && float(frame.bottom) >= top;
+        }
+        if (!shows) {
+            *y = end + m_spaceAfter;
+            return true;
+        }
+    }
     if (*y <= bottom) {
-        m_mayHavePrepared = 1;
+        MarkMayHavePrepared();
         float pen = x1 + float(GetFirstLineIndent()) + m_firstLine->GetAlignOffset();
         if (m_bullet) {
             m_bullet->Measure();
@@ -450,7 +503,7 @@ void RKTextParagraphItem::InsertBefore(IRKTextParagraphItem* paragraphInterface)
     RKTextParagraphItem* paragraph = From(paragraphInterface);
     if (!paragraph || paragraph == this)
         return;
-    GeometryChanged(false);
+    ChainChanged();
     paragraph->m_document = m_document;
     RKTextParagraphItem* oldPrevious = m_previous;
     paragraph->m_previous = oldPrevious;
@@ -471,7 +524,7 @@ void RKTextParagraphItem::InsertAfter(IRKTextParagraphItem* paragraphInterface)
     RKTextParagraphItem* paragraph = From(paragraphInterface);
     if (!paragraph || paragraph == this)
         return;
-    GeometryChanged(false);
+    ChainChanged();
     paragraph->AddRef();
     paragraph->m_document = m_document;
     paragraph->m_previous = this;
@@ -487,7 +540,7 @@ void RKTextParagraphItem::Unlink()
     RKTextParagraphItem* next = m_next;
     RKPaginatedText* document = m_document;
     bool wasFirst = !previous && document && document->FirstParagraph() == this;
-    GeometryChanged(false);
+    ChainChanged();
     if (previous)
         previous->m_next = next;
     if (next)
@@ -522,8 +575,8 @@ void RKTextParagraphItem::SetLines(IRKLineItem2* firstInterface)
                 break;
         old->Release();
     }
+    HeightChanged(-m_height);
     m_height = 0.0f;
-    GeometryChanged(true);
     if (m_document)
         m_document->InvalidateHeight();
     m_firstLine = first;
@@ -578,16 +631,13 @@ void RKTextParagraphItem::InvalidateArea(bool toEnd, float atLeast, float from)
         area.right = float(m_document->GetFrameWidth());
     else
         area.right = wrap;
-    // Typing calls this again and again for one paragraph while only its
-    // own height changes: the walk up the document is remembered.
-    uint64_t stamp = g_geometryStamp.load(std::memory_order_relaxed);
-    if (m_topStamp != stamp) {
-        // Only the owner holds the current stamp: a new owner makes the
-        // other remembered tops stale, as its height changes no longer do.
-        if (g_topOwner.exchange(this, std::memory_order_relaxed) != this)
-            stamp = g_geometryStamp.fetch_add(1, std::memory_order_relaxed) + 1;
-        float top = 0.0f;
-        float leftAbove = std::numeric_limits<float>::infinity();
+    // The document's index knows the top, the indents around and the
+    // text's end; a paragraph outside its chain sums its own chain.
+    float top = 0.0f, leftAbove = 0.0f, leftAfter = 0.0f;
+    double textEnd = 0.0;
+    const bool placed = m_document->ParagraphPlace(this, &top, &leftAbove, &leftAfter, &textEnd);
+    if (!placed) {
+        leftAbove = std::numeric_limits<float>::infinity();
         const RKTextParagraphItem* p = this;
         for (; p->m_previous; p = p->m_previous) {
             const RKTextParagraphItem* before = p->m_previous;
@@ -595,12 +645,8 @@ void RKTextParagraphItem::InvalidateArea(bool toEnd, float atLeast, float from)
             leftAbove = std::min(leftAbove, float(before->m_leftIndent));
         }
         top += p->m_spaceBefore;
-        m_cachedTop = top;
-        m_cachedLeftAbove = leftAbove;
-        m_topStamp = stamp;
     }
-    const float top = m_cachedTop;
-    area.left = std::min(area.left, m_cachedLeftAbove);
+    area.left = std::min(area.left, leftAbove);
     area.top = top + from;
     // A band inside the paragraph leaves its own dirty area as it is.
     const bool band = !toEnd && (from > 0.0f || atLeast < m_height);
@@ -611,13 +657,19 @@ void RKTextParagraphItem::InvalidateArea(bool toEnd, float atLeast, float from)
         ClearDirty();
     }
     float bottom = top + from + own;
-    const RKTextParagraphItem* last = this;
-    for (const RKTextParagraphItem* after = toEnd ? m_next : nullptr; after; after = after->m_next) {
-        bottom += std::max(last->m_spaceAfter, after->m_spaceBefore) + after->m_height;
-        area.left = std::min(area.left, float(after->m_leftIndent));
-        last = after;
+    if (toEnd && placed) {
+        // What follows reaches the text's end.
+        area.left = std::min(area.left, leftAfter);
+        area.bottom = float(textEnd - double(m_height) + double(from) + double(own));
+    } else {
+        const RKTextParagraphItem* last = this;
+        for (const RKTextParagraphItem* after = toEnd ? m_next : nullptr; after; after = after->m_next) {
+            bottom += std::max(last->m_spaceAfter, after->m_spaceBefore) + after->m_height;
+            area.left = std::min(area.left, float(after->m_leftIndent));
+            last = after;
+        }
+        area.bottom = band ? bottom : bottom + last->m_spaceAfter;
     }
-    area.bottom = band ? bottom : bottom + last->m_spaceAfter;
     m_document->AddDirtyRect(area);
 }
 
@@ -660,8 +712,18 @@ void RKTextParagraphItem::SetBullet(IRKTextItem2* bullet)
 
 void RKTextParagraphItem::ClearDirtyMarks()
 {
-    for (RKLineItem2* line = m_firstLine; line; line = line->NextLine())
+    bool prepared = m_mayHavePrepared && m_bullet && m_bullet->IsPrepared();
+    for (RKLineItem2* line = m_firstLine; line; line = line->NextLine()) {
         line->ClearDirty();
+        for (IRKTextItem2* item = m_mayHavePrepared && !prepared ? line->GetFirstItem() : nullptr; item;
+             item = item->GetNextInLine())
+            if (item->IsPrepared()) {
+                prepared = true;
+                break;
+            }
+    }
+    if (!prepared)
+        m_mayHavePrepared = 0;
     ClearDirty();
 }
 
@@ -687,8 +749,11 @@ void RKTextParagraphItem::RefreshFrom(bool full)
 {
     if (UpdateLocked())
         return;
-    for (RKTextParagraphItem* p = this; p; p = p->m_next)
-        p->StaleItems(full);
+    // The document knows which paragraphs may hold prepared runs; a full
+    // refresh re-measures every one.
+    if (full || !m_document || !m_document->StalePreparedFrom(this))
+        for (RKTextParagraphItem* p = this; p; p = p->m_next)
+            p->StaleItems(full);
     InvalidateToEnd();
 }
 
@@ -985,7 +1050,7 @@ float RKTextParagraphItem::GetOuterHeight()
 void RKTextParagraphItem::AddHeight(float delta)
 {
     m_height += delta;
-    GeometryChanged(true);
+    HeightChanged(delta);
     if (m_document)
         m_document->InvalidateHeight();
 }

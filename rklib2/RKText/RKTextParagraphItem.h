@@ -73,8 +73,19 @@ public:
     void RefreshFrom(bool full) override;
     void TakePlaceOf(IRKTextParagraphItem* old) override;
     bool MayHavePrepared() const { return m_mayHavePrepared != 0; }
-    void MarkMayHavePrepared() { m_mayHavePrepared = 1; }
-    // What drawing clears of a paragraph with nothing prepared to draw.
+    void MarkMayHavePrepared();
+    // A line of this paragraph was marked dirty, or the paragraph itself:
+    // the document's next draw visits it.
+    void Touch();
+    // A line's character count changed or a line came or went.
+    void CharactersChanged();
+    void AddDirtyRect(const RKFloatRect& rect) override;
+    // Bumped by every change of a chain of paragraphs, of a spacing or of an
+    // indent: the documents' indexes built before are stale.
+    static uint64_t ChainStamp();
+    static void ChainChanged();
+    // What drawing clears of a paragraph with nothing prepared to draw;
+    // one whose runs are none of them prepared is passed by from then on.
     void ClearDirtyMarks();
     float GetAvailableWidth(IRKLineItem2* line, bool useFrame) override;
     bool CollectDirtyRect(float x, float* y, RKFloatRect* rect, const RKFloatRect& clip) override;
@@ -138,16 +149,14 @@ private:
     // The document area from this paragraph's top: to the text's end (its
     // own height at least atLeast), or a band of atLeast from from.
     void InvalidateArea(bool toEnd, float atLeast, float from = 0.0f);
-    // Any paragraph's height, spacing, left indent or place in a chain
-    // changed: every paragraph's remembered top is stale (the changes of
-    // the one whose top was looked up last only when they can move it).
-    void GeometryChanged(bool ownHeightOnly);
+    // The height moves by delta: the document's tops below are stale.
+    void HeightChanged(float delta);
 
-    // The top and the least left indent above it, as the last lookup
-    // summed them (from this paragraph up, in that order).
-    uint64_t m_topStamp = 0;
-    float m_cachedTop = 0.0f;
-    float m_cachedLeftAbove = 0.0f;
+    friend class RKPaginatedText;
+    // The place in the document's index (valid while it is) and whether
+    // the document's list of paragraphs to visit when drawing holds it.
+    int32_t m_index = -1;
+    uint8_t m_touched = 0;
 
     RKPaginatedText* m_document = nullptr;
     RKLineItem2* m_firstLine = nullptr;     // counted

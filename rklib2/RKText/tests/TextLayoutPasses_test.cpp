@@ -258,3 +258,205 @@ TEST_F(TextPasses, TypingAboveTheShownPageDrawsItAsAFreshPreparationDoes)
         }
     EXPECT_GT(inked, 0); // the page shows text
 }
+
+namespace {
+
+// A document of 24 paragraphs of two or three lines, edited as a reader
+// types (the line cut at the caret, the new run flowed back), drawn again
+// only inside the update area it reports, over what was shown before.
+class TextEdits : public TextPasses {
+protected:
+    void SetUp() override
+    {
+        TextPasses::SetUp();
+        if (IsSkipped())
+            return;
+        float wrap = 100.0f;
+        document->SetWrapWidth(&wrap);
+        ink->SetColour(0x3060C0);
+        for (int i = 0; i < 24; ++i)
+            Paragraph({std::string(size_t(1 + i % 5), char('a' + i % 26)) + " bcd efg", " hij klm"});
+        shown = Make(frame, 32);
+        made = Make(frame, 32);
+    }
+
+    int32_t Start(int32_t paragraph)
+    {
+        int32_t start = 0;
+        RKTextParagraphItem* p = document->FirstParagraph();
+        for (int32_t i = 0; i < paragraph; ++i, p = p->NextParagraph())
+            start += p->GetCharacterCount();
+        return start;
+    }
+
+    RKTextParagraphItem* At(int32_t paragraph)
+    {
+        RKTextParagraphItem* p = document->FirstParagraph();
+        for (int32_t i = 0; i < paragraph; ++i)
+            p = p->NextParagraph();
+        return p;
+    }
+
+    // Types text before character `offset` of a paragraph (a negative
+    // offset counts from its end), or deletes `count` characters there.
+    void Edit(int32_t paragraph, int32_t offset, const std::string& text, int32_t count)
+    {
+        if (offset < 0)
+            offset += At(paragraph)->GetCharacterCount();
+        int32_t position = 2 * (Start(paragraph) + offset);
+        IRKTextItem2* item = nullptr;
+        document->FindItemAndOffset(&item, &position);
+        ASSERT_NE(item, nullptr);
+        RKLineItem2* line = RKLineItem2::From(item->GetLine());
+        IRKLineItem2* following = nullptr;
+        IRKTextItem2* pending = document->DeleteCharacters(&following, item, position, text.empty() ? count : 0);
+        if (!text.empty()) {
+            auto run = Run(text);
+            run->SetTextFill(ink.Get());
+            if (pending) {
+                run->InsertAfter(pending);
+                pending->Release();
+            }
+            pending = run.Detach();
+        }
+        document->LayoutItems(line, pending, following);
+    }
+
+    void DrawAll(RKDIBSurface* target)
+    {
+        document->Prepare(nullptr, frame, 0);
+        target->FillRect(target->GetRect(), 0xFFFFFF);
+        document->DrawContent(target, nullptr, nullptr, frame);
+    }
+
+    // What an owner does after a change: the update area is cleared and
+    // drawn again, the rest of the page left as it was.
+    void DrawUpdate(RKDIBSurface* target)
+    {
+        RKFloatRect dirty;
+        document->Prepare(nullptr, frame, 0);
+        if (!document->GetUpdateRect(&dirty, RKFloatRect(0.0f, 0.0f, 200.0f, 60.0f)))
+            return;
+        RKRect update;
+        dirty.GetRect(update);
+        target->FillRect(update, 0xFFFFFF);
+        document->DrawContent(target, nullptr, nullptr, update);
+    }
+
+    // The page drawn through update areas against the page drawn once
+    // everything is made again.
+    void ExpectFreshPage(const char* step)
+    {
+        DrawUpdate(shown.Get());
+        document->FirstParagraph()->RefreshFrom(true);
+        DrawAll(made.Get());
+        for (int32_t y = 0; y < frame.bottom; ++y)
+            for (int32_t x = 0; x < frame.right; ++x)
+                ASSERT_EQ(Pixel(shown.Get(), x, y), Pixel(made.Get(), x, y)) << step << " at " << x << ", " << y;
+        // Both draws leave nothing to update.
+        RKFloatRect dirty;
+        EXPECT_FALSE(document->GetUpdateRect(&dirty, RKFloatRect(0.0f, 0.0f, 200.0f, 60.0f))) << step;
+    }
+
+    // Every run is found at a position inside it, with its start.
+    void ExpectRunsFoundAtTheirPositions(const char* step)
+    {
+        int32_t start = 0;
+        for (RKTextParagraphItem* p = document->FirstParagraph(); p; p = p->NextParagraph()) {
+            for (RKLineItem2* line = p->FirstLine(); line; line = line->NextLine())
+                for (IRKTextItem2* item = line->GetFirstItem(); item; item = item->GetNextInLine()) {
+                    if (item->GetCharacterCount() > 0) {
+                        int32_t found = -1;
+                        EXPECT_EQ(document->FindItemAtPosition(2 * start + 1, &found), item) << step << " " << start;
+                        EXPECT_EQ(found, 2 * start) << step;
+                    }
+                    start += item->GetCharacterCount();
+                }
+            start += 1;
+        }
+        EXPECT_EQ(document->FindItemAtPosition(2 * start + 2, nullptr), nullptr) << step;
+    }
+
+    const RKRect frame{0, 0, 200, 60};
+    RKInterfacePtr<RKDIBSurface> shown;
+    RKInterfacePtr<RKDIBSurface> made;
+};
+
+} // namespace
+
+TEST_F(TextEdits, EditsDrawnThroughTheirUpdateAreaMatchAFreshPreparation)
+{
+    // Each case a list of steps from the same document: an edit (typing,
+    // or deleting when the text is empty) or a scroll, each followed by
+    // drawing the update area and comparing.
+    struct Step {
+        const char* name;
+        int32_t paragraph; // -1: scroll to paragraph `offset`'s top (24: the text's end); -2: down a line
+        int32_t offset;
+        std::string text;
+        int32_t count;
+    };
+    const std::vector<std::vector<Step>> cases = {
+        {{"at the top", 0, 0, "wxyz wxyz wxyz ", 0}, {"and back", 0, 0, "", 15}},
+        {{"in the middle of the page", 1, 3, "q", 0}, {"a line's worth there", 1, 3, "wxyz wxyz wxyz ", 0},
+         {"and back", 1, 3, "", 16}},
+        {{"a line goes", 2, 0, "", 6}},
+        {{"a paragraph break deleted", 1, -1, "", 1}, {"typed into the joined paragraph", 1, 4, "wxyz wxyz ", 0}},
+        {{"below the page", 20, 2, "wxyz wxyz wxyz ", 0}, {"again", 21, 0, "q", 0},
+         {"scrolled to it", -1, 19, "", 0}, {"typed where it shows", 20, 2, "q", 0}},
+        {{"scrolled down", -1, 5, "", 0}, {"above the page", 1, 2, "wxyz wxyz wxyz ", 0},
+         {"on the page", 9, 1, "wxyz ", 0}, {"a line scrolled", -2, 0, "", 0}, {"on the page again", 9, 0, "", 3}},
+        {{"scrolled to the end", -1, 24, "", 0}, {"at the end", 23, -1, "wxyz wxyz wxyz", 0},
+         {"its break deleted", 22, -1, "", 1}},
+    };
+    for (const auto& steps : cases) {
+        SetUp();
+        DrawAll(shown.Get());
+        for (const Step& s : steps) {
+            if (s.paragraph == -1) {
+                float top = document->GetTextHeight() - 60.0f, height = 0.0f;
+                if (s.offset < 24)
+                    document->GetParagraphExtent(s.offset, &top, &height);
+                document->SetScrollPosition(RKFloatPoint(0.0f, top));
+            }
+            else if (s.paragraph == -2)
+                document->ScrollDownLines(1, 60.0f);
+            else
+                Edit(s.paragraph, s.offset, s.text, s.count);
+            ExpectRunsFoundAtTheirPositions(s.name);
+            ExpectFreshPage(s.name);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+TEST_F(TextEdits, AParagraphMarkedAfterAnEditMarksFromWhereItNowStandsToTheTextsEnd)
+{
+    // Edits made under the update lock grow or shrink a paragraph by lines;
+    // a paragraph below marked after the next draw marks from its new top
+    // to the end of the text as it now is.
+    struct Case {
+        const char* name;
+        int32_t paragraph, offset;
+        std::string text;
+        int32_t count;
+    } cases[] = {{"two lines more", 3, 2, "wxyz wxyz wxyz wxyz wxyz wxyz ", 0},
+                 {"a line less", 3, 0, "", 10},
+                 {"a paragraph less", 3, -1, "", 1}};
+    for (const Case& c : cases) {
+        SetUp();
+        DrawAll(shown.Get());
+        document->SetUpdateLock(1);
+        Edit(c.paragraph, c.offset, c.text, c.count);
+        document->SetUpdateLock(0);
+        DrawAll(made.Get()); // what the runs marked themselves is drawn
+        At(8)->InvalidateToEnd();
+        float top = 0.0f, height = 0.0f;
+        document->GetParagraphExtent(8, &top, &height);
+        RKFloatRect r;
+        ASSERT_TRUE(document->GetUpdateRect(&r, RKFloatRect(0.0f, 0.0f, 200.0f, 10000.0f))) << c.name;
+        EXPECT_FLOAT_EQ(r.top, top) << c.name;
+        EXPECT_FLOAT_EQ(r.bottom, document->GetTextHeight()) << c.name;
+    }
+}
