@@ -260,9 +260,11 @@ struct Pixel {
 // for the binade of key once the first add of a block stays inside it.
 struct FloatSteps {
     float du;
-    float d = 0.0f;
+    float d = 0.0f, d8 = 0.0f;
     uint32_t key = ~0u;
-    bool known = false;
+    // Bits of x + 8 d that stay in the binade: from low, span of them (the
+    // binade's lower bound left out unless d is 0).
+    uint32_t low = 0, span = 0;
 };
 
 inline uint32_t FloatBits(float x)
@@ -277,9 +279,9 @@ inline uint32_t FloatBits(float x)
 inline bool Steps8(float x, FloatSteps& s, float& next)
 {
     const uint32_t key = FloatBits(x) >> 23;
-    if (key != s.key) {
+    if (key != s.key) [[unlikely]] {
         s.key = key;
-        s.known = false;
+        s.span = 0; // unknown
         const uint32_t field = key & 0xFFu;
         if (field > 24 && field < 255) {
             const float x1 = x + s.du;
@@ -291,16 +293,15 @@ inline bool Steps8(float x, FloatSteps& s, float& next)
                 std::memcpy(&half, &halfBits, 4);
                 if (std::fabs(s.du - d) != half) {
                     s.d = d;
-                    s.known = true;
+                    s.d8 = 8.0f * d;
+                    s.low = (key << 23) + (d == 0.0f ? 0u : 1u);
+                    s.span = d == 0.0f ? 0x800000u : 0x7FFFFFu;
                 }
             }
         }
     }
-    if (!s.known)
-        return false;
-    next = x + 8.0f * s.d;
-    const uint32_t b8 = FloatBits(next);
-    return (b8 >> 23) == key && ((b8 & 0x7FFFFFu) != 0 || s.d == 0.0f);
+    next = x + s.d8;
+    return FloatBits(next) - s.low < s.span;
 }
 
 // The eight positions from x by s.du, x moved past them.
@@ -557,9 +558,14 @@ RK_SPAN_AVX2 inline int32_t BilinearRunAvx2(uint8_t* dst, int32_t n, float& u, f
         }
         }
         // Near a texel both ways: that texel whole, its fourth byte too.
-        const __m256i rowNear =
-            _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(2), fv), _mm256_cmpgt_epi32(fv, _mm256_set1_epi32(254)));
-        const int whole = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(rowNear, _mm256_or_si256(colL, colR))));
+        int whole;
+        if constexpr (StillV) {
+            whole = av.f <= 1 || av.f >= 255 ? _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(colL, colR))) : 0;
+        } else {
+            const __m256i rowNear = _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(2), fv),
+                                                    _mm256_cmpgt_epi32(fv, _mm256_set1_epi32(254)));
+            whole = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(rowNear, _mm256_or_si256(colL, colR))));
+        }
         if (whole) [[unlikely]] {
             alignas(32) int32_t ia[8], ib[8], ra[8], rb[8], fa[8], fb[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(ia), au.i);
