@@ -370,6 +370,13 @@ RK_SPAN_AVX2 inline __m256i Term4(__m256i t, __m256i w, __m256i m, bool high)
     return _mm256_mulhi_epu16(high ? _mm256_unpackhi_epi8(z, t) : _mm256_unpacklo_epi8(z, t), _mm256_shuffle_epi8(w, m));
 }
 
+// The first column of eight texels that would hold eight pixels' along a
+// row, kept inside the clamp rectangle's right edge.
+RK_SPAN_AVX2 inline int32_t WindowStart(const Axis8& a, int32_t right)
+{
+    return std::min(std::min(_mm256_cvtsi256_si32(a.i), _mm256_extract_epi32(a.i, 7)), right - 7);
+}
+
 // Eight full opaque pixels a step at 24 and 32 bits where the processor has
 // AVX2, along a row (StillV) or across rows: the positions are the serial
 // float steps, the weights, the column and whole-texel cases and the
@@ -440,8 +447,12 @@ RK_SPAN_AVX2 inline int32_t BilinearRunAvx2(uint8_t* dst, int32_t n, float& u, f
     Axis8 nextU = Sample8(Positions8(uu, su), left, right), nextV{};
     if constexpr (!StillV)
         nextV = Sample8(Positions8(vv, sv), top, bottom);
+    // Where the window of the next eight starts, worked out a step ahead
+    // too so that its loads need not wait.
+    int32_t nextStart = Depth == 32 && StillV ? WindowStart(nextU, right) : 0;
     for (; done + 8 <= n; done += 8) {
         const Axis8 au = nextU;
+        const int32_t windowStart = nextStart;
         __m256i fv, iv, iv1;
         if constexpr (StillV) {
             fv = _mm256_set1_epi32(int32_t(av.f));
@@ -453,6 +464,8 @@ RK_SPAN_AVX2 inline int32_t BilinearRunAvx2(uint8_t* dst, int32_t n, float& u, f
         }
         if (done + 16 <= n) {
             nextU = Sample8(Positions8(uu, su), left, right);
+            if constexpr (Depth == 32 && StillV)
+                nextStart = WindowStart(nextU, right);
             if constexpr (!StillV)
                 nextV = Sample8(Positions8(vv, sv), top, bottom);
         }
@@ -476,8 +489,7 @@ RK_SPAN_AVX2 inline int32_t BilinearRunAvx2(uint8_t* dst, int32_t n, float& u, f
             // Steps under a texel keep the eight pixels' texels within eight
             // columns: two 32-byte loads hold them and a lane permute picks
             // each pixel's, the terms widened four pixels at a time.
-            const int32_t start = std::min(std::min(_mm256_cvtsi256_si32(au.i), _mm256_extract_epi32(au.i, 7)),
-                                           right - 7);
+            const int32_t start = windowStart;
             const __m256i a = _mm256_sub_epi32(au.i, _mm256_set1_epi32(start));
             const __m256i b = _mm256_sub_epi32(au.i1, _mm256_set1_epi32(start));
             if (start >= left && _mm256_testz_si256(_mm256_or_si256(a, b), _mm256_set1_epi32(~7))) {
