@@ -367,7 +367,8 @@ inline __m128i QuadApart(const uint8_t* r0, const uint8_t* r1, int32_t i, int32_
 RK_SPAN_AVX2 inline __m256i Term4(__m256i t, __m256i w, __m256i m, bool high)
 {
     const __m256i z = _mm256_setzero_si256();
-    return _mm256_mulhi_epu16(high ? _mm256_unpackhi_epi8(z, t) : _mm256_unpacklo_epi8(z, t), _mm256_shuffle_epi8(w, m));
+    return _mm256_mulhi_epu16(high ? _mm256_unpackhi_epi8(z, t) : _mm256_unpacklo_epi8(z, t),
+                              _mm256_shuffle_epi8(w, m));
 }
 
 // The first column of eight texels that would hold eight pixels' along a
@@ -508,66 +509,69 @@ RK_SPAN_AVX2 inline int32_t BilinearRunAvx2(uint8_t* dst, int32_t n, float& u, f
             }
         }
         if (!written) {
-        const __m256i upper = _mm256_packus_epi32(w00, w10), lower = _mm256_packus_epi32(w01, w11);
+            const __m256i upper = _mm256_packus_epi32(w00, w10), lower = _mm256_packus_epi32(w01, w11);
 
-        __m256i off0 = Depth == 32 ? _mm256_slli_epi32(au.i, 2) : _mm256_add_epi32(au.i, _mm256_slli_epi32(au.i, 1));
-        __m256i off1 = off0;
-        if constexpr (!StillV) {
-            off1 = _mm256_add_epi32(off0, _mm256_mullo_epi32(iv1, pitchV));
-            off0 = _mm256_add_epi32(off0, _mm256_mullo_epi32(iv, pitchV));
-        }
-        alignas(32) int32_t o0[8], o1[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(o0), off0);
-        if constexpr (!StillV)
-            _mm256_store_si256(reinterpret_cast<__m256i*>(o1), off1);
-        const uint8_t* base0 = StillV ? row0 : source;
-        const uint8_t* base1 = StillV ? row1 : source;
-        __m128i quad[8];
-        if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(au.i, lastPair)) == 0) {
-            for (int k = 0; k < 8; ++k)
-                quad[k] = Quad<Depth>(base0 + o0[k], base1 + (StillV ? o0[k] : o1[k]));
-        } else {
-            alignas(32) int32_t ia[8], ib[8], ra[8], rb[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(ia), au.i);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(ib), au.i1);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(ra), iv);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(rb), iv1);
-            for (int k = 0; k < 8; ++k)
-                quad[k] = StillV ? QuadApart<Depth>(row0, row1, ia[k], ib[k])
-                                 : QuadApart<Depth>(source + ptrdiff_t(ra[k]) * pitch,
-                                                    source + ptrdiff_t(rb[k]) * pitch, ia[k], ib[k]);
-        }
-        __m256i sum[4];
-        for (int k = 0; k < 4; ++k) {
-            const __m256i q = _mm256_inserti128_si256(_mm256_castsi128_si256(quad[k]), quad[k + 4], 1);
-            __m256i lo, hi;
-            if constexpr (Depth == 32) {
-                lo = _mm256_unpacklo_epi8(z, q);
-                hi = _mm256_unpackhi_epi8(z, q);
-            } else {
-                lo = _mm256_shuffle_epi8(q, lowWords);
-                hi = _mm256_shuffle_epi8(q, highWords);
+            __m256i off0 =
+                Depth == 32 ? _mm256_slli_epi32(au.i, 2) : _mm256_add_epi32(au.i, _mm256_slli_epi32(au.i, 1));
+            __m256i off1 = off0;
+            if constexpr (!StillV) {
+                off1 = _mm256_add_epi32(off0, _mm256_mullo_epi32(iv1, pitchV));
+                off0 = _mm256_add_epi32(off0, _mm256_mullo_epi32(iv, pitchV));
             }
-            sum[k] = _mm256_add_epi16(_mm256_mulhi_epu16(lo, _mm256_shuffle_epi8(upper, spread[k])),
-                                      _mm256_mulhi_epu16(hi, _mm256_shuffle_epi8(lower, spread[k])));
-        }
-        // [left column | right column] of pixels k and k + 4 into whole
-        // pixels: lanes hold pixels 0 1 | 4 5 and 2 3 | 6 7.
-        const __m256i p01 = _mm256_add_epi16(_mm256_unpacklo_epi64(sum[0], sum[1]), _mm256_unpackhi_epi64(sum[0], sum[1]));
-        const __m256i p23 = _mm256_add_epi16(_mm256_unpacklo_epi64(sum[2], sum[3]), _mm256_unpackhi_epi64(sum[2], sum[3]));
-        const __m256i out = _mm256_packus_epi16(p01, p23);
-        if constexpr (Depth == 32) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), out);
-        } else {
-            const __m256i packed = _mm256_shuffle_epi8(
-                out, _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9,
-                                      10, 12, 13, 14, -1, -1, -1, -1));
-            const __m128i high = _mm256_extracti128_si256(packed, 1);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(packed));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(at + 12), high);
-            const int32_t last = _mm_extract_epi32(high, 2);
-            std::memcpy(at + 20, &last, 4);
-        }
+            alignas(32) int32_t o0[8], o1[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(o0), off0);
+            if constexpr (!StillV)
+                _mm256_store_si256(reinterpret_cast<__m256i*>(o1), off1);
+            const uint8_t* base0 = StillV ? row0 : source;
+            const uint8_t* base1 = StillV ? row1 : source;
+            __m128i quad[8];
+            if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(au.i, lastPair)) == 0) {
+                for (int k = 0; k < 8; ++k)
+                    quad[k] = Quad<Depth>(base0 + o0[k], base1 + (StillV ? o0[k] : o1[k]));
+            } else {
+                alignas(32) int32_t ia[8], ib[8], ra[8], rb[8];
+                _mm256_store_si256(reinterpret_cast<__m256i*>(ia), au.i);
+                _mm256_store_si256(reinterpret_cast<__m256i*>(ib), au.i1);
+                _mm256_store_si256(reinterpret_cast<__m256i*>(ra), iv);
+                _mm256_store_si256(reinterpret_cast<__m256i*>(rb), iv1);
+                for (int k = 0; k < 8; ++k)
+                    quad[k] = StillV ? QuadApart<Depth>(row0, row1, ia[k], ib[k])
+                                     : QuadApart<Depth>(source + ptrdiff_t(ra[k]) * pitch,
+                                                        source + ptrdiff_t(rb[k]) * pitch, ia[k], ib[k]);
+            }
+            __m256i sum[4];
+            for (int k = 0; k < 4; ++k) {
+                const __m256i q = _mm256_inserti128_si256(_mm256_castsi128_si256(quad[k]), quad[k + 4], 1);
+                __m256i lo, hi;
+                if constexpr (Depth == 32) {
+                    lo = _mm256_unpacklo_epi8(z, q);
+                    hi = _mm256_unpackhi_epi8(z, q);
+                } else {
+                    lo = _mm256_shuffle_epi8(q, lowWords);
+                    hi = _mm256_shuffle_epi8(q, highWords);
+                }
+                sum[k] = _mm256_add_epi16(_mm256_mulhi_epu16(lo, _mm256_shuffle_epi8(upper, spread[k])),
+                                          _mm256_mulhi_epu16(hi, _mm256_shuffle_epi8(lower, spread[k])));
+            }
+            // [left column | right column] of pixels k and k + 4 into whole
+            // pixels: lanes hold pixels 0 1 | 4 5 and 2 3 | 6 7.
+            const __m256i p01 =
+                _mm256_add_epi16(_mm256_unpacklo_epi64(sum[0], sum[1]), _mm256_unpackhi_epi64(sum[0], sum[1]));
+            const __m256i p23 =
+                _mm256_add_epi16(_mm256_unpacklo_epi64(sum[2], sum[3]), _mm256_unpackhi_epi64(sum[2], sum[3]));
+            const __m256i out = _mm256_packus_epi16(p01, p23);
+            if constexpr (Depth == 32) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), out);
+            } else {
+                const __m256i threes = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1,
+                                                        2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+                const __m256i packed = _mm256_shuffle_epi8(out, threes);
+                const __m128i high = _mm256_extracti128_si256(packed, 1);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(packed));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(at + 12), high);
+                const int32_t last = _mm_extract_epi32(high, 2);
+                std::memcpy(at + 20, &last, 4);
+            }
         }
         // Near a texel both ways: that texel whole, its fourth byte too.
         int whole;
