@@ -451,6 +451,7 @@ RK_SPAN_AVX2 inline int32_t BilinearRunAvx2(uint8_t* dst, int32_t n, float& u, f
     // Where the window of the next eight starts, worked out a step ahead
     // too so that its loads need not wait.
     int32_t nextStart = Depth == 32 && StillV ? WindowStart(nextU, right) : 0;
+#pragma GCC unroll 2
     for (; done + 8 <= n; done += 8) {
         const Axis8 au = nextU;
         const int32_t windowStart = nextStart;
