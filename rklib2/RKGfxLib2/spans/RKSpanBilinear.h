@@ -11,8 +11,11 @@
 //   coverage times it (kind 2 spans) instead of the coverage.
 //   Path plain: fields in place; MMX: blends and composites in 16-bit lanes
 //   (SSE2 standing in for MMX); everything before the write is shared.
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include <emmintrin.h>
@@ -249,80 +252,232 @@ struct Pixel {
     }
 };
 
-// Four pixels' bytes (those unpacklo or unpackhi widens) times their
-// weights in 256ths, each truncated.
-RK_SPAN_AVX2 inline __m256i Term8(__m256i texels, __m256i w, bool high)
+// Eight positions at once that are, bit for bit, what eight serial float
+// adds of the step give. Inside one binade (one sign and exponent) every
+// add rounds the step to the same multiple of the binade's unit, unless the
+// step lies exactly half way between two (then the parity of each sum
+// decides): so there x + du is x + d for one d, and x + k d is exact. Known
+// for the binade of key once the first add of a block stays inside it.
+struct FloatSteps {
+    float du;
+    float d = 0.0f, d8 = 0.0f;
+    uint32_t key = ~0u;
+    // Bits of x + 8 d that stay in the binade: from low, span of them (the
+    // binade's lower bound left out unless d is 0).
+    uint32_t low = 0, span = 0;
+};
+
+inline uint32_t FloatBits(float x)
 {
-    const __m256i z = _mm256_setzero_si256();
-    const __m256i b = high ? _mm256_unpackhi_epi8(texels, z) : _mm256_unpacklo_epi8(texels, z);
-    return _mm256_srli_epi16(_mm256_mullo_epi16(b, RKSpanSpread8(w, high)), 8);
+    uint32_t b;
+    std::memcpy(&b, &x, 4);
+    return b;
 }
 
-RK_SPAN_AVX2 inline __m256i Load8(const int* row, const int32_t* at)
+// Whether x and the eight positions after it lie in x's binade, none on its
+// lower bound, with the binade's d known; then x + 8 d into next.
+inline bool Steps8(float x, FloatSteps& s, float& next)
 {
-    return _mm256_setr_epi32(row[at[0]], row[at[1]], row[at[2]], row[at[3]], row[at[4]], row[at[5]], row[at[6]],
-                             row[at[7]]);
-}
-
-// The texels at at[k] and at[k] + 1 of eight pixels from eight 8-byte
-// loads: the same texels as two Load8 calls (left and right) when every
-// right neighbour is the next texel.
-RK_SPAN_AVX2 inline void LoadPairs8(const int* row, const int32_t* at, __m256i& left, __m256i& right)
-{
-    __m128i q[4];
-    for (int k = 0; k < 4; ++k) {
-        const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at[2 * k]));
-        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at[2 * k + 1]));
-        // [a0 a1 b0 b1] to [a0 b0 a1 b1]
-        q[k] = _mm_shuffle_epi32(_mm_unpacklo_epi64(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+    const uint32_t key = FloatBits(x) >> 23;
+    if (key != s.key) [[unlikely]] {
+        s.key = key;
+        s.span = 0; // unknown
+        const uint32_t field = key & 0xFFu;
+        if (field > 24 && field < 255) {
+            const float x1 = x + s.du;
+            const uint32_t b1 = FloatBits(x1);
+            if ((b1 >> 23) == key && ((b1 & 0x7FFFFFu) != 0 || x1 == x)) {
+                const float d = x1 - x; // exact: both on the binade's grid
+                const uint32_t halfBits = (field - 24) << 23;
+                float half;
+                std::memcpy(&half, &halfBits, 4);
+                if (std::fabs(s.du - d) != half) {
+                    s.d = d;
+                    s.d8 = 8.0f * d;
+                    s.low = (key << 23) + (d == 0.0f ? 0u : 1u);
+                    s.span = d == 0.0f ? 0x800000u : 0x7FFFFFu;
+                }
+            }
+        }
     }
-    left = _mm256_set_m128i(_mm_unpacklo_epi64(q[2], q[3]), _mm_unpacklo_epi64(q[0], q[1]));
-    right = _mm256_set_m128i(_mm_unpackhi_epi64(q[2], q[3]), _mm_unpackhi_epi64(q[0], q[1]));
+    next = x + s.d8;
+    return FloatBits(next) - s.low < s.span;
 }
 
-// A full opaque run at 32 bits with v still along it, eight pixels a step
-// where the processor has AVX2: the positions come from the same float
-// steps, the weights, the column and whole-texel cases and the truncated
-// terms are Draw's, lane by lane. Stops before any eight whose positions
-// reach 2^24 (Draw's double-precision case); answers the pixels written
-// and moves u past them.
-RK_SPAN_AVX2 inline int32_t BilinearRun32Avx2(uint8_t* dst, int32_t n, float& u, float du, const Axis& av,
-                                              const uint8_t* source, ptrdiff_t pitch, int32_t left, int32_t right)
+// The eight positions from x by s.du, x moved past them.
+RK_SPAN_AVX2 inline __m256 Positions8(float& x, FloatSteps& s)
 {
-    const int* row0 = reinterpret_cast<const int*>(source + ptrdiff_t(av.i) * pitch);
-    const int* row1 = reinterpret_cast<const int*>(source + ptrdiff_t(av.i1) * pitch);
-    const __m256i c256 = _mm256_set1_epi32(256), fv = _mm256_set1_epi32(int(av.f));
-    const __m256i ifv = _mm256_sub_epi32(c256, fv);
-    const bool vLow = av.f <= 1, vHigh = av.f >= 255;
-    const __m256 lo = _mm256_set1_ps(float(left)), hi = _mm256_set1_ps(float(right));
-    const __m256i loI = _mm256_set1_epi32(left), hiI = _mm256_set1_epi32(right);
+    float next;
+    if (Steps8(x, s, next)) {
+        const __m256 k = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m256 out = _mm256_add_ps(_mm256_set1_ps(x), _mm256_mul_ps(k, _mm256_set1_ps(s.d)));
+        x = next;
+        return out;
+    }
+    alignas(32) float at[8];
+    for (int k = 0; k < 8; ++k, x += s.du)
+        at[k] = x;
+    return _mm256_load_ps(at);
+}
+
+// Sample for eight positions whose clamp bounds lie within 2^24: texel,
+// neighbour and fraction in 32-bit lanes.
+struct Axis8 {
+    __m256i i, i1, f;
+};
+RK_SPAN_AVX2 inline Axis8 Sample8(__m256 x, int32_t lo, int32_t hi)
+{
+    // maxps answers its second operand for a NaN lane: the lower bound.
+    const __m256 c = _mm256_min_ps(_mm256_max_ps(x, _mm256_set1_ps(float(lo))), _mm256_set1_ps(float(hi)));
+    Axis8 a;
+    a.i = _mm256_cvttps_epi32(c);
+    a.f = _mm256_max_epi32(
+        _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(c, _mm256_cvtepi32_ps(a.i)), _mm256_set1_ps(256.0f))),
+        _mm256_setzero_si256());
+    a.i1 = _mm256_min_epi32(_mm256_add_epi32(a.i, _mm256_set1_epi32(1)), _mm256_set1_epi32(hi));
+    return a;
+}
+
+// The four texels of one pixel as two 8-byte groups, top row then bottom:
+// at 32 bits [t00 t10 | t01 t11], at 24 bits each group the two texels'
+// six bytes and two spare.
+template <int Depth>
+RK_SPAN_AVX2 inline __m128i Quad(const uint8_t* a0, const uint8_t* a1)
+{
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a0)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a1)));
+}
+// The same layout texel by texel, for a neighbour that is not the next
+// texel or a group that would read past the clamp rectangle's last byte.
+template <int Depth>
+inline __m128i QuadApart(const uint8_t* r0, const uint8_t* r1, int32_t i, int32_t i1)
+{
+    using F = RKSpanPixelFormat<Depth>;
+    constexpr int shift = Depth == 32 ? 32 : 24;
+    const uint64_t top = uint64_t(F::Load(r0 + ptrdiff_t(i) * F::bytes)) |
+                         uint64_t(F::Load(r0 + ptrdiff_t(i1) * F::bytes)) << shift;
+    const uint64_t bottom = uint64_t(F::Load(r1 + ptrdiff_t(i) * F::bytes)) |
+                            uint64_t(F::Load(r1 + ptrdiff_t(i1) * F::bytes)) << shift;
+    return _mm_set_epi64x(int64_t(bottom), int64_t(top));
+}
+
+// The terms of four pixels' texels (those unpacklo, or with high set
+// unpackhi, widens into the high halves of 16-bit lanes) by their weights,
+// the 32-bit weight lanes spread into words by m.
+RK_SPAN_AVX2 inline __m256i Term4(__m256i t, __m256i w, __m256i m, bool high)
+{
     const __m256i z = _mm256_setzero_si256();
-    alignas(32) float us[8];
+    return _mm256_mulhi_epu16(high ? _mm256_unpackhi_epi8(z, t) : _mm256_unpacklo_epi8(z, t),
+                              _mm256_shuffle_epi8(w, m));
+}
+
+// The first column of eight texels that would hold eight pixels' along a
+// row, kept inside the clamp rectangle's right edge.
+RK_SPAN_AVX2 inline int32_t WindowStart(const Axis8& a, int32_t right)
+{
+    return std::min(std::min(_mm256_cvtsi256_si32(a.i), _mm256_extract_epi32(a.i, 7)), right - 7);
+}
+
+// Eight full opaque pixels a step at 24 and 32 bits where the processor has
+// AVX2, along a row (StillV) or across rows: the positions are the serial
+// float steps, the weights, the column and whole-texel cases and the
+// truncated terms are Draw's, lane by lane. Each product is one 16-bit
+// high multiply of the byte in the high half by its weight. Answers the
+// pixels written (0 where the clamp rectangle or the pitch leave the
+// 32-bit offsets or 2^24) and moves u and v past them.
+template <int Depth, bool StillV>
+RK_SPAN_AVX2 inline int32_t BilinearRunAvx2(uint8_t* dst, int32_t n, float& u, float& v, float du, float dv,
+                                            const Axis& av, const uint8_t* source, ptrdiff_t pitch, int32_t left,
+                                            int32_t right, int32_t top, int32_t bottom)
+{
+    static_assert(Depth == 24 || Depth == 32, "three- and four-byte texels");
+    using F = RKSpanPixelFormat<Depth>;
+    constexpr int bytes = F::bytes;
+    // A group of two texels reads 8 bytes: at 24 bits two bytes of the texel
+    // after the pair.
+    constexpr int32_t spare = Depth == 24 ? 2 : 1;
+    constexpr int64_t limit = 16777216;
+    if (n < 8 || left > right || top > bottom || left <= -limit || right >= limit || top <= -limit ||
+        bottom >= limit)
+        return 0;
+    const int64_t rowSpan = std::max<int64_t>(std::abs(int64_t(top)), std::abs(int64_t(bottom))) *
+                            std::abs(int64_t(pitch));
+    const int64_t colSpan = (std::max<int64_t>(std::abs(int64_t(left)), std::abs(int64_t(right))) + 2) * bytes;
+    if (!StillV && rowSpan + colSpan >= (int64_t(1) << 31))
+        return 0;
+
+    const uint8_t* row0 = source + ptrdiff_t(av.i) * pitch;
+    const uint8_t* row1 = source + ptrdiff_t(av.i1) * pitch;
+    const __m256i c256 = _mm256_set1_epi32(256);
+    const __m256i z = _mm256_setzero_si256();
+    const __m256i pitchV = _mm256_set1_epi32(int32_t(pitch));
+    const __m256i lastPair = _mm256_set1_epi32(right - spare);
+    // Weight words of pixels k and k + 4: [w w w 0 w' w' w' 0] per lane.
+    __m256i spread[4];
+    for (int k = 0; k < 4; ++k) {
+        const char a = char(2 * k), b = char(2 * k + 1), c = char(8 + 2 * k), d = char(9 + 2 * k), o = char(0x80);
+        spread[k] = _mm256_setr_epi8(a, b, a, b, a, b, o, o, c, d, c, d, c, d, o, o, a, b, a, b, a, b, o, o, c, d, c,
+                                     d, c, d, o, o);
+    }
+    // Weight words of the pixels that unpacklo (first) or unpackhi of the
+    // bytes widens: [w w w 0] for each.
+    __m256i pairWords[2];
+    for (int h = 0; h < 2; ++h) {
+        const char a = char(8 * h), b = char(8 * h + 1), c = char(8 * h + 4), d = char(8 * h + 5), o = char(0x80);
+        pairWords[h] = _mm256_setr_epi8(a, b, a, b, a, b, o, o, c, d, c, d, c, d, o, o, a, b, a, b, a, b, o, o, c, d,
+                                        c, d, c, d, o, o);
+    }
+    // Bytes into the high halves of 16-bit lanes; at 24 bits the fourth word
+    // of each texel is 0.
+    __m256i lowWords, highWords;
+    if constexpr (Depth == 24) {
+        const char o = char(0x80);
+        lowWords = _mm256_setr_epi8(o, 0, o, 1, o, 2, o, o, o, 3, o, 4, o, 5, o, o, o, 0, o, 1, o, 2, o, o, o, 3, o,
+                                    4, o, 5, o, o);
+        highWords = _mm256_add_epi8(lowWords, _mm256_setr_epi8(0, 8, 0, 8, 0, 8, 0, 0, 0, 8, 0, 8, 0, 8, 0, 0, 0, 8,
+                                                               0, 8, 0, 8, 0, 0, 0, 8, 0, 8, 0, 8, 0, 0));
+    } else {
+        lowWords = highWords = z;
+    }
+    FloatSteps su{du}, sv{dv};
+    // Held here, not behind the references, so each step is one add.
+    float uu = u, vv = v;
     int32_t done = 0;
+    // The next eight positions are sampled a step ahead: their chain of
+    // conversions then overlaps this step's loads and products.
+    Axis8 nextU = Sample8(Positions8(uu, su), left, right), nextV{};
+    if constexpr (!StillV)
+        nextV = Sample8(Positions8(vv, sv), top, bottom);
+    // Where the window of the next eight starts, worked out a step ahead
+    // too so that its loads need not wait.
+    int32_t nextStart = Depth == 32 && StillV ? WindowStart(nextU, right) : 0;
+#pragma GCC unroll 2
     for (; done + 8 <= n; done += 8) {
-        float next = u;
-        for (int k = 0; k < 8; ++k, next += du)
-            us[k] = next;
-        // maxps answers its second operand for a NaN lane: the lower bound.
-        const __m256 c = _mm256_min_ps(_mm256_max_ps(_mm256_load_ps(us), lo), hi);
-        const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(c, _mm256_set1_ps(16777216.0f), _CMP_LT_OQ),
-                                            _mm256_cmp_ps(c, _mm256_set1_ps(-16777216.0f), _CMP_GT_OQ));
-        if (_mm256_movemask_ps(inside) != 0xFF)
-            break;
-        const __m256i i = _mm256_cvttps_epi32(c);
-        const __m256i fu = _mm256_max_epi32(
-            _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(c, _mm256_cvtepi32_ps(i)), _mm256_set1_ps(256.0f))), z);
-        const __m256i i1p = _mm256_add_epi32(i, _mm256_set1_epi32(1));
-        const __m256i i1 = RKSpanSelect8(_mm256_cmpgt_epi32(i1p, hiI), hiI, _mm256_max_epi32(i1p, loI));
-        const __m256i ifu = _mm256_sub_epi32(c256, fu);
+        const Axis8 au = nextU;
+        const int32_t windowStart = nextStart;
+        __m256i fv, iv, iv1;
+        if constexpr (StillV) {
+            fv = _mm256_set1_epi32(int32_t(av.f));
+            iv = iv1 = z;
+        } else {
+            fv = nextV.f;
+            iv = nextV.i;
+            iv1 = nextV.i1;
+        }
+        if (done + 16 <= n) {
+            nextU = Sample8(Positions8(uu, su), left, right);
+            if constexpr (Depth == 32 && StillV)
+                nextStart = WindowStart(nextU, right);
+            if constexpr (!StillV)
+                nextV = Sample8(Positions8(vv, sv), top, bottom);
+        }
+        const __m256i fu = au.f, ifu = _mm256_sub_epi32(c256, fu), ifv = _mm256_sub_epi32(c256, fv);
         // Both factors lie in 0..256 with their high halves clear: the
         // 16-bit multiply-add gives the product.
-        __m256i w00 = _mm256_srli_epi32(_mm256_madd_epi16(ifu, ifv), 8);
         __m256i w10 = _mm256_srli_epi32(_mm256_madd_epi16(fu, ifv), 8);
         __m256i w01 = _mm256_srli_epi32(_mm256_madd_epi16(ifu, fv), 8);
         __m256i w11 = _mm256_srli_epi32(_mm256_madd_epi16(fu, fv), 8);
-        w00 = _mm256_add_epi32(
-            w00, _mm256_sub_epi32(c256, _mm256_add_epi32(_mm256_add_epi32(w00, w10), _mm256_add_epi32(w01, w11))));
+        __m256i w00 = _mm256_sub_epi32(c256, _mm256_add_epi32(_mm256_add_epi32(w10, w01), w11));
         // Within 1/256 of a column only that column's two texels mix.
         const __m256i colL = _mm256_cmpgt_epi32(_mm256_set1_epi32(2), fu);
         const __m256i colR = _mm256_cmpgt_epi32(fu, _mm256_set1_epi32(254));
@@ -330,32 +485,123 @@ RK_SPAN_AVX2 inline int32_t BilinearRun32Avx2(uint8_t* dst, int32_t n, float& u,
         w11 = _mm256_andnot_si256(colL, w11);
         w00 = _mm256_andnot_si256(colR, w00);
         w01 = _mm256_andnot_si256(colR, w01);
-        // Loads one by one: the gather instruction is slower on some processors.
-        alignas(32) int32_t ia[8], ib[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(ia), i);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(ib), i1);
-        __m256i t00, t10, t01, t11;
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(i1, i1p)) == -1) {
-            LoadPairs8(row0, ia, t00, t10);
-            LoadPairs8(row1, ia, t01, t11);
+        uint8_t* at = dst + ptrdiff_t(done) * bytes;
+        bool written = false;
+        if constexpr (Depth == 32 && StillV) {
+            // Steps under a texel keep the eight pixels' texels within eight
+            // columns: two 32-byte loads hold them and a lane permute picks
+            // each pixel's, the terms widened four pixels at a time.
+            const int32_t start = windowStart;
+            const __m256i a = _mm256_sub_epi32(au.i, _mm256_set1_epi32(start));
+            const __m256i b = _mm256_sub_epi32(au.i1, _mm256_set1_epi32(start));
+            if (start >= left && _mm256_testz_si256(_mm256_or_si256(a, b), _mm256_set1_epi32(~7))) {
+                const __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row0 + 4 * ptrdiff_t(start)));
+                const __m256i r1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row1 + 4 * ptrdiff_t(start)));
+                const __m256i t00 = _mm256_permutevar8x32_epi32(r0, a), t10 = _mm256_permutevar8x32_epi32(r0, b);
+                const __m256i t01 = _mm256_permutevar8x32_epi32(r1, a), t11 = _mm256_permutevar8x32_epi32(r1, b);
+                __m256i half[2];
+                for (int h = 0; h < 2; ++h) {
+                    const __m256i m = pairWords[h];
+                    half[h] = _mm256_add_epi16(_mm256_add_epi16(Term4(t00, w00, m, h), Term4(t10, w10, m, h)),
+                                               _mm256_add_epi16(Term4(t01, w01, m, h), Term4(t11, w11, m, h)));
+                }
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_packus_epi16(half[0], half[1]));
+                written = true;
+            }
+        }
+        if (!written) {
+            const __m256i upper = _mm256_packus_epi32(w00, w10), lower = _mm256_packus_epi32(w01, w11);
+
+            __m256i off0 =
+                Depth == 32 ? _mm256_slli_epi32(au.i, 2) : _mm256_add_epi32(au.i, _mm256_slli_epi32(au.i, 1));
+            __m256i off1 = off0;
+            if constexpr (!StillV) {
+                off1 = _mm256_add_epi32(off0, _mm256_mullo_epi32(iv1, pitchV));
+                off0 = _mm256_add_epi32(off0, _mm256_mullo_epi32(iv, pitchV));
+            }
+            alignas(32) int32_t o0[8], o1[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(o0), off0);
+            if constexpr (!StillV)
+                _mm256_store_si256(reinterpret_cast<__m256i*>(o1), off1);
+            const uint8_t* base0 = StillV ? row0 : source;
+            const uint8_t* base1 = StillV ? row1 : source;
+            __m128i quad[8];
+            if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(au.i, lastPair)) == 0) {
+                for (int k = 0; k < 8; ++k)
+                    quad[k] = Quad<Depth>(base0 + o0[k], base1 + (StillV ? o0[k] : o1[k]));
+            } else {
+                alignas(32) int32_t ia[8], ib[8], ra[8], rb[8];
+                _mm256_store_si256(reinterpret_cast<__m256i*>(ia), au.i);
+                _mm256_store_si256(reinterpret_cast<__m256i*>(ib), au.i1);
+                _mm256_store_si256(reinterpret_cast<__m256i*>(ra), iv);
+                _mm256_store_si256(reinterpret_cast<__m256i*>(rb), iv1);
+                for (int k = 0; k < 8; ++k)
+                    quad[k] = StillV ? QuadApart<Depth>(row0, row1, ia[k], ib[k])
+                                     : QuadApart<Depth>(source + ptrdiff_t(ra[k]) * pitch,
+                                                        source + ptrdiff_t(rb[k]) * pitch, ia[k], ib[k]);
+            }
+            __m256i sum[4];
+            for (int k = 0; k < 4; ++k) {
+                const __m256i q = _mm256_inserti128_si256(_mm256_castsi128_si256(quad[k]), quad[k + 4], 1);
+                __m256i lo, hi;
+                if constexpr (Depth == 32) {
+                    lo = _mm256_unpacklo_epi8(z, q);
+                    hi = _mm256_unpackhi_epi8(z, q);
+                } else {
+                    lo = _mm256_shuffle_epi8(q, lowWords);
+                    hi = _mm256_shuffle_epi8(q, highWords);
+                }
+                sum[k] = _mm256_add_epi16(_mm256_mulhi_epu16(lo, _mm256_shuffle_epi8(upper, spread[k])),
+                                          _mm256_mulhi_epu16(hi, _mm256_shuffle_epi8(lower, spread[k])));
+            }
+            // [left column | right column] of pixels k and k + 4 into whole
+            // pixels: lanes hold pixels 0 1 | 4 5 and 2 3 | 6 7.
+            const __m256i p01 =
+                _mm256_add_epi16(_mm256_unpacklo_epi64(sum[0], sum[1]), _mm256_unpackhi_epi64(sum[0], sum[1]));
+            const __m256i p23 =
+                _mm256_add_epi16(_mm256_unpacklo_epi64(sum[2], sum[3]), _mm256_unpackhi_epi64(sum[2], sum[3]));
+            const __m256i out = _mm256_packus_epi16(p01, p23);
+            if constexpr (Depth == 32) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), out);
+            } else {
+                const __m256i threes = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1,
+                                                        2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+                const __m256i packed = _mm256_shuffle_epi8(out, threes);
+                const __m128i high = _mm256_extracti128_si256(packed, 1);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(packed));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(at + 12), high);
+                const int32_t last = _mm_extract_epi32(high, 2);
+                std::memcpy(at + 20, &last, 4);
+            }
+        }
+        // Near a texel both ways: that texel whole, its fourth byte too.
+        int whole;
+        if constexpr (StillV) {
+            whole = av.f <= 1 || av.f >= 255 ? _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(colL, colR))) : 0;
         } else {
-            t00 = Load8(row0, ia);
-            t10 = Load8(row0, ib);
-            t01 = Load8(row1, ia);
-            t11 = Load8(row1, ib);
+            const __m256i rowNear = _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(2), fv),
+                                                    _mm256_cmpgt_epi32(fv, _mm256_set1_epi32(254)));
+            whole = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(rowNear, _mm256_or_si256(colL, colR))));
         }
-        __m256i sum[2];
-        for (int h = 0; h < 2; ++h) {
-            const bool high = h != 0;
-            sum[h] = _mm256_add_epi16(_mm256_add_epi16(Term8(t00, w00, high), Term8(t10, w10, high)),
-                                      _mm256_add_epi16(Term8(t01, w01, high), Term8(t11, w11, high)));
+        if (whole) [[unlikely]] {
+            alignas(32) int32_t ia[8], ib[8], ra[8], rb[8], fa[8], fb[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(ia), au.i);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(ib), au.i1);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(ra), iv);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(rb), iv1);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(fa), fu);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(fb), fv);
+            for (int k = 0; k < 8; ++k)
+                if (whole >> k & 1) {
+                    const uint8_t* r = fb[k] <= 1 ? (StillV ? row0 : source + ptrdiff_t(ra[k]) * pitch)
+                                                  : (StillV ? row1 : source + ptrdiff_t(rb[k]) * pitch);
+                    const int32_t col = fa[k] <= 1 ? ia[k] : ib[k];
+                    std::memcpy(at + k * bytes, r + ptrdiff_t(col) * bytes, bytes);
+                }
         }
-        __m256i out = _mm256_and_si256(_mm256_packus_epi16(sum[0], sum[1]), _mm256_set1_epi32(0x00FFFFFF));
-        if (vLow || vHigh) // a column's texel whole, its fourth byte too
-            out = RKSpanSelect8(colL, vLow ? t00 : t01, RKSpanSelect8(colR, vLow ? t10 : t11, out));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * ptrdiff_t(done)), out);
-        u = next;
     }
+    u = uu;
+    v = vv;
     return done;
 }
 
@@ -387,10 +633,13 @@ void RKSpanBilinearWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, fl
         const bool stillV = dv == 0.0f;
         Axis av = Sample(v, px.top, px.bottom);
         const uint8_t* cov = full ? nullptr : line->CoverageAt(x);
-        if constexpr (Wide && Depth == 32 && Kind == 0 && !Translucent) {
-            if (full && stillV && RKSpanWideSteps()) {
+        if constexpr (Wide && (Depth == 24 || Depth == 32) && Kind == 0 && !Translucent) {
+            if (full && RKSpanWideSteps()) {
                 const int32_t done =
-                    BilinearRun32Avx2(dst, rem, u, du, av, px.source, px.pitch, px.left, px.right);
+                    stillV ? BilinearRunAvx2<Depth, true>(dst, rem, u, v, du, dv, av, px.source, px.pitch, px.left,
+                                                          px.right, px.top, px.bottom)
+                           : BilinearRunAvx2<Depth, false>(dst, rem, u, v, du, dv, av, px.source, px.pitch, px.left,
+                                                           px.right, px.top, px.bottom);
                 x += done;
                 dst += ptrdiff_t(done) * F::bytes;
                 rem -= done;

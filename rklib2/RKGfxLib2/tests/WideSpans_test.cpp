@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "rklib2/RKGfxLib2/spans/RKTextureSpans.h"
 
@@ -248,6 +252,180 @@ TEST(WideSpans, BilinearRunsAlongARow)
             EXPECT_EQ(rig.Run(routines[path][1], u, v, du, 0.0f), rig.Run(routines[path][0], u, v, du, 0.0f))
                 << "path " << path << " trial " << trial << " u " << u << " du " << du << " v " << v;
         }
+}
+
+
+// A texture whose last byte ends a page with an unmapped page after it, so
+// a read past the texture stops the test.
+struct GuardedTexture {
+    static constexpr size_t kPage = 4096;
+    uint8_t* map = nullptr;
+    size_t mapSize = 0;
+    uint8_t* bytes = nullptr;
+    explicit GuardedTexture(size_t n)
+    {
+        mapSize = (n + kPage - 1) / kPage * kPage + kPage;
+        void* m = mmap(nullptr, mapSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED)
+            return;
+        map = static_cast<uint8_t*>(m);
+        mprotect(map + mapSize - kPage, kPage, PROT_NONE);
+        bytes = map + mapSize - kPage - n;
+    }
+    ~GuardedTexture()
+    {
+        if (map)
+            munmap(map, mapSize);
+    }
+    GuardedTexture(const GuardedTexture&) = delete;
+    GuardedTexture& operator=(const GuardedTexture&) = delete;
+};
+
+// The opaque bilinear walk at 24 or 32 bits on the plain or MMX path.
+RKGfxSpanRoutine OpaqueBilinear(int depth, int path, bool wide)
+{
+    const RKGfxSpanRoutine r[2][2][2] = {
+        {{&RKSpanBilinearWalk<24, 0, false, RK_SPAN_PATH_PLAIN, false>,
+          &RKSpanBilinearWalk<24, 0, false, RK_SPAN_PATH_PLAIN, true>},
+         {&RKSpanBilinearWalk<24, 0, false, RK_SPAN_PATH_MMX, false>,
+          &RKSpanBilinearWalk<24, 0, false, RK_SPAN_PATH_MMX, true>}},
+        {{&RKSpanBilinearWalk<32, 0, false, RK_SPAN_PATH_PLAIN, false>,
+          &RKSpanBilinearWalk<32, 0, false, RK_SPAN_PATH_PLAIN, true>},
+         {&RKSpanBilinearWalk<32, 0, false, RK_SPAN_PATH_MMX, false>,
+          &RKSpanBilinearWalk<32, 0, false, RK_SPAN_PATH_MMX, true>}},
+    };
+    return r[depth == 32][path == RK_SPAN_PATH_MMX][wide];
+}
+
+// Opaque bilinear lines at 24 and 32 bits along a row and across rows
+// (scaled, rotated, mirrored, steps that cross binades or fall half way
+// between two of a binade's units): the whole-run form against the
+// per-pixel walk over a tight texture, top-down and bottom-up, with the
+// clamp rectangle at the texture's edge or cut in.
+TEST(WideSpans, BilinearRunsAcrossRowsAndDepths)
+{
+    std::mt19937 rng(81);
+    constexpr int kTexW = 37, kTexH = 23, kDestW = 90;
+    const float half = 1.0f / 524288.0f; // half a unit of [32, 64)
+    const float steps[][2] = {
+        {0.7f, 0.0f},          {-0.6f, 0.0f},         {0.3f, 0.0f},         {1.0f, 0.0f},
+        {1.9f, 0.0f},          {0.5f + half, 0.0f},   {1.0f / 512.0f, 0.0f}, {1e-5f, 0.0f},
+        {0.0f, 0.0f},          {0.67f, 0.2f},         {0.2f, -0.67f},       {-0.45f, 0.31f},
+        {0.013f, 0.9f},        {0.7f, 1e-3f},         {1.0f, 1.0f},         {0.5f, 0.5f},
+        {0.0f, 0.3f},          {0.5f + half, -0.25f}, {0.25f, 0.5f + half},
+    };
+    const float us[] = {-3.2f, 0.0f, 2.001f, 5.9985f, 15.999f, 31.75f, 20.5f, 36.0f, 1e-30f, -5.3f};
+    const float vs[] = {-2.0f, 0.3f, 1.002f, 5.5f, 11.998f, 22.0f, 21.9f, 1.0f};
+    const float odd[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 3e7f};
+    for (int depth : {24, 32}) {
+        const int bpp = depth / 8;
+        GuardedTexture texture(size_t(kTexW) * kTexH * bpp);
+        ASSERT_NE(texture.bytes, nullptr);
+        for (size_t i = 0; i < size_t(kTexW) * kTexH * bpp; ++i)
+            texture.bytes[i] = uint8_t(rng());
+        for (int path : {RK_SPAN_PATH_PLAIN, RK_SPAN_PATH_MMX})
+            for (int trial = 0; trial < 400; ++trial) {
+                const auto& step = steps[trial % (sizeof steps / sizeof steps[0])];
+                float u = us[rng() % 10] + float(rng() % 4) * 0.125f, v = vs[rng() % 8];
+                if (rng() % 16 == 0)
+                    (rng() % 2 ? u : v) = odd[rng() % 3];
+                // Every eighth line runs into the right edge of the last row
+                // in memory, where a read past the texture meets the guard.
+                const bool edge = trial % 8 == 0;
+                if (edge) {
+                    u = float(kTexW - 8) + float(rng() % 5) * 0.7f;
+                    v = float(kTexH - 1);
+                }
+                RKGfxSpanContext ctx{};
+                const bool cut = !edge && rng() % 2;
+                ctx.clamp = cut ? RKRect(int(rng() % 3), int(rng() % 3), kTexW - 1 - int(rng() % 3),
+                                         kTexH - 1 - int(rng() % 3))
+                                : RKRect(0, 0, kTexW - 1, kTexH - 1);
+                const bool bottomUp = !edge && rng() % 3 == 0;
+                ctx.sourcePitch = bottomUp ? -kTexW * bpp : kTexW * bpp;
+                ctx.sourceOrigin = texture.bytes + (bottomUp ? size_t(kTexH - 1) * kTexW * bpp : 0);
+                ctx.originX = int(rng() % 5);
+                std::vector<RKGfxSpan> spans;
+                for (int x = int(rng() % 3); x < kDestW - 1;) {
+                    const int x1 = std::min(kDestW, x + 1 + int(rng() % 40));
+                    spans.push_back({x, x1, rng() % 4 ? 1 : 2});
+                    x = x1 + int(rng() % 3);
+                }
+                std::vector<uint8_t> coverage(kDestW), start(size_t(kDestW) * bpp);
+                for (auto& b : coverage)
+                    b = SkewedByte(rng);
+                for (auto& b : start)
+                    b = uint8_t(rng());
+                std::vector<uint8_t> out[2];
+                for (int wide = 0; wide < 2; ++wide) {
+                    out[wide] = start;
+                    RKGfxSpanContext c = ctx;
+                    c.destRow = out[wide].data();
+                    RKGfxSpanLine line{coverage.data(), 0, spans.data(), int32_t(spans.size()), 0};
+                    float du = step[0], dv = step[1];
+                    OpaqueBilinear(depth, path, wide != 0)(&c, &line, u, v, &du, &dv);
+                }
+                EXPECT_EQ(out[1], out[0]) << "depth " << depth << " path " << path << " trial " << trial << " u "
+                                          << u << " v " << v << " du " << step[0] << " dv " << step[1];
+            }
+    }
+}
+
+RK_SPAN_AVX2 void Lanes8(float& x, RKSpanBilinearDetail::FloatSteps& s, float* out)
+{
+    _mm256_store_ps(out, RKSpanBilinearDetail::Positions8(x, s));
+}
+
+// Eight positions at once are the eight serial adds, bit for bit: steps
+// across binades, to and through zero, half way between two units of a
+// binade, tiny and huge.
+TEST(WideSpans, EightPositionsAtOnceAreTheSerialAdds)
+{
+    if (!RKSpanWideSteps())
+        GTEST_SKIP() << "no AVX2";
+    std::mt19937 rng(82);
+    auto bits = [](float f) {
+        uint32_t b;
+        std::memcpy(&b, &f, 4);
+        return b;
+    };
+    for (int trial = 0; trial < 20000; ++trial) {
+        const int e = int(rng() % 40) - 20;
+        float x = std::ldexp(float(rng() % 100000) / 100000.0f + 0.5f, e) * (rng() % 4 ? 1.0f : -1.0f);
+        float du;
+        switch (rng() % 5) {
+        case 0: // half way between two units of x's binade
+            du = std::ldexp(float(rng() % 64) + 0.5f, std::ilogb(x) - 23);
+            break;
+        case 1:
+            du = std::ldexp(float(rng() % 1000) / 1000.0f, e - int(rng() % 6)) * (rng() % 2 ? 1.0f : -1.0f);
+            break;
+        case 2:
+            du = -x / float(1 + rng() % 40); // down through zero
+            break;
+        case 3:
+            du = std::ldexp(1.0f, e - int(rng() % 30)) * (1.0f + float(rng() % 7) / 8.0f);
+            break;
+        default: {
+            // Down onto the binade's lower bound from above, the step 3/8 of
+            // a unit past a whole number of units: the add there rounds on
+            // the finer grid below.
+            const int q = 1 + int(rng() % 1000);
+            const float unit = std::ldexp(1.0f, e - 23);
+            du = -(float(q) + 0.375f) * unit;
+            x = std::ldexp(1.0f, e) + float(q * int(1 + rng() % 8)) * unit;
+        }
+        }
+        RKSpanBilinearDetail::FloatSteps s{du};
+        float serial = x, wide = x;
+        for (int block = 0; block < 12; ++block) {
+            alignas(32) float lanes[8];
+            Lanes8(wide, s, lanes);
+            for (int k = 0; k < 8; ++k, serial += du)
+                ASSERT_EQ(bits(lanes[k]), bits(serial)) << "x " << x << " du " << du << " block " << block;
+            ASSERT_EQ(bits(wide), bits(serial));
+        }
+    }
 }
 
 } // namespace
