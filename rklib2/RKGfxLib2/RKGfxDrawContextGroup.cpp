@@ -76,6 +76,7 @@ RKGfxDrawContextGroup::~RKGfxDrawContextGroup()
     while (!m_children.IsEmpty()) {
         IRKGfxDrawContext* child = m_children.RemoveHead();
         m_members.erase(child);
+        ForgetSlot(child);
         child->SetParent(nullptr);
         child->Release();
     }
@@ -142,13 +143,13 @@ IRKGfxDrawContext* RKGfxDrawContextGroup::GetNextChild(void*& position)
 
 IRKGfxDrawContext* RKGfxDrawContextGroup::GetChildAbove(IRKGfxDrawContext* child)
 {
-    auto p = m_children.Find(child);
+    auto p = FindNode(child);
     return p && p->next ? p->next->value : nullptr;
 }
 
 IRKGfxDrawContext* RKGfxDrawContextGroup::GetChildBelow(IRKGfxDrawContext* child)
 {
-    auto p = m_children.Find(child);
+    auto p = FindNode(child);
     return p && p->prev ? p->prev->value : nullptr;
 }
 
@@ -158,8 +159,9 @@ void RKGfxDrawContextGroup::TakeChild(IRKGfxDrawContext* child)
 {
     child->AddRef();
     if (!m_members.insert(child).second) {
-        if (auto p = m_children.Find(child)) {
+        if (auto p = FindNode(child)) {
             UnlinkNode(p);
+            ForgetSlot(child);
             m_children.RemoveAt(p);
             child->Release();
         }
@@ -220,12 +222,26 @@ void RKGfxDrawContextGroup::LinkNode(RKList<IRKGfxDrawContext*>::Position p)
     RKGfxDrawContextState* s = StateOf(p->value);
     RKGfxDrawContextState* below = p->prev ? StateOf(p->prev->value) : nullptr;
     RKGfxDrawContextState* above = p->next ? StateOf(p->next->value) : nullptr;
+    const size_t slot = below ? size_t(below->coverSlot) + 1 : 0;
+    if ((below && below->coverIndex != &m_index) || slot > m_index.keys.size()) {
+        // Not where the index expects: counted afresh at the next walk.
+        m_listChanged = true;
+        return;
+    }
     s->below = below;
     s->above = above;
     if (below)
         below->above = s;
     if (above)
         above->below = s;
+    ++m_indexEpoch;
+    m_index.keys.insert(m_index.keys.begin() + std::ptrdiff_t(slot), CoverKey(s));
+    m_index.states.insert(m_index.states.begin() + std::ptrdiff_t(slot), s);
+    m_index.nodes.insert(m_index.nodes.begin() + std::ptrdiff_t(slot), p);
+    for (size_t k = slot; k < m_index.states.size(); ++k) {
+        m_index.states[k]->coverIndex = &m_index;
+        m_index.states[k]->coverSlot = uint32_t(k);
+    }
 }
 
 // Joins the neighbours of a node about to leave the list.
@@ -239,15 +255,63 @@ void RKGfxDrawContextGroup::UnlinkNode(RKList<IRKGfxDrawContext*>::Position p)
         below->above = above;
     if (above)
         above->below = below;
+    RKGfxDrawContextState* s = StateOf(p->value);
+    const size_t slot = s->coverSlot;
+    if (s->coverIndex != &m_index || slot >= m_index.states.size() || m_index.states[slot] != s) {
+        m_listChanged = true;
+        return;
+    }
+    ++m_indexEpoch;
+    m_index.keys.erase(m_index.keys.begin() + std::ptrdiff_t(slot));
+    m_index.states.erase(m_index.states.begin() + std::ptrdiff_t(slot));
+    m_index.nodes.erase(m_index.nodes.begin() + std::ptrdiff_t(slot));
+    for (size_t k = slot; k < m_index.states.size(); ++k)
+        m_index.states[k]->coverSlot = uint32_t(k);
+    s->coverIndex = nullptr;
+}
+
+void RKGfxDrawContextGroup::ForgetSlot(IRKGfxDrawContext* child)
+{
+    RKGfxDrawContextState* s = StateOf(child);
+    if (s->coverIndex == &m_index)
+        s->coverIndex = nullptr;
+}
+
+RKList<IRKGfxDrawContext*>::Position RKGfxDrawContextGroup::FindNode(IRKGfxDrawContext* child)
+{
+    if (!m_listChanged && child) {
+        const RKGfxDrawContextState* s = StateOf(child);
+        if (s->coverIndex == &m_index && s->coverSlot < m_index.nodes.size()) {
+            auto p = static_cast<RKList<IRKGfxDrawContext*>::Position>(m_index.nodes[s->coverSlot]);
+            if (p->value == child)
+                return p;
+        }
+    }
+    return m_children.Find(child);
+}
+
+RKRect RKGfxDrawContextGroup::CoverKey(const RKGfxDrawContextState* s)
+{
+    if ((s->changedMask & (RKGfxChangeComposition | RKGfxChangeCoverage)) || (s->IsDrawn() && s->hasMargins))
+        return RKGfxCoverIndex::Always();
+    if (!s->IsDrawn() || s->coverageKind != 0)
+        return RKGfxCoverIndex::Never();
+    const int32_t kind = s->coverage.GetKind();
+    if (kind == RKGfxRegion::kInfinite)
+        return RKGfxCoverIndex::Always();
+    if (kind == RKGfxRegion::kEmpty)
+        return RKGfxCoverIndex::Never();
+    return s->coverage.GetBounds();
 }
 
 void RKGfxDrawContextGroup::RemoveChild(IRKGfxDrawContext* child)
 {
     if (m_members.erase(child)) {
-        if (auto p = m_children.Find(child)) {
+        if (auto p = FindNode(child)) {
             if (!m_destroying)
                 NoteChildLeaving(child);
             UnlinkNode(p);
+            ForgetSlot(child);
             m_children.RemoveAt(p);
             child->Release();
         }
@@ -292,6 +356,7 @@ void RKGfxDrawContextGroup::ReplaceChild(IRKGfxDrawContext* oldChild, IRKGfxDraw
         return;
     RKInterfacePtr<IRKGfxDrawContext> keepOld(oldChild);
     RKInterfacePtr<IRKGfxDrawContext> keepNew(newChild);
+    m_listChanged = true;
     // The new child leaves its old parent first, so that no two lists hold it.
     RKInterfacePtr<IRKGfxDrawContextParent> previous;
     newChild->GetParent(previous);
@@ -308,6 +373,7 @@ void RKGfxDrawContextGroup::ReplaceChild(IRKGfxDrawContext* oldChild, IRKGfxDraw
     if (auto p = m_children.Find(oldChild)) {
         m_children.RemoveAt(p);
         m_members.erase(oldChild);
+        ForgetSlot(oldChild);
         oldChild->Release();
     }
     if (auto* context = dynamic_cast<RKGfxDrawContext*>(newChild))
@@ -345,6 +411,10 @@ bool RKGfxDrawContextGroup::CreateChildAndQuery(RKREFCLSID clsid, RKREFIID iid, 
 
 void RKGfxDrawContextGroup::RebuildLinks()
 {
+    ++m_indexEpoch;
+    m_index.keys.clear();
+    m_index.states.clear();
+    m_index.nodes.clear();
     RKGfxDrawContextState* previous = nullptr;
     for (auto p = m_children.GetHeadPosition(); p; p = p->next) {
         RKGfxDrawContextState* s = StateOf(p->value);
@@ -353,6 +423,11 @@ void RKGfxDrawContextGroup::RebuildLinks()
         if (previous)
             previous->above = s;
         previous = s;
+        s->coverIndex = &m_index;
+        s->coverSlot = uint32_t(m_index.states.size());
+        m_index.keys.push_back(CoverKey(s));
+        m_index.states.push_back(s);
+        m_index.nodes.push_back(p);
     }
     m_listChanged = false;
 }
@@ -699,11 +774,11 @@ void RKGfxDrawContextGroup::InvalidateFromChild(const RKGfxRegion& region, IRKGf
     // misses the remaining region are passed over here without a region
     // operation (Subtract would leave the region as it is).
     RKRect left = work.GetBounds();
-    for (RKGfxDrawContextState* s = state->above; s; s = s->above) {
+    auto visit = [&work, &left](RKGfxDrawContextState* s) {
         if (s->changedMask & (RKGfxChangeComposition | RKGfxChangeCoverage))
             s->owner->AccessDrawState(RKGfxChangeComposition | RKGfxChangeCoverage);
         if (work.IsEmpty() || !s->IsDrawn())
-            continue;
+            return;
         if (s->coverageKind == 0) {
             const int32_t kind = s->coverage.GetKind();
             if (kind == RKGfxRegion::kInfinite) {
@@ -720,7 +795,35 @@ void RKGfxDrawContextGroup::InvalidateFromChild(const RKGfxRegion& region, IRKGf
             work.Inflate(s->marginLeft, s->marginTop, s->marginRight, s->marginBottom);
             left = work.GetBounds();
         }
+    };
+    RKGfxDrawContextState* s = state->above;
+    if (state->coverIndex == &m_index) {
+        // The index names the siblings whose cover rectangle meets what is
+        // left; the others would be passed over below. Once nothing is left,
+        // only the ones with changes to bring up to date (their rectangle
+        // is everything) are still visited, through a rectangle that meets
+        // no other.
+        const RKRect none(INT32_MAX - 1, INT32_MAX - 1, INT32_MAX, INT32_MAX);
+        const uint32_t epoch = m_indexEpoch;
+        s = nullptr;
+        RKRect probe = work.IsEmpty() ? none : left;
+        for (size_t k = size_t(state->coverSlot) + 1; k < m_index.keys.size(); ++k) {
+            const RKRect& b = m_index.keys[k];
+            if (!(b.left < probe.right && probe.left < b.right && b.top < probe.bottom && probe.top < b.bottom))
+                continue;
+            RKGfxDrawContextState* sibling = m_index.states[k];
+            visit(sibling);
+            if (m_indexEpoch != epoch) {
+                // The list changed under the walk: on by the links.
+                s = sibling->above;
+                break;
+            }
+            m_index.keys[k] = CoverKey(sibling);
+            probe = work.IsEmpty() ? none : left;
+        }
     }
+    for (; s; s = s->above)
+        visit(s);
     if (!work.IsEmpty())
         InvalidateDeviceRegion(work);
 }
@@ -840,6 +943,7 @@ void RKGfxDrawContextGroup::OnObjectSizeChanged(IRKGfxGetObjectSize* source)
 
 void RKGfxDrawContextGroup::Update(uint32_t flags)
 {
+    m_state.Touch();
     if (flags & RKGfxChangeCoverage) {
         m_state.coverage.SetEmpty();
         m_state.coverageKind = 0;
@@ -916,6 +1020,7 @@ void RKGfxDrawContextGroup::Update(uint32_t flags)
     if (IsBufferedMode() || IsTransformedMode())
         m_state.flags |= RKDrawStateAppliesOpacity;
     m_state.changedMask &= ~flags;
+    m_state.Touch();
 }
 
 // ---- modes and settings ----
