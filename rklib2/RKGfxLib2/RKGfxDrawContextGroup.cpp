@@ -222,9 +222,11 @@ void RKGfxDrawContextGroup::LinkNode(RKList<IRKGfxDrawContext*>::Position p)
     RKGfxDrawContextState* s = StateOf(p->value);
     RKGfxDrawContextState* below = p->prev ? StateOf(p->prev->value) : nullptr;
     RKGfxDrawContextState* above = p->next ? StateOf(p->next->value) : nullptr;
-    const size_t slot = below ? size_t(below->coverSlot) + 1 : 0;
-    if ((below && below->coverIndex != &m_index) || slot > m_index.keys.size()) {
-        // Not where the index expects: counted afresh at the next walk.
+    // The last child goes after every slot (those past the one below are
+    // children gone); one further down moves the slots above it along, and
+    // where they are many the index is made afresh at the next walk.
+    const size_t slot = !above ? m_index.keys.size() : below ? size_t(below->coverSlot) + 1 : 0;
+    if ((below && below->coverIndex != &m_index) || slot > m_index.keys.size() || m_index.keys.size() - slot > 32) {
         m_listChanged = true;
         return;
     }
@@ -238,10 +240,11 @@ void RKGfxDrawContextGroup::LinkNode(RKList<IRKGfxDrawContext*>::Position p)
     m_index.keys.insert(m_index.keys.begin() + std::ptrdiff_t(slot), CoverKey(s));
     m_index.states.insert(m_index.states.begin() + std::ptrdiff_t(slot), s);
     m_index.nodes.insert(m_index.nodes.begin() + std::ptrdiff_t(slot), p);
-    for (size_t k = slot; k < m_index.states.size(); ++k) {
-        m_index.states[k]->coverIndex = &m_index;
-        m_index.states[k]->coverSlot = uint32_t(k);
-    }
+    for (size_t k = slot; k < m_index.states.size(); ++k)
+        if (RKGfxDrawContextState* moved = m_index.states[k]) {
+            moved->coverIndex = &m_index;
+            moved->coverSlot = uint32_t(k);
+        }
 }
 
 // Joins the neighbours of a node about to leave the list.
@@ -261,13 +264,15 @@ void RKGfxDrawContextGroup::UnlinkNode(RKList<IRKGfxDrawContext*>::Position p)
         m_listChanged = true;
         return;
     }
+    // The slot stays, empty, so that the others keep theirs (a page's
+    // children closing one by one from the back would each move them all).
     ++m_indexEpoch;
-    m_index.keys.erase(m_index.keys.begin() + std::ptrdiff_t(slot));
-    m_index.states.erase(m_index.states.begin() + std::ptrdiff_t(slot));
-    m_index.nodes.erase(m_index.nodes.begin() + std::ptrdiff_t(slot));
-    for (size_t k = slot; k < m_index.states.size(); ++k)
-        m_index.states[k]->coverSlot = uint32_t(k);
+    m_index.keys[slot] = RKGfxCoverIndex::Never();
+    m_index.states[slot] = nullptr;
+    m_index.nodes[slot] = nullptr;
     s->coverIndex = nullptr;
+    if (++m_emptySlots > 16 && size_t(m_emptySlots) * 2 > m_index.keys.size())
+        m_listChanged = true;
 }
 
 void RKGfxDrawContextGroup::ForgetSlot(IRKGfxDrawContext* child)
@@ -283,7 +288,7 @@ RKList<IRKGfxDrawContext*>::Position RKGfxDrawContextGroup::FindNode(IRKGfxDrawC
         const RKGfxDrawContextState* s = StateOf(child);
         if (s->coverIndex == &m_index && s->coverSlot < m_index.nodes.size()) {
             auto p = static_cast<RKList<IRKGfxDrawContext*>::Position>(m_index.nodes[s->coverSlot]);
-            if (p->value == child)
+            if (p && p->value == child)
                 return p;
         }
     }
@@ -412,6 +417,7 @@ bool RKGfxDrawContextGroup::CreateChildAndQuery(RKREFCLSID clsid, RKREFIID iid, 
 void RKGfxDrawContextGroup::RebuildLinks()
 {
     ++m_indexEpoch;
+    m_emptySlots = 0;
     m_index.keys.clear();
     m_index.states.clear();
     m_index.nodes.clear();
@@ -812,6 +818,8 @@ void RKGfxDrawContextGroup::InvalidateFromChild(const RKGfxRegion& region, IRKGf
             if (!(b.left < probe.right && probe.left < b.right && b.top < probe.bottom && probe.top < b.bottom))
                 continue;
             RKGfxDrawContextState* sibling = m_index.states[k];
+            if (!sibling)
+                continue;
             visit(sibling);
             if (m_indexEpoch != epoch) {
                 // The list changed under the walk: on by the links.

@@ -177,6 +177,8 @@ protected:
     // Counts changes of the index's order, so that a walk can tell when a
     // child it brought up to date changed the list under it.
     uint32_t m_indexEpoch = 0;
+    // Slots of children gone since the index was last made.
+    int32_t m_emptySlots = 0;
     int32_t m_mode = RKGfxGroupDirect;
     RKInterfacePtr<IRKGfxGetObjectSize> m_sizeSource;
     bool m_rectsStale = true;

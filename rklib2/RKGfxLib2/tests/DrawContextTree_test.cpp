@@ -411,14 +411,14 @@ TEST_F(DrawContextTreeTest, InvalidationsMatchAPlainWalkThroughMovesHidesOrderCh
             return left.IsEmpty() ? left : plain(root.Get(), static_cast<IRKGfxDrawContext*>(g), left);
         };
 
-        for (int step = 0; step < 160; ++step) {
+        for (int step = 0; step < 240; ++step) {
             top->got.SetEmpty();
             const size_t i = size_t(rng() % leaves.size());
             RKGfxDrawContextHost* host = leaves[i].leaf.host.Get();
             RKGfxDrawContextGroup* group = leaves[i].group;
             bool check = true;
             RKGfxRegion want;
-            switch (pick(0, 9)) {
+            switch (pick(0, 10)) {
             case 0:
             case 1: {
                 RKRect before, after;
@@ -458,6 +458,7 @@ TEST_F(DrawContextTreeTest, InvalidationsMatchAPlainWalkThroughMovesHidesOrderCh
                 break;
             }
             case 5:
+            case 10:
                 host->Close();
                 leaves.erase(leaves.begin() + std::ptrdiff_t(i));
                 add();
