@@ -68,6 +68,7 @@ namespace RKGfxGroupDetail = RKGfxDrawContextGroupDetail;
 RKGfxDrawContextGroup::RKGfxDrawContextGroup(IRKGfxDrawContextParent* parent, IRKGfxSession* session, bool mostDerived)
     : RKGfxDrawContext(parent, session, mostDerived)
 {
+    m_state.group = true;
 }
 
 RKGfxDrawContextGroup::~RKGfxDrawContextGroup()
@@ -578,11 +579,15 @@ void RKGfxDrawContextGroup::CountAllChildren()
     bool clipped = IsClippedMode();
     bool normal = true;
     for (auto p = m_children.GetHeadPosition(); p; p = p->next) {
-        RKRect b;
-        p->value->GetBounds(b);
         RKGfxDrawContextState* s = StateOf(p->value);
         s->countedBounds.SetInvalid();
         s->countPending = false;
+        // Not asked for bounds it could never count by (a page of objects
+        // attached one by one would have each count all the others).
+        if (clipped && s->group)
+            continue;
+        RKRect b;
+        p->value->GetBounds(b);
         if (!RKGfxGroupDetail::IsRectangle(b))
             continue;
         if (!clipped) {

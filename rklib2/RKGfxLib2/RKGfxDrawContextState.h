@@ -76,6 +76,9 @@ public:
     RKGfxRegion coverage;
     int32_t layer2PassThrough = 0;
     int32_t unclipped = 0;
+    // The owner is a group: only drawing clients set unclipped, so a group's
+    // stays 0 and a clipping parent never counts it into its content.
+    bool group = false;
     int32_t marginLeft = 0;
     int32_t marginTop = 0;
     int32_t marginRight = 0;
