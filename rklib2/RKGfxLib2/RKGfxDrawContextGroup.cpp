@@ -66,9 +66,14 @@ RKGfxRegion RegionOf(const RKRect& r)
 namespace RKGfxGroupDetail = RKGfxDrawContextGroupDetail;
 
 RKGfxDrawContextGroup::RKGfxDrawContextGroup(IRKGfxDrawContextParent* parent, IRKGfxSession* session, bool mostDerived)
-    : RKGfxDrawContext(parent, session, mostDerived)
+    : RKGfxDrawContext(nullptr, session, mostDerived)
 {
+    // Joins the parent only once its state says it is a group.
     m_state.group = true;
+    if (parent) {
+        SetParentPointer(parent);
+        parent->AddChild(this);
+    }
 }
 
 RKGfxDrawContextGroup::~RKGfxDrawContextGroup()
@@ -170,6 +175,8 @@ void RKGfxDrawContextGroup::TakeChild(IRKGfxDrawContext* child)
         RKGfxDrawContextState* s = StateOf(child);
         s->countedBounds.SetInvalid();
         s->countPending = false;
+        if (!s->group)
+            m_onlyGroupsClipped = false;
     }
 }
 
@@ -363,6 +370,7 @@ void RKGfxDrawContextGroup::ReplaceChild(IRKGfxDrawContext* oldChild, IRKGfxDraw
     RKInterfacePtr<IRKGfxDrawContext> keepOld(oldChild);
     RKInterfacePtr<IRKGfxDrawContext> keepNew(newChild);
     m_listChanged = true;
+    m_onlyGroupsClipped = false;
     // The new child leaves its old parent first, so that no two lists hold it.
     RKInterfacePtr<IRKGfxDrawContextParent> previous;
     newChild->GetParent(previous);
@@ -578,8 +586,16 @@ void RKGfxDrawContextGroup::CountAllChildren()
     }
     bool clipped = IsClippedMode();
     bool normal = true;
+    // Clipping, with only groups in it since it last counted them all, the
+    // group counts nothing but its own area: its children's counts are unset.
+    if (clipped && m_onlyGroupsClipped) {
+        m_countAll = false;
+        return;
+    }
+    bool onlyGroups = true;
     for (auto p = m_children.GetHeadPosition(); p; p = p->next) {
         RKGfxDrawContextState* s = StateOf(p->value);
+        onlyGroups = onlyGroups && s->group;
         s->countedBounds.SetInvalid();
         s->countPending = false;
         // Not asked for bounds it could never count by (a page of objects
@@ -600,6 +616,7 @@ void RKGfxDrawContextGroup::CountAllChildren()
         RKGfxGroupDetail::Grow(m_contentRect, b);
     }
     m_countAll = !normal;
+    m_onlyGroupsClipped = clipped && onlyGroups;
 }
 
 void RKGfxDrawContextGroup::FinishRects(const RKRect& oldContent)
@@ -1041,6 +1058,7 @@ void RKGfxDrawContextGroup::Update(uint32_t flags)
 void RKGfxDrawContextGroup::SetMode(int32_t mode)
 {
     RKInterfacePtr<IRKGfxDrawContext> keep(static_cast<IRKGfxDrawContext*>(this));
+    m_onlyGroupsClipped = false;
     bool wasTransformed = IsTransformedMode();
     bool isSwitch = false;
     if (mode == RKGfxGroupBuffered || mode == RKGfxGroupBufferedClipped) {

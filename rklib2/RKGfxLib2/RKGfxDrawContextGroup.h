@@ -187,6 +187,9 @@ protected:
     // m_recount holds the children to count again.
     bool m_countAll = true;
     std::vector<IRKGfxDrawContext*> m_recount;
+    // Clipping, the group last counted all its children and found only
+    // groups, and none but groups joined since (the mode unchanged).
+    bool m_onlyGroupsClipped = false;
     bool m_originStale = true;
     bool m_rebuild = true;
     RKPoint m_origin;

@@ -893,6 +893,38 @@ TEST_F(DrawContextTreeTest, EachChildDrawsWhatTheOpaqueOnesInFrontLeave)
     }
 }
 
+// A clipping group holding only groups counts its own area alone; a leaf
+// that joins it and draws outside the clip counts again, and when it goes,
+// or the group stops clipping, the count follows.
+TEST_F(DrawContextTreeTest, AClippingGroupOfGroupsCountsALeafThatJoinsIt)
+{
+    const RKRect area(0, 0, 50, 50);
+    auto root = MakeRoot(RKGfxGroupDirectClipped, &area);
+    auto g1 = MakeGroup(root.Get(), RKGfxGroupDirect);
+    auto g2 = MakeGroup(root.Get(), RKGfxGroupDirect);
+    auto in1 = MakeLeaf(g1.Get(), 60, 10, 10, 10);
+    auto in2 = MakeLeaf(g2.Get(), 10, 70, 5, 5);
+    root->RequestRecomposite(nullptr, false);
+    EXPECT_EQ(root->GetContentRect(), area);
+
+    auto leaf = MakeLeaf(root.Get(), 100, 100, 10, 10);
+    leaf.client->unclipped = 1;
+    leaf.host->SetChangedFlags(RKGfxChangeAll);
+    root->RequestRecomposite(nullptr, false);
+    EXPECT_EQ(root->GetContentRect(), RKRect(0, 0, 110, 110));
+
+    leaf.host->Close();
+    root->RequestRecomposite(nullptr, false);
+    EXPECT_EQ(root->GetContentRect(), area);
+
+    root->SetMode(RKGfxGroupDirect);
+    EXPECT_EQ(root->GetContentRect(), RKRect(0, 0, 70, 75));
+    root->SetMode(RKGfxGroupDirectClipped);
+    EXPECT_EQ(root->GetContentRect(), area);
+    g1->Close();
+    g2->Close();
+}
+
 // Seeded adds, closes, moves, reorders and size changes of leaves and of the
 // groups' own areas in a three-level tree with a clipping group (which counts
 // only its unclipped children into its content): after every few steps each
