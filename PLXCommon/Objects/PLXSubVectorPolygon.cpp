@@ -469,13 +469,20 @@ void PLXSubVectorPolygon::SetFrame(int32_t f)
                 props->GetOrAddFrame().offset = GetOffset();
         }
         m_currentFrame = f;
-        SetOffset(GetOffsetAtFrame(f));
-        m_transformValid = false;
+        // A frame that keeps the offset keeps the transform: the shape is
+        // not announced again (a movie's children would each be measured
+        // and drawn again on every frame).
+        const RKFloatPoint o = GetOffsetAtFrame(f);
+        const bool moved = !(o.x == m_display.GetX()) || !(o.y == m_display.GetY());
+        SetOffset(o);
         if (m_drawable && m_shownPolygon && GetPolygon().Get() == m_shownPolygon.Get() &&
             GetPen().Get() == m_shownPen.Get() && GetBrush().Get() == m_shownBrush.Get()) {
+            if (moved)
+                m_transformValid = false;
             UpdateTransform();
             return;
         }
+        m_transformValid = false;
     }
     RefreshDrawable();
 }

@@ -59,6 +59,7 @@ void RKGfxDrawContext::Show(bool invalidate)
     if (m_state.visible)
         return;
     m_state.visible = true;
+    m_state.Touch();
     if (invalidate && m_parent) {
         RaiseInParent(RKGfxChangeCoverage | RKGfxChangeComposition);
         InvalidateBoundsInParent(false);
@@ -70,6 +71,7 @@ void RKGfxDrawContext::Hide(bool invalidate)
     if (!m_state.visible)
         return;
     m_state.visible = false;
+    m_state.Touch();
     if (invalidate && m_parent) {
         RaiseInParent(RKGfxChangeCoverage | RKGfxChangeComposition);
         InvalidateBoundsInParent(true);
@@ -175,12 +177,14 @@ RKGfxDrawContextState* RKGfxDrawContext::AccessDrawState(uint32_t mask)
 void RKGfxDrawContext::SetChangedFlags(uint32_t mask)
 {
     m_state.changedMask |= mask;
+    m_state.Touch();
     RaiseInParent(mask);
 }
 
 void RKGfxDrawContext::Offset(const RKPoint& point)
 {
     m_state.coverage.Offset(point);
+    m_state.Touch();
     if (!m_state.bounds.IsUnset())
         m_state.bounds.Offset(point.x, point.y);
 }

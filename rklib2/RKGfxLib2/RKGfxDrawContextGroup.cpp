@@ -66,8 +66,14 @@ RKGfxRegion RegionOf(const RKRect& r)
 namespace RKGfxGroupDetail = RKGfxDrawContextGroupDetail;
 
 RKGfxDrawContextGroup::RKGfxDrawContextGroup(IRKGfxDrawContextParent* parent, IRKGfxSession* session, bool mostDerived)
-    : RKGfxDrawContext(parent, session, mostDerived)
+    : RKGfxDrawContext(nullptr, session, mostDerived)
 {
+    // Joins the parent only once its state says it is a group.
+    m_state.group = true;
+    if (parent) {
+        SetParentPointer(parent);
+        parent->AddChild(this);
+    }
 }
 
 RKGfxDrawContextGroup::~RKGfxDrawContextGroup()
@@ -76,6 +82,7 @@ RKGfxDrawContextGroup::~RKGfxDrawContextGroup()
     while (!m_children.IsEmpty()) {
         IRKGfxDrawContext* child = m_children.RemoveHead();
         m_members.erase(child);
+        ForgetSlot(child);
         child->SetParent(nullptr);
         child->Release();
     }
@@ -142,13 +149,13 @@ IRKGfxDrawContext* RKGfxDrawContextGroup::GetNextChild(void*& position)
 
 IRKGfxDrawContext* RKGfxDrawContextGroup::GetChildAbove(IRKGfxDrawContext* child)
 {
-    auto p = m_children.Find(child);
+    auto p = FindNode(child);
     return p && p->next ? p->next->value : nullptr;
 }
 
 IRKGfxDrawContext* RKGfxDrawContextGroup::GetChildBelow(IRKGfxDrawContext* child)
 {
-    auto p = m_children.Find(child);
+    auto p = FindNode(child);
     return p && p->prev ? p->prev->value : nullptr;
 }
 
@@ -158,8 +165,9 @@ void RKGfxDrawContextGroup::TakeChild(IRKGfxDrawContext* child)
 {
     child->AddRef();
     if (!m_members.insert(child).second) {
-        if (auto p = m_children.Find(child)) {
+        if (auto p = FindNode(child)) {
             UnlinkNode(p);
+            ForgetSlot(child);
             m_children.RemoveAt(p);
             child->Release();
         }
@@ -167,6 +175,8 @@ void RKGfxDrawContextGroup::TakeChild(IRKGfxDrawContext* child)
         RKGfxDrawContextState* s = StateOf(child);
         s->countedBounds.SetInvalid();
         s->countPending = false;
+        if (!s->group)
+            m_onlyGroupsClipped = false;
     }
 }
 
@@ -220,12 +230,29 @@ void RKGfxDrawContextGroup::LinkNode(RKList<IRKGfxDrawContext*>::Position p)
     RKGfxDrawContextState* s = StateOf(p->value);
     RKGfxDrawContextState* below = p->prev ? StateOf(p->prev->value) : nullptr;
     RKGfxDrawContextState* above = p->next ? StateOf(p->next->value) : nullptr;
+    // The last child goes after every slot (those past the one below are
+    // children gone); one further down moves the slots above it along, and
+    // where they are many the index is made afresh at the next walk.
+    const size_t slot = !above ? m_index.keys.size() : below ? size_t(below->coverSlot) + 1 : 0;
+    if ((below && below->coverIndex != &m_index) || slot > m_index.keys.size() || m_index.keys.size() - slot > 32) {
+        m_listChanged = true;
+        return;
+    }
     s->below = below;
     s->above = above;
     if (below)
         below->above = s;
     if (above)
         above->below = s;
+    ++m_indexEpoch;
+    m_index.keys.insert(m_index.keys.begin() + std::ptrdiff_t(slot), CoverKey(s));
+    m_index.states.insert(m_index.states.begin() + std::ptrdiff_t(slot), s);
+    m_index.nodes.insert(m_index.nodes.begin() + std::ptrdiff_t(slot), p);
+    for (size_t k = slot; k < m_index.states.size(); ++k)
+        if (RKGfxDrawContextState* moved = m_index.states[k]) {
+            moved->coverIndex = &m_index;
+            moved->coverSlot = uint32_t(k);
+        }
 }
 
 // Joins the neighbours of a node about to leave the list.
@@ -239,15 +266,65 @@ void RKGfxDrawContextGroup::UnlinkNode(RKList<IRKGfxDrawContext*>::Position p)
         below->above = above;
     if (above)
         above->below = below;
+    RKGfxDrawContextState* s = StateOf(p->value);
+    const size_t slot = s->coverSlot;
+    if (s->coverIndex != &m_index || slot >= m_index.states.size() || m_index.states[slot] != s) {
+        m_listChanged = true;
+        return;
+    }
+    // The slot stays, empty, so that the others keep theirs (a page's
+    // children closing one by one from the back would each move them all).
+    ++m_indexEpoch;
+    m_index.keys[slot] = RKGfxCoverIndex::Never();
+    m_index.states[slot] = nullptr;
+    m_index.nodes[slot] = nullptr;
+    s->coverIndex = nullptr;
+    if (++m_emptySlots > 16 && size_t(m_emptySlots) * 2 > m_index.keys.size())
+        m_listChanged = true;
+}
+
+void RKGfxDrawContextGroup::ForgetSlot(IRKGfxDrawContext* child)
+{
+    RKGfxDrawContextState* s = StateOf(child);
+    if (s->coverIndex == &m_index)
+        s->coverIndex = nullptr;
+}
+
+RKList<IRKGfxDrawContext*>::Position RKGfxDrawContextGroup::FindNode(IRKGfxDrawContext* child)
+{
+    if (!m_listChanged && child) {
+        const RKGfxDrawContextState* s = StateOf(child);
+        if (s->coverIndex == &m_index && s->coverSlot < m_index.nodes.size()) {
+            auto p = static_cast<RKList<IRKGfxDrawContext*>::Position>(m_index.nodes[s->coverSlot]);
+            if (p && p->value == child)
+                return p;
+        }
+    }
+    return m_children.Find(child);
+}
+
+RKRect RKGfxDrawContextGroup::CoverKey(const RKGfxDrawContextState* s)
+{
+    if ((s->changedMask & (RKGfxChangeComposition | RKGfxChangeCoverage)) || (s->IsDrawn() && s->hasMargins))
+        return RKGfxCoverIndex::Always();
+    if (!s->IsDrawn() || s->coverageKind != 0)
+        return RKGfxCoverIndex::Never();
+    const int32_t kind = s->coverage.GetKind();
+    if (kind == RKGfxRegion::kInfinite)
+        return RKGfxCoverIndex::Always();
+    if (kind == RKGfxRegion::kEmpty)
+        return RKGfxCoverIndex::Never();
+    return s->coverage.GetBounds();
 }
 
 void RKGfxDrawContextGroup::RemoveChild(IRKGfxDrawContext* child)
 {
     if (m_members.erase(child)) {
-        if (auto p = m_children.Find(child)) {
+        if (auto p = FindNode(child)) {
             if (!m_destroying)
                 NoteChildLeaving(child);
             UnlinkNode(p);
+            ForgetSlot(child);
             m_children.RemoveAt(p);
             child->Release();
         }
@@ -292,6 +369,8 @@ void RKGfxDrawContextGroup::ReplaceChild(IRKGfxDrawContext* oldChild, IRKGfxDraw
         return;
     RKInterfacePtr<IRKGfxDrawContext> keepOld(oldChild);
     RKInterfacePtr<IRKGfxDrawContext> keepNew(newChild);
+    m_listChanged = true;
+    m_onlyGroupsClipped = false;
     // The new child leaves its old parent first, so that no two lists hold it.
     RKInterfacePtr<IRKGfxDrawContextParent> previous;
     newChild->GetParent(previous);
@@ -308,6 +387,7 @@ void RKGfxDrawContextGroup::ReplaceChild(IRKGfxDrawContext* oldChild, IRKGfxDraw
     if (auto p = m_children.Find(oldChild)) {
         m_children.RemoveAt(p);
         m_members.erase(oldChild);
+        ForgetSlot(oldChild);
         oldChild->Release();
     }
     if (auto* context = dynamic_cast<RKGfxDrawContext*>(newChild))
@@ -345,6 +425,11 @@ bool RKGfxDrawContextGroup::CreateChildAndQuery(RKREFCLSID clsid, RKREFIID iid, 
 
 void RKGfxDrawContextGroup::RebuildLinks()
 {
+    ++m_indexEpoch;
+    m_emptySlots = 0;
+    m_index.keys.clear();
+    m_index.states.clear();
+    m_index.nodes.clear();
     RKGfxDrawContextState* previous = nullptr;
     for (auto p = m_children.GetHeadPosition(); p; p = p->next) {
         RKGfxDrawContextState* s = StateOf(p->value);
@@ -353,6 +438,11 @@ void RKGfxDrawContextGroup::RebuildLinks()
         if (previous)
             previous->above = s;
         previous = s;
+        s->coverIndex = &m_index;
+        s->coverSlot = uint32_t(m_index.states.size());
+        m_index.keys.push_back(CoverKey(s));
+        m_index.states.push_back(s);
+        m_index.nodes.push_back(p);
     }
     m_listChanged = false;
 }
@@ -496,12 +586,24 @@ void RKGfxDrawContextGroup::CountAllChildren()
     }
     bool clipped = IsClippedMode();
     bool normal = true;
+    // Clipping, with only groups in it since it last counted them all, the
+    // group counts nothing but its own area: its children's counts are unset.
+    if (clipped && m_onlyGroupsClipped) {
+        m_countAll = false;
+        return;
+    }
+    bool onlyGroups = true;
     for (auto p = m_children.GetHeadPosition(); p; p = p->next) {
-        RKRect b;
-        p->value->GetBounds(b);
         RKGfxDrawContextState* s = StateOf(p->value);
+        onlyGroups = onlyGroups && s->group;
         s->countedBounds.SetInvalid();
         s->countPending = false;
+        // Not asked for bounds it could never count by (a page of objects
+        // attached one by one would have each count all the others).
+        if (clipped && s->group)
+            continue;
+        RKRect b;
+        p->value->GetBounds(b);
         if (!RKGfxGroupDetail::IsRectangle(b))
             continue;
         if (!clipped) {
@@ -514,6 +616,7 @@ void RKGfxDrawContextGroup::CountAllChildren()
         RKGfxGroupDetail::Grow(m_contentRect, b);
     }
     m_countAll = !normal;
+    m_onlyGroupsClipped = clipped && onlyGroups;
 }
 
 void RKGfxDrawContextGroup::FinishRects(const RKRect& oldContent)
@@ -699,11 +802,11 @@ void RKGfxDrawContextGroup::InvalidateFromChild(const RKGfxRegion& region, IRKGf
     // misses the remaining region are passed over here without a region
     // operation (Subtract would leave the region as it is).
     RKRect left = work.GetBounds();
-    for (RKGfxDrawContextState* s = state->above; s; s = s->above) {
+    auto visit = [&work, &left](RKGfxDrawContextState* s) {
         if (s->changedMask & (RKGfxChangeComposition | RKGfxChangeCoverage))
             s->owner->AccessDrawState(RKGfxChangeComposition | RKGfxChangeCoverage);
         if (work.IsEmpty() || !s->IsDrawn())
-            continue;
+            return;
         if (s->coverageKind == 0) {
             const int32_t kind = s->coverage.GetKind();
             if (kind == RKGfxRegion::kInfinite) {
@@ -720,7 +823,37 @@ void RKGfxDrawContextGroup::InvalidateFromChild(const RKGfxRegion& region, IRKGf
             work.Inflate(s->marginLeft, s->marginTop, s->marginRight, s->marginBottom);
             left = work.GetBounds();
         }
+    };
+    RKGfxDrawContextState* s = state->above;
+    if (state->coverIndex == &m_index) {
+        // The index names the siblings whose cover rectangle meets what is
+        // left; the others would be passed over below. Once nothing is left,
+        // only the ones with changes to bring up to date (their rectangle
+        // is everything) are still visited, through a rectangle that meets
+        // no other.
+        const RKRect none(INT32_MAX - 1, INT32_MAX - 1, INT32_MAX, INT32_MAX);
+        const uint32_t epoch = m_indexEpoch;
+        s = nullptr;
+        RKRect probe = work.IsEmpty() ? none : left;
+        for (size_t k = size_t(state->coverSlot) + 1; k < m_index.keys.size(); ++k) {
+            const RKRect& b = m_index.keys[k];
+            if (!(b.left < probe.right && probe.left < b.right && b.top < probe.bottom && probe.top < b.bottom))
+                continue;
+            RKGfxDrawContextState* sibling = m_index.states[k];
+            if (!sibling)
+                continue;
+            visit(sibling);
+            if (m_indexEpoch != epoch) {
+                // The list changed under the walk: on by the links.
+                s = sibling->above;
+                break;
+            }
+            m_index.keys[k] = CoverKey(sibling);
+            probe = work.IsEmpty() ? none : left;
+        }
     }
+    for (; s; s = s->above)
+        visit(s);
     if (!work.IsEmpty())
         InvalidateDeviceRegion(work);
 }
@@ -840,6 +973,7 @@ void RKGfxDrawContextGroup::OnObjectSizeChanged(IRKGfxGetObjectSize* source)
 
 void RKGfxDrawContextGroup::Update(uint32_t flags)
 {
+    m_state.Touch();
     if (flags & RKGfxChangeCoverage) {
         m_state.coverage.SetEmpty();
         m_state.coverageKind = 0;
@@ -916,6 +1050,7 @@ void RKGfxDrawContextGroup::Update(uint32_t flags)
     if (IsBufferedMode() || IsTransformedMode())
         m_state.flags |= RKDrawStateAppliesOpacity;
     m_state.changedMask &= ~flags;
+    m_state.Touch();
 }
 
 // ---- modes and settings ----
@@ -923,6 +1058,7 @@ void RKGfxDrawContextGroup::Update(uint32_t flags)
 void RKGfxDrawContextGroup::SetMode(int32_t mode)
 {
     RKInterfacePtr<IRKGfxDrawContext> keep(static_cast<IRKGfxDrawContext*>(this));
+    m_onlyGroupsClipped = false;
     bool wasTransformed = IsTransformedMode();
     bool isSwitch = false;
     if (mode == RKGfxGroupBuffered || mode == RKGfxGroupBufferedClipped) {

@@ -141,6 +141,12 @@ protected:
     void RebuildLinks();
     void LinkNode(RKList<IRKGfxDrawContext*>::Position p);
     void UnlinkNode(RKList<IRKGfxDrawContext*>::Position p);
+    // A child leaving the list is no longer kept in the index.
+    void ForgetSlot(IRKGfxDrawContext* child);
+    // The child's place in the list, through the index where it is current.
+    RKList<IRKGfxDrawContext*>::Position FindNode(IRKGfxDrawContext* child);
+    // What of a sibling an invalidation below it must look at.
+    static RKRect CoverKey(const RKGfxDrawContextState* s);
     void TakeChild(IRKGfxDrawContext* child);
     // The children drawn into the buffer over the region; a lost surface of its
     // own marks the buffer for rebuilding and the region dirty again.
@@ -165,6 +171,14 @@ protected:
     // Who is in m_children: spares the list walk when a new child is added,
     // which over a page of children would be quadratic.
     std::unordered_set<IRKGfxDrawContext*> m_members;
+    // The children in list order with their cover rectangles; current while
+    // the links are (m_listChanged false).
+    RKGfxCoverIndex m_index;
+    // Counts changes of the index's order, so that a walk can tell when a
+    // child it brought up to date changed the list under it.
+    uint32_t m_indexEpoch = 0;
+    // Slots of children gone since the index was last made.
+    int32_t m_emptySlots = 0;
     int32_t m_mode = RKGfxGroupDirect;
     RKInterfacePtr<IRKGfxGetObjectSize> m_sizeSource;
     bool m_rectsStale = true;
@@ -173,6 +187,9 @@ protected:
     // m_recount holds the children to count again.
     bool m_countAll = true;
     std::vector<IRKGfxDrawContext*> m_recount;
+    // Clipping, the group last counted all its children and found only
+    // groups, and none but groups joined since (the mode unchanged).
+    bool m_onlyGroupsClipped = false;
     bool m_originStale = true;
     bool m_rebuild = true;
     RKPoint m_origin;

@@ -71,6 +71,7 @@ void RKGfxDrawContextHost::GetBounds(RKRect& out)
 
 void RKGfxDrawContextHost::Update(uint32_t flags)
 {
+    m_state.Touch();
     if (flags & RKGfxChangeCoverage) {
         m_state.coverage.SetEmpty();
         m_state.coverageKind = 0;
@@ -84,6 +85,7 @@ void RKGfxDrawContextHost::Update(uint32_t flags)
     if (m_client)
         m_client->UpdateDrawState(m_state);
     m_state.changedMask &= ~flags;
+    m_state.Touch();
 }
 
 void RKGfxDrawContextHost::ReleaseSurfaces(uint32_t flags)

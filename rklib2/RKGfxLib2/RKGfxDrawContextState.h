@@ -1,12 +1,37 @@
 #pragma once
 // How a parent group sees one child during composition: the child's flags,
 // coverage, margins, pending changes and the regions of the current pass.
+#include <climits>
 #include <cstdint>
+#include <vector>
 
 #include "rklib2/RKGfxUtil/RKGfxRegion.h"
 #include "rklib2/RKUtil2/RKRect.h"
 
 class RKGfxDrawContext;
+class RKGfxDrawContextState;
+
+// A group's children in depth order, back-most first, each with the
+// rectangle a sibling's invalidation below it must look at: the bounds of
+// its opaque coverage, everything (it has changes to bring up to date,
+// margins, or coverage without end, or it changed since last read), or
+// nothing. A walk up the siblings then reads this packed array and visits
+// only the children whose rectangle meets what is left of the region.
+class RKGfxCoverIndex {
+public:
+    static RKRect Always() { return RKRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX); }
+    static RKRect Never() { return RKRect(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN); }
+
+    void Touch(uint32_t slot)
+    {
+        if (slot < keys.size())
+            keys[slot] = Always();
+    }
+
+    std::vector<RKRect> keys;
+    std::vector<RKGfxDrawContextState*> states;
+    std::vector<void*> nodes;
+};
 
 enum : uint32_t {
     RKDrawStateAnimated = 0x01,
@@ -32,6 +57,12 @@ public:
     RKGfxDrawContextState& operator=(const RKGfxDrawContextState&) = delete;
 
     bool IsDrawn() const { return visible && !(flags & RKDrawStateExcluded); }
+    // Something a sibling's invalidation reads may have changed.
+    void Touch()
+    {
+        if (coverIndex)
+            coverIndex->Touch(coverSlot);
+    }
 
     // What a sibling's invalidation reads of every state above it comes
     // first, close together: a group of many children is walked often.
@@ -45,6 +76,9 @@ public:
     RKGfxRegion coverage;
     int32_t layer2PassThrough = 0;
     int32_t unclipped = 0;
+    // The owner is a group: only drawing clients set unclipped, so a group's
+    // stays 0 and a clipping parent never counts it into its content.
+    bool group = false;
     int32_t marginLeft = 0;
     int32_t marginTop = 0;
     int32_t marginRight = 0;
@@ -64,4 +98,7 @@ public:
     // (unset: not counted), and whether it is waiting to be counted again.
     RKRect countedBounds{0, 0, -1, -1};
     bool countPending = false;
+    // Where the parent group keeps this child in its index (none: not kept).
+    RKGfxCoverIndex* coverIndex = nullptr;
+    uint32_t coverSlot = 0;
 };

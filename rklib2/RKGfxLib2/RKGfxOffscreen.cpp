@@ -201,6 +201,7 @@ void RKGfxOffscreen::Update(uint32_t flags)
             dx->HasColorKey())
             m_state.coverage.SetEmpty();
     }
+    m_state.Touch();
 }
 
 bool RKGfxOffscreen::GetClipRect(RKRect& out)

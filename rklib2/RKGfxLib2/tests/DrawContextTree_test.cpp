@@ -319,6 +319,207 @@ TEST_F(DrawContextTreeTest, InvalidationsAmongManyChildrenMatchAPlainCount)
     }
 }
 
+// Stands above a tree's root and keeps every region the root hands up.
+class RegionRecorder : public RKUnknown, public virtual IRKGfxDrawContextParent {
+public:
+    void RemoveChild(IRKGfxDrawContext*) override {}
+    void AddChild(IRKGfxDrawContext*) override {}
+    void MoveChildAbove(IRKGfxDrawContext*, IRKGfxDrawContext*) override {}
+    void MoveChildBelow(IRKGfxDrawContext*, IRKGfxDrawContext*) override {}
+    void OnChildTransformChanged(IRKGfxDrawContext*) override {}
+    void InvalidateFromChild(const RKGfxRegion& region, IRKGfxDrawContext*, bool) override { got.Union(region); }
+    void RequestRecomposite(IRKGfxDrawContext*, bool) override {}
+    bool GetClipRect(RKRect&) override { return false; }
+    RKGfxRegion got;
+};
+
+RKGfxRegion RegionOf(const RKRect& r)
+{
+    RKGfxRegion region;
+    if (!r.IsUnset() && !r.IsEmpty())
+        region.UnionRect(r);
+    return region;
+}
+
+// Every region a tree hands up, after moves, hides and shows (with and
+// without invalidating), depth and order changes, removals, new children,
+// changed looks and moved or hidden inner groups, settled or not, is what a
+// plain walk over the states of every sibling above gives, each of which
+// the walk has brought up to date.
+TEST_F(DrawContextTreeTest, InvalidationsMatchAPlainWalkThroughMovesHidesOrderChangesAndRemovals)
+{
+    for (uint32_t seed : {5u, 98u, 2024u}) {
+        std::mt19937 rng(seed);
+        auto pick = [&rng](int32_t lo, int32_t hi) { return lo + int32_t(rng() % uint32_t(hi - lo + 1)); };
+        RKInterfacePtr<RegionRecorder> top;
+        top.Attach(new RegionRecorder);
+        RKInterfacePtr<RKGfxDrawContextGroup> root;
+        root.Attach(new RKGfxDrawContextGroup(top.Get(), session.Get()));
+        closeLater.emplace_back(static_cast<IRKGfxDrawContext*>(root.Get()));
+        std::vector<RKInterfacePtr<RKGfxDrawContextGroup>> inner;
+        for (int k = 0; k < 3; ++k)
+            inner.push_back(MakeGroup(root.Get(), RKGfxGroupDirect));
+        struct Placed {
+            Leaf leaf;
+            RKGfxDrawContextGroup* group;
+        };
+        std::vector<Placed> leaves;
+        auto add = [&] {
+            RKGfxDrawContextGroup* g = pick(0, 3) == 0 ? inner[size_t(pick(0, 2))].Get() : root.Get();
+            const int32_t side = pick(0, 4) == 0 ? pick(30, 90) : pick(3, 16);
+            Leaf leaf = MakeLeaf(g, float(pick(-10, 190)), float(pick(-10, 190)), side, side + pick(0, 3), false,
+                                 pick(0, 2) != 0);
+            leaf.client->coverageInset = pick(0, 3) == 0 ? pick(1, 3) : 0;
+            leaf.client->margins = pick(0, 11) == 0;
+            if (pick(0, 4) == 0)
+                leaf.host->SetDepth(int16_t(pick(99, 101)), pick(0, 1) != 0);
+            leaves.push_back({leaf, g});
+        };
+        for (int i = 0; i < 70; ++i)
+            add();
+
+        auto plain = [&](RKGfxDrawContextGroup* g, IRKGfxDrawContext* child, RKGfxRegion work) {
+            bool above = false;
+            for (IRKGfxDrawContext* c : Order(g)) {
+                if (c == child) {
+                    above = true;
+                    continue;
+                }
+                if (!above)
+                    continue;
+                const RKGfxDrawContextState* s = c->AccessDrawState(0);
+                EXPECT_EQ(s->changedMask & (RKGfxChangeComposition | RKGfxChangeCoverage), 0u) << "seed " << seed;
+                if (work.IsEmpty() || !s->IsDrawn())
+                    continue;
+                if (s->coverageKind == 0)
+                    work.Subtract(s->coverage);
+                if (s->hasMargins)
+                    work.Inflate(s->marginLeft, s->marginTop, s->marginRight, s->marginBottom);
+            }
+            return work;
+        };
+        // What reaches the top when a child of g hands up a region.
+        auto expected = [&](RKGfxDrawContextGroup* g, IRKGfxDrawContext* child, const RKGfxRegion& region,
+                            bool force) {
+            if (!child->IsVisible() && !force)
+                return RKGfxRegion();
+            if (g == root.Get())
+                return plain(g, child, region);
+            if (!g->IsVisible())
+                return RKGfxRegion();
+            RKGfxRegion left = plain(g, child, region);
+            return left.IsEmpty() ? left : plain(root.Get(), static_cast<IRKGfxDrawContext*>(g), left);
+        };
+
+        for (int step = 0; step < 240; ++step) {
+            top->got.SetEmpty();
+            const size_t i = size_t(rng() % leaves.size());
+            RKGfxDrawContextHost* host = leaves[i].leaf.host.Get();
+            RKGfxDrawContextGroup* group = leaves[i].group;
+            bool check = true;
+            RKGfxRegion want;
+            switch (pick(0, 10)) {
+            case 0:
+            case 1: {
+                RKRect before, after;
+                host->GetBounds(before);
+                host->SetPosition(RKFloatPoint(float(pick(-20, 190)), float(pick(-20, 190))));
+                host->GetBounds(after);
+                RKGfxRegion r = RegionOf(before);
+                r.Union(RegionOf(after));
+                want = expected(group, Ctx(host), r, false);
+                break;
+            }
+            case 2: {
+                const bool invalidate = pick(0, 2) != 0;
+                RKRect b;
+                host->GetBounds(b);
+                const bool hiding = host->IsVisible();
+                if (hiding)
+                    host->Hide(invalidate);
+                else
+                    host->Show(invalidate);
+                if (invalidate)
+                    want = expected(group, Ctx(host), RegionOf(b), hiding);
+                break;
+            }
+            case 3:
+                host->SetDepth(int16_t(pick(99, 101)), pick(0, 1) != 0);
+                check = false;
+                break;
+            case 4: {
+                const size_t j = size_t(rng() % leaves.size());
+                if (leaves[j].group == group) {
+                    if (pick(0, 1))
+                        group->MoveChildAbove(Ctx(host), Ctx(leaves[j].leaf.host.Get()));
+                    else
+                        group->MoveChildBelow(Ctx(host), Ctx(leaves[j].leaf.host.Get()));
+                }
+                break;
+            }
+            case 5:
+            case 10:
+                host->Close();
+                leaves.erase(leaves.begin() + std::ptrdiff_t(i));
+                add();
+                check = false;
+                break;
+            case 6: {
+                PictureClient* client = leaves[i].leaf.client.Get();
+                client->opaque = pick(0, 2) != 0;
+                client->coverageInset = pick(0, 2) == 0 ? pick(1, 3) : 0;
+                client->margins = pick(0, 7) == 0;
+                client->flags = pick(0, 6) == 0 ? RKDrawStateExcluded : RKDrawStateDirect;
+                client->width = pick(3, 60);
+                host->SetChangedFlags(RKGfxChangeAll);
+                break;
+            }
+            case 7: {
+                RKGfxDrawContextGroup* g = inner[size_t(pick(0, 2))].Get();
+                RKRect before, after;
+                g->GetBounds(before);
+                g->SetPosition(RKFloatPoint(float(pick(-30, 30)), float(pick(-30, 30))));
+                g->GetBounds(after);
+                RKGfxRegion r = RegionOf(before);
+                r.Union(RegionOf(after));
+                want = expected(root.Get(), static_cast<IRKGfxDrawContext*>(g), r, false);
+                break;
+            }
+            default: {
+                RKGfxDrawContextGroup* g = inner[size_t(pick(0, 2))].Get();
+                if (g->IsVisible())
+                    g->Hide(false);
+                else
+                    g->Show(false);
+                break;
+            }
+            }
+            if (check)
+                ASSERT_TRUE(top->got == want) << "seed " << seed << " step " << step;
+            if (pick(0, 2) == 0)
+                root->Update(RKGfxChangeAll);
+
+            // A rectangle handed up by a child of the root or of an inner
+            // group, or by an inner group itself.
+            top->got.SetEmpty();
+            const int32_t x = pick(-20, 190), y = pick(-20, 190);
+            const RKRect rect(x, y, x + pick(1, 70), y + pick(1, 70));
+            if (pick(0, 4) == 0) {
+                RKGfxDrawContextGroup* g = inner[size_t(pick(0, 2))].Get();
+                g->InvalidateDeviceRect(rect);
+                want = expected(root.Get(), static_cast<IRKGfxDrawContext*>(g), RegionOf(rect), false);
+            } else {
+                const Placed& q = leaves[size_t(rng() % leaves.size())];
+                q.leaf.host->InvalidateDeviceRect(rect);
+                want = expected(q.group, Ctx(q.leaf.host.Get()), RegionOf(rect), false);
+            }
+            ASSERT_TRUE(top->got == want) << "seed " << seed << " step " << step << " probe";
+        }
+        for (auto& g : inner)
+            g->Close();
+    }
+}
+
 // A group moved (its offset alone) tells its parent the old and the new
 // area in one: the buffer drawn from what that leaves dirty equals one
 // drawn again whole, move after move.
@@ -690,6 +891,38 @@ TEST_F(DrawContextTreeTest, EachChildDrawsWhatTheOpaqueOnesInFrontLeave)
         }
         target->Close();
     }
+}
+
+// A clipping group holding only groups counts its own area alone; a leaf
+// that joins it and draws outside the clip counts again, and when it goes,
+// or the group stops clipping, the count follows.
+TEST_F(DrawContextTreeTest, AClippingGroupOfGroupsCountsALeafThatJoinsIt)
+{
+    const RKRect area(0, 0, 50, 50);
+    auto root = MakeRoot(RKGfxGroupDirectClipped, &area);
+    auto g1 = MakeGroup(root.Get(), RKGfxGroupDirect);
+    auto g2 = MakeGroup(root.Get(), RKGfxGroupDirect);
+    auto in1 = MakeLeaf(g1.Get(), 60, 10, 10, 10);
+    auto in2 = MakeLeaf(g2.Get(), 10, 70, 5, 5);
+    root->RequestRecomposite(nullptr, false);
+    EXPECT_EQ(root->GetContentRect(), area);
+
+    auto leaf = MakeLeaf(root.Get(), 100, 100, 10, 10);
+    leaf.client->unclipped = 1;
+    leaf.host->SetChangedFlags(RKGfxChangeAll);
+    root->RequestRecomposite(nullptr, false);
+    EXPECT_EQ(root->GetContentRect(), RKRect(0, 0, 110, 110));
+
+    leaf.host->Close();
+    root->RequestRecomposite(nullptr, false);
+    EXPECT_EQ(root->GetContentRect(), area);
+
+    root->SetMode(RKGfxGroupDirect);
+    EXPECT_EQ(root->GetContentRect(), RKRect(0, 0, 70, 75));
+    root->SetMode(RKGfxGroupDirectClipped);
+    EXPECT_EQ(root->GetContentRect(), area);
+    g1->Close();
+    g2->Close();
 }
 
 // Seeded adds, closes, moves, reorders and size changes of leaves and of the
