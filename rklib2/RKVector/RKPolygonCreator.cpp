@@ -37,6 +37,16 @@ float Width(const float* width)
     return width ? *width : 0.0f;
 }
 
+// A frame's two outlines: the rectangle grown and shrunk by half the width.
+template <typename AddOutlines>
+void AddFrame(RKInterfacePtr<IRKPolygon>& polygon, const RKFloatRect* rect, const float* width, AddOutlines add)
+{
+    if (!polygon || !rect)
+        return;
+    const float w = Width(width), hw = w / 2.0f;
+    add(Grown(*rect, hw), Grown(*rect, -hw), w);
+}
+
 // Corners of the border walks: 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left.
 // Sides: 0 top, 1 right, 2 bottom, 3 left.
 struct BorderEntry {
@@ -416,56 +426,48 @@ void RKPolygonCreator::AddCurveShape(RKInterfacePtr<IRKPolygon>& polygon, const 
 void RKPolygonCreator::AddRectangleFrame(RKInterfacePtr<IRKPolygon>& polygon, const RKFloatRect* rect,
                                          const float* width)
 {
-    if (!polygon || !rect)
-        return;
-    const float hw = Width(width) / 2.0f;
-    const RKFloatRect outer = Grown(*rect, hw), inner = Grown(*rect, -hw);
-    AddRectangle(polygon, &outer, false);
-    AddRectangle(polygon, &inner, false);
+    AddFrame(polygon, rect, width, [&](const RKFloatRect& outer, const RKFloatRect& inner, float) {
+        AddRectangle(polygon, &outer, false);
+        AddRectangle(polygon, &inner, false);
+    });
 }
 
 void RKPolygonCreator::AddEllipseFrame(RKInterfacePtr<IRKPolygon>& polygon, const RKFloatRect* rect,
                                        const float* width)
 {
-    if (!polygon || !rect)
-        return;
-    const float hw = Width(width) / 2.0f;
-    const RKFloatRect outer = Grown(*rect, hw), inner = Grown(*rect, -hw);
-    AddEllipse(polygon, &outer, false);
-    AddEllipse(polygon, &inner, true);
+    AddFrame(polygon, rect, width, [&](const RKFloatRect& outer, const RKFloatRect& inner, float) {
+        AddEllipse(polygon, &outer, false);
+        AddEllipse(polygon, &inner, true);
+    });
 }
 
 void RKPolygonCreator::AddRoundedFrame(RKInterfacePtr<IRKPolygon>& polygon, const RKFloatRect* rect,
                                        const float* width, const RKFloatPoint* radii)
 {
-    if (!polygon || !rect)
-        return;
-    const float w = Width(width), hw = w / 2.0f;
-    float rx, ry;
-    ClampRadii(*rect, radii, rx, ry);
-    const RKFloatRect outer = Grown(*rect, hw), inner = Grown(*rect, -hw);
-    const RKFloatPoint outerRadii(rx, ry), innerRadii(rx - w, ry - w);
-    AddRoundedRectangle(polygon, &outer, &outerRadii, false);
-    AddRoundedRectangle(polygon, &inner, &innerRadii, true);
+    AddFrame(polygon, rect, width, [&](const RKFloatRect& outer, const RKFloatRect& inner, float w) {
+        float rx, ry;
+        ClampRadii(*rect, radii, rx, ry);
+        const RKFloatPoint outerRadii(rx, ry), innerRadii(rx - w, ry - w);
+        AddRoundedRectangle(polygon, &outer, &outerRadii, false);
+        AddRoundedRectangle(polygon, &inner, &innerRadii, true);
+    });
 }
 
 void RKPolygonCreator::AddBorderSides(RKInterfacePtr<IRKPolygon>& polygon, const RKFloatRect* rect,
                                       const float* width, int32_t sides)
 {
-    if (!polygon || !rect)
-        return;
-    sides &= kRKSideAll;
-    if (sides == 0)
-        return;
-    if (sides == kRKSideAll) {
-        AddRectangleFrame(polygon, rect, width);
-        return;
-    }
-    BorderSides(polygon.Get(), *rect, Width(width), nullptr, sides);
+    AddSides(polygon, rect, width, false, nullptr, sides);
 }
 
 void RKPolygonCreator::AddRoundedBorderSides(RKInterfacePtr<IRKPolygon>& polygon, const RKFloatRect* rect,
                                              const float* width, const RKFloatPoint* radii, int32_t sides)
+{
+    AddSides(polygon, rect, width, true, radii, sides);
+}
+
+// All four sides are the whole frame; fewer are strips.
+void RKPolygonCreator::AddSides(RKInterfacePtr<IRKPolygon>& polygon, const RKFloatRect* rect, const float* width,
+                                bool rounded, const RKFloatPoint* radii, int32_t sides)
 {
     if (!polygon || !rect)
         return;
@@ -473,11 +475,14 @@ void RKPolygonCreator::AddRoundedBorderSides(RKInterfacePtr<IRKPolygon>& polygon
     if (sides == 0)
         return;
     if (sides == kRKSideAll) {
-        AddRoundedFrame(polygon, rect, width, radii);
+        if (rounded)
+            AddRoundedFrame(polygon, rect, width, radii);
+        else
+            AddRectangleFrame(polygon, rect, width);
         return;
     }
     const RKFloatPoint none(0.0f, 0.0f);
-    BorderSides(polygon.Get(), *rect, Width(width), radii ? radii : &none, sides);
+    BorderSides(polygon.Get(), *rect, Width(width), rounded ? (radii ? radii : &none) : nullptr, sides);
 }
 
 // Strips along the selected sides: each run of joined sides is one contour,

@@ -37,6 +37,8 @@ public:
     static constexpr int32_t kMaxSpiralTurnPoints = 10000;
 
 private:
+    void AddSides(RKInterfacePtr<IRKPolygon>& polygon, const RKFloatRect* rect, const float* width, bool rounded,
+                  const RKFloatPoint* radii, int32_t sides);
     void BorderSides(IRKPolygon* polygon, const RKFloatRect& rect, float width, const RKFloatPoint* radii,
                      int32_t sides);
 };
