@@ -5,8 +5,11 @@
 void RKReferenceClock::ReleaseUpTo(uint32_t milliseconds)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_horizon = milliseconds;
-    const uint64_t limit = uint64_t(milliseconds) * 10000u;
+    // A renderer's recheck reads the horizon before it takes the lock: the
+    // driver may have moved it on since, and it never goes back.
+    if (m_horizon < milliseconds)
+        m_horizon = milliseconds;
+    const uint64_t limit = uint64_t(m_horizon.load()) * 10000u;
     for (auto it = m_advises.begin(); it != m_advises.end();) {
         if (uint64_t(it->baseTime + it->streamTime) <= limit && it->baseTime + it->streamTime >= 0) {
             if (it->event)

@@ -103,4 +103,29 @@ TEST(ReferenceClock, FakePusherRunsOneSecondAheadOfTheFrameAskedFor)
     clock->Release();
 }
 
+// A renderer's recheck, racing the driver, never takes the horizon back.
+TEST(ReferenceClock, ARecheckNeverTakesTheHorizonBack)
+{
+    auto* clock = new RKReferenceClock;
+    std::atomic<bool> done{false}, started{false};
+    std::thread renderer([&] {
+        started = true;
+        while (!done.load())
+            clock->Recheck();
+    });
+    while (!started.load())
+        std::this_thread::yield();
+    uint32_t lowered = 0;
+    for (uint32_t t = 1; t <= 400000; ++t) {
+        clock->AllowUntil(t * 10);
+        if (clock->GetHorizon() < t * 10)
+            ++lowered;
+    }
+    done = true;
+    renderer.join();
+    EXPECT_EQ(lowered, 0u);
+    EXPECT_EQ(clock->GetHorizon(), 4000000u);
+    clock->Release();
+}
+
 } // namespace
