@@ -13,9 +13,9 @@ struct Band {
     size_t count;
 };
 
-std::vector<Band> SplitBands(const std::vector<RKSysRect>& rects)
+void SplitBands(const std::vector<RKSysRect>& rects, std::vector<Band>& bands)
 {
-    std::vector<Band> bands;
+    bands.clear();
     for (size_t i = 0; i < rects.size();) {
         size_t j = i + 1;
         while (j < rects.size() && rects[j].top == rects[i].top)
@@ -23,7 +23,20 @@ std::vector<Band> SplitBands(const std::vector<RKSysRect>& rects)
         bands.push_back({rects[i].top, rects[i].bottom, i, j - i});
         i = j;
     }
-    return bands;
+}
+
+// Scratch kept per thread: an update combines a handful of small regions,
+// and fresh vectors for each combination cost more than the combining.
+struct CombineScratch {
+    std::vector<Band> ba, bb;
+    std::vector<RKSysRect> out;
+    std::vector<int32_t> edges;
+};
+
+CombineScratch& Scratch()
+{
+    thread_local CombineScratch scratch;
+    return scratch;
 }
 
 bool Inside(bool a, bool b, int mode)
@@ -140,9 +153,38 @@ int RKSysRegion::Combine(const RKSysRegion& a, const RKSysRegion& b, int mode)
             m_rects = a.m_rects;
         return GetComplexity();
     }
-    std::vector<Band> ba = SplitBands(a.m_rects), bb = SplitBands(b.m_rects);
-    std::vector<RKSysRect> out;
-    std::vector<int32_t> edges;
+    // Answers that need no band walk: an empty side, or two rectangles
+    // meeting (the common clip of a dirty rectangle by another).
+    const bool aEmpty = a.m_rects.empty(), bEmpty = b.m_rects.empty();
+    if (aEmpty || bEmpty) {
+        if (mode == RGN_AND || (aEmpty && mode == RGN_DIFF) || (aEmpty && bEmpty)) {
+            m_rects.clear();
+        } else if (bEmpty) {
+            if (&a != this)
+                m_rects = a.m_rects;
+        } else if (&b != this) {
+            m_rects = b.m_rects;
+        }
+        return GetComplexity();
+    }
+    if (mode == RGN_AND && a.m_rects.size() == 1 && b.m_rects.size() == 1) {
+        const RKSysRect& p = a.m_rects.front();
+        const RKSysRect& q = b.m_rects.front();
+        const RKSysRect r{std::max(p.left, q.left), std::max(p.top, q.top), std::min(p.right, q.right),
+                          std::min(p.bottom, q.bottom)};
+        m_rects.clear();
+        if (r.left < r.right && r.top < r.bottom)
+            m_rects.push_back(r);
+        return GetComplexity();
+    }
+    CombineScratch& scratch = Scratch();
+    std::vector<Band>& ba = scratch.ba;
+    std::vector<Band>& bb = scratch.bb;
+    SplitBands(a.m_rects, ba);
+    SplitBands(b.m_rects, bb);
+    std::vector<RKSysRect>& out = scratch.out;
+    out.clear();
+    std::vector<int32_t>& edges = scratch.edges;
     size_t prevFirst = 0, prevCount = 0; // the last band written
     bool havePrev = false;
     size_t ia = 0, ib = 0;
@@ -187,7 +229,7 @@ int RKSysRegion::Combine(const RKSysRegion& a, const RKSysRegion& b, int mode)
         if (ib < bb.size() && bb[ib].bottom <= y)
             ++ib;
     }
-    m_rects.swap(out);
+    m_rects.assign(out.begin(), out.end());
     return GetComplexity();
 }
 

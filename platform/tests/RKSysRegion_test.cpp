@@ -94,6 +94,9 @@ TEST(SysRegion, CombineModesMatchPixelSets)
             RKSysRegion self = a;
             self.Combine(self, b, mode);
             EXPECT_TRUE(self.Equal(out));
+            RKSysRegion second = b;
+            second.Combine(a, second, mode);
+            EXPECT_TRUE(second.Equal(out));
         }
     }
 }
