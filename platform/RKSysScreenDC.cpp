@@ -1,6 +1,7 @@
 #include "platform/RKSysScreenDC.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -187,6 +188,54 @@ void RKSysResetSystemPalette()
     MakeLocked();
 }
 
+void RKSysPackBgrxRowPlain(const uint32_t* in, size_t count, uint8_t* out)
+{
+    for (size_t x = 0; x < count; ++x) {
+        uint32_t v = in[x];
+        out[3 * x] = uint8_t(v);
+        out[3 * x + 1] = uint8_t(v >> 8);
+        out[3 * x + 2] = uint8_t(v >> 16);
+    }
+}
+
+namespace {
+
+// Four pixels make three whole words; the rest go byte by byte.
+void PackBgrxRow(const uint32_t* in, size_t count, uint8_t* out)
+{
+    size_t x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 4 <= count; x += 4, out += 12) {
+            const uint32_t a = in[x], b = in[x + 1], c = in[x + 2], d = in[x + 3];
+            const uint32_t w0 = (a & 0xFFFFFF) | (b << 24), w1 = ((b >> 8) & 0xFFFF) | (c << 16),
+                           w2 = ((c >> 16) & 0xFF) | (d << 8);
+            // One store each: a 12-byte copy from the stack stalls on forwarding.
+            std::memcpy(out, &w0, 4);
+            std::memcpy(out + 4, &w1, 4);
+            std::memcpy(out + 8, &w2, 4);
+        }
+    }
+    RKSysPackBgrxRowPlain(in + x, count - x, out);
+}
+
+void ClearXRow(const uint32_t* in, size_t count, uint8_t* out)
+{
+    for (size_t x = 0; x < count; ++x) {
+        uint32_t v = in[x];
+        out[4 * x] = uint8_t(v);
+        out[4 * x + 1] = uint8_t(v >> 8);
+        out[4 * x + 2] = uint8_t(v >> 16);
+        out[4 * x + 3] = 0;
+    }
+}
+
+} // namespace
+
+void RKSysPackBgrxRow(const uint32_t* in, size_t count, uint8_t* out)
+{
+    PackBgrxRow(in, count, out);
+}
+
 int RKSysGetDIBits(const RKSysDC* dc, const RKSysBitmap* bitmap, uint32_t start, uint32_t lines, void* bits,
                    RKSysBitmapInfo* info, uint32_t usage)
 {
@@ -237,16 +286,10 @@ int RKSysGetDIBits(const RKSysDC* dc, const RKSysBitmap* bitmap, uint32_t start,
         // 8-bit pixels through their index map.
         if (bitCount > 8 && bitmap->IsBgrx()) {
             const auto* in = reinterpret_cast<const uint32_t*>(bitmap->Row(y));
-            const size_t step = size_t(bitCount / 8);
-            for (int32_t x = 0; x < width; ++x) {
-                uint32_t v = in[x];
-                uint8_t* p = row + size_t(x) * step;
-                p[0] = uint8_t(v);
-                p[1] = uint8_t(v >> 8);
-                p[2] = uint8_t(v >> 16);
-                if (step == 4)
-                    p[3] = 0;
-            }
+            if (bitCount == 24)
+                PackBgrxRow(in, size_t(width), row);
+            else
+                ClearXRow(in, size_t(width), row);
             continue;
         }
         if (bitCount == 8 && bitmap->GetBitCount() == 8) {
