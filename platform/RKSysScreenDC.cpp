@@ -1,6 +1,9 @@
 #include "platform/RKSysScreenDC.h"
 
 #include <array>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <bit>
 #include <cstring>
 #include <mutex>
@@ -200,10 +203,41 @@ void RKSysPackBgrxRowPlain(const uint32_t* in, size_t count, uint8_t* out)
 
 namespace {
 
+#if defined(__x86_64__)
+// Sixteen pixels at a time: four 16-byte loads, three shuffled stores.
+__attribute__((target("ssse3"))) size_t PackBgrxSsse3(const uint32_t* in, size_t count, uint8_t* out)
+{
+    const __m128i pick = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    size_t x = 0;
+    for (; x + 16 <= count; x += 16, out += 48) {
+        const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)), pick);
+        const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + 4)), pick);
+        const __m128i c = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + 8)), pick);
+        const __m128i d = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + 12)), pick);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(a, _mm_slli_si128(b, 12)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
+    }
+    return x;
+}
+
+bool HasSsse3()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
 // Four pixels make three whole words; the rest go byte by byte.
 void PackBgrxRow(const uint32_t* in, size_t count, uint8_t* out)
 {
     size_t x = 0;
+#if defined(__x86_64__)
+    if (HasSsse3()) {
+        x = PackBgrxSsse3(in, count, out);
+        out += 3 * x;
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         for (; x + 4 <= count; x += 4, out += 12) {
             const uint32_t a = in[x], b = in[x + 1], c = in[x + 2], d = in[x + 3];

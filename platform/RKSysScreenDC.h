@@ -48,6 +48,6 @@ int RKSysGetDIBits(const RKSysDC* dc, const RKSysBitmap* bitmap, uint32_t start,
                    RKSysBitmapInfo* info, uint32_t usage);
 // A row of count 32-bit pixels (blue in the low byte, the top byte unused)
 // as packed 24-bit ones, and the same one pixel at a time (the model the
-// word-wide form is checked against).
+// wide forms are checked against).
 void RKSysPackBgrxRow(const uint32_t* in, size_t count, uint8_t* out);
 void RKSysPackBgrxRowPlain(const uint32_t* in, size_t count, uint8_t* out);

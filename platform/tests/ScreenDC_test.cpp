@@ -159,7 +159,7 @@ TEST(ScreenDC, GetDIBitsInEachBitCountAndRowOrder)
     RKSysGdiObject::DeleteObject(bitmap);
 }
 
-// The word-wide packing against the pixel-at-a-time one, and whole 24-bit
+// The wide packings against the pixel-at-a-time one, and whole 24-bit
 // results against the pixels' own colours, over widths around the four-pixel
 // step with random top bytes.
 TEST(ScreenDC, TrueColourRowsPackTheSameAtEveryWidth)
@@ -170,7 +170,7 @@ TEST(ScreenDC, TrueColourRowsPackTheSameAtEveryWidth)
         seed = seed * 1664525u + 1013904223u;
         return seed;
     };
-    for (int32_t width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 16, 17, 31, 600}) {
+    for (int32_t width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 15, 16, 17, 19, 31, 32, 35, 49, 600}) {
         std::vector<uint32_t> in(static_cast<size_t>(width));
         for (uint32_t& v : in)
             v = next();
