@@ -127,7 +127,9 @@ const Picture& PictureOf(int scale)
     return *p;
 }
 
-void Import(uint16_t code, RKSysHGLOBAL dib)
+// The block by reference: a copy taken as an argument may be read before
+// the filter call beside it has stored the result, and would leak it.
+void Import(uint16_t code, const RKSysHGLOBAL& dib)
 {
     if (code != 0)
         std::abort();

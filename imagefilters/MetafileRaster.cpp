@@ -118,7 +118,9 @@ uint16_t BitmapToPackedDib(const RKSysBitmap* bitmap, RKSysPalette* palette, RKS
     header.biClrUsed = colours;
     header.biClrImportant = colours;
     const size_t offset = 40 + 4 * size_t(colours);
-    RKSysHGLOBAL block = RKSysGlobalAlloc(RK_GHND, offset + header.biSizeImage);
+    // Every row is written whole below (padding included), so only the
+    // header and colour table start zeroed: not the pixels a second time.
+    RKSysHGLOBAL block = RKSysGlobalAlloc(RK_GMEM_MOVEABLE, offset + header.biSizeImage);
     auto* base = block ? static_cast<uint8_t*>(RKSysGlobalLock(block)) : nullptr;
     if (!base) {
         if (block)
@@ -126,6 +128,7 @@ uint16_t BitmapToPackedDib(const RKSysBitmap* bitmap, RKSysPalette* palette, RKS
         RKSysGdiObject::DeleteObject(made);
         return kFilterNoMemory;
     }
+    std::memset(base, 0, offset);
     std::memcpy(base, &header, 40);
     RKSysDC* screen = RKSysGetScreenDC();
     RKSysPalette* old = screen ? screen->SelectPalette(palette, false) : nullptr;

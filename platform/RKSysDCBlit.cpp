@@ -254,7 +254,8 @@ bool RKSysDC::BlitCore(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const RKS
                 // fetched first.
                 thread_local std::vector<uint32_t> made;
                 if (!(ry == lastRy && y == lastY + 1 && a == lastA && e == lastE)) {
-                    made.resize(static_cast<size_t>(e - a));
+                    // Room past the end: a run is written four pixels at once.
+                    made.resize(static_cast<size_t>(e - a) + 4);
                     const int32_t* map = colMap.data() + (a - colFrom);
                     const int32_t lastColumn = srcW - 1;
                     const uint32_t keep = mask & 0xFFFFFFu;
@@ -274,6 +275,15 @@ bool RKSysDC::BlitCore(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const RKS
                             // Copies: the rows written could otherwise be the run's own memory.
                             const int32_t count = run.second;
                             const uint32_t raw = pixel(run.first);
+#if defined(__SSE2__)
+                            // Enlargements make runs of a few pixels: one
+                            // store covers them, the next run writes over the rest.
+                            if (count <= 4) {
+                                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_set1_epi32(int32_t(raw)));
+                                out += count;
+                                continue;
+                            }
+#endif
                             for (int32_t k = 0; k < count; ++k)
                                 *out++ = raw;
                         }

@@ -1,6 +1,10 @@
 #include "platform/RKSysScreenDC.h"
 
 #include <array>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+#include <bit>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -187,6 +191,85 @@ void RKSysResetSystemPalette()
     MakeLocked();
 }
 
+void RKSysPackBgrxRowPlain(const uint32_t* in, size_t count, uint8_t* out)
+{
+    for (size_t x = 0; x < count; ++x) {
+        uint32_t v = in[x];
+        out[3 * x] = uint8_t(v);
+        out[3 * x + 1] = uint8_t(v >> 8);
+        out[3 * x + 2] = uint8_t(v >> 16);
+    }
+}
+
+namespace {
+
+#if defined(__x86_64__)
+// Sixteen pixels at a time: four 16-byte loads, three shuffled stores.
+__attribute__((target("ssse3"))) size_t PackBgrxSsse3(const uint32_t* in, size_t count, uint8_t* out)
+{
+    const __m128i pick = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    size_t x = 0;
+    for (; x + 16 <= count; x += 16, out += 48) {
+        const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)), pick);
+        const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + 4)), pick);
+        const __m128i c = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + 8)), pick);
+        const __m128i d = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + 12)), pick);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(a, _mm_slli_si128(b, 12)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
+    }
+    return x;
+}
+
+bool HasSsse3()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
+// Four pixels make three whole words; the rest go byte by byte.
+void PackBgrxRow(const uint32_t* in, size_t count, uint8_t* out)
+{
+    size_t x = 0;
+#if defined(__x86_64__)
+    if (HasSsse3()) {
+        x = PackBgrxSsse3(in, count, out);
+        out += 3 * x;
+    }
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 4 <= count; x += 4, out += 12) {
+            const uint32_t a = in[x], b = in[x + 1], c = in[x + 2], d = in[x + 3];
+            const uint32_t w0 = (a & 0xFFFFFF) | (b << 24), w1 = ((b >> 8) & 0xFFFF) | (c << 16),
+                           w2 = ((c >> 16) & 0xFF) | (d << 8);
+            // One store each: a 12-byte copy from the stack stalls on forwarding.
+            std::memcpy(out, &w0, 4);
+            std::memcpy(out + 4, &w1, 4);
+            std::memcpy(out + 8, &w2, 4);
+        }
+    }
+    RKSysPackBgrxRowPlain(in + x, count - x, out);
+}
+
+void ClearXRow(const uint32_t* in, size_t count, uint8_t* out)
+{
+    for (size_t x = 0; x < count; ++x) {
+        uint32_t v = in[x];
+        out[4 * x] = uint8_t(v);
+        out[4 * x + 1] = uint8_t(v >> 8);
+        out[4 * x + 2] = uint8_t(v >> 16);
+        out[4 * x + 3] = 0;
+    }
+}
+
+} // namespace
+
+void RKSysPackBgrxRow(const uint32_t* in, size_t count, uint8_t* out)
+{
+    PackBgrxRow(in, count, out);
+}
+
 int RKSysGetDIBits(const RKSysDC* dc, const RKSysBitmap* bitmap, uint32_t start, uint32_t lines, void* bits,
                    RKSysBitmapInfo* info, uint32_t usage)
 {
@@ -237,16 +320,10 @@ int RKSysGetDIBits(const RKSysDC* dc, const RKSysBitmap* bitmap, uint32_t start,
         // 8-bit pixels through their index map.
         if (bitCount > 8 && bitmap->IsBgrx()) {
             const auto* in = reinterpret_cast<const uint32_t*>(bitmap->Row(y));
-            const size_t step = size_t(bitCount / 8);
-            for (int32_t x = 0; x < width; ++x) {
-                uint32_t v = in[x];
-                uint8_t* p = row + size_t(x) * step;
-                p[0] = uint8_t(v);
-                p[1] = uint8_t(v >> 8);
-                p[2] = uint8_t(v >> 16);
-                if (step == 4)
-                    p[3] = 0;
-            }
+            if (bitCount == 24)
+                PackBgrxRow(in, size_t(width), row);
+            else
+                ClearXRow(in, size_t(width), row);
             continue;
         }
         if (bitCount == 8 && bitmap->GetBitCount() == 8) {

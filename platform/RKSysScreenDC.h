@@ -11,6 +11,7 @@
 // The system palette has 256 entries: the twenty static colours at 0 to 9
 // and 246 to 255, the rest black until a realized palette fills them with
 // its colours not among the static ones, in order.
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/RKSysBitmapInfo.h"
@@ -45,3 +46,8 @@ void RKSysResetSystemPalette();
 // on failure. The bitmap may not be selected into a context other than dc.
 int RKSysGetDIBits(const RKSysDC* dc, const RKSysBitmap* bitmap, uint32_t start, uint32_t lines, void* bits,
                    RKSysBitmapInfo* info, uint32_t usage);
+// A row of count 32-bit pixels (blue in the low byte, the top byte unused)
+// as packed 24-bit ones, and the same one pixel at a time (the model the
+// wide forms are checked against).
+void RKSysPackBgrxRow(const uint32_t* in, size_t count, uint8_t* out);
+void RKSysPackBgrxRowPlain(const uint32_t* in, size_t count, uint8_t* out);

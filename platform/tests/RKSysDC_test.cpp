@@ -738,6 +738,9 @@ TEST(RKSysDCBlit, StretchedPictureRowsMatchNearestSampling)
         // two rows that differ only in where the source starts.
         {1, 1, 3, 2, 0, 0, 4, 3},       {0, 0, 12, 8, 0, 0, 16, 12},    {10, 5, 40, 1, 0, 12, 16, 1},
         {10, 6, 40, 1, 3, 11, 16, 1},   {0, 9, 40, 1, -2, 4, 30, 1},    {0, 10, 40, 1, -5, 4, 30, 1},
+        // Runs of one to four and of many columns, ending at the row's end.
+        {0, 0, 64, 40, 0, 0, 5, 4},     {3, 0, 61, 40, 1, 0, 7, 13},    {0, 0, 38, 13, 0, 0, 19, 13},
+        {0, 0, 57, 26, 0, 0, 19, 13},   {1, 0, 63, 40, 0, 0, 1, 13},
     };
     const Picture24 picture(19, 13, 7);
     for (const Case& c : cases) {

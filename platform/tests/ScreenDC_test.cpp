@@ -159,6 +159,62 @@ TEST(ScreenDC, GetDIBitsInEachBitCountAndRowOrder)
     RKSysGdiObject::DeleteObject(bitmap);
 }
 
+// The wide packings against the pixel-at-a-time one, and whole 24-bit
+// results against the pixels' own colours, over widths around the four-pixel
+// step with random top bytes.
+TEST(ScreenDC, TrueColourRowsPackTheSameAtEveryWidth)
+{
+    RKTestScreenMode screen("640x480x32");
+    uint32_t seed = 97;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    for (int32_t width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 15, 16, 17, 19, 31, 32, 35, 49, 600}) {
+        std::vector<uint32_t> in(static_cast<size_t>(width));
+        for (uint32_t& v : in)
+            v = next();
+        std::vector<uint8_t> fast(size_t(width) * 3 + 4, 0xEE), plain(fast.size(), 0xEE);
+        RKSysPackBgrxRow(in.data(), in.size(), fast.data());
+        RKSysPackBgrxRowPlain(in.data(), in.size(), plain.data());
+        EXPECT_EQ(fast, plain) << "width " << width;
+
+        const int32_t height = 3;
+        RKSysBitmap* bitmap = RKSysBitmap::CreateDeviceBitmap(width, height, 32);
+        ASSERT_TRUE(bitmap->IsBgrx());
+        std::vector<RKSysColorRef> colours;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                colours.push_back(next() & 0xFFFFFF);
+                bitmap->SetRaw(x, y, bitmap->ColourToRaw(colours.back()));
+            }
+        const size_t stride = ((size_t(width) * 24 + 31) / 32) * 4;
+        std::vector<uint8_t> expected(stride * height, 0), out(stride * height, 0xEE);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                RKSysColorRef c = colours[size_t(y * width + x)];
+                uint8_t* p = &expected[stride * size_t(height - 1 - y) + 3 * size_t(x)];
+                p[0] = RKSysGetB(c);
+                p[1] = RKSysGetG(c);
+                p[2] = RKSysGetR(c);
+            }
+        std::vector<uint8_t> info(40, 0);
+        auto* header = reinterpret_cast<RKSysBitmapInfoHeader*>(info.data());
+        header->biSize = 40;
+        header->biWidth = width;
+        header->biHeight = height;
+        header->biPlanes = 1;
+        header->biBitCount = 24;
+        RKSysDC* dc = RKSysGetScreenDC();
+        ASSERT_EQ(RKSysGetDIBits(dc, bitmap, 0, uint32_t(height), out.data(),
+                                 reinterpret_cast<RKSysBitmapInfo*>(info.data()), RKSYS_DIB_RGB_COLORS),
+                  height);
+        EXPECT_EQ(out, expected) << "width " << width;
+        RKSysReleaseScreenDC(dc);
+        RKSysGdiObject::DeleteObject(bitmap);
+    }
+}
+
 TEST(ScreenDC, MetafilePaletteRecordsSelectAndRealizeARealPalette)
 {
     // CREATEPALETTE of two entries, SELECTPALETTE 0, REALIZEPALETTE.
