@@ -82,8 +82,8 @@ bool gRowCache = true;
 // time, and the oldest recordings go beyond the total.
 constexpr size_t kMaxRecording = size_t(4) << 20;
 constexpr size_t kMaxRecorded = size_t(16) << 20;
-constexpr size_t kMaxRecordings = 256;
-constexpr size_t kSeenKeys = 256;
+constexpr size_t kMaxRecordings = 1024;
+constexpr size_t kSeenKeys = 1024;
 
 } // namespace RKPolygonRendererDetail
 
@@ -206,9 +206,9 @@ void RKPolygonRenderer::RenderPolygon(PolygonSpanCallback callback, void* user, 
         m_window = RKGfxBrushAlpha::WindowFormOf(callback);
         m_user = user;
         MakeCacheKey(s, winding, reserved, wholeClip, rows != nullptr, user);
-        for (CachedRender& e : m_cache) {
-            if (e.hash != m_keyHash || e.key != m_key)
-                continue;
+        const auto found = m_cacheAt.find(m_keyHash);
+        if (found != m_cacheAt.end() && m_cache[found->second].key == m_key) {
+            CachedRender& e = m_cache[found->second];
             e.lastUse = ++m_useClock;
             if (!e.windowsOnly)
                 clearRow();
@@ -217,7 +217,7 @@ void RKPolygonRenderer::RenderPolygon(PolygonSpanCallback callback, void* user, 
             m_unsteppedTag = -1;
             return;
         }
-        if (std::find(m_seen.begin(), m_seen.end(), m_keyHash) != m_seen.end()) {
+        if (m_seenSet.count(m_keyHash) != 0) {
             fresh.hash = m_keyHash;
             fresh.key = m_key;
             m_recording = &fresh;
@@ -225,8 +225,11 @@ void RKPolygonRenderer::RenderPolygon(PolygonSpanCallback callback, void* user, 
             recording = true;
         } else if (m_seen.size() < kSeenKeys) {
             m_seen.push_back(m_keyHash);
+            m_seenSet.insert(m_keyHash);
         } else {
+            m_seenSet.erase(m_seen[m_seenNext]);
             m_seen[m_seenNext] = m_keyHash;
+            m_seenSet.insert(m_keyHash);
             m_seenNext = (m_seenNext + 1) % kSeenKeys;
         }
     }
@@ -433,15 +436,26 @@ void RKPolygonRenderer::Keep(CachedRender&& entry)
 {
     entry.lastUse = ++m_useClock;
     const size_t size = entry.Size();
+    // Taken out by its place: the last entry moves there.
+    auto drop = [this](size_t at) {
+        m_cacheBytes -= m_cache[at].Size();
+        m_cacheAt.erase(m_cache[at].hash);
+        if (at + 1 != m_cache.size()) {
+            std::swap(m_cache[at], m_cache.back());
+            m_cacheAt[m_cache[at].hash] = at;
+        }
+        m_cache.pop_back();
+    };
+    // Another recording under the same hash gives way.
+    if (const auto same = m_cacheAt.find(entry.hash); same != m_cacheAt.end())
+        drop(same->second);
     while (!m_cache.empty() && (m_cache.size() >= kMaxRecordings || m_cacheBytes + size > kMaxRecorded)) {
         auto oldest = std::min_element(m_cache.begin(), m_cache.end(),
                                        [](const CachedRender& a, const CachedRender& b) { return a.lastUse < b.lastUse; });
-        m_cacheBytes -= oldest->Size();
-        if (oldest != m_cache.end() - 1)
-            std::swap(*oldest, m_cache.back());
-        m_cache.pop_back();
+        drop(size_t(oldest - m_cache.begin()));
     }
     m_cacheBytes += size;
+    m_cacheAt[entry.hash] = m_cache.size();
     m_cache.push_back(std::move(entry));
 }
 
