@@ -382,14 +382,49 @@ bool RKPolygonRenderer::RecordWindow(const RKGfxSpanLine& line, int32_t rows)
         lo = hi = 0;
     else if (int64_t(hi) - lo > int64_t(kMaxRecording))
         return false;
-    CachedRender& r = *m_recording;
-    const size_t at = r.bytes.size();
-    r.bytes.resize(at + size_t(hi - lo) * size_t(m_window->unit));
-    if (hi > lo && !m_window->make(m_user, line, lo, hi, r.bytes.data() + at)) {
-        r.bytes.resize(at);
+    const int32_t unit = m_window->unit, n = hi - lo;
+    m_windowBytes.resize(size_t(n) * size_t(unit));
+    uint8_t* bytes = m_windowBytes.data();
+    if (n > 0 && !m_window->make(m_user, line, lo, hi, bytes))
         return false;
+    // Kept as the pieces between long idle runs (and without idle ends),
+    // each laid out as the window is: apply works on each pixel alone, so
+    // the pieces give the window's bytes.
+    CachedRender& r = *m_recording;
+    auto idle = [&](int32_t i) {
+        uint32_t v = 0;
+        for (int32_t b = unit - 1; b >= 0; --b)
+            v = v << 8 | bytes[size_t(b) * size_t(n) + size_t(i)];
+        return v == m_window->idle;
+    };
+    auto keep = [&](int32_t from, int32_t to) {
+        const size_t at = r.bytes.size();
+        for (int32_t b = 0; b < unit; ++b) {
+            const uint8_t* plane = bytes + size_t(b) * size_t(n);
+            r.bytes.insert(r.bytes.end(), plane + from, plane + to);
+        }
+        r.lines.push_back(CachedLine{RKGfxWindowLine{line.y, rows, uint32_t(at), lo + from, to - from}, true, 0, 0});
+    };
+    constexpr int32_t kIdleRun = 32;
+    int32_t pieceStart = -1, pieceEnd = -1;
+    for (int32_t k = 0; k < n;) {
+        if (!idle(k)) {
+            if (pieceStart < 0)
+                pieceStart = k;
+            pieceEnd = ++k;
+            continue;
+        }
+        int32_t j = k;
+        while (j < n && idle(j))
+            ++j;
+        if (pieceStart >= 0 && (j == n || j - k >= kIdleRun)) {
+            keep(pieceStart, pieceEnd);
+            pieceStart = -1;
+        }
+        k = j;
     }
-    r.lines.push_back(CachedLine{RKGfxWindowLine{line.y, rows, uint32_t(at), lo, hi - lo}, true, 0, 0});
+    if (pieceStart >= 0)
+        keep(pieceStart, pieceEnd);
     if (r.Size() > kMaxRecording) {
         m_recordFailed = true;
         m_recording = nullptr;

@@ -167,6 +167,8 @@ private:
     // The callback's window form, when it has one: recorded lines are kept
     // and handed on as windows.
     const RKGfxLineWindowForm* m_window = nullptr;
+    // A line's window as made, before its pieces are kept.
+    std::vector<uint8_t> m_windowBytes;
     void* m_user = nullptr;
     bool m_recordFailed = false;
 };
