@@ -405,7 +405,9 @@ bool RKPolygonRenderer::RecordWindow(const RKGfxSpanLine& line, int32_t rows)
         }
         r.lines.push_back(CachedLine{RKGfxWindowLine{line.y, rows, uint32_t(at), lo + from, to - from}, true, 0, 0});
     };
-    constexpr int32_t kIdleRun = 32;
+    // A shorter idle run costs less drawn than a second call and its
+    // ragged ends (narrow shapes' pieces would go a byte at a time).
+    constexpr int32_t kIdleRun = 64;
     int32_t pieceStart = -1, pieceEnd = -1;
     for (int32_t k = 0; k < n;) {
         if (!idle(k)) {
