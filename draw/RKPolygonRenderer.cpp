@@ -82,8 +82,8 @@ bool gRowCache = true;
 // time, and the oldest recordings go beyond the total.
 constexpr size_t kMaxRecording = size_t(4) << 20;
 constexpr size_t kMaxRecorded = size_t(16) << 20;
-constexpr size_t kMaxRecordings = 256;
-constexpr size_t kSeenKeys = 256;
+constexpr size_t kMaxRecordings = 1024;
+constexpr size_t kSeenKeys = 1024;
 
 } // namespace RKPolygonRendererDetail
 
@@ -206,9 +206,9 @@ void RKPolygonRenderer::RenderPolygon(PolygonSpanCallback callback, void* user, 
         m_window = RKGfxBrushAlpha::WindowFormOf(callback);
         m_user = user;
         MakeCacheKey(s, winding, reserved, wholeClip, rows != nullptr, user);
-        for (CachedRender& e : m_cache) {
-            if (e.hash != m_keyHash || e.key != m_key)
-                continue;
+        const auto found = m_cacheAt.find(m_keyHash);
+        if (found != m_cacheAt.end() && m_cache[found->second].key == m_key) {
+            CachedRender& e = m_cache[found->second];
             e.lastUse = ++m_useClock;
             if (!e.windowsOnly)
                 clearRow();
@@ -217,7 +217,7 @@ void RKPolygonRenderer::RenderPolygon(PolygonSpanCallback callback, void* user, 
             m_unsteppedTag = -1;
             return;
         }
-        if (std::find(m_seen.begin(), m_seen.end(), m_keyHash) != m_seen.end()) {
+        if (m_seenSet.count(m_keyHash) != 0) {
             fresh.hash = m_keyHash;
             fresh.key = m_key;
             m_recording = &fresh;
@@ -225,8 +225,11 @@ void RKPolygonRenderer::RenderPolygon(PolygonSpanCallback callback, void* user, 
             recording = true;
         } else if (m_seen.size() < kSeenKeys) {
             m_seen.push_back(m_keyHash);
+            m_seenSet.insert(m_keyHash);
         } else {
+            m_seenSet.erase(m_seen[m_seenNext]);
             m_seen[m_seenNext] = m_keyHash;
+            m_seenSet.insert(m_keyHash);
             m_seenNext = (m_seenNext + 1) % kSeenKeys;
         }
     }
@@ -379,14 +382,51 @@ bool RKPolygonRenderer::RecordWindow(const RKGfxSpanLine& line, int32_t rows)
         lo = hi = 0;
     else if (int64_t(hi) - lo > int64_t(kMaxRecording))
         return false;
-    CachedRender& r = *m_recording;
-    const size_t at = r.bytes.size();
-    r.bytes.resize(at + size_t(hi - lo) * size_t(m_window->unit));
-    if (hi > lo && !m_window->make(m_user, line, lo, hi, r.bytes.data() + at)) {
-        r.bytes.resize(at);
+    const int32_t unit = m_window->unit, n = hi - lo;
+    m_windowBytes.resize(size_t(n) * size_t(unit));
+    uint8_t* bytes = m_windowBytes.data();
+    if (n > 0 && !m_window->make(m_user, line, lo, hi, bytes))
         return false;
+    // Kept as the pieces between long idle runs (and without idle ends),
+    // each laid out as the window is: apply works on each pixel alone, so
+    // the pieces give the window's bytes.
+    CachedRender& r = *m_recording;
+    auto idle = [&](int32_t i) {
+        uint32_t v = 0;
+        for (int32_t b = unit - 1; b >= 0; --b)
+            v = v << 8 | bytes[size_t(b) * size_t(n) + size_t(i)];
+        return v == m_window->idle;
+    };
+    auto keep = [&](int32_t from, int32_t to) {
+        const size_t at = r.bytes.size();
+        for (int32_t b = 0; b < unit; ++b) {
+            const uint8_t* plane = bytes + size_t(b) * size_t(n);
+            r.bytes.insert(r.bytes.end(), plane + from, plane + to);
+        }
+        r.lines.push_back(CachedLine{RKGfxWindowLine{line.y, rows, uint32_t(at), lo + from, to - from}, true, 0, 0});
+    };
+    // A shorter idle run costs less drawn than a second call and its
+    // ragged ends (narrow shapes' pieces would go a byte at a time).
+    constexpr int32_t kIdleRun = 64;
+    int32_t pieceStart = -1, pieceEnd = -1;
+    for (int32_t k = 0; k < n;) {
+        if (!idle(k)) {
+            if (pieceStart < 0)
+                pieceStart = k;
+            pieceEnd = ++k;
+            continue;
+        }
+        int32_t j = k;
+        while (j < n && idle(j))
+            ++j;
+        if (pieceStart >= 0 && (j == n || j - k >= kIdleRun)) {
+            keep(pieceStart, pieceEnd);
+            pieceStart = -1;
+        }
+        k = j;
     }
-    r.lines.push_back(CachedLine{RKGfxWindowLine{line.y, rows, uint32_t(at), lo, hi - lo}, true, 0, 0});
+    if (pieceStart >= 0)
+        keep(pieceStart, pieceEnd);
     if (r.Size() > kMaxRecording) {
         m_recordFailed = true;
         m_recording = nullptr;
@@ -433,15 +473,26 @@ void RKPolygonRenderer::Keep(CachedRender&& entry)
 {
     entry.lastUse = ++m_useClock;
     const size_t size = entry.Size();
+    // Taken out by its place: the last entry moves there.
+    auto drop = [this](size_t at) {
+        m_cacheBytes -= m_cache[at].Size();
+        m_cacheAt.erase(m_cache[at].hash);
+        if (at + 1 != m_cache.size()) {
+            std::swap(m_cache[at], m_cache.back());
+            m_cacheAt[m_cache[at].hash] = at;
+        }
+        m_cache.pop_back();
+    };
+    // Another recording under the same hash gives way.
+    if (const auto same = m_cacheAt.find(entry.hash); same != m_cacheAt.end())
+        drop(same->second);
     while (!m_cache.empty() && (m_cache.size() >= kMaxRecordings || m_cacheBytes + size > kMaxRecorded)) {
         auto oldest = std::min_element(m_cache.begin(), m_cache.end(),
                                        [](const CachedRender& a, const CachedRender& b) { return a.lastUse < b.lastUse; });
-        m_cacheBytes -= oldest->Size();
-        if (oldest != m_cache.end() - 1)
-            std::swap(*oldest, m_cache.back());
-        m_cache.pop_back();
+        drop(size_t(oldest - m_cache.begin()));
     }
     m_cacheBytes += size;
+    m_cacheAt[entry.hash] = m_cache.size();
     m_cache.push_back(std::move(entry));
 }
 

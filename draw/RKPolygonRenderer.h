@@ -3,6 +3,8 @@
 // and piecewise in y: each row is cut into pieces at vertices and crossings,
 // and every pixel gets the area inside the shape weighted by piece height.
 #include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "draw/RKPolygonRenderBase.h"
@@ -153,15 +155,20 @@ private:
     std::vector<uint32_t> m_key;
     uint64_t m_keyHash = 0;
     std::vector<CachedRender> m_cache;
+    // Each recording's place in m_cache by its hash.
+    std::unordered_map<uint64_t, size_t> m_cacheAt;
     size_t m_cacheBytes = 0;
     uint64_t m_useClock = 0;
     // Keys met once, not yet recorded: a shape is kept from its second render.
     std::vector<uint64_t> m_seen;
+    std::unordered_set<uint64_t> m_seenSet;
     size_t m_seenNext = 0;
     CachedRender* m_recording = nullptr;
     // The callback's window form, when it has one: recorded lines are kept
     // and handed on as windows.
     const RKGfxLineWindowForm* m_window = nullptr;
+    // A line's window as made, before its pieces are kept.
+    std::vector<uint8_t> m_windowBytes;
     void* m_user = nullptr;
     bool m_recordFailed = false;
 };

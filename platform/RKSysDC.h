@@ -170,6 +170,8 @@ public:
     };
     const std::vector<PathFigure>* GetPath() const { return m_pathState == PathState::Closed ? &m_path : nullptr; }
     bool Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // Each rectangle as Rectangle draws it, in order.
+    bool Rectangles(const RKSysRect* rects, size_t count);
     bool RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width, int32_t height);
     bool Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom);
     bool Arc(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t xStart, int32_t yStart,
@@ -343,6 +345,7 @@ private:
     void PaintBlock(int32_t y0, int32_t y1, int32_t x0, int32_t x1, const Paint& paint);
     // One row's run already inside the clip.
     void PaintRun(int32_t y, int32_t a, int32_t e, const Paint& paint);
+    void SquareBox(const RKSysRect& box, bool hasPen, const Paint& pen, bool hasBrush, const Paint& brush);
     // Rectangle: rows that are all alike, painted as blocks.
     void RectangleByBlocks(const RKSysRect& outer, bool hasPen, bool wide, const RKSysRect& inner, const Paint& pen,
                            bool hasBrush, const Paint& brush, int32_t y0, int32_t y1);

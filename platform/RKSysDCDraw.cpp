@@ -880,8 +880,12 @@ void RKSysDC::ShapeByRows(int32_t left, int32_t top, int32_t right, int32_t bott
     bool hasPen = MakePenPaint(&pen);
     bool hasBrush = MakeBrushPaint(&brush, m_state.brush, false);
     int32_t w = PenWidth();
-    RKSysRect outer = box, inner{};
     bool wide = hasPen && w > 1;
+    if (cornerW == 0 && cornerH == 0 && !wide) {
+        SquareBox(box, hasPen, pen, hasBrush, brush);
+        return;
+    }
+    RKSysRect outer = box, inner{};
     if (!hasPen) {
         outer.right -= 1;
         outer.bottom -= 1;
@@ -958,6 +962,40 @@ bool RKSysDC::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom
     }
     ChangeScope scope(this);
     ShapeByRows(left, top, right, bottom, 0, 0);
+    return true;
+}
+
+// A square-cornered box in device space under a pen no wider than a pixel:
+// without a pen it loses its right column and bottom row.
+void RKSysDC::SquareBox(const RKSysRect& box, bool hasPen, const Paint& pen, bool hasBrush, const Paint& brush)
+{
+    RKSysRect outer = box;
+    if (!hasPen) {
+        outer.right -= 1;
+        outer.bottom -= 1;
+    }
+    if (outer.left >= outer.right || outer.top >= outer.bottom)
+        return;
+    const int32_t y0 = std::max(outer.top, 0), y1 = std::min(outer.bottom, m_bitmap ? m_bitmap->GetHeight() : 0);
+    RectangleByBlocks(outer, hasPen, false, RKSysRect{}, pen, hasBrush, brush, y0, y1);
+}
+
+bool RKSysDC::Rectangles(const RKSysRect* rects, size_t count)
+{
+    // The pen and brush are made once for all of them; a recording, an open
+    // path or a wider pen takes each rectangle on its own.
+    Paint pen, brush;
+    const bool hasPen = MakePenPaint(&pen);
+    if (m_recorder || m_pathState == PathState::Open || (hasPen && PenWidth() > 1)) {
+        for (size_t i = 0; i < count; ++i)
+            Rectangle(rects[i].left, rects[i].top, rects[i].right, rects[i].bottom);
+        return true;
+    }
+    const bool hasBrush = MakeBrushPaint(&brush, m_state.brush, false);
+    for (size_t i = 0; i < count; ++i) {
+        ChangeScope scope(this);
+        SquareBox(ToDevice(rects[i]), hasPen, pen, hasBrush, brush);
+    }
     return true;
 }
 

@@ -57,22 +57,27 @@ protected:
         fill->CreateBrush(brush);
         return brush;
     }
+    // The plane's bytes row after row, read and written under one lock.
     static std::vector<uint8_t> Bytes(RKDIBAlphaSurface* plane)
     {
-        const RKRect& r = plane->GetRect();
+        const RKRect r = plane->GetRect();
         std::vector<uint8_t> out;
-        for (int32_t y = r.top; y < r.bottom; ++y)
-            for (int32_t x = r.left; x < r.right; ++x)
-                out.push_back(PlaneAt(plane, x, y));
+        RKGfxPixelBuffer* bits = plane->LockBits(r, 0, 0);
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            const uint8_t* row = bits->GetPixelAddress(r.left, y);
+            out.insert(out.end(), row, row + r.Width());
+        }
+        plane->UnlockBits();
         return out;
     }
     static void Load(RKDIBAlphaSurface* plane, const std::vector<uint8_t>& bytes)
     {
-        const RKRect& r = plane->GetRect();
-        size_t i = 0;
+        const RKRect r = plane->GetRect();
+        RKGfxPixelBuffer* bits = plane->LockBits(r, 0, 0);
         for (int32_t y = r.top; y < r.bottom; ++y)
-            for (int32_t x = r.left; x < r.right; ++x)
-                PlaneAt(plane, x, y) = bytes[i++];
+            std::memcpy(bits->GetPixelAddress(r.left, y), bytes.data() + size_t(y - r.top) * size_t(r.Width()),
+                        size_t(r.Width()));
+        plane->UnlockBits();
     }
 
     RKInterfacePtr<RKGfxFillAlpha> fill;
@@ -281,7 +286,7 @@ TEST(AlphaFillLines, WindowsDrawTheBytesOfTheirLinesAtEveryStepWidth)
                 std::vector<uint8_t> bytes(size_t(hi - lo) * size_t(form->unit));
                 if (!form->make(&window.context, l, lo, hi, bytes.data()))
                     break; // a span the area cuts: drawn by its line
-                form->apply(&window.context, 0, bytes.data(), lo, hi);
+                form->apply(&window.context, 0, 1, bytes.data(), lo, hi);
                 ASSERT_EQ(window.row, line.row) << trial << " level " << int(level);
                 LineRig run(plane);
                 run.context = window.context;
@@ -437,6 +442,80 @@ TEST_F(AlphaFillTest, RepeatedFillsGiveTheBytesOfFreshSweeps)
             ASSERT_EQ(planes[0], planes[1]) << c.mode << " " << int(c.wholeArea) << " " << narrowed;
         }
     }
+}
+
+// A fill replayed from the renderer's recorded rows (the third time its
+// shape is met) leaves the bytes of the same fill swept, each on a fresh
+// plane: seeded boxes with whole and cut corners (long repeated rows, long
+// runs that change nothing, frames with holes) and seeded polygons, for add
+// and intersect on plain and inverted planes, narrow and wide.
+TEST_F(AlphaFillTest, ReplayedFillsOnFreshPlanesGiveTheBytesOfSweeps)
+{
+    const int w = 263, h = 131;
+    const RKRect all(0, 0, w, h);
+    std::mt19937 random(97);
+    auto coordinate = [&](int limit, bool whole) {
+        const float v = float(std::uniform_int_distribution<int>(-8, limit + 8)(random));
+        return whole ? v : v + float(std::uniform_int_distribution<int>(1, 7)(random)) / 8.0f;
+    };
+    std::vector<RKInterfacePtr<IRKPolygon>> shapes;
+    for (int i = 0; i < 24; ++i) {
+        const bool whole = i % 3 != 2;
+        float l = coordinate(w, whole), r = coordinate(w, whole), t = coordinate(h, whole), b = coordinate(h, whole);
+        if (l > r)
+            std::swap(l, r);
+        if (t > b)
+            std::swap(t, b);
+        std::vector<std::vector<std::pair<float, float>>> contours = {{{l, t}, {r, t}, {r, b}, {l, b}}};
+        if (i % 2 && r - l > 80 && b - t > 20)
+            contours.push_back({{l + 37, t + 5}, {r - 41, t + 5}, {r - 41, b - 6}, {l + 37, b - 6}});
+        shapes.push_back(PolygonOf(contours));
+    }
+    for (int i = 0; i < 8; ++i) {
+        std::vector<std::pair<float, float>> points;
+        for (int k = 0; k < 5 + i % 4; ++k)
+            points.emplace_back(coordinate(w, false), coordinate(h, false));
+        shapes.push_back(PolygonOf({points}));
+    }
+    RKGfxDrawRequest request{RKGfxRegion(all), 255};
+    RKGfxDrawRequest part{RKGfxRegion(RKRect(19, 7, 230, 117)), 255};
+    struct Case {
+        int32_t subMode; // -1 add, 0 intersect
+        uint8_t wholeArea;
+        bool inverted;
+    } cases[] = {{-1, 0, false}, {-1, 0, true}, {0, 0, false}, {0, 1, false}, {0, 1, true}};
+    const std::vector<uint8_t> start = Pattern(w, h);
+    for (const Case& c : cases)
+        for (uint32_t narrowed : {0u, uint32_t(RK_CPU_MMX)})
+            for (const RKGfxDrawRequest* r : {&request, &part}) {
+                uint32_t saved = RKCpuGetFeatures();
+                RKCpuClearFeatures(narrowed);
+                fill.Attach(new RKGfxFillAlpha());
+                if (c.subMode >= 0)
+                    fill->SetSubMode(c.subMode);
+                fill->SetWholeArea(c.wholeArea);
+                auto swept = Brush(), replayed = Brush();
+                for (size_t i = 0; i < shapes.size(); ++i) {
+                    const uint8_t winding = uint8_t(i % 2);
+                    auto plane = MakePlane(all, 0);
+                    plane->SetInverted(c.inverted);
+                    Load(plane.Get(), start);
+                    RKPolygonRenderer::SetRowCache(false);
+                    ASSERT_TRUE(swept->FillTransformed(plane.Get(), shapes[i].Get(), winding, nullptr, r, nullptr,
+                                                       nullptr));
+                    const std::vector<uint8_t> want = Bytes(plane.Get());
+                    RKPolygonRenderer::SetRowCache(true);
+                    for (int round = 0; round < 3; ++round) {
+                        Load(plane.Get(), start);
+                        ASSERT_TRUE(replayed->FillTransformed(plane.Get(), shapes[i].Get(), winding, nullptr, r,
+                                                              nullptr, nullptr));
+                    }
+                    ASSERT_EQ(Bytes(plane.Get()), want)
+                        << "shape " << i << " mode " << c.subMode << " whole " << int(c.wholeArea) << " inverted "
+                        << c.inverted << " narrowed " << narrowed << " part " << (r == &part);
+                }
+                RKCpuSetFeatures(saved);
+            }
 }
 
 TEST_F(AlphaFillTest, InvertedPlaneIsPerOperation)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -419,6 +420,48 @@ TEST(Renderer, RendersMetAgainHandOnTheRowsOfTheSweep)
                 ASSERT_EQ(p.y, q.y) << trial;
                 ASSERT_EQ(Spans(&p), Spans(&q)) << trial << " " << round << " row " << p.y;
                 ASSERT_EQ(p.value, q.value) << trial << " " << round << " row " << p.y;
+            }
+        }
+    }
+}
+
+// More shapes than the renderer keeps recordings of, met again in changing
+// orders: recordings are dropped and others take their places, and every
+// render still hands on the rows of the sweep.
+TEST(Renderer, ManyShapesMetAgainInAnyOrderHandOnTheRowsOfTheSweep)
+{
+    std::mt19937 rng(97097);
+    auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+    std::vector<RKInterfacePtr<IRKPolygon>> shapes;
+    for (int i = 0; i < 1300; ++i) {
+        const float l = uniform(0.0f, 30.0f), t = uniform(0.0f, 20.0f);
+        shapes.push_back(PolygonOf({{{l, t}, {l + uniform(1.0f, 9.0f), t + uniform(-2.0f, 2.0f)},
+                                     {l + uniform(1.0f, 9.0f), t + uniform(2.0f, 6.0f)}}}));
+    }
+    std::vector<size_t> order(shapes.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const RKGfxRegion clip(RKRect(0, 0, 48, 32));
+    Render cached;
+    for (int pass = 0; pass < 6; ++pass) {
+        if (pass >= 3)
+            std::shuffle(order.begin(), order.end(), rng);
+        // The first passes meet a part of the shapes only, so some are
+        // kept and replayed while others are still being met.
+        const size_t count = pass < 2 ? 700 : order.size();
+        for (size_t k = 0; k < count; ++k) {
+            IRKPolygon* shape = shapes[order[k]].Get();
+            Render plain;
+            RKPolygonRenderer::SetRowCache(false);
+            plain.Run(shape, &clip);
+            RKPolygonRenderer::SetRowCache(true);
+            cached.Run(shape, &clip);
+            ASSERT_EQ(plain.recorder.rows.size(), cached.recorder.rows.size()) << pass << " " << order[k];
+            for (size_t i = 0; i < plain.recorder.rows.size(); ++i) {
+                const RecordedRow &p = plain.recorder.rows[i], &q = cached.recorder.rows[i];
+                ASSERT_EQ(p.y, q.y) << pass << " " << order[k];
+                ASSERT_EQ(Spans(&p), Spans(&q)) << pass << " " << order[k] << " row " << p.y;
+                ASSERT_EQ(p.value, q.value) << pass << " " << order[k] << " row " << p.y;
             }
         }
     }

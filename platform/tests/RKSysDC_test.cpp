@@ -921,3 +921,77 @@ TEST(RKSysDCShapes, SolidBlocksEqualThePerPixelPath)
             ASSERT_EQ(out[0], out[1]) << bits << " bits, trial " << trial;
         }
 }
+
+// Rectangles drawn together under one pen and brush give the pixels and
+// the change reports of the same rectangles drawn one by one: seeded boxes
+// (turned round, empty, off the store) under every kind of pen and brush,
+// the mixing rules, a scaling map and clips.
+TEST(RKSysDCShapes, RectanglesTogetherDrawAsEachAlone)
+{
+    uint32_t seed = 97;
+    auto next = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % uint32_t(n));
+    };
+    for (int trial = 0; trial < 120; ++trial) {
+        const int w = 37, h = 29;
+        std::vector<RKSysRect> boxes(size_t(1 + next(9)));
+        for (RKSysRect& b : boxes) {
+            const int l = next(w + 10) - 5, t = next(h + 10) - 5;
+            b = {l, t, l + next(20) - 3, t + next(16) - 3};
+        }
+        const int penKind = trial % 5, brushKind = (trial / 5) % 3;
+        const uint32_t penColour = RKSysRGB(uint8_t(next(256)), 40, 200), brushColour = RKSysRGB(9, uint8_t(next(256)), 77);
+        RKSysRegion clip(next(5), next(5), w - next(5), h - next(5));
+        std::vector<std::string> pictures;
+        std::vector<std::vector<RKSysRect>> reports;
+        for (bool together : {false, true}) {
+            Store s(w, h, 0x00102030);
+            RKSysPen* pen = penKind == 1   ? RKSysPen::CreatePen(RKSYS_PS_SOLID, 1, penColour)
+                            : penKind == 2 ? RKSysPen::CreatePen(RKSYS_PS_SOLID, 3, penColour)
+                            : penKind == 3 ? RKSysPen::CreatePen(RKSYS_PS_DASH, 1, penColour)
+                            : penKind == 4 ? RKSysPen::CreatePen(RKSYS_PS_SOLID, 1, brushColour)
+                                           : nullptr;
+            RKSysBrush* brush = brushKind == 1 ? RKSysBrush::CreateSolidBrush(brushColour)
+                                : brushKind == 2 ? RKSysBrush::CreateHatchBrush(RKSYS_HS_DIAGCROSS, brushColour)
+                                                 : nullptr;
+            s.dc->SelectObject(pen ? static_cast<RKSysGdiObject*>(pen) : RKSysGdiObject::GetStockObject(RKSYS_NULL_PEN));
+            s.dc->SelectObject(brush ? static_cast<RKSysGdiObject*>(brush)
+                                     : RKSysGdiObject::GetStockObject(RKSYS_NULL_BRUSH));
+            if (trial % 4 == 1)
+                s.dc->SetROP2(RKSYS_R2_XORPEN);
+            if (trial % 6 == 2) {
+                s.dc->SetMapMode(RKSYS_MM_ANISOTROPIC);
+                s.dc->SetWindowExtEx(10, 10, nullptr);
+                s.dc->SetViewportExtEx(13, 7, nullptr);
+            }
+            if (trial % 3 == 0)
+                s.dc->SelectClipRgn(&clip);
+            s.changed.clear();
+            if (together) {
+                s.dc->Rectangles(boxes.data(), boxes.size());
+            } else {
+                for (const RKSysRect& b : boxes)
+                    s.dc->Rectangle(b.left, b.top, b.right, b.bottom);
+            }
+            std::string picture;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    picture += std::to_string(s.at(x, y)) + ",";
+            pictures.push_back(picture);
+            reports.push_back(s.changed);
+            s.dc->SelectClipRgn(nullptr);
+            s.dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_BLACK_PEN));
+            s.dc->SelectObject(RKSysGdiObject::GetStockObject(RKSYS_WHITE_BRUSH));
+            RKSysGdiObject::DeleteObject(pen);
+            RKSysGdiObject::DeleteObject(brush);
+        }
+        ASSERT_EQ(pictures[0], pictures[1]) << "trial " << trial;
+        ASSERT_EQ(reports[0].size(), reports[1].size()) << "trial " << trial;
+        for (size_t i = 0; i < reports[0].size(); ++i) {
+            const RKSysRect &a = reports[0][i], &b = reports[1][i];
+            ASSERT_TRUE(a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom)
+                << "trial " << trial << " report " << i;
+        }
+    }
+}

@@ -324,27 +324,55 @@ bool MakeAddWindow(void*, const RKGfxSpanLine& line, int32_t x0, int32_t x1, uin
     return true;
 }
 
+// The plane's rows y .. y + rows - 1 that lie in the area, and the pixels
+// x0 .. x1 cut to it: the first row's byte at the cut's start (null when
+// nothing is left), the row count, the cut and its offset into the window.
+struct WindowRows {
+    uint8_t* d = nullptr;
+    ptrdiff_t pitch = 0;
+    int32_t rows = 0;
+    int32_t n = 0;
+    int32_t skip = 0;
+};
+
+inline WindowRows RowsOf(const RKGfxAlphaContext& c, int32_t y, int32_t rows, int32_t x0, int32_t x1)
+{
+    WindowRows r;
+    const int64_t first = std::max<int64_t>(y, c.area.top);
+    const int64_t end = std::min<int64_t>(int64_t(y) + rows, c.area.bottom);
+    const int32_t a = std::max(x0, c.area.left), b = std::min(x1, c.area.right);
+    if (!c.alphaBits || first >= end || a >= b)
+        return r;
+    r.d = c.alphaBits->GetPixelAddress(a, int32_t(first));
+    r.pitch = c.alphaBits->GetPitch();
+    r.rows = int32_t(end - first);
+    r.n = b - a;
+    r.skip = a - x0;
+    return r;
+}
+
 // A coverage byte of 0 leaves the plane's byte and 255 sets it full (or
 // empty on an inverted plane), as the spans do: c + ((255 - c) x d + 255)
 // >> 8 is d at c = 0.
-inline void ApplyAddWindow(void* user, int32_t y, const uint8_t* coverage, int32_t x0, int32_t x1)
+inline void ApplyAddWindow(void* user, int32_t y, int32_t rows, const uint8_t* coverage, int32_t x0, int32_t x1)
 {
     auto& c = *static_cast<RKGfxAlphaContext*>(user);
-    uint8_t* row = PlaneRow(c, c.alphaBits, y);
-    const int32_t a = std::max(x0, c.area.left), b = std::min(x1, c.area.right);
-    if (!row || a >= b)
-        return;
-    uint8_t* d = row + (a - c.area.left);
-    const uint8_t* cov = coverage + (a - x0);
+    const WindowRows r = RowsOf(c, y, rows, x0, x1);
+    const uint8_t* cov = coverage + r.skip;
+    uint8_t* d = r.d;
     if (c.invertedPlane) {
-        for (int32_t k = 0; k < b - a; ++k)
-            d[k] = uint8_t(255 - AddCoverage(cov[k], 255u - d[k]));
+        for (int32_t row = 0; row < r.rows; ++row, d += r.pitch)
+            for (int32_t k = 0; k < r.n; ++k)
+                d[k] = uint8_t(255 - AddCoverage(cov[k], 255u - d[k]));
         return;
     }
-    if (c.vector >= 2 && b - a >= 16) // the common case without a further call
-        AddRunWide(d, cov, b - a);
-    else
-        AddRun(d, cov, b - a, c.vector);
+    if (c.vector >= 2 && r.n >= 16) { // the common case without a further call
+        for (int32_t row = 0; row < r.rows; ++row, d += r.pitch)
+            AddRunWide(d, cov, r.n);
+        return;
+    }
+    for (int32_t row = 0; row < r.rows; ++row, d += r.pitch)
+        AddRun(d, cov, r.n, c.vector);
 }
 
 // The intersect's window: each byte's weight w of (w x d) >> 8, 256
@@ -425,54 +453,55 @@ RK_ALPHA_AVX2 void WeighRunWide(uint8_t* d, const uint8_t* w, const uint8_t* kee
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 32), tail);
 }
 
-void ApplyIntersectWindow(void* user, int32_t y, const uint8_t* window, int32_t x0, int32_t x1)
+void ApplyIntersectWindow(void* user, int32_t y, int32_t rows, const uint8_t* window, int32_t x0, int32_t x1)
 {
     auto& c = *static_cast<RKGfxAlphaContext*>(user);
-    uint8_t* row = PlaneRow(c, c.alphaBits, y);
-    const int32_t a = std::max(x0, c.area.left), b = std::min(x1, c.area.right);
-    if (!row || a >= b)
-        return;
-    uint8_t* d = row + (a - c.area.left);
-    const uint8_t* w = window + (a - x0);
+    const WindowRows r = RowsOf(c, y, rows, x0, x1);
+    const uint8_t* w = window + r.skip;
     const uint8_t* keep = w + (x1 - x0);
-    const int32_t n = b - a;
+    const int32_t n = r.n;
+    uint8_t* d = r.d;
     if (c.vector >= 2 && n >= 32) {
-        WeighRunWide(d, w, keep, n);
+        for (int32_t row = 0; row < r.rows; ++row, d += r.pitch)
+            WeighRunWide(d, w, keep, n);
         return;
     }
-    int32_t k = 0;
     if (c.vector && n >= 16) {
-        const __m128i tail = Weigh16(Load16(d + n - 16), Load16(w + n - 16), Load16(keep + n - 16));
-        for (; k + 16 <= n; k += 16)
-            Store16(d + k, Weigh16(Load16(d + k), Load16(w + k), Load16(keep + k)));
-        if (k < n)
-            Store16(d + n - 16, tail);
+        for (int32_t row = 0; row < r.rows; ++row, d += r.pitch) {
+            const __m128i tail = Weigh16(Load16(d + n - 16), Load16(w + n - 16), Load16(keep + n - 16));
+            int32_t k = 0;
+            for (; k + 16 <= n; k += 16)
+                Store16(d + k, Weigh16(Load16(d + k), Load16(w + k), Load16(keep + k)));
+            if (k < n)
+                Store16(d + n - 16, tail);
+        }
         return;
     }
-    for (; k < n; ++k)
-        d[k] = keep[k] ? d[k] : uint8_t((uint32_t(w[k]) * d[k]) >> 8);
+    for (int32_t row = 0; row < r.rows; ++row, d += r.pitch)
+        for (int32_t k = 0; k < n; ++k)
+            d[k] = keep[k] ? d[k] : uint8_t((uint32_t(w[k]) * d[k]) >> 8);
 }
 
 // A run of kept windows through one line form, called directly.
-template <void (*Apply)(void*, int32_t, const uint8_t*, int32_t, int32_t)>
+template <void (*Apply)(void*, int32_t, int32_t, const uint8_t*, int32_t, int32_t)>
 void ApplyWindowLines(void* user, const uint8_t* bytes, const RKGfxWindowLine* lines, int32_t count, size_t stride)
 {
     const auto* at = reinterpret_cast<const uint8_t*>(lines);
     for (int32_t i = 0; i < count; ++i, at += stride) {
         const RKGfxWindowLine& l = *reinterpret_cast<const RKGfxWindowLine*>(at);
-        if (l.count == 0)
-            continue;
-        for (int32_t k = 0; k < std::max(l.rows, 1); ++k)
-            Apply(user, l.y + k, bytes + l.byteAt, l.x, l.x + l.count);
+        if (l.count != 0)
+            Apply(user, l.y, std::max(l.rows, 1), bytes + l.byteAt, l.x, l.x + l.count);
     }
 }
 
+// Idle: no coverage to add; for the intersect, a weight of 256 (low byte 0,
+// keep byte 255) keeps the byte.
 constexpr RKGfxLineWindowForm kAddWindow{1, false, NoKey, MakeAddWindow, ApplyAddWindow,
-                                         ApplyWindowLines<ApplyAddWindow>};
+                                         ApplyWindowLines<ApplyAddWindow>, 0};
 constexpr RKGfxLineWindowForm kIntersectWindow{2, true, AreaKey, MakeIntersectWindow<255>, ApplyIntersectWindow,
-                                               ApplyWindowLines<ApplyIntersectWindow>};
+                                               ApplyWindowLines<ApplyIntersectWindow>, 0xFF00};
 constexpr RKGfxLineWindowForm kIntersectWindowMmx{2, true, AreaKey, MakeIntersectWindow<256>, ApplyIntersectWindow,
-                                                  ApplyWindowLines<ApplyIntersectWindow>};
+                                                  ApplyWindowLines<ApplyIntersectWindow>, 0xFF00};
 
 } // namespace RKGfxBrushAlphaDetail
 

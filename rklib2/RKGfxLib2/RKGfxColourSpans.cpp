@@ -372,6 +372,36 @@ void ColourSpan(void* user, RKGfxSpanLine* line)
     }
 }
 
+// A narrow run of one colour (and one alpha byte) down rows of 32-bit
+// pixels, 4 to 16 pixels wide: overlapping stores from both ends, every
+// pixel the same, so the bytes are FillColour's and FillAlpha's.
+inline void FillNarrowRows32(uint8_t* d, ptrdiff_t pitch, uint8_t* a, ptrdiff_t alphaPitch, int32_t n, int32_t rows,
+                             uint32_t c, uint8_t alpha)
+{
+    const __m128i v = _mm_set1_epi32(static_cast<int>(c));
+    const ptrdiff_t end = 4 * ptrdiff_t(n);
+    const uint64_t word = 0x0101010101010101ull * alpha;
+    for (int32_t r = 0; r < rows; ++r, d += pitch) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + end - 16), v);
+        if (n > 8) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), v);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + end - 32), v);
+        }
+    }
+    if (!a)
+        return;
+    for (int32_t r = 0; r < rows; ++r, a += alphaPitch) {
+        if (n >= 8) {
+            std::memcpy(a, &word, 8);
+            std::memcpy(a + n - 8, &word, 8);
+        } else {
+            std::memcpy(a, &word, 4);
+            std::memcpy(a + n - 4, &word, 4);
+        }
+    }
+}
+
 // Span by span, each down its rows: rows never share bytes, and within a
 // row the spans come in the line's order, so the bytes are those of the
 // row-by-row calls.
@@ -392,6 +422,13 @@ void ColourSpanRows(void* user, RKGfxSpanLine* line, int32_t rows)
             continue;
         uint8_t* d = ctx->destBits->GetPixelAddress(span.x0, y);
         uint8_t* a = kAlpha ? ctx->alphaBits->GetPixelAddress(span.x0, y) : nullptr;
+        if constexpr (Depth == 32 && Form == 1 && (Mode == 0 || Mode == 1 || Mode == 2)) {
+            // A narrow full span: the colour, and 255 where there is a plane.
+            if (span.kind == 1 && n >= 4 && n <= 16) {
+                FillNarrowRows32(d, pitch, a, alphaPitch, n, rows, ctx->colourPixel, 255);
+                continue;
+            }
+        }
         for (int32_t r = 0; r < rows; ++r, d += pitch, a += alphaPitch)
             ColourSpanAt<Mode, Depth, Form>(ctx, line, span, n, d, a);
     }

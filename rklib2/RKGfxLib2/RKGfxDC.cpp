@@ -296,6 +296,14 @@ void RKGfxDC::Rectangle(const RKRect& rect)
     EachDC([&](RKSysDC& dc) { dc.Rectangle(r.left, r.top, r.right, r.bottom); });
 }
 
+void RKGfxDC::Rectangles(const RKRect* rects, size_t count)
+{
+    std::vector<RKSysRect> moved(count);
+    for (size_t i = 0; i < count; ++i)
+        moved[i] = RKGfxDCImpl::ToSys(Moved(rects[i]));
+    EachDC([&](RKSysDC& dc) { dc.Rectangles(moved.data(), moved.size()); });
+}
+
 void RKGfxDC::RoundRect(const RKRect& rect, int32_t cornerWidth, int32_t cornerHeight)
 {
     RKRect r = Moved(rect);

@@ -54,6 +54,8 @@ public:
     void SetPixel(const RKPoint& point, RKSysColorRef colour) override;
     RKSysColorRef GetPixel(const RKPoint& point, RKSysColorRef& colour) override;
     void Rectangle(const RKRect& rect) override;
+    // Each rectangle as Rectangle draws it, in order, under one pen and brush.
+    void Rectangles(const RKRect* rects, size_t count);
     void RoundRect(const RKRect& rect, int32_t cornerWidth, int32_t cornerHeight) override;
     void Ellipse(const RKRect& rect) override;
     void Polyline(RKPoint* points, int count) override;

@@ -31,20 +31,25 @@ using RKGfxLineCallback = void (*)(void* user, RKGfxSpanLine* line);
 // rows calls of the line callback, one row after another.
 using RKGfxLineRowsCallback = void (*)(void* user, RKGfxSpanLine* line, int32_t rows);
 // A line routine's window form: the line's spans from x0 to x1 made once
-// into a window of unit bytes a pixel, drawn by apply with the bytes of the
-// line routine on row y. kindZero: kind 0 spans draw (and so lie in the
-// window). key: four words of the user value that the window depends on.
-// make answers false for a line it cannot make into a window.
+// into a window of unit planes of x1 - x0 bytes each (a pixel's bytes are
+// its byte in each plane), drawn by apply with the bytes of the line
+// routine on each of rows y .. y + rows - 1. kindZero: kind 0 spans draw
+// (and so lie in the window). key: four words of the user value that the
+// window depends on. make answers false for a line it cannot make into a
+// window. apply works on each pixel alone, and a pixel whose bytes (plane
+// 0 the lowest byte) read as idle keeps the byte it has: long idle runs
+// need not be kept or applied.
 // applyLines draws a run of kept windows (see RKGfxWindowLine) as apply
-// would one by one, rows after rows; the lines lie stride bytes apart.
+// would one by one; the lines lie stride bytes apart.
 struct RKGfxWindowLine;
 struct RKGfxLineWindowForm {
     int32_t unit;
     bool kindZero;
     void (*key)(void* user, int32_t out[4]);
     bool (*make)(void* user, const RKGfxSpanLine& line, int32_t x0, int32_t x1, uint8_t* out);
-    void (*apply)(void* user, int32_t y, const uint8_t* window, int32_t x0, int32_t x1);
+    void (*apply)(void* user, int32_t y, int32_t rows, const uint8_t* window, int32_t x0, int32_t x1);
     void (*applyLines)(void* user, const uint8_t* bytes, const RKGfxWindowLine* lines, int32_t count, size_t stride);
+    uint32_t idle;
 };
 
 // A kept window: drawn on row y and, when rows is above 1, the rows - 1

@@ -1,6 +1,7 @@
 #include "rklib2/RKGfxObject/RKGfxChequeredBackground.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "rklib2/RKGfxLib2/IRKGfxDrawContextHost.h"
 #include "rklib2/RKGfxLib2/IRKGfxDrawTarget.h"
@@ -31,17 +32,20 @@ void RKGfxChequeredBackground::DrawRect(IRKGfxDrawTarget* target, const RKGfxTra
     const int64_t lastColumn = std::min(columns, (int64_t(s.right) - r.left + kSquare - 1) / kSquare);
     // The squares never overlap: all of one colour are painted under one
     // brush and pen, then all of the other.
+    std::vector<RKRect> squares;
     for (const int64_t parity : {0, 1}) {
         const uint32_t colour = parity ? kGrey : kWhite;
         dc->SetBrushColour(colour);
         dc->SetPenColour(colour);
+        squares.clear();
         for (int64_t i = firstRow; i < lastRow; ++i) {
             const int32_t y = int32_t(r.top + kSquare * i);
             for (int64_t j = firstColumn + ((firstColumn + i + parity) & 1); j < lastColumn; j += 2) {
                 const int32_t x = int32_t(r.left + kSquare * j);
-                dc->Rectangle(RKRect(x, y, x + kSquare, y + kSquare));
+                squares.emplace_back(x, y, x + kSquare, y + kSquare);
             }
         }
+        dc->Rectangles(squares.data(), squares.size());
     }
     dc->ClearClip();
     target->ReleaseDC();

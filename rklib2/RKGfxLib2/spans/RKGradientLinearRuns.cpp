@@ -329,10 +329,34 @@ inline int32_t MemoSteps(StepsMemo& m, float u, double du, int32_t limit, float&
 
 } // namespace RKGradientLinearRunsDetail
 
-void RKGradientLinearIndices(const RKGfxGradientParams& p, const RKGradientLinearClamp& clamp, float& u, float& v,
-                             double du, double dv, int32_t n, int32_t* out, int form)
+namespace RKGradientLinearRunsDetail {
+
+// The last run of a gradient along one coordinate whose other coordinate
+// does not move: the rows of a shape start it from the same place again
+// and again, and its indices depend only on what is kept here (floats by
+// their bits, so -0 and +0 stay apart).
+struct RowMemo {
+    static constexpr int32_t kMost = 256;
+    int f = -1;
+    int32_t n = 0;
+    uint32_t startBits = 0;
+    uint64_t stepBits = 0;
+    uint32_t fields[4] = {};
+    uint8_t reverse = 0;
+    float end = 0;
+    int32_t out[kMost];
+};
+
+inline uint32_t BitsOf(float x)
 {
-    using namespace RKGradientLinearRunsDetail;
+    uint32_t b;
+    std::memcpy(&b, &x, 4);
+    return b;
+}
+
+void WalkIndices(const RKGfxGradientParams& p, const RKGradientLinearClamp& clamp, float& u, float& v, double du,
+                 double dv, int32_t n, int32_t* out, int form)
+{
     const int f = p.slope == 0 ? kAlongU : p.inverseSlope == 0 ? kAlongV : kSloped;
     const bool wide = form == RK_GRADIENT_LINEAR_AVX2 || (form == RK_GRADIENT_LINEAR_AUTO && Wide());
     static constexpr RunFn kNarrow[3] = {&Run4<kAlongU>, &Run4<kAlongV>, &Run4<kSloped>};
@@ -358,6 +382,47 @@ void RKGradientLinearIndices(const RKGfxGradientParams& p, const RKGradientLinea
         v = float(double(v) + double(k) * double(deltaV));
         j += k;
     }
+}
+
+} // namespace RKGradientLinearRunsDetail
+
+void RKGradientLinearIndices(const RKGfxGradientParams& p, const RKGradientLinearClamp& clamp, float& u, float& v,
+                             double du, double dv, int32_t n, int32_t* out, int form)
+{
+    using namespace RKGradientLinearRunsDetail;
+    const int f = p.slope == 0 ? kAlongU : p.inverseSlope == 0 ? kAlongV : kSloped;
+    if (n >= 1 && n <= RowMemo::kMost && ((f == kAlongU && dv == 0) || (f == kAlongV && du == 0))) {
+        thread_local RowMemo memo;
+        const bool alongU = f == kAlongU;
+        float& moving = alongU ? u : v;
+        float& still = alongU ? v : u;
+        const double step = alongU ? du : dv;
+        uint64_t stepBits;
+        std::memcpy(&stepBits, &step, 8);
+        const uint32_t fields[4] = {BitsOf(alongU ? p.originX : p.originY), BitsOf(p.linearScale),
+                                    BitsOf(alongU ? clamp.left : clamp.top),
+                                    BitsOf(alongU ? clamp.right : clamp.bottom)};
+        const uint32_t startBits = BitsOf(moving);
+        if (memo.f == f && memo.n == n && memo.startBits == startBits && memo.stepBits == stepBits &&
+            memo.reverse == p.reverse && std::memcmp(memo.fields, fields, sizeof fields) == 0) {
+            std::memcpy(out, memo.out, size_t(n) * 4);
+            moving = memo.end;
+            // A step of 0 leaves the value, and turns -0 to +0.
+            still = float(double(still) + 0.0);
+            return;
+        }
+        WalkIndices(p, clamp, u, v, du, dv, n, out, form);
+        memo.f = f;
+        memo.n = n;
+        memo.startBits = startBits;
+        memo.stepBits = stepBits;
+        std::memcpy(memo.fields, fields, sizeof fields);
+        memo.reverse = p.reverse;
+        memo.end = moving;
+        std::memcpy(memo.out, out, size_t(n) * 4);
+        return;
+    }
+    WalkIndices(p, clamp, u, v, du, dv, n, out, form);
 }
 
 namespace RKGradientLinearRunsDetail {

@@ -188,6 +188,33 @@ void RKGradientSpanWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, fl
         };
         if (!cov) {
             const uint32_t w = Translucent ? opacity : 255u;
+            if constexpr (Shape == 0 && !PerPixel && (Depth == 24 || Depth == 32)) {
+                // A linear gradient along the one coordinate that does not
+                // move along the span has one index for all of it (a step
+                // of 0 leaves the coordinate, or turns -0 to +0, which the
+                // index does not tell apart): one colour, stored whole at
+                // full weight.
+                const bool alongU = p.slope == 0, alongV = !alongU && p.inverseSlope == 0;
+                if (w == 255 && ((alongU && stepU == 0) || (alongV && stepV == 0))) {
+                    float cu = u, cv = v;
+                    if (cu < left)
+                        cu = left;
+                    if (cu > right)
+                        cu = right;
+                    if (cv < top)
+                        cv = top;
+                    if (cv > bottom)
+                        cv = bottom;
+                    uint32_t entry;
+                    std::memcpy(&entry, ramp + ptrdiff_t(RKGradientShape<0>::Index(p, k, cu, cv)) * 4, 4);
+                    const uint32_t s = W::Source(entry, carry);
+                    for (int32_t j = 0; j < n; ++j)
+                        W::Store(dst + ptrdiff_t(j) * W::bytes, s);
+                    if constexpr (Alpha)
+                        std::memset(alpha, 255, size_t(n));
+                    continue;
+                }
+            }
             if constexpr (Shape == 0 && !PerPixel) {
                 constexpr int32_t kChunk = 256;
                 int32_t index[kChunk];

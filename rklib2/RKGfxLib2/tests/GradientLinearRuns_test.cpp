@@ -275,3 +275,128 @@ TEST(GradientLinearRuns, SpansMatchThePerPixelWalk)
     CompareDepth<24>(rng);
     CompareDepth<32>(rng);
 }
+
+// A gradient along one coordinate whose other coordinate stays put: rows
+// that start again from the same place (the other coordinate anywhere,
+// either zero), then from one a bit away, with another length, origin,
+// scale, clamp or direction, each against the walk one step at a time.
+TEST(GradientLinearRuns, RowsAlongOneCoordinateMatchOneStepAtATime)
+{
+    std::mt19937 rng(77005);
+    std::vector<uint8_t> ramp(kRKGfxRampBytes);
+    for (int c = 0; c < 300; ++c) {
+        RKGfxGradientParams p = RandomLinear(rng, ramp);
+        const bool alongU = c % 2 == 0;
+        p.slope = alongU ? 0.0f : 1e30f;
+        p.inverseSlope = 0.0f;
+        RKGradientLinearClamp box = RandomClamp(rng);
+        float start, other;
+        double step, unused;
+        RandomWalkStart(rng, start, step);
+        RandomWalkStart(rng, other, unused);
+        uint32_t bits;
+        std::memcpy(&bits, &start, 4);
+        bits ^= 1;
+        float near;
+        std::memcpy(&near, &bits, 4);
+        const int32_t n = 1 + int32_t(rng() % 256);
+        struct Row {
+            float start, other;
+            int32_t n;
+            int change; // 0 none, 1 origin, 2 scale, 3 clamp, 4 direction
+        } rows[] = {{start, other, n, 0},        {start, other + 3.0f, n, 0}, {start, -0.0f, n, 0},
+                    {start, 0.0f, n, 0},         {near, other, n, 0},         {start, other, 1 + n / 2, 0},
+                    {start, other, n, 1},        {start, other, n, 2},        {start, other, n, 3},
+                    {start, other, n, 4},        {-start, other, n, 0},       {start, other, n, 0}};
+        for (int form : LinearForms()) {
+            for (size_t i = 0; i < std::size(rows); ++i) {
+                const Row& r = rows[i];
+                if (r.change == 1)
+                    (alongU ? p.originX : p.originY) += 1.0f;
+                else if (r.change == 2)
+                    p.linearScale *= 1.5f;
+                else if (r.change == 3)
+                    (alongU ? box.right : box.bottom) -= 7.0f;
+                else if (r.change == 4)
+                    p.reverse ^= 1;
+                float u = alongU ? r.start : r.other, v = alongU ? r.other : r.start;
+                const double du = alongU ? step : 0.0, dv = alongU ? 0.0 : step;
+                float gu = u, gv = v;
+                const std::vector<int32_t> want = OneStepAtATime(p, box, u, v, du, dv, r.n);
+                std::vector<int32_t> got(static_cast<size_t>(r.n), -1);
+                RKGradientLinearIndices(p, box, gu, gv, du, dv, r.n, got.data(), form);
+                ASSERT_EQ(got, want) << "case " << c << " form " << form << " row " << i;
+                EXPECT_EQ(std::memcmp(&gu, &u, 4), 0) << "case " << c << " row " << i;
+                EXPECT_EQ(std::memcmp(&gv, &v, 4), 0) << "case " << c << " row " << i;
+            }
+        }
+    }
+}
+
+namespace {
+
+// Full spans of a gradient along the coordinate that does not move along
+// them, one colour each, against the per-pixel walk.
+template <int Depth, bool Alpha, bool Translucent>
+void CompareStillWalks(std::mt19937& rng)
+{
+    constexpr int bpp = Depth / 8;
+    constexpr int width = 300;
+    std::vector<uint8_t> ramp(kRKGfxRampBytes);
+    for (int c = 0; c < 40; ++c) {
+        RKGfxGradientParams p = RandomLinear(rng, ramp);
+        const bool alongU = c % 2 == 0;
+        p.slope = alongU ? 0.0f : 1e30f;
+        p.inverseSlope = 0.0f;
+        std::vector<uint8_t> dest(size_t(width) * bpp + 3), alpha(width + 3), coverage(width);
+        for (auto& b : dest)
+            b = uint8_t(rng());
+        for (auto& b : alpha)
+            b = rng() % 4 == 0 ? 0 : uint8_t(rng());
+        for (auto& b : coverage)
+            b = uint8_t(rng());
+        std::vector<RKGfxSpan> spans;
+        for (int32_t x = int32_t(rng() % 5); x < width - 1;) {
+            const int32_t len = 1 + int32_t(rng() % std::min<uint32_t>(uint32_t(width - x - 1), 90u));
+            spans.push_back({x, x + len, rng() % 5 == 0 ? 2 : 1});
+            x += len + int32_t(rng() % 4);
+        }
+        RKGfxSpanContext ctx{};
+        ctx.params = &p;
+        ctx.clamp = rng() % 2 ? RKRect(-100000, -100000, 100000, 100000) : RKRect(20, -50, 200, 50);
+        ctx.transparency = uint8_t(rng() % 2 ? 0 : rng());
+        ctx.originX = int32_t(rng() % 40) - 20;
+        float u, v;
+        double su, sv;
+        RandomWalkStart(rng, u, su);
+        RandomWalkStart(rng, v, sv);
+        const float moving = rng() % 2 ? 1.0f : float(alongU ? sv : su);
+        const float du = alongU ? 0.0f : moving, dv = alongU ? moving : 0.0f;
+        std::vector<uint8_t> wantDest = dest, wantAlpha = alpha;
+        const uint32_t offset = rng() % 4;
+        auto run = [&](auto routine, std::vector<uint8_t>& d, std::vector<uint8_t>& a) {
+            ctx.destRow = d.data() + offset;
+            ctx.destAlphaRow = a.data() + offset;
+            RKGfxSpanLine line{coverage.data(), 0, spans.data(), int32_t(spans.size()), 0};
+            routine(&ctx, &line, u, v, &du, &dv);
+        };
+        run(&RKGradientSpanWalk<0, Depth, Alpha, Translucent, 0, true>, wantDest, wantAlpha);
+        run(&RKGradientSpanWalk<0, Depth, Alpha, Translucent, 0>, dest, alpha);
+        ASSERT_EQ(dest, wantDest) << "depth " << Depth << " alpha " << Alpha << " translucent " << Translucent
+                                  << " case " << c;
+        ASSERT_EQ(alpha, wantAlpha);
+    }
+}
+
+} // namespace
+
+TEST(GradientLinearRuns, SpansAlongTheStillCoordinateMatchThePerPixelWalk)
+{
+    std::mt19937 rng(77006);
+    CompareStillWalks<24, false, false>(rng);
+    CompareStillWalks<24, true, true>(rng);
+    CompareStillWalks<32, false, false>(rng);
+    CompareStillWalks<32, false, true>(rng);
+    CompareStillWalks<32, true, false>(rng);
+    CompareStillWalks<32, true, true>(rng);
+}
