@@ -5,6 +5,7 @@
 #include "PLXCommon/Script/PLXScriptObject.h"
 #include "PLXCommon/Script/PLXScriptParser.h"
 #include "PLXCommon/Script/PLXScriptSession.h"
+#include "rklib2/RKUtil2/RKCachedCast.h"
 #include "rklib2/RKUtil2/RKException.h"
 #include "script/IRKScriptOutput.h"
 #include "script/RKScriptValue.h"
@@ -18,7 +19,8 @@ PLXScriptGlobalObject* PLXActionScope::Of(PLXActionHost* host)
 
 RKScriptObject* PLXActionScope::ThisOf(PLXActionHost* host)
 {
-    return dynamic_cast<PLXScriptObject*>(host);
+    // Every evaluation asks; the cross cast itself walks the class tree.
+    return RKCachedCast<PLXScriptObject>(host);
 }
 
 std::unique_ptr<PLXScriptParser> PLXActionScope::Parse(const char* sourceName, const RKString& text, bool expression,

@@ -304,17 +304,20 @@ void PLXFileHandlingAction::FolderDialog(PLXScriptGlobalObject* scope, PLXView* 
 
 namespace PLXFileHandlingActionParts {
 
-// One copy through the writing check; the copy is writable afterwards.
-void CopyOne(const std::string& source, const std::string& destination, bool overwrite, RKSysHWND owner)
+// One copy through the writing check (against the allowed folders found
+// once for the whole action); the copy is writable afterwards.
+void CopyOne(const std::string& source, const std::string& destination, bool overwrite, RKSysHWND owner,
+             const std::vector<std::string>& allowed)
 {
     std::string native;
-    if (!PLXFileAccess::MayWrite(destination.c_str(), owner, &native))
+    if (!PLXFileAccess::MayWrite(destination.c_str(), owner, &native, allowed))
         return;
     if (!RKDirectoryBuilder::CreateFolders(native.c_str()))
         return;
     if (RKSysCopyFile(source.c_str(), native.c_str(), !overwrite)) {
         const uint32_t attributes = RKSysGetFileAttributes(native.c_str());
-        RKSysSetFileAttributes(native.c_str(), attributes & ~uint32_t(RK_FILE_ATTRIBUTE_READONLY));
+        if (attributes & RK_FILE_ATTRIBUTE_READONLY)
+            RKSysSetFileAttributes(native.c_str(), attributes & ~uint32_t(RK_FILE_ATTRIBUTE_READONLY));
     }
 }
 
@@ -337,12 +340,13 @@ void PLXFileHandlingAction::Copy(PLXScriptGlobalObject* scope, PLXView* view)
         return;
     const RKSysHWND owner = view ? view->GetWindow() : 0;
     const bool overwrite = m_flag != 0;
+    const std::vector<std::string> allowed = PLXFileAccess::GetAllowedFolders();
     const std::string name = std::string(from.fileName) + from.extension;
     if (name.find_first_of("*?") == std::string::npos) {
         RKString target(destination.c_str());
         if (!HasFileName(to))
             target.AppendPath(name.c_str());
-        CopyOne(source, target.GetText(), overwrite, owner);
+        CopyOne(source, target.GetText(), overwrite, owner, allowed);
         return;
     }
     if (HasFileName(to))
@@ -357,7 +361,7 @@ void PLXFileHandlingAction::Copy(PLXScriptGlobalObject* scope, PLXView* view)
         RKString from_(sourceFolder), target(destination.c_str());
         from_.AppendPath(data.name.c_str());
         target.AppendPath(data.name.c_str());
-        CopyOne(from_.GetText(), target.GetText(), overwrite, owner);
+        CopyOne(from_.GetText(), target.GetText(), overwrite, owner, allowed);
     }
 }
 

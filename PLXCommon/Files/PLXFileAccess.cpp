@@ -154,13 +154,19 @@ std::string PLXFileAccess::QuestionText(const std::string& nativePath)
 
 bool PLXFileAccess::MayWrite(const char* path, RKSysHWND owner, std::string* nativePath)
 {
+    return MayWrite(path, owner, nativePath, GetAllowedFolders());
+}
+
+bool PLXFileAccess::MayWrite(const char* path, RKSysHWND owner, std::string* nativePath,
+                             const std::vector<std::string>& allowedFolders)
+{
     if (nativePath)
         nativePath->clear();
     std::string canonical;
     if (!Canonicalize(path, canonical))
         return false;
     bool allowed = false;
-    for (const std::string& folder : GetAllowedFolders())
+    for (const std::string& folder : allowedFolders)
         if (IsBelow(canonical, folder))
             allowed = true;
     if (!allowed) {

@@ -26,6 +26,10 @@ public:
     // opens it without following a link (OpenNoFollow). owner: the window
     // the question belongs to; 0 asks through the active window.
     static bool MayWrite(const char* path, RKSysHWND owner, std::string* nativePath = nullptr);
+    // The same against allowed folders the caller found once (GetAllowedFolders)
+    // for many paths.
+    static bool MayWrite(const char* path, RKSysHWND owner, std::string* nativePath,
+                         const std::vector<std::string>& allowedFolders);
 
     // The canonical native path of a file that need not exist yet: false for
     // no path, a folder path ("/" or a trailing separator) or a link as the

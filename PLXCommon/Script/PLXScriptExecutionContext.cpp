@@ -2,6 +2,7 @@
 
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "rklib2/RKApp/RKApp.h"
+#include "rklib2/RKUtil2/RKCachedCast.h"
 #include "script/RKScriptStandardObjects.h"
 
 PLXScriptExecutionContext::PLXScriptExecutionContext(RKScriptSession* session, RKScriptJITCode* code,
@@ -34,7 +35,7 @@ void PLXScriptExecutionContext::Prepare()
 {
     RKScriptJITExecutionContext::Prepare();
     if (!m_scopes.empty()) {
-        auto* outermost = dynamic_cast<PLXScriptGlobalObject*>(m_scopes.front());
+        auto* outermost = RKCachedCast<PLXScriptGlobalObject>(m_scopes.front());
         if (PLXScriptGlobalObject* parent = outermost ? outermost->GetParentScope() : nullptr) {
             m_scopes.reserve(m_scopes.size() + 1);
             parent->AddRef();

@@ -5,6 +5,7 @@
 #include "PLXCommon/Script/PLXScriptExecutionContext.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/Script/PLXScriptParser.h"
+#include "rklib2/RKUtil2/RKCachedCast.h"
 #include "script/RKScriptFunctionDefinition.h"
 #include "script/RKScriptJITStandardFunctionInstance.h"
 #include "platform/RKSysClock.h"
@@ -63,7 +64,7 @@ PLXScriptSession::PLXScriptSession(PLXScriptGlobalObject* scope, RKScriptObject*
 
 bool PLXScriptSession::Evaluate(RKScriptValue& result)
 {
-    auto* scope = dynamic_cast<PLXScriptGlobalObject*>(m_global);
+    auto* scope = RKCachedCast<PLXScriptGlobalObject>(m_global);
     if (!scope || !m_compiledCode)
         return false;
     PLXScriptSessionDetail::ScopeLock lock(scope, m_restricted != 0);

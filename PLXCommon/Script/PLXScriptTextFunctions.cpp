@@ -1,5 +1,6 @@
 #include "PLXCommon/Script/PLXScriptTextFunctions.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -132,13 +133,56 @@ int32_t PLXScriptTextFunctions::CountWords(std::string_view text)
     return words;
 }
 
+namespace {
+
+// Byte by byte, inline: the finds and replacements are short words, and a
+// library call per place costs more than the compare or the copy itself.
+bool SameBytes(const char* a, const char* b, size_t n)
+{
+    for (size_t k = 0; k < n; ++k)
+        if (a[k] != b[k])
+            return false;
+    return true;
+}
+
+void CopyBytes(char* to, const char* from, size_t n)
+{
+    if (n > 16) {
+        std::memcpy(to, from, n);
+        return;
+    }
+    for (size_t k = 0; k < n; ++k)
+        to[k] = from[k];
+}
+
+// The next place of a non-empty find at or after from: memchr to each
+// candidate for the first letter (string_view's own search steps one byte
+// at a time).
+size_t FindFrom(std::string_view text, std::string_view find, size_t from)
+{
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* at = begin + std::min(from, text.size());
+    while (size_t(end - at) >= find.size()) {
+        at = static_cast<const char*>(std::memchr(at, find[0], size_t(end - at) - find.size() + 1));
+        if (!at)
+            return std::string_view::npos;
+        if (SameBytes(at + 1, find.data() + 1, find.size() - 1))
+            return size_t(at - begin);
+        ++at;
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
 std::string PLXScriptTextFunctions::Replace(std::string_view text, std::string_view find, std::string_view with)
 {
     // The first occurrence and up to 10,000 more, each search going on
     // after the text just put in (the string's own replacement rule).
     if (text.empty() || find.empty())
         return std::string(text);
-    const size_t first = text.find(find);
+    const size_t first = FindFrom(text, find, 0);
     if (first == std::string_view::npos)
         return std::string(text);
     int32_t left = PLXScriptTextFunctionsDetail::kReplaceCount + 1;
@@ -146,8 +190,8 @@ std::string PLXScriptTextFunctions::Replace(std::string_view text, std::string_v
         // Same length: the text copied whole, the replacements written over it.
         std::string out(text);
         for (size_t at = first; at != std::string_view::npos && left > 0; --left) {
-            std::memcpy(out.data() + at, with.data(), with.size());
-            at = text.find(find, at + find.size());
+            CopyBytes(out.data() + at, with.data(), with.size());
+            at = FindFrom(text, find, at + find.size());
         }
         return out;
     }
@@ -155,7 +199,7 @@ std::string PLXScriptTextFunctions::Replace(std::string_view text, std::string_v
     std::vector<size_t> places;
     for (size_t at = first; at != std::string_view::npos && left > 0; --left) {
         places.push_back(at);
-        at = text.find(find, at + find.size());
+        at = FindFrom(text, find, at + find.size());
     }
     std::string out;
     out.resize(text.size() - places.size() * find.size() + places.size() * with.size());
@@ -164,7 +208,7 @@ std::string PLXScriptTextFunctions::Replace(std::string_view text, std::string_v
     for (size_t at : places) {
         std::memcpy(to, text.data() + pos, at - pos);
         to += at - pos;
-        std::memcpy(to, with.data(), with.size());
+        CopyBytes(to, with.data(), with.size());
         to += with.size();
         pos = at + find.size();
     }

@@ -358,6 +358,8 @@ TEST(TextFunctions, ReplaceMatchesAPlainLoop)
         {"fox", "fox", ""},             {"no match", "fox", "cat"},    {"xfoxfox", "fox", "fox"},
         {std::string(10005, 'a'), "a", "b"}, {std::string(10005, 'a'), "a", "bc"},
         {std::string(20010, 'a'), "aa", "b"}, {std::string("a\0b\0", 4), std::string(1, '\0'), "-"},
+        {line, "fox", "a replacement longer than one block"}, {line, "the fox and", "a"},
+        {"xxfo", "fox", "cat"},         {"ffox", "fox", "dogs"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PLXScriptTextFunctions::Replace(c.text, c.find, c.with), plain(c.text, c.find, c.with))
