@@ -275,6 +275,10 @@ struct RKSysFontEngine::Shape {
     // corner less the origin).
     bool placeable = false;
     long minX64 = 0, maxY64 = 0;
+    // Rendered once already: a coverage is kept only from the second
+    // rendering on, as an outline drawn once (a letter under a matrix that
+    // changes every frame) would only push others out.
+    mutable bool renderedOnce = false;
 };
 
 struct RKSysFontEngine::AttributeSet {
@@ -1084,7 +1088,7 @@ void RKSysFontEngine::RenderShape(const Shape& shape, double originX, double ori
     // A kept outline whose coverage at this place is kept: its placed box,
     // and so where the coverage goes, follows from the kept corner without
     // placing every point.
-    if (weight == 0 && shape.serial != 0 && shape.placeable && m_coverage.IsEnabled()) {
+    if (weight == 0 && shape.renderedOnce && shape.serial != 0 && shape.placeable && m_coverage.IsEnabled()) {
         const FT_Pos minX = shape.minX64 + baseX, minY = -(shape.maxY64 + baseY);
         const RKSysGlyphCoverageKey key{shape.serial, uint8_t(baseX & 63), uint8_t(baseY & 63), weight};
         if (const RKSysGlyphCoverage* coverage = m_coverage.Find(key)) {
@@ -1137,7 +1141,9 @@ void RKSysFontEngine::RenderShape(const Shape& shape, double originX, double ori
         point.x -= FT_Pos{shiftX} * 64;
         point.y -= FT_Pos{shiftY} * 64;
     }
-    if (shape.serial != 0 && m_coverage.IsEnabled()) {
+    const bool keep = shape.renderedOnce;
+    shape.renderedOnce = true;
+    if (keep && shape.serial != 0 && m_coverage.IsEnabled()) {
         const RKSysGlyphCoverageKey key{shape.serial, uint8_t(baseX & 63), uint8_t(baseY & 63), weight};
         const RKSysGlyphCoverage* coverage = m_coverage.Find(key);
         RKSysGlyphCoverage made;

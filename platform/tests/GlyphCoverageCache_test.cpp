@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -167,6 +168,68 @@ TEST(GlyphCoverageCache, KeysComingAndGoingAreEachFoundWithTheirOwnCoverage)
     EXPECT_EQ(found, cache.GetCount());
     EXPECT_GT(found, 100u);
     EXPECT_NE(cache.Find(recent.back()), nullptr);
+}
+
+// Matrices that change between glyphs (letters turning frame by frame) and a
+// change of face: glyphs drawn once under a matrix keep nothing, glyphs drawn
+// again under one come from the cache, and every byte is the plain path's.
+TEST(GlyphCoverageCache, TurningMatricesMatchRenderingWithoutTheCache)
+{
+    const std::string dir = "/usr/share/fonts/truetype/";
+    struct TurnCase {
+        const char* faces[2];
+        double pixels;
+        int16_t weight;
+        int repeats; // draws of each glyph under one matrix
+        bool topDown;
+        int16_t flag;
+    };
+    const TurnCase cases[] = {
+        {{"liberation2/LiberationSans-Regular.ttf", "dejavu/DejaVuSerif.ttf"}, 32.0, 0, 1, true, 1},
+        {{"liberation2/LiberationSans-Regular.ttf", "dejavu/DejaVuSerif.ttf"}, 32.0, 0, 3, true, 1},
+        {{"dejavu/DejaVuSans.ttf", "liberation2/LiberationMono-Regular.ttf"}, 15.5, 0, 2, false, 0},
+        {{"dejavu/DejaVuSans.ttf", "liberation2/LiberationMono-Regular.ttf"}, 21.0, 120, 2, true, 1},
+    };
+    const std::u16string letters = u"Thequickbrownfoxjumpsoverthelazydog0123456789";
+    uint32_t seed = 40;
+    for (const TurnCase& c : cases) {
+        SCOPED_TRACE(std::string(c.faces[0]) + " repeats " + std::to_string(c.repeats) + " w" +
+                     std::to_string(c.weight));
+        RKSysFontEngine cached, plain;
+        plain.SetCoverageCacheEnabled(false);
+        int16_t fonts[2][2];
+        for (int e = 0; e < 2; ++e)
+            for (int f = 0; f < 2; ++f) {
+                fonts[e][f] = (e ? plain : cached).AddFontFile(3, (dir + c.faces[f]).c_str(), 0);
+                ASSERT_GE(fonts[e][f], 0);
+            }
+        CoverageCanvas a(240, 160, c.topDown, c.flag), b(240, 160, c.topDown, c.flag);
+        cached.SetTarget(a.target);
+        plain.SetTarget(b.target);
+        std::mt19937 random(seed++);
+        for (int step = 0; step < 300; ++step) {
+            const int f = step < 150 ? 0 : 1;
+            const double angle = 0.37 * step + 0.05 * double(random() % 100);
+            for (int e = 0; e < 2; ++e) {
+                RKSysFontEngine& engine = e ? plain : cached;
+                const double s = c.pixels / engine.GetFontValue(fonts[e][f], 1);
+                const RKSysFontMatrix m{s * std::cos(angle), -s * std::sin(angle), s * std::sin(angle),
+                                        s * std::cos(angle)};
+                ASSERT_TRUE(engine.SelectAttributes(engine.RegisterAttributes(fonts[e][f], c.weight, m, true)));
+            }
+            const char16_t code = letters[random() % letters.size()];
+            for (int r = 0; r < c.repeats; ++r) {
+                const float x = float(int(random() % 260) - 20) + float(random() % 64) / 64.0f;
+                const float y = float(int(random() % 200) - 20) + float(random() % 3) / 3.0f;
+                ASSERT_EQ(cached.DrawGlyph(x, y, code, 1), plain.DrawGlyph(x, y, code, 1));
+            }
+        }
+        ASSERT_EQ(a.bytes, b.bytes);
+        if (c.repeats == 1)
+            EXPECT_EQ(cached.GetCoverageCache().GetCount(), 0u);
+        else
+            EXPECT_GT(cached.GetCoverageCache().GetCount(), 0u);
+    }
 }
 
 } // namespace GlyphCoverageCacheTest
