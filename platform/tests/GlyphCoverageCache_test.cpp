@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -229,6 +230,48 @@ TEST(GlyphCoverageCache, TurningMatricesMatchRenderingWithoutTheCache)
             EXPECT_EQ(cached.GetCoverageCache().GetCount(), 0u);
         else
             EXPECT_GT(cached.GetCoverageCache().GetCount(), 0u);
+    }
+}
+
+// One engine draws a seeded run of glyphs under changing matrices, faces and
+// weights, keeping what it loaded; each glyph equals the same glyph drawn by
+// an engine that starts from nothing.
+TEST(GlyphCoverageCache, KeptOutlinesMatchAFreshEngineGlyphByGlyph)
+{
+    const std::string dir = "/usr/share/fonts/truetype/";
+    const char* const faces[] = {"liberation2/LiberationSans-Regular.ttf", "dejavu/DejaVuSerif.ttf",
+                                 "liberation2/LiberationMono-Regular.ttf"};
+    const std::u16string letters = u"Thequickbrownfoxjumpsoverthelazydog0123456789\u00e9";
+    RKSysFontEngine kept;
+    int16_t keptFonts[3];
+    for (int f = 0; f < 3; ++f)
+        ASSERT_GE(keptFonts[f] = kept.AddFontFile(3, (dir + faces[f]).c_str(), 0), 0);
+    std::mt19937 random(77);
+    for (int step = 0; step < 90; ++step) {
+        const int f = int(random() % 3);
+        const int16_t weight = random() % 4 == 0 ? int16_t(random() % 200) : int16_t(0);
+        const double angle = double(random() % 6283) / 1000.0, pixels = 8.0 + double(random() % 40);
+        const double shear = random() % 3 == 0 ? -0.2 : 0.0;
+        const char16_t code = letters[random() % letters.size()];
+        const float x = 40.0f + float(random() % 64) / 64.0f, y = 40.0f + float(random() % 64) / 64.0f;
+        SCOPED_TRACE("step " + std::to_string(step));
+        RKSysFontEngine fresh;
+        const int16_t freshFont = fresh.AddFontFile(3, (dir + faces[f]).c_str(), 0);
+        ASSERT_GE(freshFont, 0);
+        CoverageCanvas a(90, 90, true, 1), b(90, 90, true, 1);
+        for (RKSysFontEngine* engine : {&kept, &fresh}) {
+            const int16_t font = engine == &kept ? keptFonts[f] : freshFont;
+            const double s = pixels / engine->GetFontValue(font, 1);
+            const RKSysFontMatrix m{s * std::cos(angle), s * (shear - std::sin(angle)), s * std::sin(angle),
+                                    s * std::cos(angle)};
+            ASSERT_TRUE(engine->SelectAttributes(engine->RegisterAttributes(font, weight, m, true)));
+            engine->SetTarget(engine == &kept ? a.target : b.target);
+            // Twice, so that the second also comes through the kept coverage.
+            for (int r = 0; r < 2; ++r)
+                ASSERT_TRUE(engine->DrawGlyph(x + float(r) * 0.25f, y, code, 1));
+        }
+        ASSERT_NE(std::count(b.bytes.begin(), b.bytes.end(), uint8_t(255)), std::ptrdiff_t(b.bytes.size()));
+        ASSERT_EQ(a.bytes, b.bytes);
     }
 }
 
