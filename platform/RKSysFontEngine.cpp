@@ -1011,8 +1011,16 @@ void WriteSpans(int y, int count, const FT_Span* spans, void* user)
         const int64_t x0 = std::max<int64_t>(int64_t{spans[i].x} + t->shiftX, t->cx0);
         const int64_t x1 = std::min<int64_t>(int64_t{spans[i].x} + t->shiftX + spans[i].len, t->cx1);
         uint8_t* p = line + x0;
-        for (int64_t x = x0; x < x1; ++x, ++p)
-            *p = target.flag ? std::min<uint8_t>(*p, static_cast<uint8_t>(255 - c)) : std::max(*p, c);
+        const int64_t n = x1 - x0;
+        // The flag tested once a span, so that the loops vectorise.
+        if (target.flag) {
+            const uint8_t v = static_cast<uint8_t>(255 - c);
+            for (int64_t k = 0; k < n; ++k)
+                p[k] = std::min(p[k], v);
+        } else {
+            for (int64_t k = 0; k < n; ++k)
+                p[k] = std::max(p[k], c);
+        }
     }
 }
 
