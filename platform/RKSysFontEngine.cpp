@@ -232,6 +232,16 @@ struct RKSysFontEngine::Font {
     FT_CharMap ownEncoding = nullptr;
     std::unordered_map<uint32_t, RKSysFontGlyphRecord> glyphs;
     std::unordered_map<uint32_t, bool> missing;
+    // Glyphs' outlines in font units as the face gives them, by glyph index:
+    // a glyph drawn under a new matrix is not loaded from the face again.
+    struct UnitOutline {
+        std::vector<FT_Vector> points;
+        std::vector<char> tags;
+        std::vector<short> ends;
+        FT_Pos advance = 0;
+    };
+    std::unordered_map<FT_UInt, UnitOutline> outlines;
+    size_t outlinePoints = 0; // held in outlines, bounded
     // The glyph for a character: the face's Unicode map first; a face with
     // an encoding of its own takes a byte (or a symbol code, U+F020 on, as
     // the symbol code page gives them) as the byte of that encoding, as the
@@ -275,6 +285,10 @@ struct RKSysFontEngine::Shape {
     // corner less the origin).
     bool placeable = false;
     long minX64 = 0, maxY64 = 0;
+    // Rendered once already: a coverage is kept only from the second
+    // rendering on, as an outline drawn once (a letter under a matrix that
+    // changes every frame) would only push others out.
+    mutable bool renderedOnce = false;
 };
 
 struct RKSysFontEngine::AttributeSet {
@@ -997,8 +1011,16 @@ void WriteSpans(int y, int count, const FT_Span* spans, void* user)
         const int64_t x0 = std::max<int64_t>(int64_t{spans[i].x} + t->shiftX, t->cx0);
         const int64_t x1 = std::min<int64_t>(int64_t{spans[i].x} + t->shiftX + spans[i].len, t->cx1);
         uint8_t* p = line + x0;
-        for (int64_t x = x0; x < x1; ++x, ++p)
-            *p = target.flag ? std::min<uint8_t>(*p, static_cast<uint8_t>(255 - c)) : std::max(*p, c);
+        const int64_t n = x1 - x0;
+        // The flag tested once a span, so that the loops vectorise.
+        if (target.flag) {
+            const uint8_t v = static_cast<uint8_t>(255 - c);
+            for (int64_t k = 0; k < n; ++k)
+                p[k] = std::min(p[k], v);
+        } else {
+            for (int64_t k = 0; k < n; ++k)
+                p[k] = std::max(p[k], c);
+        }
     }
 }
 
@@ -1007,9 +1029,40 @@ void WriteSpans(int y, int count, const FT_Span* spans, void* user)
 bool RKSysFontEngine::LoadOutline(Font& font, uint32_t code, const AttributeSet& set, Shape* out, bool decompose)
 {
     const FT_UInt index = font.GlyphIndex(code);
-    if (index == 0 || FT_Load_Glyph(font.face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP |
-                                                          FT_LOAD_IGNORE_TRANSFORM) != 0)
+    if (index == 0)
         return false;
+    constexpr FT_Int32 kFlags = FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM;
+    const Font::UnitOutline* kept = nullptr;
+    if (!decompose) {
+        if (auto it = font.outlines.find(index); it != font.outlines.end()) {
+            kept = &it->second;
+        } else {
+            if (FT_Load_Glyph(font.face, index, kFlags) != 0)
+                return false;
+            const FT_GlyphSlot slot = font.face->glyph;
+            Font::UnitOutline unit;
+            unit.advance = slot->metrics.horiAdvance;
+            if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points > 0) {
+                const FT_Outline& outline = slot->outline;
+                // The count's type is FreeType's: wider in later versions.
+                const int64_t points = outline.n_points;
+                if (points > kMaxOutlinePoints)
+                    return false;
+                unit.points.assign(outline.points, outline.points + outline.n_points);
+                unit.tags.assign(outline.tags, outline.tags + outline.n_points);
+                unit.ends.assign(outline.contours, outline.contours + outline.n_contours);
+            }
+            if (font.outlines.size() >= kMaxCachedShapes ||
+                font.outlinePoints + unit.points.size() > size_t(kMaxOutlinePoints)) {
+                font.outlines.clear();
+                font.outlinePoints = 0;
+            }
+            font.outlinePoints += unit.points.size();
+            kept = &font.outlines.emplace(index, std::move(unit)).first->second;
+        }
+    } else if (FT_Load_Glyph(font.face, index, kFlags) != 0) {
+        return false;
+    }
     FT_GlyphSlot slot = font.face->glyph;
     const RKSysFontMatrix m = Effective(set);
     out->x.clear();
@@ -1019,24 +1072,32 @@ bool RKSysFontEngine::LoadOutline(Font& font, uint32_t code, const AttributeSet&
     out->oy.clear();
     out->tags.clear();
     out->ends.clear();
-    if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points > 0) {
-        FT_Outline& outline = slot->outline;
-        // The count's type is FreeType's: wider in later versions.
-        const int64_t points = outline.n_points;
-        if (points > kMaxOutlinePoints)
+    const size_t count = kept ? kept->points.size()
+                         : slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points > 0
+                             ? size_t(slot->outline.n_points)
+                             : 0;
+    if (count > 0) {
+        if (!kept && int64_t(count) > kMaxOutlinePoints)
             return false;
+        const FT_Vector* from = kept ? kept->points.data() : slot->outline.points;
+        const char* tags = kept ? kept->tags.data() : slot->outline.tags;
         const double scale = m_scaleFactor;
-        out->ox.reserve(size_t(outline.n_points));
-        out->oy.reserve(size_t(outline.n_points));
-        for (short i = 0; i < outline.n_points; ++i) {
-            const double fx = static_cast<double>(outline.points[i].x);
-            const double fy = -static_cast<double>(outline.points[i].y);
+        out->ox.reserve(count);
+        out->oy.reserve(count);
+        out->tags.reserve(count);
+        for (size_t i = 0; i < count; ++i) {
+            const double fx = static_cast<double>(from[i].x);
+            const double fy = -static_cast<double>(from[i].y);
             out->ox.push_back(scale * (m.m00 * fx + m.m01 * fy));
             out->oy.push_back(scale * (m.m10 * fx + m.m11 * fy));
-            out->tags.push_back(static_cast<char>(FT_CURVE_TAG(outline.tags[i])));
+            out->tags.push_back(static_cast<char>(FT_CURVE_TAG(tags[i])));
         }
-        out->ends.assign(outline.contours, outline.contours + outline.n_contours);
+        if (kept)
+            out->ends = kept->ends;
+        else
+            out->ends.assign(slot->outline.contours, slot->outline.contours + slot->outline.n_contours);
         if (decompose) {
+            FT_Outline& outline = slot->outline;
             // The decomposer makes implied on-curve points as integer midpoints;
             // doubled coordinates keep them exact.
             for (short i = 0; i < outline.n_points; ++i) {
@@ -1055,7 +1116,7 @@ bool RKSysFontEngine::LoadOutline(Font& font, uint32_t code, const AttributeSet&
                 d.CloseContour();
         }
     }
-    const double adv = static_cast<double>(slot->metrics.horiAdvance);
+    const double adv = static_cast<double>(kept ? kept->advance : slot->metrics.horiAdvance);
     out->advanceX = m_scaleFactor * m.m00 * adv;
     out->advanceY = m_scaleFactor * m.m10 * adv;
     return true;
@@ -1084,7 +1145,7 @@ void RKSysFontEngine::RenderShape(const Shape& shape, double originX, double ori
     // A kept outline whose coverage at this place is kept: its placed box,
     // and so where the coverage goes, follows from the kept corner without
     // placing every point.
-    if (weight == 0 && shape.serial != 0 && shape.placeable && m_coverage.IsEnabled()) {
+    if (weight == 0 && shape.renderedOnce && shape.serial != 0 && shape.placeable && m_coverage.IsEnabled()) {
         const FT_Pos minX = shape.minX64 + baseX, minY = -(shape.maxY64 + baseY);
         const RKSysGlyphCoverageKey key{shape.serial, uint8_t(baseX & 63), uint8_t(baseY & 63), weight};
         if (const RKSysGlyphCoverage* coverage = m_coverage.Find(key)) {
@@ -1137,7 +1198,9 @@ void RKSysFontEngine::RenderShape(const Shape& shape, double originX, double ori
         point.x -= FT_Pos{shiftX} * 64;
         point.y -= FT_Pos{shiftY} * 64;
     }
-    if (shape.serial != 0 && m_coverage.IsEnabled()) {
+    const bool keep = shape.renderedOnce;
+    shape.renderedOnce = true;
+    if (keep && shape.serial != 0 && m_coverage.IsEnabled()) {
         const RKSysGlyphCoverageKey key{shape.serial, uint8_t(baseX & 63), uint8_t(baseY & 63), weight};
         const RKSysGlyphCoverage* coverage = m_coverage.Find(key);
         RKSysGlyphCoverage made;

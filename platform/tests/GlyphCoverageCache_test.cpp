@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -167,6 +169,110 @@ TEST(GlyphCoverageCache, KeysComingAndGoingAreEachFoundWithTheirOwnCoverage)
     EXPECT_EQ(found, cache.GetCount());
     EXPECT_GT(found, 100u);
     EXPECT_NE(cache.Find(recent.back()), nullptr);
+}
+
+// Matrices that change between glyphs (letters turning frame by frame) and a
+// change of face: glyphs drawn once under a matrix keep nothing, glyphs drawn
+// again under one come from the cache, and every byte is the plain path's.
+TEST(GlyphCoverageCache, TurningMatricesMatchRenderingWithoutTheCache)
+{
+    const std::string dir = "/usr/share/fonts/truetype/";
+    struct TurnCase {
+        const char* faces[2];
+        double pixels;
+        int16_t weight;
+        int repeats; // draws of each glyph under one matrix
+        bool topDown;
+        int16_t flag;
+    };
+    const TurnCase cases[] = {
+        {{"liberation2/LiberationSans-Regular.ttf", "dejavu/DejaVuSerif.ttf"}, 32.0, 0, 1, true, 1},
+        {{"liberation2/LiberationSans-Regular.ttf", "dejavu/DejaVuSerif.ttf"}, 32.0, 0, 3, true, 1},
+        {{"dejavu/DejaVuSans.ttf", "liberation2/LiberationMono-Regular.ttf"}, 15.5, 0, 2, false, 0},
+        {{"dejavu/DejaVuSans.ttf", "liberation2/LiberationMono-Regular.ttf"}, 21.0, 120, 2, true, 1},
+    };
+    const std::u16string letters = u"Thequickbrownfoxjumpsoverthelazydog0123456789";
+    uint32_t seed = 40;
+    for (const TurnCase& c : cases) {
+        SCOPED_TRACE(std::string(c.faces[0]) + " repeats " + std::to_string(c.repeats) + " w" +
+                     std::to_string(c.weight));
+        RKSysFontEngine cached, plain;
+        plain.SetCoverageCacheEnabled(false);
+        int16_t fonts[2][2];
+        for (int e = 0; e < 2; ++e)
+            for (int f = 0; f < 2; ++f) {
+                fonts[e][f] = (e ? plain : cached).AddFontFile(3, (dir + c.faces[f]).c_str(), 0);
+                ASSERT_GE(fonts[e][f], 0);
+            }
+        CoverageCanvas a(240, 160, c.topDown, c.flag), b(240, 160, c.topDown, c.flag);
+        cached.SetTarget(a.target);
+        plain.SetTarget(b.target);
+        std::mt19937 random(seed++);
+        for (int step = 0; step < 300; ++step) {
+            const int f = step < 150 ? 0 : 1;
+            const double angle = 0.37 * step + 0.05 * double(random() % 100);
+            for (int e = 0; e < 2; ++e) {
+                RKSysFontEngine& engine = e ? plain : cached;
+                const double s = c.pixels / engine.GetFontValue(fonts[e][f], 1);
+                const RKSysFontMatrix m{s * std::cos(angle), -s * std::sin(angle), s * std::sin(angle),
+                                        s * std::cos(angle)};
+                ASSERT_TRUE(engine.SelectAttributes(engine.RegisterAttributes(fonts[e][f], c.weight, m, true)));
+            }
+            const char16_t code = letters[random() % letters.size()];
+            for (int r = 0; r < c.repeats; ++r) {
+                const float x = float(int(random() % 260) - 20) + float(random() % 64) / 64.0f;
+                const float y = float(int(random() % 200) - 20) + float(random() % 3) / 3.0f;
+                ASSERT_EQ(cached.DrawGlyph(x, y, code, 1), plain.DrawGlyph(x, y, code, 1));
+            }
+        }
+        ASSERT_EQ(a.bytes, b.bytes);
+        if (c.repeats == 1)
+            EXPECT_EQ(cached.GetCoverageCache().GetCount(), 0u);
+        else
+            EXPECT_GT(cached.GetCoverageCache().GetCount(), 0u);
+    }
+}
+
+// One engine draws a seeded run of glyphs under changing matrices, faces and
+// weights, keeping what it loaded; each glyph equals the same glyph drawn by
+// an engine that starts from nothing.
+TEST(GlyphCoverageCache, KeptOutlinesMatchAFreshEngineGlyphByGlyph)
+{
+    const std::string dir = "/usr/share/fonts/truetype/";
+    const char* const faces[] = {"liberation2/LiberationSans-Regular.ttf", "dejavu/DejaVuSerif.ttf",
+                                 "liberation2/LiberationMono-Regular.ttf"};
+    const std::u16string letters = u"Thequickbrownfoxjumpsoverthelazydog0123456789\u00e9";
+    RKSysFontEngine kept;
+    int16_t keptFonts[3];
+    for (int f = 0; f < 3; ++f)
+        ASSERT_GE(keptFonts[f] = kept.AddFontFile(3, (dir + faces[f]).c_str(), 0), 0);
+    std::mt19937 random(77);
+    for (int step = 0; step < 90; ++step) {
+        const int f = int(random() % 3);
+        const int16_t weight = random() % 4 == 0 ? int16_t(random() % 200) : int16_t(0);
+        const double angle = double(random() % 6283) / 1000.0, pixels = 8.0 + double(random() % 40);
+        const double shear = random() % 3 == 0 ? -0.2 : 0.0;
+        const char16_t code = letters[random() % letters.size()];
+        const float x = 40.0f + float(random() % 64) / 64.0f, y = 40.0f + float(random() % 64) / 64.0f;
+        SCOPED_TRACE("step " + std::to_string(step));
+        RKSysFontEngine fresh;
+        const int16_t freshFont = fresh.AddFontFile(3, (dir + faces[f]).c_str(), 0);
+        ASSERT_GE(freshFont, 0);
+        CoverageCanvas a(90, 90, true, 1), b(90, 90, true, 1);
+        for (RKSysFontEngine* engine : {&kept, &fresh}) {
+            const int16_t font = engine == &kept ? keptFonts[f] : freshFont;
+            const double s = pixels / engine->GetFontValue(font, 1);
+            const RKSysFontMatrix m{s * std::cos(angle), s * (shear - std::sin(angle)), s * std::sin(angle),
+                                    s * std::cos(angle)};
+            ASSERT_TRUE(engine->SelectAttributes(engine->RegisterAttributes(font, weight, m, true)));
+            engine->SetTarget(engine == &kept ? a.target : b.target);
+            // Twice, so that the second also comes through the kept coverage.
+            for (int r = 0; r < 2; ++r)
+                ASSERT_TRUE(engine->DrawGlyph(x + float(r) * 0.25f, y, code, 1));
+        }
+        ASSERT_NE(std::count(b.bytes.begin(), b.bytes.end(), uint8_t(255)), std::ptrdiff_t(b.bytes.size()));
+        ASSERT_EQ(a.bytes, b.bytes);
+    }
 }
 
 } // namespace GlyphCoverageCacheTest

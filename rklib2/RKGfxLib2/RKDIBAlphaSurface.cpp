@@ -22,6 +22,8 @@
 namespace RKDIBAlphaSurfaceDetail {
 
 constexpr uint64_t kMaxBytes = uint64_t{1} << 30;
+// Pixels a resized plane may hold beyond its rect whatever the ratio.
+constexpr int64_t kGrowFreely = 64 * 1024;
 
 // Widths past what any plane may hold are left as they are (and refused).
 int32_t Round4(int32_t width)
@@ -202,6 +204,21 @@ bool RKDIBAlphaSurface::SetRect(const RKRect& rect, bool* recreated)
     }
     if (recreated)
         *recreated = true;
+    // A plane resized back and forth (a letter turning) grows to the larger
+    // side of each size it had, so that it is not made again every time;
+    // not where that would hold much more than the rect asked for.
+    const int32_t w = rect.Width(), h = rect.Height() < 0 ? -rect.Height() : rect.Height();
+    const int32_t keptW = w > m_allocatedWidth ? w : m_allocatedWidth;
+    const int32_t keptH = h > m_allocatedHeight ? h : m_allocatedHeight;
+    const int64_t kept = int64_t(keptW) * keptH, asked = int64_t(w) * h;
+    if (m_header && rect.Height() > 0 && (keptW > w || keptH > h) &&
+        (kept <= 2 * asked || kept <= RKDIBAlphaSurfaceDetail::kGrowFreely)) {
+        const RKRect room(rect.left, rect.top, rect.left + keptW, rect.top + keptH);
+        if (!(m_bitmap && !m_sectionStale ? Init(room) : InitInMemory(room, 0)))
+            return false;
+        m_rect = rect;
+        return true;
+    }
     return m_bitmap && !m_sectionStale ? Init(rect) : InitInMemory(rect, 0);
 }
 

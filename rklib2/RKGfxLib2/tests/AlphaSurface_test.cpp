@@ -128,6 +128,47 @@ TEST_F(AlphaSurfaceTest, ReinitClearsAPendingFill)
     EXPECT_EQ(p->GetAlphaAt(RKPoint(0, 0)), 3);
 }
 
+// Sizes that take turns being wider and taller (a letter turning): the plane
+// grows to the larger side of each, is made again only past both, reads clear
+// when made again, and answers the rect asked for. A plane much larger than
+// asked is not kept.
+TEST_F(AlphaSurfaceTest, SetRectBackAndForthKeepsTheLargerSides)
+{
+    struct Step {
+        RKRect rect;
+        bool recreated;
+        int32_t width, height; // allocated after the step
+    };
+    const Step steps[] = {
+        {RKRect(0, 0, 30, 12), true, 30, 12},   {RKRect(2, 3, 14, 31), true, 30, 28},
+        {RKRect(0, 0, 30, 28), false, 30, 28},  {RKRect(-4, 0, 20, 20), false, 30, 28},
+        {RKRect(0, 0, 31, 5), true, 31, 28},    {RKRect(0, 0, 10, 28), false, 31, 28},
+        {RKRect(0, 0, 1000, 300), true, 1000, 300}, {RKRect(0, 0, 2, 1200), true, 2, 1200},
+    };
+    auto p = Plane(RKRect(0, 0, 10, 10));
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.rect.Width() * 10000 + step.rect.Height());
+        p->FillRect(p->GetRect(), 77);
+        p->Flush();
+        bool recreated = !step.recreated;
+        ASSERT_TRUE(p->SetRect(step.rect, &recreated));
+        EXPECT_EQ(recreated, step.recreated);
+        EXPECT_EQ(p->GetRect(), step.rect);
+        EXPECT_EQ(p->GetAllocatedWidth(), step.width);
+        EXPECT_EQ(p->GetAllocatedHeight(), step.height);
+        const RKPoint corners[] = {RKPoint(step.rect.left, step.rect.top),
+                                   RKPoint(step.rect.right - 1, step.rect.bottom - 1)};
+        // Kept, the first pixel is the one filled before; made again, all clear.
+        EXPECT_EQ(p->GetAlphaAt(corners[0]), step.recreated ? 0 : 77);
+        if (step.recreated)
+            EXPECT_EQ(p->GetAlphaAt(corners[1]), 0);
+        p->FillRect(step.rect, 5);
+        p->Flush();
+        for (const RKPoint& at : corners)
+            EXPECT_EQ(p->GetAlphaAt(at), 5);
+    }
+}
+
 TEST_F(AlphaSurfaceTest, SetRectAndInit)
 {
     auto p = Plane(RKRect(0, 0, 20, 10));
