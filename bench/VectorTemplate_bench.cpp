@@ -6,8 +6,8 @@
 // renderer's cache of renders met before: 1 on (a redraw of an unchanged
 // picture), 0 off (every render swept, as a first draw or a moving picture).
 // Without a peer, the polyline import, the library scan of 1, 10 and 100
-// template files and the thumbnails report their time per item ("per_item", seconds), which stays flat when they grow
-// linearly.
+// template files and the thumbnails report their time per item
+// ("per_item", seconds), which stays flat when they grow linearly.
 #include <benchmark/benchmark.h>
 
 #include "bench/RKBenchCompare.h"
