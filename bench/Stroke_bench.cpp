@@ -1,7 +1,9 @@
 // Strokes beside cairo: plain round-join, dashed {3, -2} and curved strokes
 // of 1, 10 and 100 times the base number of segments, made by the pen
 // (Stroke) and filled by the colour brush, against cairo_stroke into an A8
-// surface; the hit test against cairo_in_fill; packed polygon records
+// surface, with the renderer's cache of renders met before on (third
+// argument 1: a redraw of an unchanged shape) and off (0: every render
+// swept, as a first draw or a moving shape); the hit test against cairo_in_fill; packed polygon records
 // (export then import) with the ratio to memcpy of the same bytes; glyph
 // outlines (GetGlyphOutline into a polygon) against FreeType loading the
 // same glyphs unscaled and decomposing them into point arrays. Counter
@@ -21,6 +23,7 @@
 
 #include "draw/IRKDraw.h"
 #include "draw/RKDrawLibrary.h"
+#include "draw/RKPolygonRenderer.h"
 #include "draw/RKPolygonRenderHitTest.h"
 #include "rklib2/RKApp/RKTestApp.h"
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
@@ -171,6 +174,7 @@ void BM_Stroke(benchmark::State& state)
 
     cairo_surface_t* cs = cairo_image_surface_create(CAIRO_FORMAT_A8, W, H);
     cairo_t* cr = cairo_create(cs);
+    RKPolygonRenderer::SetRowCache(state.range(2) != 0);
     cairo_set_line_width(cr, width);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
@@ -192,13 +196,18 @@ void BM_Stroke(benchmark::State& state)
             cairo_surface_flush(cs);
         },
         1.5);
+    RKPolygonRenderer::SetRowCache(true);
     state.counters["segments"] = benchmark::Counter(n);
+    // The outline is a union of overlapping pieces: its size sets the sweep's
+    // active edges and crossings.
+    state.counters["contours"] = benchmark::Counter(stroke->GetContourCount());
+    state.counters["points"] = benchmark::Counter(stroke->GetTotalPointCount());
     cairo_destroy(cr);
     cairo_surface_destroy(cs);
     surface->Close();
 }
 BENCHMARK(BM_Stroke)
-    ->ArgsProduct({{0, 1, 2}, {1, 10, 100}})
+    ->ArgsProduct({{0, 1, 2}, {1, 10, 100}, {1, 0}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

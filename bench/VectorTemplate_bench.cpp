@@ -2,10 +2,12 @@
 // (ten-pointed stars spread over a 1024x768 32-bit target) drawn through the
 // template's Draw, areas only and with 2-unit outlines, against cairo filling
 // (and stroking) the same paths on an RGB24 image. Counter "ratio" is ours /
-// theirs over the run, "goal" its bound. Without a peer, the polyline import,
-// the library scan of 1, 10 and 100 template files and the thumbnails report
-// their time per item ("per_item", seconds), which stays flat when they grow
-// linearly.
+// theirs over the run, "goal" its bound. The second argument is the
+// renderer's cache of renders met before: 1 on (a redraw of an unchanged
+// picture), 0 off (every render swept, as a first draw or a moving picture).
+// Without a peer, the polyline import, the library scan of 1, 10 and 100
+// template files and the thumbnails report their time per item
+// ("per_item", seconds), which stays flat when they grow linearly.
 #include <benchmark/benchmark.h>
 
 #include "bench/RKBenchCompare.h"
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "draw/RKDrawLibrary.h"
+#include "draw/RKPolygonRenderer.h"
 #include "rklib2/RKApp/RKTestApp.h"
 #include "rklib2/RKFile2/RKFileModule.h"
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
@@ -145,6 +148,7 @@ void BM_Template(benchmark::State& state, bool strokes)
     cairo_t* cr = cairo_create(cs);
     cairo_set_line_width(cr, 2.0);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    RKPolygonRenderer::SetRowCache(state.range(1) != 0);
     std::vector<std::vector<float>> xs(static_cast<size_t>(n)), ys(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k)
         StarPoints(StarAt(k, n), xs[size_t(k)], ys[size_t(k)]);
@@ -169,6 +173,7 @@ void BM_Template(benchmark::State& state, bool strokes)
             cairo_surface_flush(cs);
         },
         strokes ? 1.5 : 1.0);
+    RKPolygonRenderer::SetRowCache(true);
     cairo_destroy(cr);
     cairo_surface_destroy(cs);
 }
@@ -182,8 +187,8 @@ void BM_TemplateStrokes(benchmark::State& state)
     BM_Template(state, true);
 }
 
-BENCHMARK(BM_TemplateAreas)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TemplateStrokes)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TemplateAreas)->ArgsProduct({{1, 10, 100}, {1, 0}})->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TemplateStrokes)->ArgsProduct({{1, 10, 100}, {1, 0}})->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A polyline block of n star records, one pen and one fill, current layout.
 std::vector<uint8_t> Block(int n)

@@ -368,6 +368,10 @@ void ColourSpan(void* user, RKGfxSpanLine* line)
             continue;
         uint8_t* d = ctx->destBits->GetPixelAddress(span.x0, y);
         uint8_t* a = kAlpha ? ctx->alphaBits->GetPixelAddress(span.x0, y) : nullptr;
+        // A shape's edge moves little from row to row: the pixels its next
+        // row blends are asked for now, not waited on then.
+        if (span.kind == 2)
+            __builtin_prefetch(d + ctx->destBits->pitch, 1);
         ColourSpanAt<Mode, Depth, Form>(ctx, line, span, n, d, a);
     }
 }
