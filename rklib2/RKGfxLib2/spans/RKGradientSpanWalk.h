@@ -162,7 +162,8 @@ void RKGradientSpanWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, fl
         uint8_t* dst = ctx->destRow + ptrdiff_t(span.x0) * W::bytes;
         uint8_t* alpha = Alpha ? ctx->destAlphaRow + span.x0 : nullptr;
         const uint8_t* cov = span.kind == 2 ? line->CoverageAt(span.x0) : nullptr;
-        auto pixel = [&](uint32_t w) __attribute__((always_inline)) {
+        // The ramp index at the present position, clamped to the area.
+        auto indexHere = [&]() __attribute__((always_inline)) {
             float cu = u, cv = v;
             if (cu < left)
                 cu = left;
@@ -172,7 +173,10 @@ void RKGradientSpanWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, fl
                 cv = top;
             if (cv > bottom)
                 cv = bottom;
-            const int32_t index = RKGradientShape<Shape>::Index(p, k, cu, cv);
+            return RKGradientShape<Shape>::Index(p, k, cu, cv);
+        };
+        auto pixel = [&](uint32_t w) __attribute__((always_inline)) {
+            const int32_t index = indexHere();
             uint32_t entry;
             std::memcpy(&entry, ramp + ptrdiff_t(index) * 4, 4);
             const uint32_t s = W::Source(entry, carry);
@@ -196,17 +200,8 @@ void RKGradientSpanWalk(RKGfxSpanContext* ctx, RKGfxSpanLine* line, float u0, fl
                 // full weight.
                 const bool alongU = p.slope == 0, alongV = !alongU && p.inverseSlope == 0;
                 if (w == 255 && ((alongU && stepU == 0) || (alongV && stepV == 0))) {
-                    float cu = u, cv = v;
-                    if (cu < left)
-                        cu = left;
-                    if (cu > right)
-                        cu = right;
-                    if (cv < top)
-                        cv = top;
-                    if (cv > bottom)
-                        cv = bottom;
                     uint32_t entry;
-                    std::memcpy(&entry, ramp + ptrdiff_t(RKGradientShape<0>::Index(p, k, cu, cv)) * 4, 4);
+                    std::memcpy(&entry, ramp + ptrdiff_t(indexHere()) * 4, 4);
                     const uint32_t s = W::Source(entry, carry);
                     for (int32_t j = 0; j < n; ++j)
                         W::Store(dst + ptrdiff_t(j) * W::bytes, s);
