@@ -769,22 +769,6 @@ const PLXDisplayData* PLXActiveGraphicalObject::ConversionData(bool design)
     return design ? GetMovieDisplayData() : GetDisplayData();
 }
 
-RKFloatPoint PLXActiveGraphicalObject::CentreVector(bool design)
-{
-    using PLXActiveGraphicalObjectDetail::RectCentre;
-    RKFloatPoint c = design ? RectCentre(DesignRect()) : GetCentre();
-    RKFloatPoint r;
-    if (PLXGraphicalObject* parent = GetGraphicalParent()) {
-        if (design) {
-            const RKRect& d = parent->DesignRect();
-            r = RKFloatPoint(RectCentre(d).x - float(d.left), RectCentre(d).y - float(d.top));
-        } else {
-            r = parent->GetCentre();
-        }
-    }
-    return RKFloatPoint(c.x - r.x, c.y - r.y);
-}
-
 void PLXActiveGraphicalObject::PointsToParent(float* xs, float* ys, int32_t count, bool design)
 {
     const PLXDisplayData* d = ConversionData(design);

@@ -395,8 +395,6 @@ protected:
     void GetAttachRect(RKRect& out) override { GetPageRect(out); }
     // The display data that converts between this object and its parent.
     const PLXDisplayData* ConversionData(bool design);
-    // This object's centre minus its parent's, as the parent conversions use it.
-    RKFloatPoint CentreVector(bool design);
     void MoveRelated(float dx, float dy);
     // The page point in this object's frame lies in the current rectangle.
     bool PagePointInRect(const RKPoint& pagePoint);

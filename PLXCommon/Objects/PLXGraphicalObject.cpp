@@ -59,23 +59,6 @@ void Add(float* v, int32_t n, float d)
         v[i] += d;
 }
 
-// How far the object's centre lies from its parent's (with design, in the
-// authored rectangles: the parent's centre taken within its own).
-RKFloatPoint OffsetFromParent(PLXGraphicalObject& o, bool design)
-{
-    RKFloatPoint c = design ? CentreOf(o.DesignRect()) : o.GetCentre();
-    RKFloatPoint r;
-    if (PLXGraphicalObject* parent = o.GetGraphicalParent()) {
-        if (design) {
-            const RKRect& d = parent->DesignRect();
-            r = RKFloatPoint(CentreOf(d).x - float(d.left), CentreOf(d).y - float(d.top));
-        } else {
-            r = parent->GetCentre();
-        }
-    }
-    return RKFloatPoint(c.x - r.x, c.y - r.y);
-}
-
 } // namespace PLXGraphicalObjectDetail
 
 // ---- properties
@@ -227,10 +210,26 @@ int32_t PLXGraphicalObject::CountGraphicalChildren()
     return n;
 }
 
+RKFloatPoint PLXGraphicalObject::CentreVector(bool design)
+{
+    using PLXGraphicalObjectDetail::CentreOf;
+    RKFloatPoint c = design ? CentreOf(DesignRect()) : GetCentre();
+    RKFloatPoint r;
+    if (PLXGraphicalObject* parent = GetGraphicalParent()) {
+        if (design) {
+            const RKRect& d = parent->DesignRect();
+            r = RKFloatPoint(CentreOf(d).x - float(d.left), CentreOf(d).y - float(d.top));
+        } else {
+            r = parent->GetCentre();
+        }
+    }
+    return RKFloatPoint(c.x - r.x, c.y - r.y);
+}
+
 void PLXGraphicalObject::PointsToParent(float* xs, float* ys, int32_t count, bool design)
 {
     using namespace PLXGraphicalObjectDetail;
-    const RKFloatPoint d = OffsetFromParent(*this, design);
+    const RKFloatPoint d = CentreVector(design);
     const float dx = d.x, dy = d.y;
     if (dx != 0.0f || dy != 0.0f) {
         Add(xs, count, dx);
@@ -241,7 +240,7 @@ void PLXGraphicalObject::PointsToParent(float* xs, float* ys, int32_t count, boo
 void PLXGraphicalObject::PointsFromParent(float* xs, float* ys, int32_t count, bool design)
 {
     using namespace PLXGraphicalObjectDetail;
-    const RKFloatPoint d = OffsetFromParent(*this, design);
+    const RKFloatPoint d = CentreVector(design);
     const float dx = d.x, dy = d.y;
     if (dx != 0.0f || dy != 0.0f) {
         Add(xs, count, -dx);

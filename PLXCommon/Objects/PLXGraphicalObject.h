@@ -132,6 +132,10 @@ public:
     static uint32_t Now();
 
 protected:
+    // This object's centre minus its parent's, as the parent conversions use
+    // it (with design, in the authored rectangles: the parent's centre taken
+    // within its own).
+    RKFloatPoint CentreVector(bool design);
     // The current rectangle an attach starts from: the design rectangle,
     // moved by an active parent's current top-left.
     virtual void GetAttachRect(RKRect& out);
