@@ -298,6 +298,21 @@ struct RKSysFontEngine::AttributeSet {
     float spacePerCharacter = 0, spacePerSpace = 0;
     bool spacingInFontUnits = false;
     std::unordered_map<uint32_t, Shape> shapes; // cached outlines at rotation 0
+    // Outlines as GetGlyphOutline hands them over (segments, moved to the
+    // box's corner), kept under the same rotation and scale as the shapes.
+    struct Segmented {
+        std::vector<double> x, y;
+        std::vector<uint8_t> types;
+        int32_t box[4] = {0, 0, 0, 0};
+    };
+    std::unordered_map<uint32_t, Segmented> segmented;
+    size_t segmentedPoints = 0; // held in segmented, bounded
+    void ClearShapes()
+    {
+        shapes.clear();
+        segmented.clear();
+        segmentedPoints = 0;
+    }
 };
 
 RKSysFontEngine::RKSysFontEngine()
@@ -359,7 +374,7 @@ void RKSysFontEngine::SetTextMode(uint8_t mode)
     if (m_textMode != 0 && mode != m_textMode)
         for (auto& set : m_sets)
             if (set)
-                set->shapes.clear();
+                set->ClearShapes();
     m_textMode = mode;
 }
 
@@ -433,7 +448,7 @@ void RKSysFontEngine::SetRotation(int16_t degrees, int16_t tenths)
     if (angle != m_rotation)
         for (auto& set : m_sets)
             if (set)
-                set->shapes.clear();
+                set->ClearShapes();
     m_rotation = angle;
 }
 
@@ -1501,33 +1516,54 @@ int32_t RKSysFontEngine::GetGlyphOutline(uint32_t code, int32_t capacity, double
     box[0] = box[1] = box[2] = box[3] = 0;
     if (!font)
         return 0;
-    if (!m_outlineShape)
-        m_outlineShape = std::make_unique<Shape>();
-    Shape& shape = *m_outlineShape;
-    if (!LoadOutline(*font, code, *set, &shape, true))
-        return 0;
-    const int32_t n = static_cast<int32_t>(shape.x.size());
-    if (n == 0)
-        return 0;
+    const AttributeSet::Segmented* kept = nullptr;
+    if (auto it = set->segmented.find(code); it != set->segmented.end()) {
+        kept = &it->second;
+    } else {
+        if (!m_outlineShape)
+            m_outlineShape = std::make_unique<Shape>();
+        Shape& shape = *m_outlineShape;
+        if (!LoadOutline(*font, code, *set, &shape, true))
+            return 0;
+        const size_t n = shape.x.size();
+        if (n == 0)
+            return 0;
+        if (n > size_t(std::max(capacity, 0)) || !x || !y || !types)
+            return -static_cast<int32_t>(n);
+        const double minX = *std::min_element(shape.x.begin(), shape.x.end());
+        const double maxX = *std::max_element(shape.x.begin(), shape.x.end());
+        const double minY = *std::min_element(shape.y.begin(), shape.y.end());
+        const double maxY = *std::max_element(shape.y.begin(), shape.y.end());
+        if (!(std::fabs(minX) < kMaxPixel && std::fabs(maxX) < kMaxPixel && std::fabs(minY) < kMaxPixel &&
+              std::fabs(maxY) < kMaxPixel))
+            return 0;
+        if (set->segmented.size() >= kMaxCachedShapes || set->segmentedPoints + n > size_t(kMaxOutlinePoints)) {
+            set->segmented.clear();
+            set->segmentedPoints = 0;
+        }
+        AttributeSet::Segmented& made = set->segmented[code];
+        const double left = std::floor(minX), top = std::floor(minY);
+        made.box[0] = static_cast<int32_t>(left);
+        made.box[1] = static_cast<int32_t>(-top);
+        made.box[2] = static_cast<int32_t>(std::ceil(maxX) - left);
+        made.box[3] = static_cast<int32_t>(std::ceil(maxY) - top);
+        made.x.resize(n);
+        made.y.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            made.x[i] = shape.x[i] - left;
+            made.y[i] = shape.y[i] - top;
+        }
+        made.types = shape.types;
+        set->segmentedPoints += n;
+        kept = &made;
+    }
+    const int32_t n = static_cast<int32_t>(kept->x.size());
     if (n > capacity || !x || !y || !types)
         return -n;
-    const double minX = *std::min_element(shape.x.begin(), shape.x.end());
-    const double maxX = *std::max_element(shape.x.begin(), shape.x.end());
-    const double minY = *std::min_element(shape.y.begin(), shape.y.end());
-    const double maxY = *std::max_element(shape.y.begin(), shape.y.end());
-    if (!(std::fabs(minX) < kMaxPixel && std::fabs(maxX) < kMaxPixel && std::fabs(minY) < kMaxPixel &&
-          std::fabs(maxY) < kMaxPixel))
-        return 0;
-    const double left = std::floor(minX), top = std::floor(minY);
-    box[0] = static_cast<int32_t>(left);
-    box[1] = static_cast<int32_t>(-top);
-    box[2] = static_cast<int32_t>(std::ceil(maxX) - left);
-    box[3] = static_cast<int32_t>(std::ceil(maxY) - top);
-    for (int32_t i = 0; i < n; ++i) {
-        x[i] = shape.x[i] - left;
-        y[i] = shape.y[i] - top;
-        types[i] = shape.types[i];
-    }
+    std::copy(kept->box, kept->box + 4, box);
+    std::copy(kept->x.begin(), kept->x.end(), x);
+    std::copy(kept->y.begin(), kept->y.end(), y);
+    std::copy(kept->types.begin(), kept->types.end(), types);
     return n;
 }
 
@@ -1538,7 +1574,7 @@ void RKSysFontEngine::SetScaleFactor(double factor)
     if (factor != m_scaleFactor)
         for (auto& set : m_sets)
             if (set)
-                set->shapes.clear();
+                set->ClearShapes();
     m_scaleFactor = factor;
 }
 

@@ -275,4 +275,71 @@ TEST(GlyphCoverageCache, KeptOutlinesMatchAFreshEngineGlyphByGlyph)
     }
 }
 
+// Outlines handed over by an engine that keeps them per attribute set and
+// glyph equal those of an engine started from nothing, as sets recur under
+// turns of the baseline and changes of scale.
+TEST(GlyphCoverageCache, KeptSegmentedOutlinesMatchAFreshEngine)
+{
+    const std::string dir = "/usr/share/fonts/truetype/";
+    const char* const faces[] = {"liberation2/LiberationSans-Regular.ttf", "dejavu/DejaVuSerif.ttf"};
+    const std::u16string letters = u"Thequickbrownfoxjumpsoverthelazydog0123456789&@\u00e9";
+    struct Outline {
+        std::vector<double> x, y;
+        std::vector<uint8_t> t;
+        int32_t box[4];
+        int32_t count;
+    };
+    auto read = [](RKSysFontEngine& engine, char16_t code) {
+        Outline o;
+        o.x.assign(4000, -1.0);
+        o.y.assign(4000, -1.0);
+        o.t.assign(4000, 0);
+        o.count = engine.GetGlyphOutline(code, 4000, o.x.data(), o.y.data(), o.t.data(), o.box);
+        return o;
+    };
+    RKSysFontEngine kept;
+    int16_t keptFonts[2];
+    for (int f = 0; f < 2; ++f)
+        ASSERT_GE(keptFonts[f] = kept.AddFontFile(3, (dir + faces[f]).c_str(), 0), 0);
+    std::mt19937 random(31);
+    int16_t degrees = 0;
+    double factor = 1.0;
+    for (int step = 0; step < 160; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const int f = int(random() % 2);
+        const double pixels = random() % 2 ? 16.0 : 31.0, shear = random() % 2 ? -0.2 : 0.0;
+        if (random() % 6 == 0)
+            degrees = int16_t(random() % 3 * 30);
+        if (random() % 8 == 0)
+            factor = random() % 2 ? 1.0 : 1.5;
+        const char16_t code = letters[random() % letters.size()];
+        RKSysFontEngine fresh;
+        const int16_t freshFont = fresh.AddFontFile(3, (dir + faces[f]).c_str(), 0);
+        ASSERT_GE(freshFont, 0);
+        for (RKSysFontEngine* engine : {&kept, &fresh}) {
+            const int16_t font = engine == &kept ? keptFonts[f] : freshFont;
+            const double s = pixels / engine->GetFontValue(font, 1);
+            engine->SetRotation(degrees, 0);
+            engine->SetScaleFactor(factor);
+            ASSERT_TRUE(engine->SelectAttributes(engine->RegisterAttributes(font, 0, {s, shear * s, 0, s}, true)));
+        }
+        // The first read may load; the second comes from what was kept.
+        for (int r = 0; r < 2; ++r) {
+            const Outline a = read(kept, code), b = read(fresh, code);
+            ASSERT_GT(b.count, 0);
+            ASSERT_EQ(a.count, b.count);
+            EXPECT_TRUE(std::equal(a.box, a.box + 4, b.box));
+            EXPECT_EQ(a.x, b.x);
+            EXPECT_EQ(a.y, b.y);
+            EXPECT_EQ(a.t, b.t);
+        }
+        // Too little room asks for the count, the room left untouched.
+        std::vector<double> x(2, -1.0), y(2, -1.0);
+        std::vector<uint8_t> t(2, 0);
+        int32_t box[4];
+        EXPECT_EQ(kept.GetGlyphOutline(code, 2, x.data(), y.data(), t.data(), box), -read(fresh, code).count);
+        EXPECT_EQ(x[0], -1.0);
+    }
+}
+
 } // namespace GlyphCoverageCacheTest

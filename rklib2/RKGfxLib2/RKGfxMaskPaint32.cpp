@@ -195,6 +195,13 @@ bool RKGfxPaintMask32(const RKGfxPixelBuffer& dest, const RKGfxPixelBuffer& mask
     const RKRect* rects = region.GetRects(&count);
     for (int32_t i = 0; i < count && rects; ++i) {
         const RKRect& r = rects[i];
+        // A small mask (a letter) waits on each row's pixels in turn: asked
+        // for all at once, they come together.
+        if (r.Height() <= 64 && r.Width() <= 64)
+            for (int32_t y = r.top; y < r.bottom; ++y) {
+                _mm_prefetch(reinterpret_cast<const char*>(dest.GetPixelAddress(r.left, y)), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(dest.GetPixelAddress(r.right - 1, y)), _MM_HINT_T0);
+            }
         for (int32_t y = r.top; y < r.bottom; ++y)
             RKGfxPaintMaskRow32(dest.GetPixelAddress(r.left, y), mask.GetPixelAddress(r.left - offset.x, y - offset.y),
                                 r.Width(), colourPixel, opacity, invert);

@@ -1,11 +1,18 @@
 #include "rklib2/RKText/RKLetterRenderItem.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include <emmintrin.h>
 
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKGfxLib2/IRKGfxBrush.h"
 #include "rklib2/RKGfxLib2/RKGfxDrawRequest.h"
+#include "rklib2/RKGfxLib2/RKGfxFillColour.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
+#include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
+#include "rklib2/RKGfxLib2/RKGfxSurfaceLock.h"
 #include "rklib2/RKVector/IRKPolygon.h"
 
 namespace {
@@ -30,20 +37,103 @@ RKRect RKLetterEnclosing(const RKFloatRect& r)
                   RKLetterEdge(double(r.right) + 0.499), RKLetterEdge(double(r.bottom) + 0.499));
 }
 
+// The bytes of one row that are not 255 (the mask holds 255 less the
+// coverage): first and one past the last, or first == end when none.
+void RKLetterInkOfRow(const uint8_t* row, int32_t n, int32_t& first, int32_t& end)
+{
+    const __m128i blank = _mm_set1_epi8(static_cast<char>(0xFF));
+    auto inked = [&](int32_t at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at));
+        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank))) ^ 0xFFFFu;
+    };
+    first = 0;
+    for (; first + 16 <= n; first += 16)
+        if (const uint32_t bits = inked(first)) {
+            first += __builtin_ctz(bits);
+            break;
+        }
+    while (first < n && row[first] == 255)
+        ++first;
+    end = n;
+    for (; end - 16 >= first; end -= 16)
+        if (const uint32_t bits = inked(end - 16)) {
+            end -= __builtin_clz(bits) - 16;
+            break;
+        }
+    while (end > first && row[end - 1] == 255)
+        --end;
+}
+
 } // namespace
 
 RKLetterRenderItem::RKLetterRenderItem()
 {
-    if (RKApp* app = RKApp::GetCurrent())
+    if (RKApp* app = RKApp::GetCurrent()) {
         app->CreateInstance(CLSID_RKDIBAlphaSurface, IID_IRKAlphaSurface, m_mask);
+        app->CreateInstance(CLSID_RKDIBAlphaSurface, IID_IRKAlphaSurface, m_inkMask);
+    }
     if (m_mask)
         m_mask->SetUserFlag(1);
+    if (m_inkMask)
+        m_inkMask->SetUserFlag(1);
 }
 
 RKLetterRenderItem::~RKLetterRenderItem()
 {
     if (m_mask)
         m_mask->Close();
+    if (m_inkMask)
+        m_inkMask->Close();
+}
+
+void RKLetterRenderItem::SetFill(const RKInterfacePtr<IRKGfxFill>& fill)
+{
+    m_fill = fill;
+    m_colourFill = dynamic_cast<RKGfxFillColour*>(fill.Get()) != nullptr;
+}
+
+void RKLetterRenderItem::KeepInk()
+{
+    m_ink = RKRect(0, 0, 0, 0);
+    m_inkKept = false;
+    if (!m_mask->IsInverted())
+        return;
+    const RKRect rect = m_mask->GetRect();
+    RKGfxSurfaceLock lock;
+    lock.Lock(m_mask.Get(), rect, 0);
+    const RKGfxPixelBuffer* bits = lock.GetBits();
+    if (!bits || bits->format.bitsPerPixel != 8)
+        return;
+    const int32_t w = rect.Width(), h = rect.Height();
+    int32_t top = -1, bottom = 0, left = w, right = 0;
+    for (int32_t y = 0; y < h; ++y) {
+        int32_t first, end;
+        RKLetterInkOfRow(bits->GetPixelAddress(rect.left, rect.top + y), w, first, end);
+        if (first == end)
+            continue;
+        if (top < 0)
+            top = y;
+        bottom = y + 1;
+        left = std::min(left, first);
+        right = std::max(right, end);
+    }
+    if (top < 0) {
+        m_inkKept = true; // no ink: nothing to paint
+        return;
+    }
+    m_ink = RKRect(left, top, right, bottom);
+    bool recreated = false;
+    if (!m_inkMask || !m_inkMask->SetRect(RKRect(0, 0, m_ink.Width(), m_ink.Height()), &recreated))
+        return;
+    RKGfxSurfaceLock inkLock;
+    inkLock.Lock(m_inkMask.Get(), m_inkMask->GetRect(), 0);
+    const RKGfxPixelBuffer* ink = inkLock.GetBits();
+    if (!ink || ink->format.bitsPerPixel != 8)
+        return;
+    for (int32_t y = 0; y < m_ink.Height(); ++y)
+        std::memcpy(ink->GetPixelAddress(0, y), bits->GetPixelAddress(rect.left + left, rect.top + top + y),
+                    static_cast<size_t>(m_ink.Width()));
+    m_inkKept = true;
 }
 
 IRKUnknown* RKLetterRenderItem::Create(void*)
@@ -105,6 +195,7 @@ void RKLetterRenderItem::Draw(IRKGfxDrawTarget* target, const RKMatrix4x4* matri
     if (m_dirty) {
         m_lastMatrix = *matrix;
         m_dirty = 0;
+        m_inkKept = false;
         // The box through the matrix's linear part: relative to the translation.
         const float xs[4] = {m_box.left, m_box.right, m_box.right, m_box.left};
         const float ys[4] = {m_box.top, m_box.top, m_box.bottom, m_box.bottom};
@@ -137,18 +228,27 @@ void RKLetterRenderItem::Draw(IRKGfxDrawTarget* target, const RKMatrix4x4* matri
         const uint16_t glyph = uint16_t(m_code);
         m_style->RenderGlyph(m_mask, &glyph, &local, &centre);
         ++m_renderCount;
+        KeepInk();
     }
     if (!m_drawable)
         return;
     m_paintOrigin = RKPoint(int32_t(wholeX) + m_maskArea.left, int32_t(wholeY) + m_maskArea.top);
     if (!m_fill || !target)
         return;
+    // A colour gives the pixels beyond the ink no coverage: only the ink's
+    // box is painted.
+    const bool inkOnly = m_colourFill && m_inkKept && !m_wholeMask;
+    if (inkOnly && m_ink.IsEmpty())
+        return;
     RKInterfacePtr<IRKGfxBrush> brush;
     m_fill->CreateBrush(brush);
     if (!brush)
         return;
+    IRKAlphaSurface* mask = inkOnly ? m_inkMask.Get() : m_mask.Get();
+    const RKPoint origin =
+        inkOnly ? RKPoint(m_paintOrigin.x + m_ink.left, m_paintOrigin.y + m_ink.top) : m_paintOrigin;
     if (clip)
-        brush->FillTransformed(target, clip.Get(), 0, nullptr, request, m_mask.Get(), &m_paintOrigin);
+        brush->FillTransformed(target, clip.Get(), 0, nullptr, request, mask, &origin);
     else
-        brush->FillAt(target, m_mask.Get(), &m_paintOrigin, request);
+        brush->FillAt(target, mask, &origin, request);
 }

@@ -24,7 +24,7 @@ public:
     void Draw(IRKGfxDrawTarget* target, const RKMatrix4x4* matrix, const RKGfxDrawRequest* request,
               const RKInterfacePtr<IRKPolygon>& clip) override;
     void SetLetter(const int16_t* code, const RKInterfacePtr<IRKTextStyle2>& style) override;
-    void SetFill(const RKInterfacePtr<IRKGfxFill>& fill) override { m_fill = fill; }
+    void SetFill(const RKInterfacePtr<IRKGfxFill>& fill) override;
     const RKFloatRect* GetBox() override { return &m_box; }
     const RKFloatPoint* GetCentre() override { return &m_centre; }
     void GetLetter(int16_t* code, RKInterfacePtr<IRKTextStyle2>& style) override;
@@ -41,7 +41,17 @@ public:
     // A sane mask side: a huge or broken matrix draws nothing.
     static constexpr int32_t kMaxMaskSide = 4096;
 
+    // The box of the mask's ink, in mask pixels, and whether the ink mask
+    // holds it.
+    const RKRect& GetInk() const { return m_ink; }
+    // Painting through the whole mask even where only the ink's box would
+    // do: tests compare the two.
+    void SetWholeMask(bool whole) { m_wholeMask = whole; }
+
 private:
+    // The ink's box found in the new mask, its bytes copied to the ink mask.
+    void KeepInk();
+
     RKInterfacePtr<IRKTextStyle2> m_style;
     RKInterfacePtr<IRKGfxFill> m_fill;
     int16_t m_code = 0;
@@ -54,4 +64,9 @@ private:
     RKPoint m_paintOrigin{0, 0};
     int32_t m_renderCount = 0;
     bool m_drawable = false;
+    RKInterfacePtr<IRKAlphaSurface> m_inkMask;
+    RKRect m_ink{0, 0, 0, 0};
+    bool m_inkKept = false;
+    bool m_colourFill = false;
+    bool m_wholeMask = false;
 };

@@ -11,15 +11,21 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include "draw/RKDrawLibrary.h"
 #include "rklib2/RKApp/RKTestApp.h"
 #include "rklib2/RKGfxLib2/RKDIBAlphaSurface.h"
+#include "rklib2/RKGfxLib2/RKDIBSurface.h"
+#include "rklib2/RKGfxLib2/RKGfxDrawRequest.h"
+#include "rklib2/RKGfxLib2/RKGfxFillColour.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
+#include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
 #include "rklib2/RKGfxLib2/RKGfxSurfaceLock.h"
 #include "rklib2/RKText/RKLetterRenderItem.h"
 #include "rklib2/RKText/RKTextModule.h"
 #include "rklib2/RKText/RKTextStyle2.h"
 #include "rklib2/RKText/tests/TextFontTestSupport.h"
 #include "rklib2/RKText/tests/TextItemTestSupport.h"
+#include "rklib2/RKVector/RKPolygon.h"
 
 namespace {
 
@@ -309,4 +315,139 @@ TEST_F(TextLetters, MasksEqualFreeTypeUnderTheLettersMatrix)
     }
     FT_Done_Face(face);
     FT_Done_FreeType(library);
+}
+
+// Painting only the ink's box of a letter's mask writes the same bytes as
+// painting the whole mask: seeded letters under turns and sizes, over noise,
+// at every depth, over an alpha plane, translucent, clipped by a polygon and
+// by an update region.
+TEST_F(TextLetters, InkBoxPaintsAsTheWholeMask)
+{
+    // The brushes paint through the renderer of the drawing library.
+    IRKLibraryEntryPoint* library = RKGetDrawLibraryEntryPoint();
+    app.RegisterLibrary(library);
+    library->Release();
+    const char* path = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+    auto draw = TextTestDraw();
+    auto font = LoadTextTestFont(draw.Get(), path);
+    ASSERT_TRUE(font);
+    RKInterfacePtr<RKTextStyle2> style;
+    style.Attach(new RKTextStyle2);
+    style->SetValues(font.Get(), 24.0f, 1.0f, 0, 0, 0, 0, 96, 1, nullptr);
+    struct Case {
+        int depth;
+        bool plane;
+        uint8_t opacity;
+        bool clip, region;
+    };
+    const Case cases[] = {{32, false, 255, false, false}, {32, false, 160, false, true}, {32, true, 255, false, false},
+                          {32, false, 255, true, false},  {24, false, 255, false, true}, {16, false, 200, false, false},
+                          {15, false, 255, true, true},   {32, true, 90, true, false}};
+    const std::u16string codes = u"Thequickbrownfoxjumpsoverthelazydog,.!ij";
+    constexpr int W = 160, H = 120;
+    uint32_t seed = 5;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    int tighter = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("depth " + std::to_string(c.depth) + (c.plane ? " plane" : "") + " opacity " +
+                     std::to_string(c.opacity) + (c.clip ? " clip" : "") + (c.region ? " region" : ""));
+        RKInterfacePtr<RKGfxFillColour> fill;
+        fill.Attach(new RKGfxFillColour);
+        fill->SetColour(0x00B04020);
+        fill->SetOpacity(c.opacity);
+        RKInterfacePtr<RKDIBSurface> targets[2];
+        const uint32_t background = next();
+        for (auto& t : targets) {
+            t.Attach(new RKDIBSurface(nullptr, nullptr));
+            if (c.plane)
+                t->SetAlphaMode(1);
+            RKGfxPixelFormat format;
+            format.SetDepth(c.depth == 15 ? 16 : c.depth, c.depth == 16);
+            ASSERT_TRUE(t->CreateWithPixelFormat(RKRect(0, 0, W, H), format));
+            RKGfxPixelBuffer* bits = t->LockDib(t->GetRect(), 0);
+            uint32_t s = background;
+            for (int y = 0; y < H; ++y)
+                for (int i = 0; i < std::abs(bits->pitch); ++i) {
+                    s = s * 1103515245u + 12345u;
+                    bits->GetPixelAddress(0, y)[i] = uint8_t(s >> 16);
+                }
+            t->UnlockDib();
+            RKInterfacePtr<IRKAlphaSurface> plane;
+            t->GetAlphaSurface(plane);
+            if (plane)
+                for (int y = 0; y < H; ++y)
+                    plane->FillRect(RKRect(0, y, W, y + 1), uint8_t(y * 53));
+        }
+        RKInterfacePtr<IRKPolygon> clip;
+        if (c.clip) {
+            clip.Attach(new RKPolygon());
+            RKInterfacePtr<IRKContour> contour;
+            clip->AddNewContour(contour, false);
+            contour->AddPoint(10.5f, 5.0f, RK_POINT_CLOSED_START);
+            contour->AddPoint(150.0f, 30.25f, RK_POINT_LINE);
+            contour->AddPoint(40.0f, 115.0f, RK_POINT_LINE);
+        }
+        RKGfxRegion region(RKRect(0, 0, W, 70));
+        region.UnionRect(RKRect(30, 70, 120, H));
+        const RKGfxDrawRequest request(region, 255);
+        const uint32_t letterSeed = next();
+        auto paint = [&](int way) {
+            seed = letterSeed;
+            for (int i = 0; i < 40; ++i) {
+                const int16_t code = int16_t(codes[next() % codes.size()]);
+                const double angle = double(next() % 6283) / 1000.0;
+                const float scale = 0.5f + float(next() % 200) / 100.0f;
+                RKMatrix4x4 m;
+                const float cs = scale * float(std::cos(angle)), sn = scale * float(std::sin(angle));
+                m[0] = cs;
+                m[1] = -sn;
+                m[4] = sn;
+                m[5] = cs;
+                m[3] = float(int(next() % (W + 40)) - 20) + float(next() % 64) / 64.0f;
+                m[7] = float(int(next() % (H + 40)) - 20) + float(next() % 64) / 64.0f;
+                {
+                    RKLetterRenderItem letter;
+                    letter.SetLetter(&code, RKInterfacePtr<IRKTextStyle2>(style.Get()));
+                    letter.SetFill(RKInterfacePtr<IRKGfxFill>(fill.Get()));
+                    letter.SetWholeMask(way == 1);
+                    // Twice: the second paint is of the kept mask.
+                    for (int r = 0; r < 2; ++r)
+                        letter.Draw(targets[way].Get(), &m, c.region ? &request : nullptr, clip);
+                    const RKRect mask = letter.GetMask()->GetRect();
+                    const RKRect ink = letter.GetInk();
+                    if (way == 0 && !ink.IsEmpty() && ink.Width() * ink.Height() < mask.Width() * mask.Height())
+                        ++tighter;
+                }
+            }
+        };
+        std::vector<uint8_t> bytes[2], planes[2];
+        auto snapshot = [&](int way) {
+            RKGfxPixelBuffer* bits = targets[way]->LockDib(targets[way]->GetRect(), 1);
+            for (int y = 0; y < H; ++y)
+                bytes[way].insert(bytes[way].end(), bits->GetPixelAddress(0, y),
+                                  bits->GetPixelAddress(0, y) + std::abs(bits->pitch));
+            targets[way]->UnlockDib();
+            RKInterfacePtr<IRKAlphaSurface> plane;
+            targets[way]->GetAlphaSurface(plane);
+            for (int y = 0; plane && y < H; ++y)
+                for (int x = 0; x < W; ++x)
+                    planes[way].push_back(plane->GetAlphaAt(RKPoint(x, y)));
+        };
+        snapshot(0);
+        const std::vector<uint8_t> noise = bytes[0];
+        bytes[0].clear();
+        planes[0].clear();
+        paint(0);
+        paint(1);
+        snapshot(0);
+        snapshot(1);
+        EXPECT_EQ(bytes[0], bytes[1]);
+        EXPECT_EQ(planes[0], planes[1]);
+        EXPECT_NE(bytes[0], noise); // letters were painted
+    }
+    // Most masks are larger than their ink: the ink path was taken.
+    EXPECT_GT(tighter, 200);
 }
