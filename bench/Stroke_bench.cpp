@@ -5,8 +5,9 @@
 // argument 1: a redraw of an unchanged shape) and off (0: every render
 // swept, as a first draw or a moving shape); the hit test against cairo_in_fill; packed polygon records
 // (export then import) with the ratio to memcpy of the same bytes; glyph
-// outlines (GetGlyphOutline into a polygon) against FreeType loading the
-// same glyphs unscaled and decomposing them into point arrays. Counter
+// outlines (GetGlyphOutline into a polygon), asked for the first time or
+// again, against FreeType loading the same glyphs unscaled and decomposing
+// them into point arrays. Counter
 // "ratio" is ours / theirs over the run, "goal" its bound.
 #include <benchmark/benchmark.h>
 
@@ -368,9 +369,18 @@ void BM_GlyphOutline(benchmark::State& state)
     funcs.cubic_to = &GlyphPeer::CubicTo;
     GlyphPeer::Points points;
     int32_t made = 0;
+    // Argument 0: every pass a first request (a change of scale drops the
+    // kept outlines, the factor swinging by one part in 10^12); 1: the same
+    // glyphs asked for again.
+    const bool again = state.range(0) != 0;
+    int32_t pass = 0;
     Compare(
         state,
         [&] {
+            if (!again) {
+                const double factor = 1.0 + 1e-12 * double(++pass % 2);
+                draw->SetScaleFactor(&factor);
+            }
             for (int32_t code = 33; code < 127; ++code) {
                 polygon->RemoveAllContours();
                 made += draw->GetGlyphOutline(code, polygon.Get()) == 0;
@@ -393,7 +403,7 @@ void BM_GlyphOutline(benchmark::State& state)
     FT_Done_FreeType(library);
     draw->Close();
 }
-BENCHMARK(BM_GlyphOutline)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GlyphOutline)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace RKStrokeBench
 
