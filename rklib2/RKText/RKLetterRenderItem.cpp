@@ -37,31 +37,35 @@ RKRect RKLetterEnclosing(const RKFloatRect& r)
                   RKLetterEdge(double(r.right) + 0.499), RKLetterEdge(double(r.bottom) + 0.499));
 }
 
-// The bytes of one row that are not 255 (the mask holds 255 less the
-// coverage): first and one past the last, or first == end when none.
-void RKLetterInkOfRow(const uint8_t* row, int32_t n, int32_t& first, int32_t& end)
+// The mask holds 255 less the coverage: ink is any byte but 255. Sixteen
+// bytes of row from at, a bit for each inked one.
+inline uint32_t RKLetterInkBits(const uint8_t* row, int32_t at)
 {
-    const __m128i blank = _mm_set1_epi8(static_cast<char>(0xFF));
-    auto inked = [&](int32_t at) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at));
-        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank))) ^ 0xFFFFu;
-    };
-    first = 0;
-    for (; first + 16 <= n; first += 16)
-        if (const uint32_t bits = inked(first)) {
-            first += __builtin_ctz(bits);
-            break;
-        }
-    while (first < n && row[first] == 255)
-        ++first;
-    end = n;
-    for (; end - 16 >= first; end -= 16)
-        if (const uint32_t bits = inked(end - 16)) {
-            end -= __builtin_clz(bits) - 16;
-            break;
-        }
-    while (end > first && row[end - 1] == 255)
-        --end;
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xFF))))) ^
+           0xFFFFu;
+}
+
+// The first inked byte of row in [from, to), or to.
+int32_t RKLetterFirstInk(const uint8_t* row, int32_t from, int32_t to)
+{
+    for (; from + 16 <= to; from += 16)
+        if (const uint32_t bits = RKLetterInkBits(row, from))
+            return from + __builtin_ctz(bits);
+    while (from < to && row[from] == 255)
+        ++from;
+    return from;
+}
+
+// One past the last inked byte of row in [from, to), or from.
+int32_t RKLetterEndOfInk(const uint8_t* row, int32_t from, int32_t to)
+{
+    for (; to - 16 >= from; to -= 16)
+        if (const uint32_t bits = RKLetterInkBits(row, to - 16))
+            return to + 16 - __builtin_clz(bits);
+    while (to > from && row[to - 1] == 255)
+        --to;
+    return to;
 }
 
 } // namespace
@@ -105,21 +109,24 @@ void RKLetterRenderItem::KeepInk()
     if (!bits || bits->format.bitsPerPixel != 8)
         return;
     const int32_t w = rect.Width(), h = rect.Height();
-    int32_t top = -1, bottom = 0, left = w, right = 0;
-    for (int32_t y = 0; y < h; ++y) {
-        int32_t first, end;
-        RKLetterInkOfRow(bits->GetPixelAddress(rect.left, rect.top + y), w, first, end);
-        if (first == end)
-            continue;
-        if (top < 0)
-            top = y;
-        bottom = y + 1;
-        left = std::min(left, first);
-        right = std::max(right, end);
-    }
-    if (top < 0) {
+    auto row = [&](int32_t y) { return bits->GetPixelAddress(rect.left, rect.top + y); };
+    // The first and last inked rows, then only what lies beyond the sides
+    // found so far in the rows between.
+    int32_t top = 0;
+    while (top < h && RKLetterFirstInk(row(top), 0, w) == w)
+        ++top;
+    if (top == h) {
         m_inkKept = true; // no ink: nothing to paint
         return;
+    }
+    int32_t bottom = h;
+    while (RKLetterEndOfInk(row(bottom - 1), 0, w) == 0)
+        --bottom;
+    int32_t left = w, right = 0;
+    for (int32_t y = top; y < bottom; ++y) {
+        const uint8_t* r = row(y);
+        left = RKLetterFirstInk(r, 0, left);
+        right = RKLetterEndOfInk(r, right, w);
     }
     m_ink = RKRect(left, top, right, bottom);
     bool recreated = false;
