@@ -46,26 +46,44 @@ inline uint32_t RKLetterInkBits(const uint8_t* row, int32_t at)
            0xFFFFu;
 }
 
-// The first inked byte of row in [from, to), or to.
-int32_t RKLetterFirstInk(const uint8_t* row, int32_t from, int32_t to)
+// The first inked byte of row (n bytes) in [from, to), or to; whole
+// sixteen-byte loads wherever the row holds them.
+int32_t RKLetterFirstInk(const uint8_t* row, int32_t from, int32_t to, int32_t n)
 {
-    for (; from + 16 <= to; from += 16)
-        if (const uint32_t bits = RKLetterInkBits(row, from))
+    while (from < to) {
+        if (from + 16 > n) {
+            while (from < to && row[from] == 255)
+                ++from;
+            return from;
+        }
+        uint32_t bits = RKLetterInkBits(row, from);
+        if (to - from < 16)
+            bits &= (1u << (to - from)) - 1u;
+        if (bits)
             return from + __builtin_ctz(bits);
-    while (from < to && row[from] == 255)
-        ++from;
-    return from;
+        from += 16;
+    }
+    return to;
 }
 
 // One past the last inked byte of row in [from, to), or from.
 int32_t RKLetterEndOfInk(const uint8_t* row, int32_t from, int32_t to)
 {
-    for (; to - 16 >= from; to -= 16)
-        if (const uint32_t bits = RKLetterInkBits(row, to - 16))
+    while (to > from) {
+        const int32_t start = to - 16;
+        if (start < 0) {
+            while (to > from && row[to - 1] == 255)
+                --to;
+            return to;
+        }
+        uint32_t bits = RKLetterInkBits(row, start);
+        if (start < from)
+            bits &= ~((1u << (from - start)) - 1u);
+        if (bits)
             return to + 16 - __builtin_clz(bits);
-    while (to > from && row[to - 1] == 255)
-        --to;
-    return to;
+        to = start;
+    }
+    return from;
 }
 
 } // namespace
@@ -113,7 +131,7 @@ void RKLetterRenderItem::KeepInk()
     // The first and last inked rows, then only what lies beyond the sides
     // found so far in the rows between.
     int32_t top = 0;
-    while (top < h && RKLetterFirstInk(row(top), 0, w) == w)
+    while (top < h && RKLetterFirstInk(row(top), 0, w, w) == w)
         ++top;
     if (top == h) {
         m_inkKept = true; // no ink: nothing to paint
@@ -125,7 +143,7 @@ void RKLetterRenderItem::KeepInk()
     int32_t left = w, right = 0;
     for (int32_t y = top; y < bottom; ++y) {
         const uint8_t* r = row(y);
-        left = RKLetterFirstInk(r, 0, left);
+        left = RKLetterFirstInk(r, 0, left, w);
         right = RKLetterEndOfInk(r, right, w);
     }
     m_ink = RKRect(left, top, right, bottom);
@@ -203,6 +221,7 @@ void RKLetterRenderItem::Draw(IRKGfxDrawTarget* target, const RKMatrix4x4* matri
         m_lastMatrix = *matrix;
         m_dirty = 0;
         m_inkKept = false;
+        m_inkSought = false;
         // The box through the matrix's linear part: relative to the translation.
         const float xs[4] = {m_box.left, m_box.right, m_box.right, m_box.left};
         const float ys[4] = {m_box.top, m_box.top, m_box.bottom, m_box.bottom};
@@ -235,15 +254,22 @@ void RKLetterRenderItem::Draw(IRKGfxDrawTarget* target, const RKMatrix4x4* matri
         const uint16_t glyph = uint16_t(m_code);
         m_style->RenderGlyph(m_mask, &glyph, &local, &centre);
         ++m_renderCount;
-        KeepInk();
+        m_paintedOnce = false;
     }
     if (!m_drawable)
         return;
     m_paintOrigin = RKPoint(int32_t(wholeX) + m_maskArea.left, int32_t(wholeY) + m_maskArea.top);
     if (!m_fill || !target)
         return;
-    // A colour gives the pixels beyond the ink no coverage: only the ink's
-    // box is painted.
+    // A colour gives the pixels beyond the ink no coverage, so only the
+    // ink's box need be painted. A mask painted once (a matrix that changes
+    // every frame) is painted whole; from its second paint on, the box is
+    // found and kept.
+    if (m_colourFill && !m_wholeMask && m_paintedOnce && !m_inkKept && !m_inkSought) {
+        KeepInk();
+        m_inkSought = true;
+    }
+    m_paintedOnce = true;
     const bool inkOnly = m_colourFill && m_inkKept && !m_wholeMask;
     if (inkOnly && m_ink.IsEmpty())
         return;

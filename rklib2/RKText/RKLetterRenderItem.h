@@ -41,15 +41,15 @@ public:
     // A sane mask side: a huge or broken matrix draws nothing.
     static constexpr int32_t kMaxMaskSide = 4096;
 
-    // The box of the mask's ink, in mask pixels, and whether the ink mask
-    // holds it.
+    // The box of the mask's ink in mask pixels, found from the mask's
+    // second paint on.
     const RKRect& GetInk() const { return m_ink; }
     // Painting through the whole mask even where only the ink's box would
     // do: tests compare the two.
     void SetWholeMask(bool whole) { m_wholeMask = whole; }
 
 private:
-    // The ink's box found in the new mask, its bytes copied to the ink mask.
+    // The ink's box found in the mask, its bytes copied to the ink mask.
     void KeepInk();
 
     RKInterfacePtr<IRKTextStyle2> m_style;
@@ -67,6 +67,8 @@ private:
     RKInterfacePtr<IRKAlphaSurface> m_inkMask;
     RKRect m_ink{0, 0, 0, 0};
     bool m_inkKept = false;
+    bool m_inkSought = false;
+    bool m_paintedOnce = false;
     bool m_colourFill = false;
     bool m_wholeMask = false;
 };
