@@ -1097,21 +1097,24 @@ bool RKSysFontEngine::LoadOutline(Font& font, uint32_t code, const AttributeSet&
         const FT_Vector* from = kept ? kept->points.data() : slot->outline.points;
         const char* tags = kept ? kept->tags.data() : slot->outline.tags;
         const double scale = m_scaleFactor;
-        out->ox.reserve(count);
-        out->oy.reserve(count);
-        out->tags.reserve(count);
-        for (size_t i = 0; i < count; ++i) {
-            const double fx = static_cast<double>(from[i].x);
-            const double fy = -static_cast<double>(from[i].y);
-            out->ox.push_back(scale * (m.m00 * fx + m.m01 * fy));
-            out->oy.push_back(scale * (m.m10 * fx + m.m11 * fy));
-            out->tags.push_back(static_cast<char>(FT_CURVE_TAG(tags[i])));
-        }
-        if (kept)
-            out->ends = kept->ends;
-        else
-            out->ends.assign(slot->outline.contours, slot->outline.contours + slot->outline.n_contours);
-        if (decompose) {
+        // The font's own points are what rendering takes; an outline handed
+        // over as segments needs only those.
+        if (!decompose) {
+            out->ox.reserve(count);
+            out->oy.reserve(count);
+            out->tags.reserve(count);
+            for (size_t i = 0; i < count; ++i) {
+                const double fx = static_cast<double>(from[i].x);
+                const double fy = -static_cast<double>(from[i].y);
+                out->ox.push_back(scale * (m.m00 * fx + m.m01 * fy));
+                out->oy.push_back(scale * (m.m10 * fx + m.m11 * fy));
+                out->tags.push_back(static_cast<char>(FT_CURVE_TAG(tags[i])));
+            }
+            if (kept)
+                out->ends = kept->ends;
+            else
+                out->ends.assign(slot->outline.contours, slot->outline.contours + slot->outline.n_contours);
+        } else {
             FT_Outline& outline = slot->outline;
             // The decomposer makes implied on-curve points as integer midpoints;
             // doubled coordinates keep them exact.
