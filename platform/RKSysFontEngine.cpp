@@ -39,6 +39,9 @@ void Trace(const char* format, const char* text = "")
 constexpr size_t kMaxFontBytes = size_t{256} << 20;
 constexpr size_t kMaxCachedShapes = 4096;
 constexpr int32_t kMaxOutlinePoints = 1 << 20;
+// Points of the outlines kept as handed over, per attribute set (17 bytes a
+// point): a quarter of what one outline may hold.
+constexpr size_t kMaxSegmentedPoints = size_t(1) << 18;
 // Coordinates beyond this many pixels are not rendered (26.6 must not overflow).
 constexpr double kMaxPixel = 1 << 22;
 
@@ -1540,7 +1543,7 @@ int32_t RKSysFontEngine::GetGlyphOutline(uint32_t code, int32_t capacity, double
         if (!(std::fabs(minX) < kMaxPixel && std::fabs(maxX) < kMaxPixel && std::fabs(minY) < kMaxPixel &&
               std::fabs(maxY) < kMaxPixel))
             return 0;
-        if (set->segmented.size() >= kMaxCachedShapes || set->segmentedPoints + n > size_t(kMaxOutlinePoints)) {
+        if (set->segmented.size() >= kMaxCachedShapes || set->segmentedPoints + n > kMaxSegmentedPoints) {
             set->segmented.clear();
             set->segmentedPoints = 0;
         }
