@@ -1541,7 +1541,12 @@ void RKGfxDrawContextGroup::PrepareDrawList(const RKGfxRegion& update, const RKG
             // A rectangular coverage meets what is left as that clipped to it.
             const bool rect = s->coverage.GetKind() == RKGfxRegion::kRect;
             bool meets;
-            if (rect) {
+            const RKRect& c = s->coverage.GetBounds();
+            const RKRect& w = work.GetBounds();
+            if (c.left >= w.right || w.left >= c.right || c.top >= w.bottom || w.top >= c.bottom) {
+                // Most children lie away from what is left to draw.
+                meets = false;
+            } else if (rect) {
                 covered.SetToClipped(work, s->coverage.GetBounds());
                 meets = !covered.IsEmpty();
             } else {
@@ -1678,9 +1683,15 @@ void RKGfxDrawContextGroup::DrawChildren(IRKGfxDrawTarget* target, const RKGfxRe
     if (m_children.IsEmpty())
         return;
     bool alphaPending = (m_summary & 0x01) != 0;
+    // Drawing moves nothing, so only the children the loop below acts on are
+    // held: those with something to draw or an alpha flag to read.
     std::vector<RKInterfacePtr<IRKGfxDrawContext>> children;
-    for (auto p = m_children.GetHeadPosition(); p; p = p->next)
-        children.emplace_back(p->value);
+    for (auto p = m_children.GetHeadPosition(); p; p = p->next) {
+        const RKGfxDrawContextState* s = StateOf(p->value);
+        if (s->visible && (!s->drawRegion.IsEmpty() ||
+                           (s->flags & (RKDrawStateNeedsAlphaFill | RKDrawStateCoversAlpha))))
+            children.emplace_back(p->value);
+    }
     for (auto& child : children) {
         RKGfxDrawContextState* s = StateOf(child.Get());
         if (!s->visible)
