@@ -33,6 +33,7 @@
 #include "rklib2/RKFile2/RKWin32File.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
 #include "rklib2/RKGfxObject/RKGfxObjectLibrary.h"
+#include "rklib2/RKGfxUtil/RKGfxRegion.h"
 #include "testsupport/RKTestTempDir.h"
 #include "testsupport/RKTestGraphicsLibraries.h"
 
@@ -109,10 +110,10 @@ public:
         Attach();
         Detach();
     }
-    void Switch()
+    void Switch(size_t which)
     {
         m_over = !m_over;
-        m_sessions.front()->SelectSet(m_over ? 2 : 1);
+        m_sessions[which]->SelectSet(m_over ? 2 : 1);
         m_page->Update(false);
     }
 
@@ -146,6 +147,21 @@ public:
             pixman_image_unref(f);
         pixman_image_unref(m_image);
     }
+    // Only within the area: the part of a look switch that shows.
+    void Compose(const RKGfxRegion& area)
+    {
+        int32_t count = 0;
+        const RKRect* rects = area.GetRects(&count);
+        std::vector<pixman_box32_t> boxes;
+        for (int32_t i = 0; i < count; ++i)
+            boxes.push_back({rects[i].left, rects[i].top, rects[i].right, rects[i].bottom});
+        pixman_region32_t region;
+        pixman_region32_init_rects(&region, boxes.data(), count);
+        pixman_image_set_clip_region32(m_image, &region);
+        Compose(area.GetBounds());
+        pixman_image_set_clip_region32(m_image, nullptr);
+        pixman_region32_fini(&region);
+    }
     void Compose(const RKRect& clip)
     {
         pixman_color_t base = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
@@ -176,13 +192,32 @@ void BM_AttachAndFirstPaint(benchmark::State& state)
     RKBench::Compare(state, [&] { scene.AttachPaintDetach(); }, [&] { peer.Compose(RKRect(0, 0, kW, kH)); }, 2.0);
 }
 
+// What of item i shows: its rectangle less every opaque item above it.
+RKGfxRegion Showing(const std::vector<Item>& items, size_t i)
+{
+    RKGfxRegion area(items[i].rect);
+    for (size_t j = i + 1; j < items.size() && !area.IsEmpty(); ++j)
+        if (items[j].transparency == 0)
+            area.SubtractRect(items[j].rect);
+    return area;
+}
+
+// The lowest object with a part showing switches its look (among 1000
+// opaque ones the first is wholly covered and its switch changes nothing on
+// the page); both sides draw only what shows of it.
 void BM_LookSwitch(benchmark::State& state)
 {
     auto items = Items(int32_t(state.range(0)), state.range(1) != 0);
+    size_t which = 0;
+    while (which + 1 < items.size() && Showing(items, which).IsEmpty())
+        ++which;
+    const RKGfxRegion showing = Showing(items, which);
     Scene scene(items);
     scene.Attach();
     Peer peer(items);
-    RKBench::Compare(state, [&] { scene.Switch(); }, [&] { peer.Compose(items.front().rect); }, 1.5);
+    RKBench::Compare(state, [&] { scene.Switch(which); }, [&] { peer.Compose(showing); }, 1.5);
+    state.counters["switched"] = benchmark::Counter(double(which));
+    state.counters["shown_px"] = benchmark::Counter(double(RKGfxRegion::Area(showing.GetBounds())));
 }
 
 // A container of n looks and n transitions infos, written once per size.

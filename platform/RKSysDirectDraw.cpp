@@ -996,13 +996,15 @@ RKSysDDSurface::~RKSysDDSurface()
 {
     if (m_dc)
         RKSysDC::DeleteDC(m_dc);
-    if (m_overlayShown)
+    if (m_overlayShown) {
         m_device->PresentOverlaysChanged(m_overlayDest, m_overlayDestRect);
+        SetOverlayShown(false);
+    }
     // Overlays shown on this primary lose their destination.
     for (RKSysDDSurface* s : m_device->m_surfaces)
         if (s->m_overlayDest == this) {
             s->m_overlayDest = nullptr;
-            s->m_overlayShown = false;
+            s->SetOverlayShown(false);
         }
     if (m_chain)
         for (auto*& b : m_chain->buffers)
@@ -1621,7 +1623,7 @@ RKSysHRESULT RKSysDDSurface::UpdateOverlay(const RKSysRect* sourceRect, RKSysDDS
     RKSysDDSurface* oldDest = m_overlayShown ? m_overlayDest : nullptr;
     RKSysRect oldRect = m_overlayDestRect;
     if (flags & RKSYS_DDOVER_HIDE) {
-        m_overlayShown = false;
+        SetOverlayShown(false);
         if (oldDest)
             oldDest->Present(oldRect);
         return RKSYS_DD_OK;
@@ -1659,7 +1661,7 @@ RKSysHRESULT RKSysDDSurface::UpdateOverlay(const RKSysRect* sourceRect, RKSysDDS
         keyed = true;
         key = dest->m_destOverlayKey;
     }
-    m_overlayShown = true;
+    SetOverlayShown(true);
     m_overlayDest = dest;
     m_overlaySource = s;
     m_overlayDestRect = d;
@@ -1738,8 +1740,17 @@ void RKSysDDBlendKeyedRow(const uint8_t* primary, const uint32_t* overlay, uint3
         BlendKeyedRowAs<false>(primary, overlay, out, count, low, high);
 }
 
+void RKSysDDSurface::SetOverlayShown(bool shown)
+{
+    if (shown != m_overlayShown)
+        m_device->m_overlaysShown += shown ? 1 : -1;
+    m_overlayShown = shown;
+}
+
 bool RKSysDDSurface::WholeOverlayArea(const RKSysRect& area, RKSysRect& whole) const
 {
+    if (m_device->m_overlaysShown == 0)
+        return false;
     const RKSysDDSurface* found = nullptr;
     for (RKSysDDSurface* o : m_device->m_surfaces) {
         if (!o->m_overlayShown || o->m_overlayDest != this)
@@ -1757,6 +1768,8 @@ void RKSysDDSurface::ComposeOverlayInto(const RKSysRect& area, uint32_t* store, 
                                         int32_t dy, bool whole)
 {
     // area is in this primary's pixels; store pixel = area pixel + (dx, dy).
+    if (m_device->m_overlaysShown == 0)
+        return;
     for (RKSysDDSurface* o : m_device->m_surfaces) {
         if (!o->m_overlayShown || o->m_overlayDest != this || o->m_lost)
             continue;

@@ -404,6 +404,7 @@ private:
     // writes every pixel of it itself (the key compared against 32-bit
     // pixels, or no key); false when another overlay or none lies there.
     bool WholeOverlayArea(const RKSysRect& area, RKSysRect& whole) const;
+    void SetOverlayShown(bool shown);
 
     RKSysDirectDraw* m_device;
     RKSysDDRef<RKSysDirectDraw> m_deviceRef;
@@ -505,6 +506,8 @@ private:
     int32_t m_modeWidth = 0, m_modeHeight = 0, m_modeBits = 0; // SetDisplayMode
     size_t m_videoUsed = 0;
     std::vector<RKSysDDSurface*> m_surfaces; // alive, not owned
+    // How many of them show an overlay: a present with none walks none.
+    int32_t m_overlaysShown = 0;
 };
 
 using RKSysDDEnumCallbackEx = bool (*)(const RKSysDDGuid* guid, const char* description, const char* name,

@@ -41,8 +41,9 @@ public:
     void SetPosition(const RKFloatPoint& point) override;
     void MoveAbove(IRKGfxDrawContext* other) override;
     void MoveBelow(IRKGfxDrawContext* other) override;
-    RKGfxDrawContextState* GetDrawState(uint32_t mask) override;
-    RKGfxDrawContextState* AccessDrawState(uint32_t mask) override;
+    // Final: a parent walking its children's states calls these directly.
+    RKGfxDrawContextState* GetDrawState(uint32_t mask) final;
+    RKGfxDrawContextState* AccessDrawState(uint32_t mask) final;
     void SetChangedFlags(uint32_t mask) override;
     void Offset(const RKPoint& point) override;
     void OnTransformChanged(uint32_t changes) override;

@@ -989,8 +989,12 @@ void RKGfxDrawContextGroup::Update(uint32_t flags)
     int32_t counted = 0;
     bool appliesOpacity = false;
     int64_t quarter = RKGfxGroupDetail::IsRectangle(m_state.bounds) ? RKGfxRegion::Area(m_state.bounds) / 4 : 0;
-    for (auto p = m_children.GetHeadPosition(); p; p = p->next) {
-        RKGfxDrawContextState* s = p->value->GetDrawState(flags);
+    // The links are current (made afresh above): the walk reads each child's
+    // state alone, not its list node and its object as well.
+    RKGfxDrawContextState* next = m_children.IsEmpty() ? nullptr : StateOf(m_children.GetHead());
+    for (RKGfxDrawContextState* s = next; s; s = next) {
+        next = s->above;
+        s = s->owner->RKGfxDrawContext::GetDrawState(flags);
         if (!s->IsDrawn())
             continue;
         ++counted;
@@ -1541,7 +1545,12 @@ void RKGfxDrawContextGroup::PrepareDrawList(const RKGfxRegion& update, const RKG
             // A rectangular coverage meets what is left as that clipped to it.
             const bool rect = s->coverage.GetKind() == RKGfxRegion::kRect;
             bool meets;
-            if (rect) {
+            const RKRect& c = s->coverage.GetBounds();
+            const RKRect& w = work.GetBounds();
+            if (c.left >= w.right || w.left >= c.right || c.top >= w.bottom || w.top >= c.bottom) {
+                // Most children lie away from what is left to draw.
+                meets = false;
+            } else if (rect) {
                 covered.SetToClipped(work, s->coverage.GetBounds());
                 meets = !covered.IsEmpty();
             } else {
@@ -1678,9 +1687,23 @@ void RKGfxDrawContextGroup::DrawChildren(IRKGfxDrawTarget* target, const RKGfxRe
     if (m_children.IsEmpty())
         return;
     bool alphaPending = (m_summary & 0x01) != 0;
+    // Drawing moves nothing, so only the children the loop below acts on are
+    // held: those with something to draw or an alpha flag to read.
     std::vector<RKInterfacePtr<IRKGfxDrawContext>> children;
-    for (auto p = m_children.GetHeadPosition(); p; p = p->next)
-        children.emplace_back(p->value);
+    auto acted = [](const RKGfxDrawContextState* s) {
+        return s->visible &&
+               (!s->drawRegion.IsEmpty() || (s->flags & (RKDrawStateNeedsAlphaFill | RKDrawStateCoversAlpha)));
+    };
+    if (m_listChanged) {
+        for (auto p = m_children.GetHeadPosition(); p; p = p->next)
+            if (acted(StateOf(p->value)))
+                children.emplace_back(p->value);
+    } else {
+        // Current links: each child's state is read alone.
+        for (const RKGfxDrawContextState* s = StateOf(m_children.GetHead()); s; s = s->above)
+            if (acted(s))
+                children.emplace_back(static_cast<IRKGfxDrawContext*>(s->owner));
+    }
     for (auto& child : children) {
         RKGfxDrawContextState* s = StateOf(child.Get());
         if (!s->visible)
