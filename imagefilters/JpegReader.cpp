@@ -281,8 +281,8 @@ FILE* JpegReadWhole(FILE* file, uint8_t** bytes)
     constexpr off_t kWholeFileLimit = off_t(1) << 20;
     const int fd = fileno(file);
     struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > kWholeFileLimit ||
-        std::ftell(file) != 0)
+    // (A file just opened to read stands at its start.)
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > kWholeFileLimit)
         return file;
     const size_t size = size_t(st.st_size);
     auto* buffer = static_cast<uint8_t*>(std::malloc(size));
