@@ -4,8 +4,10 @@
 // ARGB32 image surface; polygon drawables of 100-point shapes with pen and
 // brush against cairo fill and stroke; the chequered board against pixman
 // filling the same squares; the tiled GDI text against FreeType rendering
-// the same copies. Counter "ratio" is ours / theirs over the run,
-// "goal" its bound.
+// the same copies. Borders take a third argument: 1 the renderer's cache of
+// renders met before on (a redraw of unchanged frames), 0 off (every render
+// swept, as a first draw or a frame that moved), as cairo draws in full.
+// Counter "ratio" is ours / theirs over the run, "goal" its bound.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <ft2build.h>
@@ -19,6 +21,7 @@
 #include "bench/RKBenchCompare.h"
 #include "bench/RKBenchDrawLibraries.h"
 #include "bench/RKBenchSession.h"
+#include "draw/RKPolygonRenderer.h"
 #include "rklib2/RKGfxLib2/IRKGfxFillColour.h"
 #include "rklib2/RKGfxLib2/RKGfxDrawContextGroup.h"
 #include "rklib2/RKGfxLib2/RKGfxDrawRequest.h"
@@ -223,6 +226,8 @@ void BM_Border(benchmark::State& state)
     }
     CairoTarget peer;
     cairo_t* cr = peer.cr;
+    const bool cached = state.range(2) != 0;
+    RKPolygonRenderer::SetRowCache(cached);
     RKBench::Compare(
         state, [&] { world.Draw(); },
         [&] {
@@ -231,7 +236,8 @@ void BM_Border(benchmark::State& state)
             cairo_surface_flush(peer.surface);
         },
         1.0);
-    state.SetLabel(std::to_string(style) + " x" + std::to_string(n));
+    RKPolygonRenderer::SetRowCache(true);
+    state.SetLabel(std::to_string(style) + " x" + std::to_string(n) + (cached ? " redraw" : " swept"));
 }
 
 void BM_Polygon(benchmark::State& state)
@@ -384,7 +390,7 @@ void BM_TiledText(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_TiledText)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Border)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1, 10, 100}})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Border)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1, 10, 100}, {1, 0}})->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Polygon)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Chequered)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -8,6 +8,7 @@
 
 #include "rklib2/RKGfxLib2/RKGfxBrushAlpha.h"
 #include "rklib2/RKGfxLib2/RKGfxColourSpans.h"
+#include "rklib2/RKGfxLib2/RKGfxMapWalk.h"
 #include "rklib2/RKUtil2/RKCpuFeatures.h"
 
 namespace RKPolygonRendererDetail {
@@ -177,6 +178,8 @@ void RKPolygonRenderer::RenderPolygon(PolygonSpanCallback callback, void* user, 
     RKGfxLineRowsCallback rows = RKGfxGetColourSpanRows(callback);
     if (!rows)
         rows = RKGfxBrushAlpha::RowsFormOf(callback);
+    if (!rows)
+        rows = RKGfxMapWalk::RowsFormOf(callback);
 
     // The coverage row is cleared when the sweep (or a replay of lines
     // other than windows) first needs it.

@@ -1,5 +1,8 @@
 #include "imagefilters/JpegReader.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -35,6 +38,7 @@ struct ReadState {
     uint32_t bytesPerPixel;
     size_t stride;
     uint32_t rowsWritten;
+    uint8_t* wholeFile; // a small file's bytes, read once
 };
 
 void DestroyDecompressor(ReadState& s)
@@ -220,6 +224,15 @@ uint16_t FindBands(ReadState& s, int64_t first)
 
 using namespace JpegReaderLocal;
 
+namespace {
+bool gReadWhole = true;
+}
+
+void JpegSetReadWhole(bool on)
+{
+    gReadWhole = on;
+}
+
 bool JpegProbePictBands(FILE* file, int32_t* width, int32_t* height)
 {
     long start = std::ftell(file);
@@ -259,6 +272,43 @@ int64_t JpegFindNextSoi(FILE* file)
     }
 }
 
+// A small file is read whole at once and read from memory: the probes, the
+// marker search and the library then seek and read there, where on the
+// descriptor each seek back is another call into the system. The same
+// bytes either way; any other file stays as it is.
+FILE* JpegReadWhole(FILE* file, uint8_t** bytes)
+{
+    constexpr off_t kWholeFileLimit = off_t(1) << 20;
+    const int fd = fileno(file);
+    struct stat st;
+    // (A file just opened to read stands at its start.)
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > kWholeFileLimit)
+        return file;
+    const size_t size = size_t(st.st_size);
+    auto* buffer = static_cast<uint8_t*>(std::malloc(size));
+    if (!buffer)
+        return file;
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = read(fd, buffer + got, size - got);
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    FILE* memory = got == size ? fmemopen(buffer, size, "rb") : nullptr;
+    if (!memory) {
+        std::free(buffer);
+        if (lseek(fd, 0, SEEK_SET) != 0) {
+            std::fclose(file);
+            return nullptr;
+        }
+        return file;
+    }
+    std::fclose(file);
+    *bytes = buffer;
+    return memory;
+}
+
 uint16_t JpegReadFile(FilterParams* params)
 {
     if (!FilterCheckParams(params) || params->fileName[0] == '\0')
@@ -273,6 +323,8 @@ uint16_t JpegReadFile(FilterParams* params)
     ReadState& s = *state;
     s.params = params;
     s.file = RKSysFopen(params->fileName, "rb");
+    if (s.file && gReadWhole)
+        s.file = JpegReadWhole(s.file, &s.wholeFile);
     if (!s.file) {
         std::free(state);
         return kFilterCannotOpen;
@@ -290,6 +342,7 @@ uint16_t JpegReadFile(FilterParams* params)
         FilterReportProgress(params, 100);
     std::free(s.row);
     std::fclose(s.file);
+    std::free(s.wholeFile);
     RKSysHGLOBAL dib = s.dib;
     std::free(state);
     if (dib) {

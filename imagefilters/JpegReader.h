@@ -16,6 +16,9 @@ constexpr int kJpegMaxStreams = 1024;
 
 // The reader body; a result code of the filter library.
 uint16_t JpegReadFile(FilterParams* params);
+// Whether a file of up to 1 MB is read whole first and decoded from memory
+// (the same results either way; off only to compare the two).
+void JpegSetReadWhole(bool on);
 // True for a "Photo - JPEG" picture, positioned after its 701-byte header,
 // with the header's width and height; false puts the position back.
 bool JpegProbePictBands(FILE* file, int32_t* width, int32_t* height);

@@ -1313,6 +1313,11 @@ void RKSysDC::PatRectWith(const RKSysRect& r, uint32_t rop, const Paint& pattern
                 std::fill(row + c.left, row + c.right, pattern.raw);
                 continue;
             }
+            // Masks and alpha planes: a solid copy is a byte fill.
+            if (index == 0xF0 && pattern.type == Paint::Solid && m_bitmap->GetBitCount() == 8) {
+                std::memset(m_bitmap->Row(y) + c.left, int(uint8_t(pattern.raw & mask)), size_t(c.right - c.left));
+                continue;
+            }
             for (int32_t x = c.left; x < c.right; ++x) {
                 uint32_t p = 0;
                 if (usesPattern)

@@ -214,3 +214,59 @@ TEST(JpegReader, FindsStartMarkersAndPictureHeaders)
     EXPECT_EQ(std::ftell(file), 701);
     std::fclose(file);
 }
+
+// A small file read whole and decoded from memory gives the codes and the
+// bitmaps of the same file read through its descriptor: every fixture, and
+// seeded copies cut short, with bytes changed, or with a picture header and
+// bands written in front.
+TEST(JpegReader, FilesReadWholeDecodeAsReadFromTheDescriptor)
+{
+    RKTestTempDir dir;
+    std::vector<std::string> files;
+    for (const char* name : {"bands.pct", "bandscut.pct", "bandsgrey.pct", "bandsone.pct", "bandsshort.pct",
+                             "bandswide.pct", "cmyk.jpg", "colour.jpg", "damaged.jpg", "dpcm30.jpg", "dpi72.jpg",
+                             "empty.jpg", "grey.jpg", "nomarker.jpg", "odd.jpg", "progressive.jpg", "q1.jpg",
+                             "restart.jpg", "tallprogressive.jpg"})
+        files.push_back(Fixture(name));
+    uint32_t seed = 31;
+    auto next = [&](size_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return n ? size_t(seed >> 8) % n : 0;
+    };
+    for (int i = 0; i < 24; ++i) {
+        std::string bytes = ReadFile(files[next(files.size())]);
+        if (bytes.empty())
+            continue;
+        if (i % 3 == 0)
+            bytes.resize(next(bytes.size()));
+        else if (i % 3 == 1)
+            for (int k = 0; k < 4; ++k)
+                bytes[next(bytes.size())] = char(next(256));
+        else
+            bytes = PictureHeader(16, int(8 + next(40))) + bytes + bytes.substr(0, next(bytes.size()));
+        const std::string path = dir / ("seeded" + std::to_string(i) + ".jpg");
+        WriteFile(path, bytes);
+        files.push_back(path);
+    }
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        uint16_t codes[2];
+        Dib dibs[2];
+        for (int whole = 0; whole < 2; ++whole) {
+            JpegSetReadWhole(whole != 0);
+            NothingLeft left;
+            RKSysHGLOBAL handle = nullptr;
+            codes[whole] = FilterImportJpeg(nullptr, 0, file.c_str(), &handle);
+            if (handle) {
+                dibs[whole] = CopyDib(handle);
+                RKSysGlobalFree(handle);
+            }
+            left.Check();
+        }
+        JpegSetReadWhole(true);
+        EXPECT_EQ(codes[0], codes[1]);
+        EXPECT_EQ(std::memcmp(&dibs[0].header, &dibs[1].header, 40), 0);
+        EXPECT_EQ(dibs[0].table, dibs[1].table);
+        EXPECT_EQ(dibs[0].bits, dibs[1].bits);
+    }
+}

@@ -995,3 +995,69 @@ TEST(RKSysDCShapes, RectanglesTogetherDrawAsEachAlone)
         }
     }
 }
+
+// A solid fill of an 8-bit plane is one byte fill a row: the same bytes and
+// change reports as a pattern brush of that one colour, painted a pixel at a
+// time; seeded boxes (turned round, empty, off the plane) under clips and a
+// scaling map.
+TEST(RKSysDCBitmaps, SolidFillsOfAPlaneEqualAOneColourPattern)
+{
+    std::vector<RKSysRGBQuad> grey(256);
+    for (int i = 0; i < 256; ++i)
+        grey[i] = {uint8_t(i), uint8_t(i), uint8_t(i), 0};
+    uint32_t seed = 197;
+    auto next = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % uint32_t(n));
+    };
+    const int w = 41, h = 23;
+    for (int trial = 0; trial < 60; ++trial) {
+        const uint8_t level = uint8_t(next(256));
+        const RKSysColorRef colour = RKSysRGB(level, level, level);
+        std::vector<RKSysRect> boxes(size_t(1 + next(6)));
+        for (RKSysRect& b : boxes) {
+            const int l = next(w + 10) - 5, t = next(h + 10) - 5;
+            b = {l, t, l + next(30) - 3, t + next(20) - 3};
+        }
+        RKSysRegion a(next(8), next(8), w - next(8), h - next(8)), b(next(w), next(h), w, h), clip;
+        clip.Combine(a, b, RKSysRegion::RGN_OR);
+        std::vector<std::vector<uint8_t>> planes;
+        std::vector<std::vector<RKSysRect>> reports;
+        for (bool pattern : {false, true}) {
+            RKSysBitmap* plane = MakeDib(w, h, 8, grey);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    plane->Row(y)[x] = uint8_t(x * 7 + y * 3);
+            RKSysBitmap* tile = MakeDib(8, 8, 32);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                    std::memcpy(tile->Row(y) + 4 * x, &grey[level], 4);
+            RKSysBrush* brush = pattern ? RKSysBrush::CreatePatternBrush(tile) : RKSysBrush::CreateSolidBrush(colour);
+            std::vector<RKSysRect> changed;
+            RKSysDC* dc = RKSysDC::CreateCompatibleDC(nullptr);
+            RKSysGdiObject* old = dc->SelectObject(plane);
+            dc->SetChangedHook([&changed](const RKSysRect& r) { changed.push_back(r); });
+            if (trial % 3 == 1)
+                dc->SelectClipRgn(&clip);
+            if (trial % 4 == 2) {
+                dc->SetMapMode(RKSYS_MM_ANISOTROPIC);
+                dc->SetWindowExtEx(10, 10, nullptr);
+                dc->SetViewportExtEx(13, 7, nullptr);
+            }
+            for (const RKSysRect& r : boxes)
+                dc->FillRect(r, brush);
+            std::vector<uint8_t> bytes;
+            for (int y = 0; y < h; ++y)
+                bytes.insert(bytes.end(), plane->Row(y), plane->Row(y) + w);
+            planes.push_back(bytes);
+            reports.push_back(changed);
+            dc->SelectObject(old);
+            RKSysDC::DeleteDC(dc);
+            RKSysGdiObject::DeleteObject(brush);
+            RKSysGdiObject::DeleteObject(tile);
+            RKSysGdiObject::DeleteObject(plane);
+        }
+        ASSERT_EQ(planes[0], planes[1]) << "trial " << trial;
+        EXPECT_EQ(reports[0], reports[1]) << "trial " << trial;
+    }
+}

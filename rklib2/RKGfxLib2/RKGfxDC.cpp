@@ -304,6 +304,24 @@ void RKGfxDC::Rectangles(const RKRect* rects, size_t count)
     EachDC([&](RKSysDC& dc) { dc.Rectangles(moved.data(), moved.size()); });
 }
 
+void RKGfxDC::ColourRectangles(const RKRect* rects, size_t count)
+{
+    if (!m_dc)
+        return;
+    std::vector<RKSysRect> moved(count);
+    for (size_t i = 0; i < count; ++i)
+        moved[i] = RKGfxDCImpl::ToSys(Moved(rects[i]));
+    m_dc->Rectangles(moved.data(), moved.size());
+}
+
+void RKGfxDC::FillMask(const RKRect& rect)
+{
+    if (m_maskDC) {
+        const RKSysRect r = RKGfxDCImpl::ToSys(Moved(rect));
+        m_maskDC->FillRect(r, static_cast<RKSysBrush*>(RKGfxDCImpl::Stock(RKSYS_WHITE_BRUSH)));
+    }
+}
+
 void RKGfxDC::RoundRect(const RKRect& rect, int32_t cornerWidth, int32_t cornerHeight)
 {
     RKRect r = Moved(rect);

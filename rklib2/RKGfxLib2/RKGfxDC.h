@@ -56,6 +56,11 @@ public:
     void Rectangle(const RKRect& rect) override;
     // Each rectangle as Rectangle draws it, in order, under one pen and brush.
     void Rectangles(const RKRect* rects, size_t count);
+    // As Rectangles on the colour plane alone, for a caller that marks the
+    // mask under all of them at once with FillMask.
+    void ColourRectangles(const RKRect* rects, size_t count);
+    // The mask's part of FillRect alone: opaque over rect.
+    void FillMask(const RKRect& rect);
     void RoundRect(const RKRect& rect, int32_t cornerWidth, int32_t cornerHeight) override;
     void Ellipse(const RKRect& rect) override;
     void Polyline(RKPoint* points, int count) override;

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "rklib2/RKGfxLib2/RKGfxGradientParams.h"
 #include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
+#include "rklib2/RKGfxLib2/spans/RKGradientSpans.h"
 
 namespace RKGfxMapWalkDetail {
 float Reciprocal(float z)
@@ -13,6 +16,15 @@ float Reciprocal(float z)
 } // namespace RKGfxMapWalkDetail
 
 using RKGfxMapWalkDetail::Reciprocal;
+
+namespace {
+bool gRowRepeats = true;
+}
+
+void RKGfxMapWalk::SetRowRepeats(bool on)
+{
+    gRowRepeats = on;
+}
 
 RKGfxMapGradients::RKGfxMapGradients(const RKGfxMapVertex v[3], const RKFloatPoint s[3])
 {
@@ -98,6 +110,17 @@ RKGfxMapWalk::RKGfxMapWalk(RKGfxSpanContext* context, RKGfxSpanRoutine routine)
 {
     m_count = context->points ? context->points->GetTriangleCount() : 0;
     m_chunk.reserve(16);
+    // A linear gradient along u reads nothing of v, and one along v nothing
+    // of u: rows of a shape's straight sides start from the same place and
+    // draw the same full spans.
+    // (Only a gradient routine's parameters are gradient parameters.)
+    const int32_t bytes = gRowRepeats ? RKGradientSpans::OpaqueLinearBytes(routine, &m_repeatAlpha) : 0;
+    const auto* params = bytes ? static_cast<const RKGfxGradientParams*>(context->params) : nullptr;
+    if (params && context->mappingClass != RK_MAP_PERSPECTIVE && (params->slope == 0 || params->inverseSlope == 0) &&
+        (!m_repeatAlpha || context->destAlphaBits)) {
+        m_repeatBytes = bytes;
+        m_repeatAxis = params->slope == 0 ? 0 : 1;
+    }
 }
 
 bool RKGfxMapWalk::Fetch()
@@ -212,10 +235,79 @@ void RKGfxMapWalk::LineStep(void* user, RKGfxSpanLine* line)
         walk->m_right->Step();
 }
 
+void RKGfxMapWalk::LineRows(void* user, RKGfxSpanLine* line, int32_t rows)
+{
+    RKGfxSpanLine row = *line;
+    for (int32_t i = 0; i < rows; ++i, ++row.y)
+        LineStep(user, &row);
+}
+
 void RKGfxMapWalk::Call(RKGfxSpanLine* line, float u, float v, float du, float dv)
 {
+    // A row copied from the last stands for its call.
     ++m_calls;
+    if (m_repeatBytes == 0) {
+        m_routine(m_context, line, u, v, &du, &dv);
+        return;
+    }
+    if (RepeatsLastRow(line, u, v, du, dv)) {
+        const size_t b = size_t(m_repeatBytes);
+        for (int32_t i = 0; i < line->count; ++i) {
+            const RKGfxSpan& span = line->spans[i];
+            const int32_t n = span.x1 - span.x0;
+            if (span.kind != 1 || n <= 0)
+                continue;
+            std::memcpy(m_context->destRow + size_t(span.x0) * b, m_lastRow + size_t(span.x0) * b, size_t(n) * b);
+            if (m_repeatAlpha)
+                std::memcpy(m_context->destAlphaRow + span.x0, m_lastAlphaRow + span.x0, size_t(n));
+        }
+        m_lastRow = m_context->destRow;
+        m_lastAlphaRow = m_context->destAlphaRow;
+        return;
+    }
     m_routine(m_context, line, u, v, &du, &dv);
+    KeepLastRow(line, u, v, du, dv);
+}
+
+// The same spans from the same start, step and column along the gradient's
+// coordinate: the routine would work out the same positions for every pixel.
+bool RKGfxMapWalk::RepeatsLastRow(const RKGfxSpanLine* line, float u, float v, float du, float dv)
+{
+    if (line->count != m_lastCount || m_context->originX != m_lastOrigin)
+        return false;
+    uint32_t start, step;
+    std::memcpy(&start, m_repeatAxis == 0 ? &u : &v, 4);
+    std::memcpy(&step, m_repeatAxis == 0 ? &du : &dv, 4);
+    if (start != m_lastStart || step != m_lastStep)
+        return false;
+    for (int32_t i = 0; i < line->count; ++i) {
+        const RKGfxSpan& a = line->spans[i];
+        const RKGfxSpan& b = m_lastSpans[i];
+        if (a.x0 != b.x0 || a.x1 != b.x1 || a.kind != b.kind)
+            return false;
+    }
+    return true;
+}
+
+// Only a row of full spans is kept: a coverage span blends with what its
+// row holds.
+void RKGfxMapWalk::KeepLastRow(const RKGfxSpanLine* line, float u, float v, float du, float dv)
+{
+    m_lastCount = -1;
+    if (line->count > kKeptSpans)
+        return;
+    for (int32_t i = 0; i < line->count; ++i) {
+        const RKGfxSpan& span = line->spans[i];
+        if (span.kind == 2 && span.x1 > span.x0)
+            return;
+        m_lastSpans[i] = span;
+    }
+    m_lastCount = line->count;
+    m_lastOrigin = m_context->originX;
+    std::memcpy(&m_lastStart, m_repeatAxis == 0 ? &u : &v, 4);
+    std::memcpy(&m_lastStep, m_repeatAxis == 0 ? &du : &dv, 4);
+    m_lastRow = m_context->destRow;
+    m_lastAlphaRow = m_context->destAlphaRow;
 }
 
 void RKGfxMapWalk::Emit(RKGfxSpanLine* line)

@@ -43,14 +43,28 @@ public:
 
     // The renderer's line callback over a walk.
     static void LineStep(void* walk, RKGfxSpanLine* line);
+    // The same over rows one after another of one line, each as LineStep
+    // takes it.
+    static void LineRows(void* walk, RKGfxSpanLine* line, int32_t rows);
+    static RKGfxLineRowsCallback RowsFormOf(RKGfxLineCallback routine)
+    {
+        return routine == &LineStep ? &LineRows : nullptr;
+    }
 
     int32_t GetRoutineCalls() const { return m_calls; }
+    // Whether a row that repeats the last one copies its bytes (the same
+    // bytes either way; off only to compare the two).
+    static void SetRowRepeats(bool on);
 
 private:
     using Edge = std::shared_ptr<RKGfxMapEdge>;
     bool Fetch();
     void Emit(RKGfxSpanLine* line);
     void Call(RKGfxSpanLine* line, float u, float v, float du, float dv);
+    // The last row of an opaque linear gradient: where its full spans start
+    // along the gradient, and where its bytes are.
+    bool RepeatsLastRow(const RKGfxSpanLine* line, float u, float v, float du, float dv);
+    void KeepLastRow(const RKGfxSpanLine* line, float u, float v, float du, float dv);
 
     RKGfxSpanContext* m_context;
     RKGfxSpanRoutine m_routine;
@@ -69,4 +83,16 @@ private:
     // chunk's 16 pixels can hold.
     std::vector<RKGfxSpan> m_chunk;
     int32_t m_calls = 0;
+    // Bytes a pixel of an opaque linear gradient's rows (0: none), the
+    // coordinate it follows (0 u, 1 v), and whether it writes a plane.
+    int32_t m_repeatBytes = 0;
+    int32_t m_repeatAxis = 0;
+    bool m_repeatAlpha = false;
+    static constexpr int32_t kKeptSpans = 8;
+    int32_t m_lastCount = -1; // -1: no row kept
+    RKGfxSpan m_lastSpans[kKeptSpans];
+    int32_t m_lastOrigin = 0;
+    uint32_t m_lastStart = 0, m_lastStep = 0;
+    uint8_t* m_lastRow = nullptr;
+    uint8_t* m_lastAlphaRow = nullptr;
 };

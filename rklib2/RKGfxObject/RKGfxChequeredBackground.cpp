@@ -30,6 +30,9 @@ void RKGfxChequeredBackground::DrawRect(IRKGfxDrawTarget* target, const RKGfxTra
     const int64_t firstRow = (int64_t(s.top) - r.top) / kSquare, firstColumn = (int64_t(s.left) - r.left) / kSquare;
     const int64_t lastRow = std::min(rows, (int64_t(s.bottom) - r.top + kSquare - 1) / kSquare);
     const int64_t lastColumn = std::min(columns, (int64_t(s.right) - r.left + kSquare - 1) / kSquare);
+    // Together the squares cover all of the clip, each opaque: the mask is
+    // marked once over it rather than square by square.
+    dc->FillMask(s);
     // The squares never overlap: all of one colour are painted under one
     // brush and pen, then all of the other.
     std::vector<RKRect> squares;
@@ -45,7 +48,7 @@ void RKGfxChequeredBackground::DrawRect(IRKGfxDrawTarget* target, const RKGfxTra
                 squares.emplace_back(x, y, x + kSquare, y + kSquare);
             }
         }
-        dc->Rectangles(squares.data(), squares.size());
+        dc->ColourRectangles(squares.data(), squares.size());
     }
     dc->ClearClip();
     target->ReleaseDC();

@@ -363,8 +363,6 @@ __attribute__((target("avx2"))) void* RKFastCopyAVX2(void* destination, const vo
     uint8_t* d = static_cast<uint8_t*>(destination);
     const uint8_t* s = static_cast<const uint8_t*>(source);
     __m256i head = Load32(s);
-    __m256i t0 = Load32(s + count - 128), t1 = Load32(s + count - 96), t2 = Load32(s + count - 64),
-            t3 = Load32(s + count - 32);
     uint8_t* end = d + count;
     size_t skip = 32 - (reinterpret_cast<uintptr_t>(d) & 31);
     uint8_t* to = d + skip;
@@ -388,6 +386,10 @@ __attribute__((target("avx2"))) void* RKFastCopyAVX2(void* destination, const vo
             _mm256_store_si256(reinterpret_cast<__m256i*>(to + 96), e);
         }
     }
+    // The last 128 bytes are read after the loop, in the order of the
+    // stream the processor is fetching (the blocks do not overlap).
+    __m256i t0 = Load32(s + count - 128), t1 = Load32(s + count - 96), t2 = Load32(s + count - 64),
+            t3 = Load32(s + count - 32);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 128), t0);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 96), t1);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 64), t2);

@@ -18,6 +18,9 @@ namespace RKGradientLinearRunsDetail {
 // Which of the shape's three forms a parameter block takes.
 enum Form : int { kAlongU = 0, kAlongV = 1, kSloped = 2 };
 
+// Runs up to this long take single steps.
+constexpr int32_t kFewPixels = 8;
+
 struct Lanes {
     float left, right, top, bottom;
     float originX, originY, linearScale, slopeNorm, slope;
@@ -391,6 +394,30 @@ void RKGradientLinearIndices(const RKGfxGradientParams& p, const RKGradientLinea
 {
     using namespace RKGradientLinearRunsDetail;
     const int f = p.slope == 0 ? kAlongU : p.inverseSlope == 0 ? kAlongV : kSloped;
+    // A few pixels along one coordinate (a frame's side, a row at a time)
+    // cost less stepped one by one than proved and run in lanes: the walk's
+    // own steps and index, so the same.
+    if (n <= kFewPixels && f != kSloped) {
+        const bool alongU = f == kAlongU;
+        const float lo = alongU ? clamp.left : clamp.top, hi = alongU ? clamp.right : clamp.bottom;
+        const float origin = alongU ? p.originX : p.originY;
+        float& moving = alongU ? u : v;
+        float& still = alongU ? v : u;
+        const double step = alongU ? du : dv, stillStep = alongU ? dv : du;
+        float m = moving;
+        for (int32_t j = 0; j < n; ++j) {
+            float q = (ClampTo(m, lo, hi) - origin) * p.linearScale;
+            if (q < 0)
+                q = 0;
+            const int32_t i = RKGradientRampIndex(double(999.0f) * double(q));
+            out[j] = p.reverse ? 999 - i : i;
+            m = float(double(m) + step);
+        }
+        moving = m;
+        for (int32_t j = 0; j < n; ++j)
+            still = float(double(still) + stillStep);
+        return;
+    }
     if (n >= 1 && n <= RowMemo::kMost && ((f == kAlongU && dv == 0) || (f == kAlongV && du == 0))) {
         thread_local RowMemo memo;
         const bool alongU = f == kAlongU;

@@ -90,3 +90,16 @@ void RKGradientSpans::Register()
                         t, shape, alpha, column,
                         Routine(t, shape, alpha, RK_GRADIENT_GROUP_LIVE, RKGradientSpansDetail::kDepths[column]));
 }
+
+int RKGradientSpans::OpaqueLinearBytes(RKGfxSpanRoutine routine, bool* alpha)
+{
+    using namespace RKGradientSpansDetail;
+    for (int a = 0; a < 2; ++a)
+        for (int column = 0; column < 4; ++column)
+            if (routine && routine == Routine(0, 0, a, RK_GRADIENT_GROUP_LIVE, kDepths[column])) {
+                *alpha = a != 0;
+                const int depth = kDepths[column];
+                return depth == 15 || depth == 16 ? 2 : depth == 24 ? 3 : 4;
+            }
+    return 0;
+}

@@ -29,4 +29,8 @@ public:
     // The calling thread's copy block of a statics form (group 2 or 4) of a
     // translucent shape 6-8; null for any other place.
     static const RKGradientStaticBlock* StaticBlock(int shape, int alpha, int group, int depth);
+    // Whether the routine is an opaque linear walk, whose full spans are
+    // the same bytes wherever they start from the same place along the one
+    // coordinate the gradient follows: its bytes a pixel, 0 for any other.
+    static int OpaqueLinearBytes(RKGfxSpanRoutine routine, bool* alpha);
 };

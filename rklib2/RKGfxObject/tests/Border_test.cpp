@@ -10,6 +10,8 @@
 #include <string>
 
 #include "draw/RKDrawLibrary.h"
+#include "draw/RKPolygonRenderer.h"
+#include "rklib2/RKGfxLib2/RKGfxMapWalk.h"
 #include "rklib2/RKGfxLib2/IRKGfxFillColour.h"
 #include "rklib2/RKGfxLib2/RKGfxDrawContextState.h"
 #include "rklib2/RKGfxObject/RKGfxBorder.h"
@@ -424,6 +426,65 @@ TEST_F(BorderTest, VectorImageFrameKeyColourShapesTheOutline)
 // One border drawn again after each change of its settings, its area or its
 // pen's, and again unchanged, equals a new border given the same, pixel and
 // alpha byte for byte.
+// Neon sides repeat their rows: a row whose spans start from where the last
+// row's did is copied from it. Seeded frames (sizes and widths whole and
+// not, rounded or not, every depth, with and without a plane, over seeded
+// pixels) give the bytes of every row drawn by the routine.
+TEST_F(BorderTest, NeonRowsCopiedFromTheLastEqualRowsDrawn)
+{
+    uint32_t seed = 4097;
+    auto next = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % uint32_t(n));
+    };
+    RKPolygonRenderer::SetRowCache(false);
+    for (int trial = 0; trial < 48; ++trial) {
+        const int32_t depth = (int32_t[]){15, 16, 24, 32}[trial % 4];
+        const bool alpha = trial % 3 != 0;
+        const int32_t W = 90, H = 70;
+        const RKRect area(next(20) - 4, next(20) - 4, 40 + next(60), 30 + next(50));
+        const float width = float(1 + next(12)) + (trial % 2 ? 0.0f : float(next(8)) / 8.0f);
+        const float radius = trial % 5 == 1 ? float(next(14)) : 0.0f;
+        const uint32_t c1 = uint32_t(next(1 << 24)), c2 = uint32_t(next(1 << 24));
+        const uint8_t level = uint8_t(next(256));
+        std::vector<std::vector<uint8_t>> pictures;
+        for (bool repeats : {false, true}) {
+            RKGfxMapWalk::SetRowRepeats(repeats);
+            auto target = MakeTarget(W, H, alpha, depth);
+            std::vector<uint8_t> bytes;
+            {
+                RKDibLockScope lock(target.Get(), target->GetRect(), 0);
+                const RKGfxPixelBuffer* b = lock.GetBuffer();
+                uint32_t fill = 77;
+                for (int32_t y = 0; y < H; ++y)
+                    for (int32_t x = 0; x < (depth + 7) / 8 * W; ++x)
+                        b->GetPixelAddress(0, y)[x] = uint8_t((fill = fill * 69069u + 1u) >> 24);
+            }
+            if (alpha) {
+                RKInterfacePtr<IRKAlphaSurface> plane;
+                target->GetAlphaPlane(plane);
+                plane->FillRect(target->GetRect(), level);
+            }
+            auto root = MakeRoot(RKGfxGroupDirect);
+            auto border = MakeBorder(root.Get(), area);
+            border->SetBorder(3, radius > 0 ? 1 : 0, width, radius, c1, c2, 255, false, 15);
+            DrawAlone(border.Get(), target.Get());
+            RKDibLockScope lock(target.Get(), target->GetRect(), 1);
+            const RKGfxPixelBuffer* b = lock.GetBuffer();
+            for (int32_t y = 0; y < H; ++y)
+                bytes.insert(bytes.end(), b->GetPixelAddress(0, y), b->GetPixelAddress(0, y) + (depth + 7) / 8 * W);
+            if (alpha)
+                for (int32_t y = 0; y < H; ++y)
+                    for (int32_t x = 0; x < W; ++x)
+                        bytes.push_back(Alpha(target.Get(), x, y));
+            pictures.push_back(bytes);
+        }
+        EXPECT_EQ(pictures[0], pictures[1]) << "trial " << trial << " depth " << depth;
+    }
+    RKGfxMapWalk::SetRowRepeats(true);
+    RKPolygonRenderer::SetRowCache(true);
+}
+
 TEST_F(BorderTest, ARedrawnBorderEqualsANewOneAfterEveryChange)
 {
     struct State {
