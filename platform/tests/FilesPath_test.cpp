@@ -267,7 +267,7 @@ TEST_F(PathTest, OpensAndFileInfoFindWhatTheLookupFinds)
 TEST(Path, ExactPathInOnePassMatchesTheRouteOfParts)
 {
     ASSERT_TRUE(RKSysSetDriveFolder('q', "/tmp"));
-    const std::string pieces[] = {"\\", "/", ".", "..", "a", "Bc", "C:", "q:", "z:", ":", "\\\\?\\",
+    const std::string fragments[] = {"\\", "/", ".", "..", "a", "Bc", "C:", "q:", "z:", ":", "\\\\?\\",
                                   "\xE9t\xE9", std::string(1, '\0'), std::string(NAME_MAX, 'n'), "x.txt"};
     uint32_t seed = 12345;
     auto next = [&seed] {
@@ -278,12 +278,12 @@ TEST(Path, ExactPathInOnePassMatchesTheRouteOfParts)
         std::string path;
         const uint32_t count = next() % 9;
         for (uint32_t i = 0; i < count; ++i) {
-            const std::string& piece = pieces[next() % std::size(pieces)];
+            const std::string& fragment = fragments[next() % std::size(fragments)];
             // Long parts rarely, and sometimes enough of them to pass PATH_MAX.
-            if (piece.size() == NAME_MAX && next() % 4 != 0)
+            if (fragment.size() == NAME_MAX && next() % 4 != 0)
                 continue;
-            path += piece;
-            if (piece.size() == NAME_MAX && next() % 2)
+            path += fragment;
+            if (fragment.size() == NAME_MAX && next() % 2)
                 path += "n";
         }
         if (next() % 50 == 0)
