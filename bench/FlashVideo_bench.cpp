@@ -1,8 +1,11 @@
 // The Flash video stream (the stand-in control decoding an FLV through the
 // media layer and drawing itself straight into the page) beside FFmpeg's own
 // decode loop with sws_scale, at three sizes; and the probe of a compressed
-// Flash movie beside zlib's inflation of its 1,024 packed bytes.
+// Flash movie beside reading the same file's first 1,032 bytes (open, pread,
+// close) and zlib's inflation of its 1,024 packed bytes: the probe's work
+// is to read the file, so the peer reads it too.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -108,9 +111,15 @@ void BM_FlashProbeCompressed(benchmark::State& state)
         RKFlashMovieInfo info;
         benchmark::DoNotOptimize(RKFlashProbeMovie(path.c_str(), info));
     };
+    std::vector<uint8_t> read(8 + 1024);
     auto theirs = [&] {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const ssize_t got = fd >= 0 ? pread(fd, read.data(), read.size(), 0) : -1;
+        if (fd >= 0)
+            close(fd);
         uLongf n = uLongf(out.size());
-        benchmark::DoNotOptimize(uncompress(out.data(), &n, packed.data(), 1024));
+        if (got == ssize_t(read.size()))
+            benchmark::DoNotOptimize(uncompress(out.data(), &n, read.data() + 8, 1024));
     };
     RKBench::Compare(state, ours, theirs, 1.2);
 }

@@ -119,6 +119,31 @@ RKSysHRESULT RKSysDirectSound::CreateSoundBuffer(const RKSysDSBufferDesc* desc, 
     return RKSYS_DS_OK;
 }
 
+RKSysHRESULT RKSysDirectSound::DuplicateSoundBuffer(RKSysDirectSoundBuffer* original, RKSysDirectSoundBuffer** out)
+{
+    if (!out)
+        return RKSYS_DSERR_INVALIDPARAM;
+    *out = nullptr;
+    if (!original || original->m_primary)
+        return RKSYS_DSERR_INVALIDPARAM;
+    if (m_level == 0)
+        return RKSYS_DSERR_INVALIDCALL;
+    auto* buffer = new (std::nothrow) RKSysDirectSoundBuffer;
+    if (!buffer)
+        return RKSYS_DSERR_OUTOFMEMORY;
+    std::lock_guard<std::recursive_mutex> lock(RKSysAudioMixer::Get().GetLock());
+    buffer->m_flags = original->m_flags;
+    buffer->m_format = original->m_format;
+    buffer->m_store = original->m_store;
+    buffer->m_data = original->m_data;
+    buffer->m_size = original->m_size;
+    buffer->m_volume = original->m_volume;
+    buffer->m_gain = original->m_gain;
+    RKSysAudioMixer::Get().AddSource(buffer);
+    *out = buffer;
+    return RKSYS_DS_OK;
+}
+
 // ---------------------------------------------------------------------------
 // Buffers
 
@@ -145,10 +170,12 @@ bool RKSysDirectSoundBuffer::Init(const RKSysDSBufferDesc& desc)
     if (size == 0)
         return false;
     try {
-        m_bytes.assign(size, m_format.wBitsPerSample == 8 ? 128 : 0);
+        m_store = std::make_shared<std::vector<uint8_t>>(size, m_format.wBitsPerSample == 8 ? 128 : 0);
     } catch (const std::bad_alloc&) {
         return false;
     }
+    m_data = m_store->data();
+    m_size = size;
     RKSysAudioMixer::Get().AddSource(this);
     return true;
 }
@@ -223,7 +250,7 @@ RKSysHRESULT RKSysDirectSoundBuffer::GetCurrentPosition(uint32_t* play, uint32_t
     if (write) {
         // The device reads a little ahead of what is heard: 10 ms.
         const uint32_t ahead = m_format.nAvgBytesPerSec / 100 / m_format.nBlockAlign * m_format.nBlockAlign;
-        *write = m_bytes.empty() ? 0 : uint32_t((uint64_t(m_cursor) + (m_playing ? ahead : 0)) % m_bytes.size());
+        *write = m_size == 0 ? 0 : uint32_t((uint64_t(m_cursor) + (m_playing ? ahead : 0)) % m_size);
     }
     return RKSYS_DS_OK;
 }
@@ -235,7 +262,7 @@ RKSysHRESULT RKSysDirectSoundBuffer::SetCurrentPosition(uint32_t position)
     std::lock_guard<std::recursive_mutex> lock(mixer.GetLock());
     if (m_primary)
         return RKSYS_DSERR_INVALIDCALL;
-    if (position >= m_bytes.size())
+    if (position >= m_size)
         return RKSYS_DSERR_INVALIDPARAM;
     m_cursor = position / m_format.nBlockAlign * m_format.nBlockAlign;
     ResetResampler();
@@ -288,10 +315,10 @@ RKSysHRESULT RKSysDirectSoundBuffer::Lock(uint32_t offset, uint32_t bytes, void*
     RKSysAudioMixer::Get().GetLock().lock();
     m_locked = true;
     const uint32_t head = std::min(bytes, size - offset);
-    *first = m_bytes.data() + offset;
+    *first = m_data + offset;
     *firstBytes = head;
     if (second)
-        *second = bytes > head ? m_bytes.data() : nullptr;
+        *second = bytes > head ? m_data : nullptr;
     if (secondBytes)
         *secondBytes = bytes - head;
     return RKSYS_DS_OK;
@@ -360,7 +387,7 @@ RKSysHRESULT RKSysDirectSoundBuffer::GetVolume(int32_t* hundredthsOfDb)
 
 void RKSysDirectSoundBuffer::ReadFrame(uint32_t at, int32_t& left, int32_t& right) const
 {
-    const uint8_t* p = m_bytes.data() + at;
+    const uint8_t* p = m_data + at;
     if (m_format.wBitsPerSample == 8) {
         left = (int32_t(p[0]) - 128) << 8;
         right = m_format.nChannels == 2 ? (int32_t(p[1]) - 128) << 8 : left;
@@ -405,7 +432,7 @@ void RKSysDirectSoundBuffer::MixDirect(int32_t* acc, uint32_t frames)
         const uint32_t run = std::min(frames - done, (size - m_cursor) / block);
         const uint32_t start = m_cursor;
         if (m_format.wBitsPerSample == 16) {
-            Mix16(m_bytes.data() + m_cursor, m_format.nChannels, acc + 2 * done, run, m_gain);
+            Mix16(m_data + m_cursor, m_format.nChannels, acc + 2 * done, run, m_gain);
         } else {
             for (uint32_t i = 0; i < run; ++i) {
                 int32_t l, r;
@@ -456,7 +483,7 @@ void RKSysDirectSoundBuffer::MixResampled(int32_t* acc, uint32_t frames)
         const size_t at = m_fifo.size();
         m_fifo.resize(at + size_t(std::max(room, 0)) * 2);
         uint8_t* outPlane = reinterpret_cast<uint8_t*>(m_fifo.data() + at);
-        const uint8_t* inPlane = m_bytes.data() + m_cursor;
+        const uint8_t* inPlane = m_data + m_cursor;
         const int got = swr_convert(m_swr, &outPlane, room, &inPlane, int(want));
         m_fifo.resize(at + size_t(std::max(got, 0)) * 2);
         const uint32_t start = m_cursor;

@@ -7,6 +7,7 @@
 // their cursor reaches a position and when they stop.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/RKSysAudioMixer.h"
@@ -91,7 +92,7 @@ public:
     RKSysHRESULT Stop();
     RKSysHRESULT SetVolume(int32_t hundredthsOfDb);
     RKSysHRESULT GetVolume(int32_t* hundredthsOfDb);
-    uint32_t GetSize() const { return uint32_t(m_bytes.size()); }
+    uint32_t GetSize() const { return m_size; }
     // The notification offsets set, in order (RKSYS_DSBPN_OFFSETSTOP for the stop).
     std::vector<uint32_t> GetNotificationOffsets() const;
 
@@ -113,7 +114,10 @@ private:
     bool m_primary = false;
     uint32_t m_flags = 0;
     RKSysWaveFormatEx m_format{};
-    std::vector<uint8_t> m_bytes;
+    // The samples; a duplicate shares them and writes reach both.
+    std::shared_ptr<std::vector<uint8_t>> m_store;
+    uint8_t* m_data = nullptr;
+    uint32_t m_size = 0;
     uint32_t m_cursor = 0;
     bool m_playing = false;
     bool m_looping = false;
@@ -130,6 +134,9 @@ class RKSysDirectSound : public RKSysDDObject {
 public:
     RKSysHRESULT SetCooperativeLevel(RKSysHWND window, uint32_t level);
     RKSysHRESULT CreateSoundBuffer(const RKSysDSBufferDesc* desc, RKSysDirectSoundBuffer** out, void* outer);
+    // A buffer over the same samples with its own cursor, state and
+    // notifications, stopped at 0 with the original's volume.
+    RKSysHRESULT DuplicateSoundBuffer(RKSysDirectSoundBuffer* original, RKSysDirectSoundBuffer** out);
     uint32_t GetCooperativeLevel() const { return m_level; }
 
 private:

@@ -97,6 +97,7 @@ bool RKSysEvent::Wait(uint32_t milliseconds)
     m_waiters.push_back(self);
     m_everWaited = true;
     ++m_waitCount;
+    m_waitBegan.notify_all();
     struct Leave {
         std::vector<uint32_t>& waiters;
         uint32_t self;
@@ -185,13 +186,8 @@ bool RKSysEvent::IsWaitedOnBy(uint32_t threadId) const
 
 bool RKSysEvent::WaitForWaiter(uint32_t milliseconds) const
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!HasWaiterOtherThan(0)) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    return true;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_waitBegan.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return !m_waiters.empty(); });
 }
 
 bool RKSysEvent::HasBeenWaitedOn() const

@@ -38,6 +38,8 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::condition_variable m_cond;
+    // Told each time a wait begins: WaitForWaiter sleeps on it.
+    mutable std::condition_variable m_waitBegan;
     bool m_manual;
     bool m_signalled;
     std::vector<uint32_t> m_waiters;

@@ -538,6 +538,9 @@ private:
     bool m_newFrame = false;
     int64_t m_sampleStart = -1;
     int32_t m_width = 0, m_height = 0;
+    // Pixels from one row of m_frame to the next: a video's rows are as far
+    // apart as the converter writes its own, so frames convert in place.
+    int32_t m_rowPixels = 0;
     std::vector<uint32_t> m_frame;
 
     // A Flash movie the control plays itself.
@@ -863,6 +866,7 @@ void Control::TakeMovieFrame()
         return;
     m_width = w;
     m_height = h;
+    m_rowPixels = w;
     m_frame = std::move(pixels);
     m_haveFrame = true;
 }
@@ -970,7 +974,8 @@ bool Control::OpenMedia(const std::string& name)
     m_width = m_stream->HasVideo() ? m_stream->GetWidth() : 0;
     m_height = m_stream->HasVideo() ? m_stream->GetHeight() : 0;
     // Room after the last row: frames are converted in place.
-    const size_t pixels = size_t(std::max(m_width, 0)) * size_t(std::max(m_height, 0));
+    m_rowPixels = int32_t(((int64_t(std::max(m_width, 0)) * 4 + 63) & ~int64_t(63)) / 4);
+    const size_t pixels = size_t(m_rowPixels) * size_t(std::max(m_height, 0));
     m_frame.assign(pixels ? pixels + RKSysMediaStream::kConverterSlack / 4 : 0, 0);
     m_needFrame = true;
     m_sampleStart = -1;
@@ -996,6 +1001,7 @@ void Control::TakeFrames()
     if (!m_stream || m_frame.empty())
         return;
     RKSysMediaPicture p = RKSysMediaBgrxPicture(m_width, m_height);
+    p.pitch = m_rowPixels * 4;
     p.data = reinterpret_cast<uint8_t*>(m_frame.data());
     p.slack = RKSysMediaStream::kConverterSlack;
     auto take = [&](bool continuous) {
@@ -1027,7 +1033,8 @@ void Control::Blit(RKSysDC* dc, const RKSysRect& box)
         return;
     RKSysBitmapInfo info{};
     info.bmiHeader.biSize = 40;
-    info.bmiHeader.biWidth = m_width;
+    // The frame's rows may be wider than its picture: only its own columns are read.
+    info.bmiHeader.biWidth = m_rowPixels;
     info.bmiHeader.biHeight = -m_height;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;

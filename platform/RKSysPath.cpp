@@ -280,10 +280,76 @@ bool RKSysResolvePath(RKSysPathArg windowsPath, std::string& nativePath)
     return true;
 }
 
-bool RKSysExactPath(RKSysPathArg windowsPath, std::string& nativePath)
+bool RKSysExactPathByParts(RKSysPathArg windowsPath, std::string& nativePath)
 {
     ParsedPath parsed;
     return Parse(windowsPath, false, parsed) == 0 && JoinExact(parsed, nativePath);
+}
+
+namespace {
+
+// Parse and JoinExact in one pass, without a list of parts, for a path of
+// ASCII parts and no ".." (each part is then its own native name and
+// already final): 1 or 0 as they answer, -1 for a path they must take.
+int ExactInOnePass(RKSysPathArg arg, std::string& exact)
+{
+    if (arg.IsNull())
+        return 0;
+    std::string_view text = arg.View();
+    if (text.empty() || text.size() >= 4 * static_cast<size_t>(PATH_MAX) ||
+        text.find('\0') != std::string_view::npos)
+        return 0;
+    if (text.size() >= 4 && text.substr(0, 4) == "\\\\?\\")
+        text.remove_prefix(4);
+    exact.clear();
+    const bool drive = text.size() >= 2 && text[1] == ':' &&
+                       ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
+    if (drive) {
+        std::string folder;
+        if (!RKSysGetDriveFolder(text[0], folder))
+            return 0;
+        text.remove_prefix(2);
+        // "C:name" with the drive at "/" is relative to the current directory.
+        if ((!text.empty() && IsSeparator(text[0])) || folder != "/")
+            exact = std::move(folder);
+    } else if (IsSeparator(text[0])) {
+        exact.assign(1, '/');
+    }
+    bool tooLong = false;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && IsSeparator(text[i]))
+            ++i;
+        const size_t start = i;
+        while (i < text.size() && !IsSeparator(text[i]))
+            ++i;
+        const std::string_view part = text.substr(start, i - start);
+        if (part.empty() || part == ".")
+            continue;
+        if (part == ".." || !IsAscii(part))
+            return -1;
+        if (part.size() > NAME_MAX)
+            tooLong = true;
+        if (!exact.empty() && exact.back() != '/')
+            exact += '/';
+        exact += part;
+        if (exact.size() >= PATH_MAX)
+            tooLong = true;
+    }
+    return !tooLong && !exact.empty() ? 1 : 0;
+}
+
+} // namespace
+
+bool RKSysExactPath(RKSysPathArg windowsPath, std::string& nativePath)
+{
+    std::string exact;
+    const int quick = ExactInOnePass(windowsPath, exact);
+    if (quick < 0)
+        return RKSysExactPathByParts(windowsPath, nativePath);
+    if (quick)
+        nativePath = std::move(exact);
+    return quick == 1;
 }
 
 bool RKSysResolvePathUnder(RKSysPathArg rootFolder, RKSysPathArg windowsPath, std::string& nativePath)

@@ -43,6 +43,8 @@ bool RKSysResolvePath(RKSysPathArg windowsPath, std::string& nativePath);
 // without looking at the disk: a caller about to open or stat the path tries
 // this first and resolves only when that fails, saving the lookup's lstat.
 bool RKSysExactPath(RKSysPathArg windowsPath, std::string& nativePath);
+// The same by the general route of parts (the tests compare the two).
+bool RKSysExactPathByParts(RKSysPathArg windowsPath, std::string& nativePath);
 
 // The same inside a folder the caller fixes: a relative path is taken from
 // rootFolder, an absolute one must lie inside it, and a ".." that would climb

@@ -261,3 +261,39 @@ TEST_F(PathTest, OpensAndFileInfoFindWhatTheLookupFinds)
             EXPECT_EQ(RKSysGetLastError(), openError);
     }
 }
+
+// The one-pass exact path answers as the route of parts for seeded paths of
+// separators, dots, drive letters, long and non-ASCII parts and NULs.
+TEST(Path, ExactPathInOnePassMatchesTheRouteOfParts)
+{
+    ASSERT_TRUE(RKSysSetDriveFolder('q', "/tmp"));
+    const std::string fragments[] = {"\\", "/", ".", "..", "a", "Bc", "C:", "q:", "z:", ":", "\\\\?\\",
+                                  "\xE9t\xE9", std::string(1, '\0'), std::string(NAME_MAX, 'n'), "x.txt"};
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        std::string path;
+        const uint32_t count = next() % 9;
+        for (uint32_t i = 0; i < count; ++i) {
+            const std::string& fragment = fragments[next() % std::size(fragments)];
+            // Long parts rarely, and sometimes enough of them to pass PATH_MAX.
+            if (fragment.size() == NAME_MAX && next() % 4 != 0)
+                continue;
+            path += fragment;
+            if (fragment.size() == NAME_MAX && next() % 2)
+                path += "n";
+        }
+        if (next() % 50 == 0)
+            while (path.size() < PATH_MAX)
+                path += "\\" + std::string(200, 'p');
+        std::string quick = "unset", parts = "unset";
+        const bool a = RKSysExactPath(path, quick), b = RKSysExactPathByParts(path, parts);
+        ASSERT_EQ(a, b) << round << ": " << path;
+        if (a)
+            ASSERT_EQ(quick, parts) << round << ": " << path;
+    }
+    ASSERT_TRUE(RKSysSetDriveFolder('Q', nullptr));
+}

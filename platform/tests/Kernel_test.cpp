@@ -121,6 +121,31 @@ TEST(Event, TimedWaitTakesAboutItsTime)
     EXPECT_GE(elapsed, 55);
 }
 
+// A starter learns at once that its thread waits (no polling sleep), and
+// without a waiter the patience runs out.
+TEST(Event, WaitForWaiterAnswersAsSoonAsAThreadWaits)
+{
+    RKSysEvent e(false);
+    uint32_t start = RKSysTimeGetTime();
+    EXPECT_FALSE(e.WaitForWaiter(40));
+    EXPECT_GE(static_cast<int32_t>(RKSysTimeGetTime() - start), 35);
+    for (uint32_t delay : {0u, 30u}) {
+        SCOPED_TRACE(delay);
+        RKSysThread t;
+        start = RKSysTimeGetTime();
+        t.Start([&] {
+            if (delay)
+                RKSysSleep(delay);
+            e.Wait();
+        });
+        EXPECT_TRUE(e.WaitForWaiter(20000));
+        EXPECT_LT(static_cast<int32_t>(RKSysTimeGetTime() - start), 10000);
+        EXPECT_TRUE(e.HasWaiterOtherThan(0));
+        e.Set();
+        t.Join();
+    }
+}
+
 TEST(CriticalSection, ReentersOnOwningThreadAndExcludesOthers)
 {
     RKSysCriticalSection cs;

@@ -1,10 +1,54 @@
 #include "rklib2/RKSndLib2/RKDSWaveSource.h"
 
-#include <cstring>
+#include <mutex>
+
 
 #include "platform/RKSysMulDiv.h"
 #include "rklib2/RKSndLib2/RKAudioPushTarget.h"
 #include "rklib2/RKUtil2/RKTrace.h"
+
+namespace RKDSWaveSourceImpl {
+
+// Blocks of closed sources wait here for the next source to decode into, so
+// that a sound played again does not allocate and fault in its pages again;
+// at most two sources' worth are kept.
+struct BlockPool {
+    std::mutex lock;
+    std::vector<std::unique_ptr<uint8_t[]>> free;
+};
+
+BlockPool& Pool()
+{
+    static BlockPool* pool = new BlockPool; // outlives every source
+    return *pool;
+}
+
+std::unique_ptr<uint8_t[]> TakeBlock()
+{
+    BlockPool& pool = Pool();
+    {
+        std::lock_guard<std::mutex> guard(pool.lock);
+        if (!pool.free.empty()) {
+            std::unique_ptr<uint8_t[]> block = std::move(pool.free.back());
+            pool.free.pop_back();
+            return block;
+        }
+    }
+    // Only the bytes a decode produced are ever read.
+    return std::make_unique_for_overwrite<uint8_t[]>(RKDSWaveSource::kBlockSize);
+}
+
+void GiveBlock(std::unique_ptr<uint8_t[]> block)
+{
+    if (!block)
+        return;
+    BlockPool& pool = Pool();
+    std::lock_guard<std::mutex> guard(pool.lock);
+    if (pool.free.size() < 2 * size_t(RKDSWaveSource::kBlocks + 1))
+        pool.free.push_back(std::move(block));
+}
+
+} // namespace RKDSWaveSourceImpl
 
 RKDSWaveSource::RKDSWaveSource() = default;
 
@@ -30,13 +74,11 @@ bool RKDSWaveSource::Open()
     auto stream = std::make_unique<RKSysAudioStream>();
     if (!OpenStream(*stream) || !stream->GetFormat(m_format) || m_format.nBlockAlign == 0)
         return false;
-    m_decodeBuffer = std::make_unique<uint8_t[]>(kBlockSize);
-    m_blocks.clear();
+    ReturnBlocks();
+    // A block's memory is taken when a decode first fills it.
     m_blocks.resize(kBlocks);
-    for (Block& b : m_blocks) {
-        b.data = std::make_unique<uint8_t[]>(kBlockSize);
+    for (Block& b : m_blocks)
         b.capacity = kBlockSize;
-    }
     m_stream = std::move(stream);
     m_fill = 0;
     m_total = 0;
@@ -47,11 +89,20 @@ bool RKDSWaveSource::Open()
     return true;
 }
 
+void RKDSWaveSource::ReturnBlocks()
+{
+    using namespace RKDSWaveSourceImpl;
+    GiveBlock(std::move(m_decodeBuffer));
+    for (Block& b : m_blocks)
+        GiveBlock(std::move(b.data));
+    m_blocks.clear();
+}
+
 void RKDSWaveSource::CloseAll()
 {
+    // The stream's worker stops first: it may still be decoding into the spare.
     m_stream.reset();
-    m_decodeBuffer.reset();
-    m_blocks.clear();
+    ReturnBlocks();
     m_open = false;
     m_openCount = 0;
 }
@@ -151,6 +202,8 @@ void RKDSWaveSource::DecodeBlock()
     Block& b = m_blocks[size_t(m_fill)];
     if (b.useCount > 0)
         return;
+    if (!m_decodeBuffer)
+        m_decodeBuffer = RKDSWaveSourceImpl::TakeBlock();
     int32_t result = m_stream->BeginUpdate(m_decodeBuffer.get(), kBlockSize);
     uint32_t produced = 0;
     // A decode still under way from an earlier time-out is waited for again.
@@ -159,7 +212,8 @@ void RKDSWaveSource::DecodeBlock()
     if (result == RKSysAudioStream::kOk) {
         if (produced == 0)
             return;
-        std::memcpy(b.data.get(), m_decodeBuffer.get(), produced);
+        // The spare buffer decoded into becomes the block's; its old data the next spare.
+        b.data.swap(m_decodeBuffer);
         b.length = produced;
         b.start = m_total;
         m_total += produced;

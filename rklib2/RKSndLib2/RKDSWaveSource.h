@@ -63,6 +63,7 @@ private:
     int32_t FindBlock(uint32_t position);
     void DecodeBlock();
     void CloseAll();
+    void ReturnBlocks();
 
     std::unique_ptr<RKSysAudioStream> m_stream;
     std::unique_ptr<uint8_t[]> m_decodeBuffer;

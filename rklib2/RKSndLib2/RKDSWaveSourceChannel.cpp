@@ -177,11 +177,8 @@ bool RKDSWaveSourceChannel::Open()
     if (m_other && m_other->m_buffer && m_other->m_fromMs == m_fromMs && m_other->m_toMs == m_toMs) {
         m_outputFormat = m_other->m_outputFormat;
         m_outputLength = m_other->m_outputLength;
-        m_buffer = m_device->CreateBuffer(m_outputFormat.Get(), m_outputLength);
-        if (m_buffer && !m_buffer->CopyFrom(m_other->m_buffer, 0, m_outputLength)) {
-            m_buffer->Release();
-            m_buffer = nullptr;
-        }
+        // Nothing writes a filled buffer again: the samples are shared.
+        m_buffer = m_device->DuplicateBuffer(m_other->m_buffer);
         m_shared = m_buffer != nullptr;
     }
     if (!m_buffer && !FillFromSource()) {

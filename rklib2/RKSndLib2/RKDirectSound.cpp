@@ -149,6 +149,16 @@ void RKDirectSound::ReleaseDevice()
     }
 }
 
+RKDirectSoundBuffer* RKDirectSound::DuplicateBuffer(RKDirectSoundBuffer* other)
+{
+    auto* buffer = new RKDirectSoundBuffer(this);
+    if (!buffer->Duplicate(other)) {
+        buffer->Release();
+        return nullptr;
+    }
+    return buffer;
+}
+
 RKDirectSoundBuffer* RKDirectSound::CreateBuffer(const RKSysWaveFormatEx* format, uint32_t bytes)
 {
     auto* buffer = new RKDirectSoundBuffer(this);

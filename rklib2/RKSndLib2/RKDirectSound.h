@@ -24,6 +24,8 @@ public:
     void ReleaseDevice();
     // A new buffer (one reference) or null.
     RKDirectSoundBuffer* CreateBuffer(const RKSysWaveFormatEx* format, uint32_t bytes);
+    // A buffer playing other's samples, without a copy (null on failure).
+    RKDirectSoundBuffer* DuplicateBuffer(RKDirectSoundBuffer* other);
     RKSysDirectSound* GetDirectSound() const { return m_device; }
 
     const RKSysWaveFormatEx* GetFormat() const { return m_format.Get(); }

@@ -45,6 +45,20 @@ bool RKDirectSoundBuffer::Create(const RKSysWaveFormatEx* format, uint32_t bytes
     return true;
 }
 
+bool RKDirectSoundBuffer::Duplicate(RKDirectSoundBuffer* other)
+{
+    RKSysDirectSound* ds = m_device ? m_device->GetDirectSound() : nullptr;
+    if (!ds || !other || !other->m_buffer || m_buffer)
+        return false;
+    if (ds->DuplicateSoundBuffer(other->m_buffer, &m_buffer) != RKSYS_DS_OK) {
+        m_buffer = nullptr;
+        return false;
+    }
+    m_size = other->m_size;
+    m_eightBit = other->m_eightBit;
+    return true;
+}
+
 bool RKDirectSoundBuffer::SetNotifications(int32_t count, RKSysEvent* event)
 {
     if (!m_buffer || count < 1 || !event)
@@ -87,26 +101,6 @@ bool RKDirectSoundBuffer::FillSilence(uint32_t offset, uint32_t length)
         return false;
     std::memset(region, m_eightBit ? 128 : 0, regionBytes);
     m_buffer->Unlock(region, regionBytes, nullptr, 0);
-    return true;
-}
-
-bool RKDirectSoundBuffer::CopyFrom(RKDirectSoundBuffer* other, uint32_t offset, uint32_t length)
-{
-    if (!m_buffer || !other || !other->m_buffer || offset >= m_size || offset >= other->m_size)
-        return false;
-    length = std::min({length, m_size - offset, other->m_size - offset});
-    void* to = nullptr;
-    void* from = nullptr;
-    uint32_t toBytes = 0, fromBytes = 0;
-    if (length == 0 || m_buffer->Lock(offset, length, &to, &toBytes, nullptr, nullptr, 0) != RKSYS_DS_OK)
-        return false;
-    if (other->m_buffer->Lock(offset, length, &from, &fromBytes, nullptr, nullptr, 0) != RKSYS_DS_OK) {
-        m_buffer->Unlock(to, toBytes, nullptr, 0);
-        return false;
-    }
-    std::memcpy(to, from, std::min(toBytes, fromBytes));
-    other->m_buffer->Unlock(from, fromBytes, nullptr, 0);
-    m_buffer->Unlock(to, toBytes, nullptr, 0);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // A secondary buffer of the DirectSound device: volume as a percentage,
-// writes, silence, copies and position notifications.
+// writes, silence, duplicates and position notifications.
 #include <cstdint>
 
 #include "platform/RKSysDirectSound.h"
@@ -16,12 +16,13 @@ public:
     ~RKDirectSoundBuffer() override;
 
     bool Create(const RKSysWaveFormatEx* format, uint32_t bytes);
+    // Over other's samples, shared (writes reach both).
+    bool Duplicate(RKDirectSoundBuffer* other);
     // n events: positions 0 .. n − 2 evenly over the buffer, the last at the stop.
     bool SetNotifications(int32_t count, RKSysEvent* event);
     // Cut at the buffer's end.
     bool Write(uint32_t offset, const void* data, uint32_t length);
     bool FillSilence(uint32_t offset, uint32_t length);
-    bool CopyFrom(RKDirectSoundBuffer* other, uint32_t offset, uint32_t length);
     // Cursor to 0, then play.
     bool Play(bool looping);
     // Play from the present cursor.

@@ -293,6 +293,35 @@ TEST_F(RKDSMediaTest, PushSourceRingLoansAndOpenCount)
     source->Release();
 }
 
+// Round the ring many times, and again in a source that takes the blocks
+// the first one gave back: every byte is ffmpeg's, none left from before.
+TEST_F(RKDSMediaTest, RingRoundsAndReusedBlocksGiveTheSoundsOwnBytes)
+{
+    const std::vector<uint8_t> reference = RKSoundReadBytes(RKSoundFixture("long.mp3.raw"));
+    ASSERT_GT(reference.size(), 30u * RKDSWaveSource::kBlockSize);
+    for (const char* name : {"long.mp3", "sound.mp3", "long.mp3"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> expected = RKSoundReadBytes(RKSoundFixture(std::string(name) + ".raw"));
+        auto* source = new RKFileDSWaveSource(RKSoundFixture(name).c_str());
+        ASSERT_TRUE(source->Open());
+        std::vector<uint8_t> all;
+        uint32_t position = 0;
+        for (;;) {
+            const uint8_t* data = nullptr;
+            uint32_t want = 40000; // not a block's size: reads straddle blocks
+            const int32_t id = source->GetData(position, data, want);
+            if (id < 0)
+                break;
+            all.insert(all.end(), data, data + want);
+            position += want;
+            source->ReleaseData(id);
+        }
+        EXPECT_TRUE(all == expected) << all.size() << " bytes, " << expected.size() << " expected";
+        source->Close();
+        source->Release();
+    }
+}
+
 TEST_F(RKDSMediaTest, LentOutBlockStopsTheDecode)
 {
     auto* source = new RKFileDSWaveSource(RKSoundFixture("sound.mp3").c_str());

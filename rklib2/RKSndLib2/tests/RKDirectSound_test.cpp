@@ -150,6 +150,54 @@ TEST_F(RKDirectSoundTest, PlaysAFileAsSoxDecodesIt)
     }
 }
 
+// A duplicate plays the original's samples (kept after the original goes)
+// with its own cursor, volume and stop notice; a write to either is heard
+// in both.
+TEST_F(RKDirectSoundTest, DuplicatesShareSamplesAndPlayOnTheirOwn)
+{
+    RKWaveFormatCopy format;
+    const auto data = FileData("pcm16s44.wav", format);
+    RKDirectSoundBuffer* original = m_device->CreateBuffer(format.Get(), uint32_t(data.size()));
+    ASSERT_NE(original, nullptr);
+    ASSERT_TRUE(original->Write(0, data.data(), uint32_t(data.size())));
+    ASSERT_TRUE(original->SetVolume(50, 50));
+    RKDirectSoundBuffer* copy = m_device->DuplicateBuffer(original);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetSize(), original->GetSize());
+    EXPECT_EQ(m_device->DuplicateBuffer(nullptr), nullptr);
+    RKSysEvent stopOriginal(false), stopCopy(false);
+    ASSERT_TRUE(original->SetNotifications(1, &stopOriginal));
+    ASSERT_TRUE(copy->SetNotifications(1, &stopCopy));
+
+    // The original plays alone at its own volume; the copy keeps still.
+    uint64_t start = RKSoundAlign();
+    ASSERT_TRUE(original->Play(false));
+    RKSoundAdvance(500);
+    EXPECT_FALSE(copy->IsPlaying());
+    EXPECT_EQ(copy->GetPlayPosition(), 0);
+    EXPECT_EQ(original->GetPlayPosition(), 88200);
+    RKSoundAdvance(1600);
+    EXPECT_TRUE(stopOriginal.IsSet());
+    EXPECT_FALSE(stopCopy.IsSet());
+    auto oracle = RKSoundRawFixture("pcm16s44.vol693.raw");
+    EXPECT_LE(RKSoundMaxDifference(RKSoundCaptured(start, 88200), oracle, oracle.size()), 1);
+
+    // The copy outlives the original and plays the same samples at full
+    // volume, a write made through it included.
+    original->Release();
+    std::vector<uint8_t> silence(17640, 0);
+    ASSERT_TRUE(copy->Write(0, silence.data(), uint32_t(silence.size())));
+    ASSERT_TRUE(copy->SetVolume(100, 100));
+    start = RKSoundAlign();
+    ASSERT_TRUE(copy->Play(false));
+    RKSoundAdvance(2100);
+    EXPECT_TRUE(stopCopy.IsSet());
+    oracle = RKSoundRawFixture("pcm16s44.raw");
+    std::fill(oracle.begin(), oracle.begin() + 8820, int16_t(0));
+    EXPECT_EQ(RKSoundMaxDifference(RKSoundCaptured(start, 88200), oracle, oracle.size()), 0);
+    copy->Release();
+}
+
 TEST_F(RKDirectSoundTest, OtherRatesAreResampledAsSwresampleDoes)
 {
     for (const char* name : {"pcm8m11", "pcm16m22"}) {
