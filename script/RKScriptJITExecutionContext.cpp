@@ -120,6 +120,85 @@ thread_local IdleContexts t_idleContexts;
 
 }
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kKeepBlocks = false; // the sanitizers see each block's own life
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kKeepBlocks = false;
+#else
+constexpr bool kKeepBlocks = true;
+#endif
+#else
+constexpr bool kKeepBlocks = true;
+#endif
+
+// Freed context blocks this thread keeps, each with its size. Plain data, so
+// that it is there for contexts ended after the thread's objects are gone
+// (they then free their blocks).
+struct KeptBlocks {
+    static constexpr int kLimit = 8;
+    void* blocks[kLimit];
+    std::size_t sizes[kLimit];
+    int count;
+    bool opened;
+    bool closed;
+};
+constinit thread_local KeptBlocks t_keptBlocks{};
+
+// Frees the kept blocks when the thread ends.
+struct KeptBlocksEnd {
+    ~KeptBlocksEnd()
+    {
+        KeptBlocks& kept = t_keptBlocks;
+        kept.closed = true;
+        while (kept.count > 0) {
+            --kept.count;
+            ::operator delete(kept.blocks[kept.count], kept.sizes[kept.count],
+                              std::align_val_t(alignof(RKScriptJITExecutionContext)));
+        }
+    }
+};
+thread_local KeptBlocksEnd t_keptBlocksEnd;
+
+}
+
+void* RKScriptJITExecutionContext::operator new(std::size_t size, std::align_val_t align)
+{
+    if (kKeepBlocks && align == std::align_val_t(alignof(RKScriptJITExecutionContext))) {
+        KeptBlocks& kept = t_keptBlocks;
+        for (int i = kept.count - 1; i >= 0; --i)
+            if (kept.sizes[i] == size) {
+                void* block = kept.blocks[i];
+                --kept.count;
+                kept.blocks[i] = kept.blocks[kept.count];
+                kept.sizes[i] = kept.sizes[kept.count];
+                return block;
+            }
+    }
+    return ::operator new(size, align);
+}
+
+void RKScriptJITExecutionContext::operator delete(void* block, std::size_t size, std::align_val_t align) noexcept
+{
+    if (kKeepBlocks && block && align == std::align_val_t(alignof(RKScriptJITExecutionContext))) {
+        KeptBlocks& kept = t_keptBlocks;
+        if (!kept.opened) {
+            kept.opened = true;
+            // Made now, so that it ends (and frees what is kept) with the thread.
+            (void)&t_keptBlocksEnd;
+        }
+        if (!kept.closed && kept.count < KeptBlocks::kLimit) {
+            kept.blocks[kept.count] = block;
+            kept.sizes[kept.count] = size;
+            ++kept.count;
+            return;
+        }
+    }
+    ::operator delete(block, size, align);
+}
+
 RKScriptJITExecutionContext::RKScriptJITExecutionContext(RKScriptSession* session, RKScriptJITCode* code)
     : RKScriptExecutionContext(session, nullptr, GlobalCode), m_code(code), m_ownsCode(false)
 {

@@ -11,7 +11,9 @@
 // calls made by the instruction session are kept per thread after their call
 // and serve the next calls, together with their activation object when
 // nothing outside the context ever saw it.
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "script/RKScriptExecutionContext.h"
@@ -38,6 +40,11 @@ public:
     RKScriptJITExecutionContext(RKScriptExecutionContext* parent, RKScriptJITStandardFunctionInstance* function,
                                 RKScriptValue* arguments, int32_t count, const RKScriptValue& thisValue);
     ~RKScriptJITExecutionContext() override;
+
+    // Blocks come from a few this thread keeps (an expression makes and
+    // ends a context per evaluation; the aligned allocation is slow).
+    static void* operator new(std::size_t size, std::align_val_t align);
+    static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept;
 
     // A context for function code as the constructor makes it, taken from
     // the contexts this thread keeps when there is one.

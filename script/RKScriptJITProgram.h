@@ -128,6 +128,18 @@ struct RKScriptJITProgram {
         // object's own entry) and the stamp of the table it was found under.
         mutable uint64_t cacheStamp = 0;
         mutable RKScriptPropertyTable::Entry* cacheEntry = nullptr;
+        // Names looked up along the scopes: a scope of the standard objects
+        // the last lookup found without the name, with what that rests on
+        // (the method and property tables' stamps of it and its prototypes,
+        // nearest first, each the prototype of the one before).
+        struct AbsentCache {
+            static constexpr int32_t kDepth = 3;
+            const RKScriptObject* objects[kDepth] = {};
+            uint64_t stamps[kDepth] = {};
+            uint64_t methodStamps[kDepth] = {};
+            int32_t depth = 0; // 0: nothing remembered
+        };
+        mutable AbsentCache absent;
         // Member steps with a name (GetMember, SetMember, CallMember): the
         // prototypes the last lookup past a plain object's own properties
         // passed (their tables' stamps, nearest first) and the entry the

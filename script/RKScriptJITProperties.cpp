@@ -23,8 +23,10 @@
 #include "script/RKScriptStackGuard.h"
 #include "script/RKScriptStandardArrayInstance.h"
 #include "script/RKScriptStandardArrayPrototype.h"
+#include "script/RKScriptStandardFunctionPrototype.h"
 #include "script/RKScriptStandardObjectInstance.h"
 #include "script/RKScriptStandardObjectPrototype.h"
+#include "script/RKScriptStandardStringConstructor.h"
 #include "script/RKScriptStandardStringPrototype.h"
 #include "script/RKScriptJITContextParts.h"
 
@@ -67,6 +69,63 @@ RKScriptValue* RKScriptJITExecutionContext::GlobalOwnProperty(const Step* step, 
     return entry->value;
 }
 
+namespace {
+
+using AbsentCache = RKScriptJITProgram::Step::AbsentCache;
+
+// Standard objects whose HasProperty is their method table, then their own
+// properties, then their prototype's: whether they have a name rests on
+// those tables and the prototype chain alone. (An expression's lookups
+// pass the String constructor first.)
+bool AnswersFromTables(RKScriptObject* object)
+{
+    const std::type_info& type = typeid(*object);
+    return type == typeid(RKScriptStandardStringConstructor) || type == typeid(RKScriptStandardFunctionPrototype) ||
+           type == typeid(RKScriptStandardObjectPrototype);
+}
+
+// Whether the scope is the one remembered, with its prototypes and every
+// table as they were. Only live objects are read: the scope itself, then
+// each prototype once it is the one remembered.
+bool IsKnownAbsent(const AbsentCache& cache, RKScriptObject* scope)
+{
+    if (cache.depth == 0 || cache.objects[0] != scope)
+        return false;
+    RKScriptObject* p = scope;
+    for (int32_t k = 0; k < cache.depth; ++k) {
+        if (p != cache.objects[k])
+            return false;
+        auto* object = static_cast<RKScriptBuiltInObject*>(p);
+        if (object->GetPropertyTable().GetStamp() != cache.stamps[k] ||
+            object->GetMethodTable().GetStamp() != cache.methodStamps[k])
+            return false;
+        p = p->GetPrototype();
+    }
+    return p == nullptr;
+}
+
+// After HasProperty answered no: remembers the scope when its answer rests
+// on tables only.
+void RememberAbsent(AbsentCache& cache, RKScriptObject* scope)
+{
+    AbsentCache found;
+    for (RKScriptObject* p = scope; p; p = p->GetPrototype()) {
+        if (found.depth == AbsentCache::kDepth || !AnswersFromTables(p))
+            return;
+        auto* object = static_cast<RKScriptBuiltInObject*>(p);
+        const uint64_t methods = object->GetMethodTable().GetStamp();
+        if (methods == 0)
+            return;
+        found.objects[found.depth] = p;
+        found.stamps[found.depth] = object->GetPropertyTable().GetStamp();
+        found.methodStamps[found.depth] = methods;
+        ++found.depth;
+    }
+    cache = found;
+}
+
+}
+
 RKScriptJITExecutionContext::Found RKScriptJITExecutionContext::FindName(const Step* step, const RKString& name)
 {
     int32_t i = static_cast<int32_t>(m_scopes.size()) - 1;
@@ -90,8 +149,12 @@ RKScriptJITExecutionContext::Found RKScriptJITExecutionContext::FindName(const S
             if (absent)
                 continue;
         }
+        if (step && IsKnownAbsent(step->absent, scope))
+            continue;
         if (scope->HasProperty(name))
             return {scope, nullptr};
+        if (step)
+            RememberAbsent(step->absent, scope);
     }
     return {nullptr, nullptr};
 }

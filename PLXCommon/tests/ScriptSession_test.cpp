@@ -10,6 +10,8 @@
 #include "PLXCommon/Script/PLXScriptSession.h"
 #include "PLXCommon/tests/PLXTestScopeScripts.h"
 #include "script/RKScriptBuiltInFunction.h"
+#include "script/RKScriptBuiltInObject.h"
+#include "script/RKScriptMethodTable.h"
 #include "script/RKScriptStandardObjects.h"
 #include "script/tests/ScriptRunFixture.h"
 
@@ -162,6 +164,43 @@ TEST_F(ScriptSession, RestrictedEvaluationCannotAssign)
     o = Evaluate("Score = 1", false, 0);
     EXPECT_TRUE(o.ok);
     EXPECT_EQ(AsText(*publication->FindVariable("Score")), "1");
+}
+
+// An expression's names pass the String constructor and its prototypes
+// first; what one evaluation found absent there must not hide a name any of
+// them gains later. The same compiled expression is evaluated throughout.
+TEST_F(ScriptSession, NamesGainedByTheStandardScopesAreSeen)
+{
+    page->DefineVariable("Kind", RKScriptValue("page"));
+    PLXScriptParser parser("Event Condition");
+    RKString report;
+    ASSERT_TRUE(parser.ParseExpression("typeof Kind == \"string\" ? Kind : typeof Kind", report));
+    auto evaluate = [&] {
+        ReportingSession session(&parser, page, nullptr, 0);
+        RKScriptValue result;
+        EXPECT_TRUE(session.Evaluate(result));
+        return AsText(result);
+    };
+    RKScriptStandardObjects* set = RKApp::GetCurrent()->GetStandardObjectSet();
+    RKScriptObject* scopes[] = {set->GetStringConstructor(), set->GetFunctionPrototype(), set->GetObjectPrototype()};
+    const char* names[] = {"constructor", "function prototype", "object prototype"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(evaluate(), "page");
+        EXPECT_EQ(evaluate(), "page");
+        scopes[i]->PutDirect("Kind", RKScriptValue(names[i]), RKScriptAttributeDontEnum);
+        EXPECT_EQ(evaluate(), names[i]);
+        scopes[i]->RemoveProperty("Kind");
+        EXPECT_EQ(evaluate(), "page");
+    }
+    // A method added to the constructor's table.
+    auto& methods = static_cast<RKScriptBuiltInObject*>(scopes[0])->GetMethodTable();
+    RKScriptMethodTable saved;
+    saved.CopyFrom(methods);
+    methods.FindOrAdd("Kind") = StringLeft;
+    EXPECT_EQ(evaluate(), "function");
+    methods.CopyFrom(saved);
+    scopes[0]->RemoveProperty("Kind");
+    EXPECT_EQ(evaluate(), "page");
 }
 
 TEST_F(ScriptSession, RunTimeErrorsFailTheEvaluation)
