@@ -397,12 +397,13 @@ void RKScriptJITExecutionContext::Prepare()
         m_kind = GlobalCode;
     RKScriptGlobalObject* global = m_session ? m_session->GetGlobalObject() : nullptr;
     if (!m_sessionFactsKnown) {
-        m_plainGlobal = global && typeid(*global) == typeid(RKScriptGlobalObject) ? global : nullptr;
+        // (Type records by address: a miss only takes the general way.)
+        m_plainGlobal = global && &typeid(*global) == &typeid(RKScriptGlobalObject) ? global : nullptr;
         m_globalTable = m_plainGlobal ? &m_plainGlobal->GetPropertyTable() : nullptr;
         // The two sessions of the engine answer the break check with the
         // base one; subclasses may have their own.
-        m_plainBreakCheck = m_session && (typeid(*m_session) == typeid(RKScriptJITSession) ||
-                                          typeid(*m_session) == typeid(RKScriptSession));
+        m_plainBreakCheck = m_session && (&typeid(*m_session) == &typeid(RKScriptJITSession) ||
+                                          &typeid(*m_session) == &typeid(RKScriptSession));
     }
     m_sessionFactsKnown = false;
     switch (m_kind) {

@@ -79,9 +79,8 @@ using AbsentCache = RKScriptJITProgram::Step::AbsentCache;
 // pass the String constructor first.)
 bool AnswersFromTables(RKScriptObject* object)
 {
-    const std::type_info& type = typeid(*object);
-    return type == typeid(RKScriptStandardStringConstructor) || type == typeid(RKScriptStandardFunctionPrototype) ||
-           type == typeid(RKScriptStandardObjectPrototype);
+    return IsExactly<RKScriptStandardStringConstructor>(object) || IsExactly<RKScriptStandardFunctionPrototype>(object) ||
+           IsExactly<RKScriptStandardObjectPrototype>(object);
 }
 
 // Whether the scope is the one remembered, with its prototypes and every

@@ -52,7 +52,7 @@ PLXScriptSession::PLXScriptSession(PLXScriptParser* parser, PLXScriptGlobalObjec
     // Its calls run in its own contexts.
     m_plainCallContexts = false;
     if (parser)
-        m_sourceName = parser->GetSourceName();
+        m_parserName = &parser->GetSourceName();
 }
 
 PLXScriptSession::PLXScriptSession(PLXScriptGlobalObject* scope, RKScriptObject* scriptObject)
@@ -145,7 +145,7 @@ int32_t PLXScriptSession::CheckBreak()
 void PLXScriptSession::ReportLongRun()
 {
     m_longRunReported = true;
-    RKString source = m_sourceName;
+    RKString source = GetSourceName();
     if (source.GetLength() == 0 && m_context)
         source = m_context->GetSourceName();
     const char* name = source.GetLength() > 0 ? source.GetText() : "(unnamed)";
@@ -155,12 +155,13 @@ void PLXScriptSession::ReportLongRun()
 
 void PLXScriptSession::NameAfterFunction(RKScriptObject* function)
 {
-    if (m_sourceName.GetLength() > 0)
+    if (GetSourceName().GetLength() > 0)
         return;
     auto* instance = dynamic_cast<RKScriptStandardFunctionInstance*>(function);
     const char* name = instance && instance->GetDefinition() ? instance->GetDefinition()->GetName() : nullptr;
     if (name && *name) {
-        m_sourceName = "function ";
-        m_sourceName += name;
+        RKString named("function ");
+        named += name;
+        SetSourceName(named);
     }
 }

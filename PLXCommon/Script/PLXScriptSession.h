@@ -50,8 +50,12 @@ public:
     void BeginSlice();
     // What the long-run report names: the parser's source name, or the
     // function a code-less session calls.
-    const RKString& GetSourceName() const { return m_sourceName; }
-    void SetSourceName(const RKString& name) { m_sourceName = name; }
+    const RKString& GetSourceName() const { return m_parserName ? *m_parserName : m_sourceName; }
+    void SetSourceName(const RKString& name)
+    {
+        m_parserName = nullptr;
+        m_sourceName = name;
+    }
     void NameAfterFunction(RKScriptObject* function);
 
     static constexpr uint32_t kLongRunMilliseconds = 10000;
@@ -61,6 +65,9 @@ private:
 
     uint8_t m_restricted = 0;
     RKString m_sourceName;
+    // The parser's own name (it never changes, and the parser outlives the
+    // session): read there, not copied for every evaluation.
+    const RKString* m_parserName = nullptr;
     uint32_t m_sliceStart = 0;
     bool m_longRunReported = false;
 };
