@@ -162,7 +162,9 @@ private:
     }
     // A name along the scope chain; step (null for a name computed at run
     // time) brings the local index and the global object's cache.
-    Found FindName(const Step* step, const RKString& name);
+    // reading: only the value is wanted (a scope whose own properties answer
+    // first is then read directly).
+    Found FindName(const Step* step, const RKString& name, bool reading = false);
     // The answers of FindName that need no lookup, for the fast steps: a
     // local of the function, or the global object's remembered entry when
     // no scope before the global object can hold the name; otherwise no

@@ -125,7 +125,8 @@ void RememberAbsent(AbsentCache& cache, RKScriptObject* scope)
 
 }
 
-RKScriptJITExecutionContext::Found RKScriptJITExecutionContext::FindName(const Step* step, const RKString& name)
+RKScriptJITExecutionContext::Found RKScriptJITExecutionContext::FindName(const Step* step, const RKString& name,
+                                                                        bool reading)
 {
     int32_t i = static_cast<int32_t>(m_scopes.size()) - 1;
     if (step && LocalsUsable()) {
@@ -143,10 +144,14 @@ RKScriptJITExecutionContext::Found RKScriptJITExecutionContext::FindName(const S
                 return {scope, own};
         } else {
             bool absent;
-            if (RKScriptValue* own = PlainOwnProperty(scope, KindOfScope(scope), name, absent))
+            const ScopeKind kind = KindOfScope(scope);
+            if (RKScriptValue* own = PlainOwnProperty(scope, kind, name, absent))
                 return {scope, own};
             if (absent)
                 continue;
+            if (reading && kind == ScopeKind::Other && scope->AnswersOwnPropertiesFirst())
+                if (RKScriptValue* own = scope->GetOwnProperty(name))
+                    return {scope, own};
         }
         if (step && IsKnownAbsent(step->absent, scope))
             continue;
@@ -168,7 +173,7 @@ RKScriptObject* RKScriptJITExecutionContext::FindScope(const RKString& name)
 
 void RKScriptJITExecutionContext::GetName(const Step* step, const RKString& name, RKScriptValue& slot)
 {
-    Found found = FindName(step, name);
+    Found found = FindName(step, name, true);
     if (found.own) {
         CopyOut(slot, *found.own);
         return;

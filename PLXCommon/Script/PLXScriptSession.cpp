@@ -5,7 +5,6 @@
 #include "PLXCommon/Script/PLXScriptExecutionContext.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/Script/PLXScriptParser.h"
-#include "rklib2/RKUtil2/RKCachedCast.h"
 #include "script/RKScriptFunctionDefinition.h"
 #include "script/RKScriptJITStandardFunctionInstance.h"
 #include "platform/RKSysClock.h"
@@ -47,7 +46,7 @@ PLXScriptSession::PLXScriptSession(PLXScriptParser* parser, PLXScriptGlobalObjec
     : RKScriptJITSession(parser ? parser->GetCode() : nullptr, scope,
                          PLXScriptSessionDetail::ThisOrScope(scriptObject, scope),
                          scope ? scope->GetScriptOutput() : nullptr),
-      m_restricted(restricted)
+      m_restricted(restricted), m_scope(scope)
 {
     // Its calls run in its own contexts.
     m_plainCallContexts = false;
@@ -57,14 +56,15 @@ PLXScriptSession::PLXScriptSession(PLXScriptParser* parser, PLXScriptGlobalObjec
 
 PLXScriptSession::PLXScriptSession(PLXScriptGlobalObject* scope, RKScriptObject* scriptObject)
     : RKScriptJITSession(nullptr, scope, PLXScriptSessionDetail::ThisOrScope(scriptObject, scope),
-                         scope ? scope->GetScriptOutput() : nullptr)
+                         scope ? scope->GetScriptOutput() : nullptr),
+      m_scope(scope)
 {
     m_plainCallContexts = false;
 }
 
 bool PLXScriptSession::Evaluate(RKScriptValue& result)
 {
-    auto* scope = RKCachedCast<PLXScriptGlobalObject>(m_global);
+    PLXScriptGlobalObject* scope = m_scope;
     if (!scope || !m_compiledCode)
         return false;
     PLXScriptSessionDetail::ScopeLock lock(scope, m_restricted != 0);

@@ -64,6 +64,7 @@ private:
     void ReportLongRun();
 
     uint8_t m_restricted = 0;
+    PLXScriptGlobalObject* m_scope = nullptr; // the global object, as the player's scope
     RKString m_sourceName;
     // The parser's own name (it never changes, and the parser outlives the
     // session): read there, not copied for every evaluation.
