@@ -103,9 +103,21 @@ bool IsKnownAbsent(const AbsentCache& cache, RKScriptObject* scope)
     return p == nullptr;
 }
 
+// The step's cache, when it has one and is a step of the program.
+AbsentCache* AbsentCacheOf(const RKScriptJITProgram* program, const RKScriptJITProgram::Step* step)
+{
+    if (!step || step->absent < 0 || !program)
+        return nullptr;
+    const auto& steps = program->steps;
+    if (steps.empty() || step < steps.data() || step >= steps.data() + steps.size())
+        return nullptr;
+    return &program->absentCaches[static_cast<size_t>(step->absent)];
+}
+
 // After HasProperty answered no: remembers the scope when its answer rests
-// on tables only.
-void RememberAbsent(AbsentCache& cache, RKScriptObject* scope)
+// on tables only (in the step's cache, made now if it has none).
+void RememberAbsent(const RKScriptJITProgram* program, const RKScriptJITProgram::Step& step, AbsentCache* cache,
+                    RKScriptObject* scope)
 {
     AbsentCache found;
     for (RKScriptObject* p = scope; p; p = p->GetPrototype()) {
@@ -120,7 +132,14 @@ void RememberAbsent(AbsentCache& cache, RKScriptObject* scope)
         found.methodStamps[found.depth] = methods;
         ++found.depth;
     }
-    cache = found;
+    if (!cache) {
+        const auto& steps = program->steps;
+        if (steps.empty() || &step < steps.data() || &step >= steps.data() + steps.size())
+            return;
+        step.absent = static_cast<int32_t>(program->absentCaches.size());
+        cache = &program->absentCaches.emplace_back();
+    }
+    *cache = found;
 }
 
 }
@@ -153,12 +172,13 @@ RKScriptJITExecutionContext::Found RKScriptJITExecutionContext::FindName(const S
                 if (RKScriptValue* own = scope->GetOwnProperty(name))
                     return {scope, own};
         }
-        if (step && IsKnownAbsent(step->absent, scope))
+        AbsentCache* cache = AbsentCacheOf(m_program, step);
+        if (cache && IsKnownAbsent(*cache, scope))
             continue;
         if (scope->HasProperty(name))
             return {scope, nullptr};
-        if (step)
-            RememberAbsent(step->absent, scope);
+        if (step && m_program)
+            RememberAbsent(m_program, *step, cache, scope);
     }
     return {nullptr, nullptr};
 }
