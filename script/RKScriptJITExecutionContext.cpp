@@ -286,6 +286,22 @@ void RKScriptJITExecutionContext::Discard()
     delete this;
 }
 
+bool RKScriptJITExecutionContext::EndForSpare()
+{
+    if (m_kind != GlobalCode || m_ownsCode || m_reusable || !EndForReuse())
+        return false;
+    ReleaseKeptThis();
+    return true;
+}
+
+void RKScriptJITExecutionContext::StartGlobalCode(RKScriptSession* session, RKScriptJITCode* code)
+{
+    m_session = session;
+    m_parent = nullptr;
+    m_kind = GlobalCode;
+    m_code = code;
+}
+
 void RKScriptJITExecutionContext::ReleaseKeptThis()
 {
     try {

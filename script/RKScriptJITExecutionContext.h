@@ -76,6 +76,13 @@ public:
     // on every call).
     static void ForgetProgram(uint64_t program);
 
+    // For a subclass that keeps a finished context of global code for the
+    // next run: EndForSpare leaves it holding nothing of its run (false: it
+    // is to be deleted), StartGlobalCode then sets it up as the constructor
+    // for global code does.
+    bool EndForSpare();
+    void StartGlobalCode(RKScriptSession* session, RKScriptJITCode* code);
+
     // The operand stack never grows past this many slots.
     static constexpr int32_t MaxStackSlots = 1 << 20;
     // Longest text a concatenation may build (the engine's one limit, see

@@ -62,6 +62,13 @@ PLXScriptSession::PLXScriptSession(PLXScriptGlobalObject* scope, RKScriptObject*
     m_plainCallContexts = false;
 }
 
+PLXScriptSession::~PLXScriptSession()
+{
+    // The expression's context, finished, serves the next expression.
+    if (m_context && m_context == m_expressionContext && m_expressionContext->KeepForExpressions())
+        m_context = nullptr;
+}
+
 bool PLXScriptSession::Evaluate(RKScriptValue& result)
 {
     PLXScriptGlobalObject* scope = m_scope;
@@ -70,9 +77,9 @@ bool PLXScriptSession::Evaluate(RKScriptValue& result)
     PLXScriptSessionDetail::ScopeLock lock(scope, m_restricted != 0);
     BeginSlice();
     ReplaceContext(nullptr);
-    auto* context = new PLXScriptExecutionContext(this, m_compiledCode, m_restricted);
-    context->SetExpression(1);
+    auto* context = PLXScriptExecutionContext::ForExpression(this, m_compiledCode, m_restricted);
     m_context = context;
+    m_expressionContext = context;
     int32_t status;
     try {
         status = context->Run();

@@ -9,6 +9,7 @@
 #include "rklib2/RKUtil2/RKString.h"
 #include "script/RKScriptJITSession.h"
 
+class PLXScriptExecutionContext;
 class PLXScriptGlobalObject;
 class PLXScriptParser;
 class RKScriptObject;
@@ -21,6 +22,7 @@ public:
                      uint8_t restricted);
     // No code, unrestricted: for calling script functions.
     PLXScriptSession(PLXScriptGlobalObject* scope, RKScriptObject* scriptObject);
+    ~PLXScriptSession() override;
 
     // Runs the code once as an expression; the result receives its value.
     // False when the run ended with an error (reported already).
@@ -65,6 +67,8 @@ private:
 
     uint8_t m_restricted = 0;
     PLXScriptGlobalObject* m_scope = nullptr; // the global object, as the player's scope
+    // The context the last Evaluate made (it may be kept when the session ends).
+    PLXScriptExecutionContext* m_expressionContext = nullptr;
     RKString m_sourceName;
     // The parser's own name (it never changes, and the parser outlives the
     // session): read there, not copied for every evaluation.
