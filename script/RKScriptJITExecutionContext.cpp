@@ -155,8 +155,7 @@ struct KeptBlocksEnd {
         kept.closed = true;
         while (kept.count > 0) {
             --kept.count;
-            ::operator delete(kept.blocks[kept.count], kept.sizes[kept.count],
-                              std::align_val_t(alignof(RKScriptJITExecutionContext)));
+            ::operator delete(kept.blocks[kept.count], std::align_val_t(alignof(RKScriptJITExecutionContext)));
         }
     }
 };
@@ -196,7 +195,8 @@ void RKScriptJITExecutionContext::operator delete(void* block, std::size_t size,
             return;
         }
     }
-    ::operator delete(block, size, align);
+    // (Not the sized form: some compilers leave it undeclared.)
+    ::operator delete(block, align);
 }
 
 RKScriptJITExecutionContext::RKScriptJITExecutionContext(RKScriptSession* session, RKScriptJITCode* code)
