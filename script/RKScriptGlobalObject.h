@@ -28,6 +28,9 @@ public:
     static const RKScriptMethodTable* GetGlobalFunctions();
 
     int32_t GetObjectType() override;
+    // Its HasProperty and Get are the built-in object's (own properties
+    // first); the publication's and pages' scopes are derived from it.
+    bool AnswersOwnPropertiesFirst() const override { return true; }
     // Puts "Object", "Function", "Array", "String", "Boolean", "Number",
     // "Date", "Math" and "Debug" (not enumerated).
     void Initialise() override;

@@ -48,12 +48,14 @@ private:
 // and no methods; a global object has methods, found by the slow path.)
 enum class ScopeKind { Other, Activation, Global };
 
+// (By the records' addresses, as IsExactly below: a miss only takes the
+// general way, and a name comparison per scope was a cost of every lookup.)
 inline ScopeKind KindOfScope(RKScriptObject* scope)
 {
-    const std::type_info& type = typeid(*scope);
-    if (type == typeid(RKScriptActivationObject))
+    const std::type_info* type = &typeid(*scope);
+    if (type == &typeid(RKScriptActivationObject))
         return ScopeKind::Activation;
-    if (type == typeid(RKScriptGlobalObject))
+    if (type == &typeid(RKScriptGlobalObject))
         return ScopeKind::Global;
     return ScopeKind::Other;
 }

@@ -120,6 +120,85 @@ thread_local IdleContexts t_idleContexts;
 
 }
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kKeepBlocks = false; // the sanitizers see each block's own life
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kKeepBlocks = false;
+#else
+constexpr bool kKeepBlocks = true;
+#endif
+#else
+constexpr bool kKeepBlocks = true;
+#endif
+
+// Freed context blocks this thread keeps, each with its size. Plain data, so
+// that it is there for contexts ended after the thread's objects are gone
+// (they then free their blocks).
+struct KeptBlocks {
+    static constexpr int kLimit = 8;
+    void* blocks[kLimit];
+    std::size_t sizes[kLimit];
+    int count;
+    bool opened;
+    bool closed;
+};
+constinit thread_local KeptBlocks t_keptBlocks{};
+
+// Frees the kept blocks when the thread ends.
+struct KeptBlocksEnd {
+    ~KeptBlocksEnd()
+    {
+        KeptBlocks& kept = t_keptBlocks;
+        kept.closed = true;
+        while (kept.count > 0) {
+            --kept.count;
+            ::operator delete(kept.blocks[kept.count], std::align_val_t(alignof(RKScriptJITExecutionContext)));
+        }
+    }
+};
+thread_local KeptBlocksEnd t_keptBlocksEnd;
+
+}
+
+void* RKScriptJITExecutionContext::operator new(std::size_t size, std::align_val_t align)
+{
+    if (kKeepBlocks && align == std::align_val_t(alignof(RKScriptJITExecutionContext))) {
+        KeptBlocks& kept = t_keptBlocks;
+        for (int i = kept.count - 1; i >= 0; --i)
+            if (kept.sizes[i] == size) {
+                void* block = kept.blocks[i];
+                --kept.count;
+                kept.blocks[i] = kept.blocks[kept.count];
+                kept.sizes[i] = kept.sizes[kept.count];
+                return block;
+            }
+    }
+    return ::operator new(size, align);
+}
+
+void RKScriptJITExecutionContext::operator delete(void* block, std::size_t size, std::align_val_t align) noexcept
+{
+    if (kKeepBlocks && block && align == std::align_val_t(alignof(RKScriptJITExecutionContext))) {
+        KeptBlocks& kept = t_keptBlocks;
+        if (!kept.opened) {
+            kept.opened = true;
+            // Made now, so that it ends (and frees what is kept) with the thread.
+            (void)&t_keptBlocksEnd;
+        }
+        if (!kept.closed && kept.count < KeptBlocks::kLimit) {
+            kept.blocks[kept.count] = block;
+            kept.sizes[kept.count] = size;
+            ++kept.count;
+            return;
+        }
+    }
+    // (Not the sized form: some compilers leave it undeclared.)
+    ::operator delete(block, align);
+}
+
 RKScriptJITExecutionContext::RKScriptJITExecutionContext(RKScriptSession* session, RKScriptJITCode* code)
     : RKScriptExecutionContext(session, nullptr, GlobalCode), m_code(code), m_ownsCode(false)
 {
@@ -205,6 +284,22 @@ void RKScriptJITExecutionContext::Discard()
     if (m_reusable && t_idleContextsAlive && !t_idleContexts.IsFull() && EndForReuse() && t_idleContexts.Keep(this))
         return;
     delete this;
+}
+
+bool RKScriptJITExecutionContext::EndForSpare()
+{
+    if (m_kind != GlobalCode || m_ownsCode || m_reusable || !EndForReuse())
+        return false;
+    ReleaseKeptThis();
+    return true;
+}
+
+void RKScriptJITExecutionContext::StartGlobalCode(RKScriptSession* session, RKScriptJITCode* code)
+{
+    m_session = session;
+    m_parent = nullptr;
+    m_kind = GlobalCode;
+    m_code = code;
 }
 
 void RKScriptJITExecutionContext::ReleaseKeptThis()
@@ -318,12 +413,13 @@ void RKScriptJITExecutionContext::Prepare()
         m_kind = GlobalCode;
     RKScriptGlobalObject* global = m_session ? m_session->GetGlobalObject() : nullptr;
     if (!m_sessionFactsKnown) {
-        m_plainGlobal = global && typeid(*global) == typeid(RKScriptGlobalObject) ? global : nullptr;
+        // (Type records by address: a miss only takes the general way.)
+        m_plainGlobal = global && &typeid(*global) == &typeid(RKScriptGlobalObject) ? global : nullptr;
         m_globalTable = m_plainGlobal ? &m_plainGlobal->GetPropertyTable() : nullptr;
         // The two sessions of the engine answer the break check with the
         // base one; subclasses may have their own.
-        m_plainBreakCheck = m_session && (typeid(*m_session) == typeid(RKScriptJITSession) ||
-                                          typeid(*m_session) == typeid(RKScriptSession));
+        m_plainBreakCheck = m_session && (&typeid(*m_session) == &typeid(RKScriptJITSession) ||
+                                          &typeid(*m_session) == &typeid(RKScriptSession));
     }
     m_sessionFactsKnown = false;
     switch (m_kind) {

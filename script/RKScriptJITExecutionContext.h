@@ -11,7 +11,9 @@
 // calls made by the instruction session are kept per thread after their call
 // and serve the next calls, together with their activation object when
 // nothing outside the context ever saw it.
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "script/RKScriptExecutionContext.h"
@@ -38,6 +40,11 @@ public:
     RKScriptJITExecutionContext(RKScriptExecutionContext* parent, RKScriptJITStandardFunctionInstance* function,
                                 RKScriptValue* arguments, int32_t count, const RKScriptValue& thisValue);
     ~RKScriptJITExecutionContext() override;
+
+    // Blocks come from a few this thread keeps (an expression makes and
+    // ends a context per evaluation; the aligned allocation is slow).
+    static void* operator new(std::size_t size, std::align_val_t align);
+    static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept;
 
     // A context for function code as the constructor makes it, taken from
     // the contexts this thread keeps when there is one.
@@ -68,6 +75,13 @@ public:
     // them all taken by its old functions and rebuild an activation object
     // on every call).
     static void ForgetProgram(uint64_t program);
+
+    // For a subclass that keeps a finished context of global code for the
+    // next run: EndForSpare leaves it holding nothing of its run (false: it
+    // is to be deleted), StartGlobalCode then sets it up as the constructor
+    // for global code does.
+    bool EndForSpare();
+    void StartGlobalCode(RKScriptSession* session, RKScriptJITCode* code);
 
     // The operand stack never grows past this many slots.
     static constexpr int32_t MaxStackSlots = 1 << 20;
@@ -155,7 +169,9 @@ private:
     }
     // A name along the scope chain; step (null for a name computed at run
     // time) brings the local index and the global object's cache.
-    Found FindName(const Step* step, const RKString& name);
+    // reading: only the value is wanted (a scope whose own properties answer
+    // first is then read directly).
+    Found FindName(const Step* step, const RKString& name, bool reading = false);
     // The answers of FindName that need no lookup, for the fast steps: a
     // local of the function, or the global object's remembered entry when
     // no scope before the global object can hold the name; otherwise no

@@ -87,6 +87,8 @@ struct RKScriptJITProgram {
         bool postfix = false;
         int32_t stepRegister = 0;
         bool stepReturns = false; // ends with ReturnExpression, not Pop
+        // The step's AbsentCache in the program's absentCaches, or -1.
+        mutable int32_t absent = -1;
         // What the executor runs at this index first: this plain step, or a
         // fast step that starts here.
         struct Fast {
@@ -128,6 +130,19 @@ struct RKScriptJITProgram {
         // object's own entry) and the stamp of the table it was found under.
         mutable uint64_t cacheStamp = 0;
         mutable RKScriptPropertyTable::Entry* cacheEntry = nullptr;
+        // Names looked up along the scopes: a scope of the standard objects
+        // the last lookup found without the name, with what that rests on
+        // (the method and property tables' stamps of it and its prototypes,
+        // nearest first, each the prototype of the one before). Kept by the
+        // program (see absentCaches): every byte of a step costs where many
+        // small programs run by turns.
+        struct AbsentCache {
+            static constexpr int32_t kDepth = 3;
+            const RKScriptObject* objects[kDepth] = {};
+            uint64_t stamps[kDepth] = {};
+            uint64_t methodStamps[kDepth] = {};
+            int32_t depth = 0; // 0: nothing remembered
+        };
         // Member steps with a name (GetMember, SetMember, CallMember): the
         // prototypes the last lookup past a plain object's own properties
         // passed (their tables' stamps, nearest first) and the entry the
@@ -172,6 +187,8 @@ struct RKScriptJITProgram {
     mutable bool threaded = false;
     mutable bool threadedPlain = false; // threaded with plain steps only
     std::deque<RKString> names;
+    // The name steps' AbsentCaches, made as a step first needs one.
+    mutable std::deque<Step::AbsentCache> absentCaches;
     bool functionBody = false;
     std::vector<Local> locals;
     // No parameter or variable is named "arguments", so the activation

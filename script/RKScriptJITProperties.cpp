@@ -23,8 +23,10 @@
 #include "script/RKScriptStackGuard.h"
 #include "script/RKScriptStandardArrayInstance.h"
 #include "script/RKScriptStandardArrayPrototype.h"
+#include "script/RKScriptStandardFunctionPrototype.h"
 #include "script/RKScriptStandardObjectInstance.h"
 #include "script/RKScriptStandardObjectPrototype.h"
+#include "script/RKScriptStandardStringConstructor.h"
 #include "script/RKScriptStandardStringPrototype.h"
 #include "script/RKScriptJITContextParts.h"
 
@@ -67,7 +69,83 @@ RKScriptValue* RKScriptJITExecutionContext::GlobalOwnProperty(const Step* step, 
     return entry->value;
 }
 
-RKScriptJITExecutionContext::Found RKScriptJITExecutionContext::FindName(const Step* step, const RKString& name)
+namespace {
+
+using AbsentCache = RKScriptJITProgram::Step::AbsentCache;
+
+// Standard objects whose HasProperty is their method table, then their own
+// properties, then their prototype's: whether they have a name rests on
+// those tables and the prototype chain alone. (An expression's lookups
+// pass the String constructor first.)
+bool AnswersFromTables(RKScriptObject* object)
+{
+    return IsExactly<RKScriptStandardStringConstructor>(object) || IsExactly<RKScriptStandardFunctionPrototype>(object) ||
+           IsExactly<RKScriptStandardObjectPrototype>(object);
+}
+
+// Whether the scope is the one remembered, with its prototypes and every
+// table as they were. Only live objects are read: the scope itself, then
+// each prototype once it is the one remembered.
+bool IsKnownAbsent(const AbsentCache& cache, RKScriptObject* scope)
+{
+    if (cache.depth == 0 || cache.objects[0] != scope)
+        return false;
+    RKScriptObject* p = scope;
+    for (int32_t k = 0; k < cache.depth; ++k) {
+        if (p != cache.objects[k])
+            return false;
+        auto* object = static_cast<RKScriptBuiltInObject*>(p);
+        if (object->GetPropertyTable().GetStamp() != cache.stamps[k] ||
+            object->GetMethodTable().GetStamp() != cache.methodStamps[k])
+            return false;
+        p = p->GetPrototype();
+    }
+    return p == nullptr;
+}
+
+// The step's cache, when it has one and is a step of the program.
+AbsentCache* AbsentCacheOf(const RKScriptJITProgram* program, const RKScriptJITProgram::Step* step)
+{
+    if (!step || step->absent < 0 || !program)
+        return nullptr;
+    const auto& steps = program->steps;
+    if (steps.empty() || step < steps.data() || step >= steps.data() + steps.size())
+        return nullptr;
+    return &program->absentCaches[static_cast<size_t>(step->absent)];
+}
+
+// After HasProperty answered no: remembers the scope when its answer rests
+// on tables only (in the step's cache, made now if it has none).
+void RememberAbsent(const RKScriptJITProgram* program, const RKScriptJITProgram::Step& step, AbsentCache* cache,
+                    RKScriptObject* scope)
+{
+    AbsentCache found;
+    for (RKScriptObject* p = scope; p; p = p->GetPrototype()) {
+        if (found.depth == AbsentCache::kDepth || !AnswersFromTables(p))
+            return;
+        auto* object = static_cast<RKScriptBuiltInObject*>(p);
+        const uint64_t methods = object->GetMethodTable().GetStamp();
+        if (methods == 0)
+            return;
+        found.objects[found.depth] = p;
+        found.stamps[found.depth] = object->GetPropertyTable().GetStamp();
+        found.methodStamps[found.depth] = methods;
+        ++found.depth;
+    }
+    if (!cache) {
+        const auto& steps = program->steps;
+        if (steps.empty() || &step < steps.data() || &step >= steps.data() + steps.size())
+            return;
+        step.absent = static_cast<int32_t>(program->absentCaches.size());
+        cache = &program->absentCaches.emplace_back();
+    }
+    *cache = found;
+}
+
+}
+
+RKScriptJITExecutionContext::Found RKScriptJITExecutionContext::FindName(const Step* step, const RKString& name,
+                                                                        bool reading)
 {
     int32_t i = static_cast<int32_t>(m_scopes.size()) - 1;
     if (step && LocalsUsable()) {
@@ -85,13 +163,22 @@ RKScriptJITExecutionContext::Found RKScriptJITExecutionContext::FindName(const S
                 return {scope, own};
         } else {
             bool absent;
-            if (RKScriptValue* own = PlainOwnProperty(scope, KindOfScope(scope), name, absent))
+            const ScopeKind kind = KindOfScope(scope);
+            if (RKScriptValue* own = PlainOwnProperty(scope, kind, name, absent))
                 return {scope, own};
             if (absent)
                 continue;
+            if (reading && kind == ScopeKind::Other && scope->AnswersOwnPropertiesFirst())
+                if (RKScriptValue* own = scope->GetOwnProperty(name))
+                    return {scope, own};
         }
+        AbsentCache* cache = AbsentCacheOf(m_program, step);
+        if (cache && IsKnownAbsent(*cache, scope))
+            continue;
         if (scope->HasProperty(name))
             return {scope, nullptr};
+        if (step && m_program)
+            RememberAbsent(m_program, *step, cache, scope);
     }
     return {nullptr, nullptr};
 }
@@ -106,7 +193,7 @@ RKScriptObject* RKScriptJITExecutionContext::FindScope(const RKString& name)
 
 void RKScriptJITExecutionContext::GetName(const Step* step, const RKString& name, RKScriptValue& slot)
 {
-    Found found = FindName(step, name);
+    Found found = FindName(step, name, true);
     if (found.own) {
         CopyOut(slot, *found.own);
         return;

@@ -1,5 +1,6 @@
 #include "script/RKScriptMethodTable.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "rklib2/RKUtil2/RKStringHash.h"
@@ -11,6 +12,13 @@ int32_t BucketOf(const RKString& name)
 }
 }
 
+uint64_t RKScriptMethodTable::NewStamp()
+{
+    // Tables change while objects are set up, hardly ever after.
+    static std::atomic<uint64_t> count{0};
+    return count.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 RKScriptMethodTable::~RKScriptMethodTable()
 {
     RemoveAll();
@@ -18,6 +26,7 @@ RKScriptMethodTable::~RKScriptMethodTable()
 
 void RKScriptMethodTable::RemoveAll()
 {
+    m_stamp = NewStamp();
     m_shared = nullptr;
     DeleteOwn();
 }
@@ -39,6 +48,7 @@ void RKScriptMethodTable::DeleteOwn()
 void RKScriptMethodTable::Share(const RKScriptMethodTable* shared)
 {
     DeleteOwn();
+    m_stamp = NewStamp();
     m_shared = shared != this ? shared : nullptr;
 }
 
@@ -90,6 +100,7 @@ RKScriptNativeMethod& RKScriptMethodTable::FindOrAdd(const RKString& name)
     if (const Entry* found = FindEntry(name))
         return const_cast<Entry*>(found)->callback;
     auto* e = new Entry;
+    m_stamp = NewStamp();
     e->name = name;
     e->bucket = BucketOf(name);
     e->next = m_heads[e->bucket];

@@ -49,6 +49,9 @@ public:
     RKScriptNativeMethod Find(const RKString& name) const;
     bool Contains(const RKString& name) const { return FindEntry(name) != nullptr; }
     void RemoveAll();
+    // Changes with every change of the names the table answers; 0 while it
+    // is a view of a shared table (whose changes it does not see).
+    uint64_t GetStamp() const { return m_shared ? 0 : m_stamp; }
 
     int32_t GetCount() const { return m_shared ? m_shared->m_count : m_count; }
     // Walks the entries bucket 0 to 10, each bucket from its head.
@@ -61,4 +64,7 @@ private:
     Entry* m_heads[BucketCount] = {};
     int32_t m_count = 0;
     const RKScriptMethodTable* m_shared = nullptr;
+    uint64_t m_stamp = NewStamp();
+
+    static uint64_t NewStamp();
 };

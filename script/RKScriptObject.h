@@ -106,6 +106,11 @@ public:
     // overrides this too.
     virtual bool CanPutElement(uint32_t index);
     virtual bool HasProperty(const RKString& name);
+    // Whether an own property, where there is one, is what HasProperty and
+    // Get answer for its name, so that a lookup may read it directly. False
+    // here; a class that says true and is derived from must stay so (a
+    // subclass overriding Get or HasProperty otherwise answers false).
+    virtual bool AnswersOwnPropertiesFirst() const { return false; }
     virtual bool Delete(const RKString& name);
     // Hint 0 is taken as Number; String tries "toString" then "valueOf",
     // the others "valueOf" then "toString"; run-time error 1023 when neither

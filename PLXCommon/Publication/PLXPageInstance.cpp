@@ -29,6 +29,7 @@
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/View/PLXView.h"
 #include "rklib2/RKUtil2/RKException.h"
+#include "rklib2/RKUtil2/RKCachedCast.h"
 
 namespace PLXPageInstanceImpl {
 
@@ -101,7 +102,8 @@ PLXPageProperties* PLXPageInstance::GetInstancePageProperties()
 
 PLXScriptGlobalObject* PLXPageInstance::GetPageScope()
 {
-    return dynamic_cast<PLXScriptGlobalObject*>(m_page);
+    // Asked on every evaluation of an expression.
+    return RKCachedCast<PLXScriptGlobalObject>(m_page);
 }
 
 // ---- input ----

@@ -30,6 +30,15 @@ public:
     // Whether the context is a player context with the restricted flag set.
     static bool IsRestrictedContext(RKScriptExecutionContext* context);
 
+    // An expression's context of program code: the one this thread kept
+    // from an earlier expression when there is one (each evaluation made
+    // and ended a context).
+    static PLXScriptExecutionContext* ForExpression(RKScriptSession* session, RKScriptJITCode* code,
+                                                    uint8_t restricted);
+    // A finished expression context kept for the next one (true), else to
+    // be deleted by the caller.
+    bool KeepForExpressions();
+
 private:
     uint8_t m_restricted;
     uint8_t m_expression = 0;

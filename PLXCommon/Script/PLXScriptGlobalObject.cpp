@@ -142,9 +142,15 @@ RKScriptValue* PLXScriptGlobalObject::FindVariable(const RKString& name)
     return m_parent ? m_parent->FindVariable(name) : nullptr;
 }
 
+bool PLXScriptGlobalObject::Holds(const RKString& name)
+{
+    // An own variable answers without the method table's lookup first.
+    return (AnswersOwnPropertiesFirst() && GetOwnProperty(name)) || HasProperty(name);
+}
+
 void PLXScriptGlobalObject::SetVariable(const RKString& name, const RKScriptValue& value)
 {
-    if (HasProperty(name))
+    if (Holds(name))
         Put(name, value);
     else if (m_parent)
         m_parent->SetVariable(name, value);

@@ -67,6 +67,9 @@ public:
     void ReleaseThreads();
 
 private:
+    // HasProperty, with an own property looked at first.
+    bool Holds(const RKString& name);
+
     PLXScriptNameTable<std::vector<PLXVariableChangedCallback*>> m_listeners;
     int32_t m_batchDepth = 0;
     PLXScriptNameTable<uint8_t> m_changed;

@@ -5,7 +5,6 @@
 #include "PLXCommon/Script/PLXScriptExecutionContext.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/Script/PLXScriptParser.h"
-#include "rklib2/RKUtil2/RKCachedCast.h"
 #include "script/RKScriptFunctionDefinition.h"
 #include "script/RKScriptJITStandardFunctionInstance.h"
 #include "platform/RKSysClock.h"
@@ -47,32 +46,40 @@ PLXScriptSession::PLXScriptSession(PLXScriptParser* parser, PLXScriptGlobalObjec
     : RKScriptJITSession(parser ? parser->GetCode() : nullptr, scope,
                          PLXScriptSessionDetail::ThisOrScope(scriptObject, scope),
                          scope ? scope->GetScriptOutput() : nullptr),
-      m_restricted(restricted)
+      m_restricted(restricted), m_scope(scope)
 {
     // Its calls run in its own contexts.
     m_plainCallContexts = false;
     if (parser)
-        m_sourceName = parser->GetSourceName();
+        m_parserName = &parser->GetSourceName();
 }
 
 PLXScriptSession::PLXScriptSession(PLXScriptGlobalObject* scope, RKScriptObject* scriptObject)
     : RKScriptJITSession(nullptr, scope, PLXScriptSessionDetail::ThisOrScope(scriptObject, scope),
-                         scope ? scope->GetScriptOutput() : nullptr)
+                         scope ? scope->GetScriptOutput() : nullptr),
+      m_scope(scope)
 {
     m_plainCallContexts = false;
 }
 
+PLXScriptSession::~PLXScriptSession()
+{
+    // The expression's context, finished, serves the next expression.
+    if (m_context && m_context == m_expressionContext && m_expressionContext->KeepForExpressions())
+        m_context = nullptr;
+}
+
 bool PLXScriptSession::Evaluate(RKScriptValue& result)
 {
-    auto* scope = RKCachedCast<PLXScriptGlobalObject>(m_global);
+    PLXScriptGlobalObject* scope = m_scope;
     if (!scope || !m_compiledCode)
         return false;
     PLXScriptSessionDetail::ScopeLock lock(scope, m_restricted != 0);
     BeginSlice();
     ReplaceContext(nullptr);
-    auto* context = new PLXScriptExecutionContext(this, m_compiledCode, m_restricted);
-    context->SetExpression(1);
+    auto* context = PLXScriptExecutionContext::ForExpression(this, m_compiledCode, m_restricted);
     m_context = context;
+    m_expressionContext = context;
     int32_t status;
     try {
         status = context->Run();
@@ -145,7 +152,7 @@ int32_t PLXScriptSession::CheckBreak()
 void PLXScriptSession::ReportLongRun()
 {
     m_longRunReported = true;
-    RKString source = m_sourceName;
+    RKString source = GetSourceName();
     if (source.GetLength() == 0 && m_context)
         source = m_context->GetSourceName();
     const char* name = source.GetLength() > 0 ? source.GetText() : "(unnamed)";
@@ -155,12 +162,13 @@ void PLXScriptSession::ReportLongRun()
 
 void PLXScriptSession::NameAfterFunction(RKScriptObject* function)
 {
-    if (m_sourceName.GetLength() > 0)
+    if (GetSourceName().GetLength() > 0)
         return;
     auto* instance = dynamic_cast<RKScriptStandardFunctionInstance*>(function);
     const char* name = instance && instance->GetDefinition() ? instance->GetDefinition()->GetName() : nullptr;
     if (name && *name) {
-        m_sourceName = "function ";
-        m_sourceName += name;
+        RKString named("function ");
+        named += name;
+        SetSourceName(named);
     }
 }

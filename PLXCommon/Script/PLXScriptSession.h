@@ -9,6 +9,7 @@
 #include "rklib2/RKUtil2/RKString.h"
 #include "script/RKScriptJITSession.h"
 
+class PLXScriptExecutionContext;
 class PLXScriptGlobalObject;
 class PLXScriptParser;
 class RKScriptObject;
@@ -21,6 +22,7 @@ public:
                      uint8_t restricted);
     // No code, unrestricted: for calling script functions.
     PLXScriptSession(PLXScriptGlobalObject* scope, RKScriptObject* scriptObject);
+    ~PLXScriptSession() override;
 
     // Runs the code once as an expression; the result receives its value.
     // False when the run ended with an error (reported already).
@@ -50,8 +52,12 @@ public:
     void BeginSlice();
     // What the long-run report names: the parser's source name, or the
     // function a code-less session calls.
-    const RKString& GetSourceName() const { return m_sourceName; }
-    void SetSourceName(const RKString& name) { m_sourceName = name; }
+    const RKString& GetSourceName() const { return m_parserName ? *m_parserName : m_sourceName; }
+    void SetSourceName(const RKString& name)
+    {
+        m_parserName = nullptr;
+        m_sourceName = name;
+    }
     void NameAfterFunction(RKScriptObject* function);
 
     static constexpr uint32_t kLongRunMilliseconds = 10000;
@@ -60,7 +66,13 @@ private:
     void ReportLongRun();
 
     uint8_t m_restricted = 0;
+    PLXScriptGlobalObject* m_scope = nullptr; // the global object, as the player's scope
+    // The context the last Evaluate made (it may be kept when the session ends).
+    PLXScriptExecutionContext* m_expressionContext = nullptr;
     RKString m_sourceName;
+    // The parser's own name (it never changes, and the parser outlives the
+    // session): read there, not copied for every evaluation.
+    const RKString* m_parserName = nullptr;
     uint32_t m_sliceStart = 0;
     bool m_longRunReported = false;
 };

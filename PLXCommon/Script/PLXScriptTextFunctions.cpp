@@ -187,11 +187,14 @@ std::string PLXScriptTextFunctions::Replace(std::string_view text, std::string_v
         return std::string(text);
     int32_t left = PLXScriptTextFunctionsDetail::kReplaceCount + 1;
     if (find.size() == with.size()) {
-        // Same length: the text copied whole, the replacements written over it.
+        // Same length: the text copied whole, the replacements written over
+        // it. The search goes on in the copy (past each replacement it is
+        // the text itself), so that the bytes it reads are the ones about
+        // to be written: a long text's copy has left the cache by then.
         std::string out(text);
         for (size_t at = first; at != std::string_view::npos && left > 0; --left) {
             CopyBytes(out.data() + at, with.data(), with.size());
-            at = FindFrom(text, find, at + find.size());
+            at = FindFrom(out, find, at + find.size());
         }
         return out;
     }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "PLXCommon/Script/PLXScriptBuiltInFunction.h"
 #include "PLXCommon/Script/PLXScriptGlobalObject.h"
 #include "PLXCommon/Script/PLXScriptIdentifierListExtractor.h"
 #include "PLXCommon/Script/PLXScriptParser.h"
@@ -10,6 +11,8 @@
 #include "PLXCommon/Script/PLXScriptSession.h"
 #include "PLXCommon/tests/PLXTestScopeScripts.h"
 #include "script/RKScriptBuiltInFunction.h"
+#include "script/RKScriptBuiltInObject.h"
+#include "script/RKScriptMethodTable.h"
 #include "script/RKScriptStandardObjects.h"
 #include "script/tests/ScriptRunFixture.h"
 
@@ -162,6 +165,97 @@ TEST_F(ScriptSession, RestrictedEvaluationCannotAssign)
     o = Evaluate("Score = 1", false, 0);
     EXPECT_TRUE(o.ok);
     EXPECT_EQ(AsText(*publication->FindVariable("Score")), "1");
+}
+
+// An expression's names pass the String constructor and its prototypes
+// first; what one evaluation found absent there must not hide a name any of
+// them gains later. The same compiled expression is evaluated throughout.
+TEST_F(ScriptSession, NamesGainedByTheStandardScopesAreSeen)
+{
+    page->DefineVariable("Kind", RKScriptValue("page"));
+    PLXScriptParser parser("Event Condition");
+    RKString report;
+    ASSERT_TRUE(parser.ParseExpression("typeof Kind == \"string\" ? Kind : typeof Kind", report));
+    auto evaluate = [&] {
+        ReportingSession session(&parser, page, nullptr, 0);
+        RKScriptValue result;
+        EXPECT_TRUE(session.Evaluate(result));
+        return AsText(result);
+    };
+    RKScriptStandardObjects* set = RKApp::GetCurrent()->GetStandardObjectSet();
+    RKScriptObject* scopes[] = {set->GetStringConstructor(), set->GetFunctionPrototype(), set->GetObjectPrototype()};
+    const char* names[] = {"constructor", "function prototype", "object prototype"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(evaluate(), "page");
+        EXPECT_EQ(evaluate(), "page");
+        scopes[i]->PutDirect("Kind", RKScriptValue(names[i]), RKScriptAttributeDontEnum);
+        EXPECT_EQ(evaluate(), names[i]);
+        scopes[i]->RemoveProperty("Kind");
+        EXPECT_EQ(evaluate(), "page");
+    }
+    // A method added to the constructor's table.
+    auto& methods = static_cast<RKScriptBuiltInObject*>(scopes[0])->GetMethodTable();
+    RKScriptMethodTable saved;
+    saved.CopyFrom(methods);
+    methods.FindOrAdd("Kind") = StringLeft;
+    EXPECT_EQ(evaluate(), "function");
+    methods.CopyFrom(saved);
+    scopes[0]->RemoveProperty("Kind");
+    EXPECT_EQ(evaluate(), "page");
+}
+
+// Each evaluation's context may be the last one's, kept: nothing of the
+// last run (its scope, restriction, error or values) shows in the next.
+TEST_F(ScriptSession, ExpressionsInTurnKeepNothingOfTheLast)
+{
+    page->DefineVariable("x", RKScriptValue(1));
+    publication->DefineVariable("y", RKScriptValue(2));
+    PLXScriptGlobalObject other;
+    other.Initialise();
+    other.SetParentScope(publication);
+    other.DefineVariable("x", RKScriptValue(10));
+    RKScriptValue unsafe(new PLXScriptBuiltInFunction(StringLeft, 0, "unsafe"));
+    page->DefineVariable("unsafe", unsafe);
+    const struct {
+        const char* text;
+        bool expression;
+        uint8_t restricted;
+        bool inOther;
+        bool ok;
+        const char* value; // null: not compared
+        int32_t error;     // 0: none
+    } steps[] = {
+        {"x + y", true, 0, false, true, "3", 0},
+        {"x = 4", false, 1, false, false, nullptr, RKScriptErrorStoreRefused},
+        {"x = 5", false, 0, false, true, nullptr, 0},
+        {"nothing + 1", true, 0, false, false, nullptr, RKScriptErrorUndefinedName},
+        {"x + y", true, 0, false, true, "7", 0},
+        {"x + y", true, 0, true, true, "12", 0},
+        {"x = 6", false, 1, true, false, nullptr, RKScriptErrorStoreRefused},
+        {"x", true, 0, true, true, "10", 0},
+        {"x", true, 1, false, true, "5", 0},
+        {"unsafe(\"abc\", 1)", true, 1, false, false, nullptr, RKScriptErrorMethodNotAllowed},
+        {"unsafe(\"abc\", 1)", true, 0, false, true, "a", 0},
+        {"unsafe(\"abc\", 2)", true, 1, false, false, nullptr, RKScriptErrorMethodNotAllowed},
+        {"unsafe(\"abc\", 2)", true, 0, false, true, "ab", 0},
+    };
+    for (const auto& step : steps) {
+        PLXScriptParser parser("Event Condition");
+        RKString report;
+        ASSERT_TRUE(step.expression ? parser.ParseExpression(step.text, report) : parser.Parse(step.text, report));
+        ReportingSession session(&parser, step.inOther ? &other : page, nullptr, step.restricted);
+        RKScriptValue result;
+        EXPECT_EQ(session.Evaluate(result), step.ok) << step.text;
+        if (step.value)
+            EXPECT_EQ(AsText(result), step.value) << step.text;
+        EXPECT_EQ(session.numbers, step.error ? std::vector<int32_t>{step.error} : std::vector<int32_t>{}) << step.text;
+    }
+    EXPECT_EQ(AsText(*page->FindVariable("x")), "5");
+    EXPECT_EQ(AsText(*other.FindVariable("x")), "10");
+    EXPECT_EQ(page->GetLockCount(), 0);
+    EXPECT_EQ(other.GetLockCount(), 0);
+    EXPECT_EQ(publication->GetLockCount(), 0);
+    other.ClearProperties();
 }
 
 TEST_F(ScriptSession, RunTimeErrorsFailTheEvaluation)
