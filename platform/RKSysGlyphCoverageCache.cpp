@@ -165,6 +165,48 @@ void RKSysCoverageSpans(int y, int count, const FT_Span* spans, void* user)
     }
 }
 
+// Keeps only the rows and columns holding some coverage: a kept glyph is
+// smaller, so more of them stay in the caches, and drawing one reads fewer
+// bytes. Pixels without coverage are never written, so nothing drawn changes.
+void TrimToInk(RKSysGlyphCoverage& c)
+{
+    const size_t w = size_t(c.width);
+    int32_t x0 = c.width, x1 = 0, y0 = c.height, y1 = 0;
+    for (int32_t r = 0; r < c.height; ++r) {
+        const uint8_t* line = c.cover.data() + size_t(r) * w;
+        int32_t first = 0;
+        while (first < c.width && line[first] == 0)
+            ++first;
+        if (first == c.width)
+            continue;
+        int32_t last = c.width;
+        while (line[last - 1] == 0)
+            --last;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        y0 = std::min(y0, r);
+        y1 = r + 1;
+    }
+    if (y0 >= y1) {
+        c.width = c.height = 0;
+        c.cover.clear();
+        c.cover.shrink_to_fit();
+        return;
+    }
+    if (x0 == 0 && x1 == c.width && y0 == 0 && y1 == c.height)
+        return;
+    const int32_t width = x1 - x0, height = y1 - y0;
+    std::vector<uint8_t> ink(size_t(width) * size_t(height));
+    for (int32_t r = 0; r < height; ++r)
+        std::copy_n(c.cover.data() + size_t(r + y0) * w + size_t(x0), size_t(width),
+                    ink.data() + size_t(r) * size_t(width));
+    c.left += x0;
+    c.bottom += y0;
+    c.width = width;
+    c.height = height;
+    c.cover = std::move(ink);
+}
+
 } // namespace
 
 bool RKSysRasteriseCoverage(void* library, const FT_Outline_& outline, RKSysGlyphCoverage* out)
@@ -194,8 +236,33 @@ bool RKSysRasteriseCoverage(void* library, const FT_Outline_& outline, RKSysGlyp
     params.clip_box.xMax = FT_Pos(right);
     params.clip_box.yMin = FT_Pos(bottom);
     params.clip_box.yMax = FT_Pos(top);
-    return FT_Outline_Render(static_cast<FT_Library>(library), &copy, &params) == 0;
+    if (FT_Outline_Render(static_cast<FT_Library>(library), &copy, &params) != 0)
+        return false;
+    TrimToInk(*out);
+    return true;
 }
+
+namespace {
+
+// One row of coverage into one row of the target. Without a branch on each
+// pixel's coverage: a pixel without coverage is written with the value it
+// already has (the lighter of it and 0, or the darker of it and 255), where
+// a test of every byte mispredicted on the ragged edges of glyphs.
+template <bool kAntialias, bool kDarken>
+void CompositeRow(const uint8_t* from, uint8_t* to, int32_t count, const uint8_t* gamma)
+{
+    for (int32_t x = 0; x < count; ++x) {
+        const uint8_t raw = from[x];
+        uint8_t c = raw == 0 ? uint8_t(0) : gamma[raw];
+        if (!kAntialias)
+            c = c >= 128 ? 255 : 0;
+        to[x] = kDarken ? std::min<uint8_t>(to[x], static_cast<uint8_t>(255 - c)) : std::max(to[x], c);
+    }
+}
+
+using CompositeRowFn = void (*)(const uint8_t*, uint8_t*, int32_t, const uint8_t*);
+
+} // namespace
 
 void RKSysCompositeCoverage(const RKSysGlyphCoverage& coverage, const RKSysFontTarget& target, const uint8_t* gamma,
                             bool antialias, int32_t shiftX, int32_t shiftY, int32_t cx0, int32_t cy0, int32_t cx1,
@@ -206,25 +273,16 @@ void RKSysCompositeCoverage(const RKSysGlyphCoverage& coverage, const RKSysFontT
     const int32_t x1 = std::min(coverage.left + coverage.width, cx1 - shiftX);
     if (x0 >= x1)
         return;
+    const CompositeRowFn row = antialias ? (target.flag ? CompositeRow<true, true> : CompositeRow<true, false>)
+                                         : (target.flag ? CompositeRow<false, true> : CompositeRow<false, false>);
     for (int32_t r = 0; r < coverage.height; ++r) {
         const int32_t y = coverage.bottom + r;
-        const int32_t row = -(y + shiftY) - 1;
-        if (row < cy0 || row >= cy1 || row < 0 || row >= rows)
+        const int32_t at = -(y + shiftY) - 1;
+        if (at < cy0 || at >= cy1 || at < 0 || at >= rows)
             continue;
-        const int32_t bufferRow = target.height < 0 ? row : rows - 1 - row;
+        const int32_t bufferRow = target.height < 0 ? at : rows - 1 - at;
         uint8_t* line = target.bits + ptrdiff_t(bufferRow) * target.pitch;
         const uint8_t* from = coverage.cover.data() + size_t(r) * size_t(coverage.width);
-        for (int32_t x = x0; x < x1; ++x) {
-            const uint8_t raw = from[x - coverage.left];
-            if (raw == 0)
-                continue;
-            uint8_t c = gamma[raw];
-            if (!antialias)
-                c = c >= 128 ? 255 : 0;
-            if (c == 0)
-                continue;
-            uint8_t* p = line + (x + shiftX);
-            *p = target.flag ? std::min<uint8_t>(*p, static_cast<uint8_t>(255 - c)) : std::max(*p, c);
-        }
+        row(from + (x0 - coverage.left), line + (x0 + shiftX), x1 - x0, gamma);
     }
 }
