@@ -1326,17 +1326,35 @@ float RKSysFontEngine::DrawTextFloat(float x, float y, std::u16string_view text,
         return -1.0f;
     double penX = x, penY = y, total = 0;
     Shape fresh;
-    for (char32_t code : Codes(text)) {
-        if (code != 0x20)
-            if (const Shape* shape = FindShape(*font, *set, code, &fresh))
-                RenderShape(*shape, penX, penY, quality != 0, set->weight);
+    const std::u32string codes = Codes(text);
+    for (size_t i = 0; i < codes.size(); ++i) {
+        const char32_t code = codes[i];
+        const Shape* shape = code != 0x20 ? FindShape(*font, *set, code, &fresh) : nullptr;
         double dx = 0, dy = 0;
         Advance(*set, code, 0, &dx, &dy);
+        // The next letter's kept coverage starts loading while this one is
+        // drawn: drawing a page of text waited mostly on finding each one.
+        if (i + 1 < codes.size())
+            PrefetchCoverage(*set, codes[i + 1], penX + dx, penY + dy);
+        if (shape)
+            RenderShape(*shape, penX, penY, quality != 0, set->weight);
         penX += dx;
         penY += dy;
         total += dx;
     }
     return static_cast<float>(total);
+}
+
+void RKSysFontEngine::PrefetchCoverage(const AttributeSet& set, uint32_t code, double originX, double originY) const
+{
+    if (code == 0x20 || set.weight != 0 || m_rotation != 0.0 || !m_coverage.IsEnabled() ||
+        !(std::fabs(originX) < kMaxPixel && std::fabs(originY) < kMaxPixel))
+        return;
+    const auto it = set.shapes.find(code);
+    if (it == set.shapes.end() || !it->second.renderedOnce || it->second.serial == 0)
+        return;
+    m_coverage.Prefetch(RKSysGlyphCoverageKey{it->second.serial, uint8_t(RoundTo64th(originX) & 63),
+                                              uint8_t(RoundTo64th(originY) & 63), 0});
 }
 
 const RKSysFontEngine::Shape* RKSysFontEngine::FindShape(Font& font, AttributeSet& set, uint32_t code, Shape* fresh)

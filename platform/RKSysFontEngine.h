@@ -261,6 +261,7 @@ private:
     // 0), else loaded into fresh; null without one.
     const Shape* FindShape(Font& font, AttributeSet& set, uint32_t code, Shape* fresh);
     void RenderShape(const Shape& shape, double originX, double originY, bool antialias, int16_t weight);
+    void PrefetchCoverage(const AttributeSet& set, uint32_t code, double originX, double originY) const;
     RKSysFontMatrix Effective(const AttributeSet& set) const;
     void Advance(const AttributeSet& set, uint32_t code, int32_t extra, double* dx, double* dy);
 

@@ -34,6 +34,13 @@ public:
     bool IsEnabled() const { return m_enabled; }
     // Most recently used first; null when absent.
     const RKSysGlyphCoverage* Find(const RKSysGlyphCoverageKey& key);
+    // Starts loading the table slot where a Find of the key begins, so that
+    // a Find made after other work meets it in the cache.
+    void Prefetch(const RKSysGlyphCoverageKey& key) const
+    {
+        if (m_count != 0)
+            __builtin_prefetch(&m_slots[size_t(Hash(key)) & (m_slots.size() - 1)]);
+    }
     // Keeps the coverage, dropping the least recently used ones beyond the
     // budget; null when it is too large to keep.
     const RKSysGlyphCoverage* Insert(const RKSysGlyphCoverageKey& key, RKSysGlyphCoverage&& coverage);
