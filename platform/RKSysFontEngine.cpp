@@ -1169,8 +1169,9 @@ void RKSysFontEngine::RenderShape(const Shape& shape, double originX, double ori
     if (weight == 0 && shape.renderedOnce && shape.serial != 0 && shape.placeable && m_coverage.IsEnabled()) {
         const FT_Pos minX = shape.minX64 + baseX, minY = -(shape.maxY64 + baseY);
         const RKSysGlyphCoverageKey key{shape.serial, uint8_t(baseX & 63), uint8_t(baseY & 63), weight};
-        if (const RKSysGlyphCoverage* coverage = m_coverage.Find(key)) {
-            RKSysCompositeCoverage(*coverage, t, m_gammaTable, antialias, static_cast<int32_t>(minX >> 6),
+        RKSysGlyphCoverageView coverage;
+        if (m_coverage.FindView(key, &coverage)) {
+            RKSysCompositeCoverage(coverage, t, m_gammaTable, antialias, static_cast<int32_t>(minX >> 6),
                                    static_cast<int32_t>(minY >> 6), cx0, cy0, cx1, cy1);
             return;
         }
