@@ -441,8 +441,11 @@ int32_t RKSysFontEngine::GetStyleRecordCount() const
 void RKSysFontEngine::SetTypesetterValue(double value)
 {
     m_gamma = std::isfinite(value) ? std::clamp(value, 0.1, 10.0) : 1.0;
-    for (int i = 0; i < 256; ++i)
+    m_gammaIdentity = true;
+    for (int i = 0; i < 256; ++i) {
         m_gammaTable[i] = static_cast<uint8_t>(std::lround(255.0 * std::pow(i / 255.0, 1.0 / m_gamma)));
+        m_gammaIdentity = m_gammaIdentity && m_gammaTable[i] == i;
+    }
 }
 
 void RKSysFontEngine::SetRotation(int16_t degrees, int16_t tenths)
@@ -1171,7 +1174,7 @@ void RKSysFontEngine::RenderShape(const Shape& shape, double originX, double ori
         const RKSysGlyphCoverageKey key{shape.serial, uint8_t(baseX & 63), uint8_t(baseY & 63), weight};
         RKSysGlyphCoverageView coverage;
         if (m_coverage.FindView(key, &coverage)) {
-            RKSysCompositeCoverage(coverage, t, m_gammaTable, antialias, static_cast<int32_t>(minX >> 6),
+            RKSysCompositeCoverage(coverage, t, KeptCoverageGamma(), antialias, static_cast<int32_t>(minX >> 6),
                                    static_cast<int32_t>(minY >> 6), cx0, cy0, cx1, cy1);
             return;
         }
@@ -1229,7 +1232,7 @@ void RKSysFontEngine::RenderShape(const Shape& shape, double originX, double ori
         if (!coverage && RKSysRasteriseCoverage(m_library, outline, &made))
             coverage = m_coverage.Insert(key, std::move(made));
         if (coverage) {
-            RKSysCompositeCoverage(*coverage, t, m_gammaTable, antialias, shiftX, shiftY, cx0, cy0, cx1, cy1);
+            RKSysCompositeCoverage(*coverage, t, KeptCoverageGamma(), antialias, shiftX, shiftY, cx0, cy0, cx1, cy1);
             return;
         }
     }

@@ -270,12 +270,14 @@ namespace {
 // pixel's coverage: a pixel without coverage is written with the value it
 // already has (the lighter of it and 0, or the darker of it and 255), where
 // a test of every byte mispredicted on the ragged edges of glyphs.
-template <bool kAntialias, bool kDarken>
+template <bool kAntialias, bool kDarken, bool kGamma>
 void CompositeRow(const uint8_t* from, uint8_t* to, int32_t count, const uint8_t* gamma)
 {
     for (int32_t x = 0; x < count; ++x) {
         const uint8_t raw = from[x];
-        uint8_t c = raw == 0 ? uint8_t(0) : gamma[raw];
+        uint8_t c = raw;
+        if (kGamma)
+            c = raw == 0 ? uint8_t(0) : gamma[raw];
         if (!kAntialias)
             c = c >= 128 ? 255 : 0;
         to[x] = kDarken ? std::min<uint8_t>(to[x], static_cast<uint8_t>(255 - c)) : std::max(to[x], c);
@@ -295,8 +297,14 @@ void RKSysCompositeCoverage(const RKSysGlyphCoverageView& coverage, const RKSysF
     const int32_t x1 = std::min(coverage.left + coverage.width, cx1 - shiftX);
     if (x0 >= x1)
         return;
-    const CompositeRowFn row = antialias ? (target.flag ? CompositeRow<true, true> : CompositeRow<true, false>)
-                                         : (target.flag ? CompositeRow<false, true> : CompositeRow<false, false>);
+    // Without a gamma table (one that changes nothing) a row is whole
+    // blocks of byte-wise minimums or maximums.
+    static constexpr CompositeRowFn kRows[2][2][2] = {
+        {{CompositeRow<false, false, false>, CompositeRow<false, true, false>},
+         {CompositeRow<true, false, false>, CompositeRow<true, true, false>}},
+        {{CompositeRow<false, false, true>, CompositeRow<false, true, true>},
+         {CompositeRow<true, false, true>, CompositeRow<true, true, true>}}};
+    const CompositeRowFn row = kRows[gamma != nullptr][antialias][target.flag != 0];
     for (int32_t r = 0; r < coverage.height; ++r) {
         const int32_t y = coverage.bottom + r;
         const int32_t at = -(y + shiftY) - 1;

@@ -113,7 +113,8 @@ struct RKSysFontTarget;
 bool RKSysRasteriseCoverage(void* library, const FT_Outline_& outline, RKSysGlyphCoverage* out);
 // Writes the coverage into the target as the rasteriser's own spans would:
 // raster pixel (x, y) lands at column x + shiftX and row -(y + shiftY) - 1,
-// within the clip columns [cx0, cx1) and rows [cy0, cy1).
+// within the clip columns [cx0, cx1) and rows [cy0, cy1); a null gamma is
+// a table that maps every value to itself.
 void RKSysCompositeCoverage(const RKSysGlyphCoverageView& coverage, const RKSysFontTarget& target,
                             const uint8_t* gamma, bool antialias, int32_t shiftX, int32_t shiftY, int32_t cx0,
                             int32_t cy0, int32_t cx1, int32_t cy1);
