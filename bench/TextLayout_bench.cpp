@@ -485,6 +485,23 @@ void ScrollByLine(benchmark::State& state)
     auto& document = p.document;
     auto& target = p.target;
     const RKRect& page = p.page;
+    // Pango's side moves by its own line spacing too, and back to the top
+    // past the last page as the document does: moving by whole pixels only,
+    // and on past the text's end, it met the same glyph places every frame
+    // and in long runs drew nothing at all.
+    double line = 0, total = 0;
+    {
+        PangoLayoutIter* it = pango_layout_get_iter(p.layouts[0]);
+        const int first = pango_layout_iter_get_baseline(it);
+        pango_layout_iter_next_line(it);
+        line = double(pango_layout_iter_get_baseline(it) - first) / PANGO_SCALE;
+        pango_layout_iter_free(it);
+        for (PangoLayout* layout : p.layouts) {
+            int w = 0, h = 0;
+            pango_layout_get_size(layout, &w, &h);
+            total += double(h) / PANGO_SCALE;
+        }
+    }
     double scroll = 0;
     RKBench::Compare(
         state,
@@ -495,10 +512,11 @@ void ScrollByLine(benchmark::State& state)
             document->DrawContent(target.Get(), nullptr, nullptr, page);
         },
         [&] {
-            scroll += 19.0;
+            scroll = scroll + line + 768.0 > total ? 0.0 : scroll + line;
             ShowPage(p.cr, p.surface, p.layouts, scroll);
         },
         1.0);
+    state.counters["their_line_px"] = line;
 }
 
 BENCHMARK(LayoutParagraphs)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Complexity();

@@ -441,8 +441,11 @@ int32_t RKSysFontEngine::GetStyleRecordCount() const
 void RKSysFontEngine::SetTypesetterValue(double value)
 {
     m_gamma = std::isfinite(value) ? std::clamp(value, 0.1, 10.0) : 1.0;
-    for (int i = 0; i < 256; ++i)
+    m_gammaIdentity = true;
+    for (int i = 0; i < 256; ++i) {
         m_gammaTable[i] = static_cast<uint8_t>(std::lround(255.0 * std::pow(i / 255.0, 1.0 / m_gamma)));
+        m_gammaIdentity = m_gammaIdentity && m_gammaTable[i] == i;
+    }
 }
 
 void RKSysFontEngine::SetRotation(int16_t degrees, int16_t tenths)
@@ -1169,8 +1172,9 @@ void RKSysFontEngine::RenderShape(const Shape& shape, double originX, double ori
     if (weight == 0 && shape.renderedOnce && shape.serial != 0 && shape.placeable && m_coverage.IsEnabled()) {
         const FT_Pos minX = shape.minX64 + baseX, minY = -(shape.maxY64 + baseY);
         const RKSysGlyphCoverageKey key{shape.serial, uint8_t(baseX & 63), uint8_t(baseY & 63), weight};
-        if (const RKSysGlyphCoverage* coverage = m_coverage.Find(key)) {
-            RKSysCompositeCoverage(*coverage, t, m_gammaTable, antialias, static_cast<int32_t>(minX >> 6),
+        RKSysGlyphCoverageView coverage;
+        if (m_coverage.FindView(key, &coverage)) {
+            RKSysCompositeCoverage(coverage, t, KeptCoverageGamma(), antialias, static_cast<int32_t>(minX >> 6),
                                    static_cast<int32_t>(minY >> 6), cx0, cy0, cx1, cy1);
             return;
         }
@@ -1228,7 +1232,7 @@ void RKSysFontEngine::RenderShape(const Shape& shape, double originX, double ori
         if (!coverage && RKSysRasteriseCoverage(m_library, outline, &made))
             coverage = m_coverage.Insert(key, std::move(made));
         if (coverage) {
-            RKSysCompositeCoverage(*coverage, t, m_gammaTable, antialias, shiftX, shiftY, cx0, cy0, cx1, cy1);
+            RKSysCompositeCoverage(*coverage, t, KeptCoverageGamma(), antialias, shiftX, shiftY, cx0, cy0, cx1, cy1);
             return;
         }
     }
@@ -1326,17 +1330,35 @@ float RKSysFontEngine::DrawTextFloat(float x, float y, std::u16string_view text,
         return -1.0f;
     double penX = x, penY = y, total = 0;
     Shape fresh;
-    for (char32_t code : Codes(text)) {
-        if (code != 0x20)
-            if (const Shape* shape = FindShape(*font, *set, code, &fresh))
-                RenderShape(*shape, penX, penY, quality != 0, set->weight);
+    const std::u32string codes = Codes(text);
+    for (size_t i = 0; i < codes.size(); ++i) {
+        const char32_t code = codes[i];
+        const Shape* shape = code != 0x20 ? FindShape(*font, *set, code, &fresh) : nullptr;
         double dx = 0, dy = 0;
         Advance(*set, code, 0, &dx, &dy);
+        // The next letter's kept coverage starts loading while this one is
+        // drawn: drawing a page of text waited mostly on finding each one.
+        if (i + 1 < codes.size())
+            PrefetchCoverage(*set, codes[i + 1], penX + dx, penY + dy);
+        if (shape)
+            RenderShape(*shape, penX, penY, quality != 0, set->weight);
         penX += dx;
         penY += dy;
         total += dx;
     }
     return static_cast<float>(total);
+}
+
+void RKSysFontEngine::PrefetchCoverage(const AttributeSet& set, uint32_t code, double originX, double originY) const
+{
+    if (code == 0x20 || set.weight != 0 || m_rotation != 0.0 || !m_coverage.IsEnabled() ||
+        !(std::fabs(originX) < kMaxPixel && std::fabs(originY) < kMaxPixel))
+        return;
+    const auto it = set.shapes.find(code);
+    if (it == set.shapes.end() || !it->second.renderedOnce || it->second.serial == 0)
+        return;
+    m_coverage.Prefetch(RKSysGlyphCoverageKey{it->second.serial, uint8_t(RoundTo64th(originX) & 63),
+                                              uint8_t(RoundTo64th(originY) & 63), 0});
 }
 
 const RKSysFontEngine::Shape* RKSysFontEngine::FindShape(Font& font, AttributeSet& set, uint32_t code, Shape* fresh)

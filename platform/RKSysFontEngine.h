@@ -261,6 +261,7 @@ private:
     // 0), else loaded into fresh; null without one.
     const Shape* FindShape(Font& font, AttributeSet& set, uint32_t code, Shape* fresh);
     void RenderShape(const Shape& shape, double originX, double originY, bool antialias, int16_t weight);
+    void PrefetchCoverage(const AttributeSet& set, uint32_t code, double originX, double originY) const;
     RKSysFontMatrix Effective(const AttributeSet& set) const;
     void Advance(const AttributeSet& set, uint32_t code, int32_t extra, double* dx, double* dy);
 
@@ -296,6 +297,10 @@ private:
     double m_rotation = 0.0; // degrees
     int16_t m_fileAccessMode = 0;
     uint8_t m_gammaTable[256] = {};
+    bool m_gammaIdentity = false; // the table maps every value to itself
+    // Null for a table that changes nothing, which kept coverage is drawn
+    // with by whole blocks of pixels.
+    const uint8_t* KeptCoverageGamma() const { return m_gammaIdentity ? nullptr : m_gammaTable; }
     RKSysGlyphCoverageCache m_coverage;
     uint64_t m_shapeSerial = 0; // the last serial given to a cached outline
 };

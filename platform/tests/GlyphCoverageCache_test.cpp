@@ -125,6 +125,11 @@ TEST(GlyphCoverageCache, StaysWithinItsBudgetDroppingTheLeastRecentlyUsed)
     RKSysGlyphCoverage big;
     big.cover.assign(RKSysGlyphCoverageCache::kMaxEntryBytes + 1, 1);
     EXPECT_EQ(cache.Insert({99, 0, 0, 0}, std::move(big)), nullptr);
+    // A box beyond 16-bit coordinates (no rasterised glyph's) is not kept.
+    RKSysGlyphCoverage far = coverage();
+    far.left = 40000;
+    EXPECT_EQ(cache.Insert({98, 0, 0, 0}, std::move(far)), nullptr);
+    EXPECT_EQ(cache.Find({98, 0, 0, 0}), nullptr);
     cache.SetEnabled(false);
     EXPECT_EQ(cache.GetCount(), 0u);
     EXPECT_EQ(cache.GetBytes(), 0u);

@@ -4,7 +4,6 @@
 #include <new>
 #include <vector>
 
-#include "rklib2/RKUtil2/RKAlignedAlloc.h"
 #include "rklib2/RKUtil2/RKCpuFeatures.h"
 #include "rklib2/RKUtil2/RKMatrixMath.h"
 #include "rklib2/RKUtil2/RKMiniHeapManager.h"
@@ -27,11 +26,6 @@ RKMiniHeap* Heap()
     return heap;
 }
 
-float* NewElements()
-{
-    return static_cast<float*>(RKAlignedAlloc(kElementBytes));
-}
-
 } // namespace
 
 void* RKMatrix4x4::operator new(size_t size)
@@ -51,28 +45,6 @@ void RKMatrix4x4::operator delete(void* block, size_t size)
         return;
     }
     Heap()->Free(block);
-}
-
-RKMatrix4x4::RKMatrix4x4() : m_flags(0), m_elements(NewElements())
-{
-    std::memcpy(m_elements, kIdentity, kElementBytes);
-}
-
-RKMatrix4x4::RKMatrix4x4(const RKMatrix4x4& other) : m_flags(other.m_flags), m_elements(NewElements())
-{
-    std::memcpy(m_elements, other.m_elements, kElementBytes);
-}
-
-RKMatrix4x4& RKMatrix4x4::operator=(const RKMatrix4x4& other)
-{
-    m_flags = other.m_flags;
-    std::memmove(m_elements, other.m_elements, kElementBytes);
-    return *this;
-}
-
-RKMatrix4x4::~RKMatrix4x4()
-{
-    RKAlignedFree(m_elements);
 }
 
 bool RKMatrix4x4::operator==(const RKMatrix4x4& other) const

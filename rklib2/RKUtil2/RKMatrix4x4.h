@@ -16,10 +16,10 @@ enum : uint32_t {
 
 class RKMatrix4x4 {
 public:
-    RKMatrix4x4(); // identity, flags 0
-    RKMatrix4x4(const RKMatrix4x4& other);
-    RKMatrix4x4& operator=(const RKMatrix4x4& other);
-    ~RKMatrix4x4();
+    RKMatrix4x4() : m_flags(0), m_elements{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1} {} // identity, flags 0
+    RKMatrix4x4(const RKMatrix4x4& other) = default;
+    RKMatrix4x4& operator=(const RKMatrix4x4& other) = default;
+    ~RKMatrix4x4() = default;
 
     // Equal when the flags and all 64 bytes of elements are.
     bool operator==(const RKMatrix4x4& other) const;
@@ -69,5 +69,7 @@ public:
 
 private:
     uint32_t m_flags;
-    float* m_elements; // 16 floats in a 16-byte aligned block
+    // Held in place: a matrix made for one hit test or one move no longer
+    // costs an allocation and a free.
+    alignas(16) float m_elements[16];
 };
