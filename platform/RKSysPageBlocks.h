@@ -5,6 +5,8 @@
 // unmapping them after.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 // Blocks from this size on are pages of their own.
@@ -15,6 +17,27 @@ constexpr size_t kRKSysPageBlockFrom = size_t(256) * 1024;
 uint8_t* RKSysTakePageBlock(size_t n, bool& zeroed);
 // A block from RKSysTakePageBlock of the same n.
 void RKSysGivePageBlock(uint8_t* p, size_t n);
+
+// n bytes (at least one), zeroed when asked: big blocks from the kept pages,
+// smaller ones from the heap; null when none can be had.
+inline uint8_t* RKSysTakeBytes(size_t n, bool zero)
+{
+    if (n < kRKSysPageBlockFrom)
+        return static_cast<uint8_t*>(zero ? std::calloc(n ? n : 1, 1) : std::malloc(n ? n : 1));
+    bool zeroed = false;
+    uint8_t* p = RKSysTakePageBlock(n, zeroed);
+    if (p && zero && !zeroed)
+        std::memset(p, 0, n);
+    return p;
+}
+// Bytes from RKSysTakeBytes of the same n.
+inline void RKSysGiveBytes(uint8_t* p, size_t n)
+{
+    if (n < kRKSysPageBlockFrom)
+        std::free(p);
+    else if (p)
+        RKSysGivePageBlock(p, n);
+}
 
 // For containers of big pixel arrays: blocks from the size above come from
 // the kept pages, smaller ones from the heap.
