@@ -306,7 +306,8 @@ bool RKSysFile::OpenToReadKept(RKSysPathArg path)
     constexpr uint32_t share = RK_FILE_SHARE_READ | RK_FILE_SHARE_WRITE;
     std::string native;
     KeptDescriptor kept;
-    if (RKSysExactPath(path, native) && TakeKept(native, kept)) {
+    const bool exact = RKSysExactPath(path, native);
+    if (exact && TakeKept(native, kept)) {
         struct stat st;
         // The path must still name the file the descriptor holds, unchanged
         // in anything a fresh open would look at.
@@ -328,7 +329,9 @@ bool RKSysFile::OpenToReadKept(RKSysPathArg path)
     }
     if (!Create(path, RK_GENERIC_READ, share, RK_OPEN_EXISTING))
         return false;
-    m_kept = true;
+    // Kept under the name it is asked by: a name found only by the lookup
+    // (another letter case) would never be asked for as it was opened.
+    m_kept = exact && m_nativePath == native;
     return true;
 }
 
