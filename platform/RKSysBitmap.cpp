@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/RKSysDC.h"
+#include "platform/RKSysPageBlocks.h"
 #include "platform/RKSysPalette.h"
 
 namespace {
@@ -41,7 +42,7 @@ uint8_t Expand(uint32_t value, int bits)
 
 RKSysBitmap::~RKSysBitmap()
 {
-    std::free(m_owned);
+    RKSysGiveBytes(m_owned, m_ownedBytes);
 }
 
 bool RKSysBitmap::ParseBitmapInfo(const void* info, size_t bytes, uint32_t usage, RKSysDibFormat* format)
@@ -166,7 +167,10 @@ bool RKSysBitmap::Allocate(int32_t width, int32_t height, int bitCount, bool top
     uint8_t* base = external;
     if (!base) {
         size_t total = stride * static_cast<size_t>(height);
-        m_owned = static_cast<uint8_t*>(std::calloc(total ? total : 1, 1));
+        // Pictures made again and again (each slide, each load) take pages
+        // already in place.
+        m_owned = RKSysTakeBytes(total, true);
+        m_ownedBytes = total;
         if (!m_owned)
             return false;
         base = m_owned;

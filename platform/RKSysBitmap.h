@@ -109,6 +109,7 @@ private:
     ptrdiff_t m_rowStep = 0;
     uint8_t* m_scan0 = nullptr;
     uint8_t* m_owned = nullptr;
+    size_t m_ownedBytes = 0;
     uint32_t m_masks[3] = {0, 0, 0};
     int m_shift[3] = {0, 0, 0};
     int m_bits[3] = {0, 0, 0};

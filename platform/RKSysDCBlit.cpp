@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "platform/RKSysDCImpl.h"
+#include "platform/RKSysScreenDC.h"
 
 using namespace RKSysDCImpl;
 
@@ -236,9 +237,7 @@ bool RKSysDC::BlitCore(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const RKS
                 uint32_t* d32 = reinterpret_cast<uint32_t*>(drow) + a;
                 const int32_t n = e - a;
                 if (conv == 3) {
-                    const uint8_t* q = srow + 3 * static_cast<size_t>(col(a));
-                    for (int32_t i = 0; i < n; ++i, q += 3)
-                        d32[i] = (uint32_t(q[0]) | uint32_t(q[1]) << 8 | uint32_t(q[2]) << 16) & mask;
+                    RKSysExpandBgrRow(srow + 3 * static_cast<size_t>(col(a)), static_cast<size_t>(n), d32, mask);
                 } else {
                     const uint8_t* q = srow + col(a);
                     const uint32_t* table = lut.data();

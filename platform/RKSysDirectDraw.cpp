@@ -315,6 +315,13 @@ public:
         static FreedBlocks* blocks = new FreedBlocks; // outlives every surface
         return *blocks;
     }
+    // The blocks of RKSysTakeBytes (pictures and their copies), kept apart
+    // so that many pictures let go never push out the screens' own.
+    static FreedBlocks& GetForBytes()
+    {
+        static FreedBlocks* blocks = new FreedBlocks;
+        return *blocks;
+    }
     uint8_t* Take(size_t n)
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -356,12 +363,10 @@ private:
     size_t m_held = 0;
 };
 
-} // namespace
-
-uint8_t* RKSysTakePageBlock(size_t n, bool& zeroed)
+uint8_t* TakeBlock(FreedBlocks& from, size_t n, bool& zeroed)
 {
     zeroed = false;
-    if (uint8_t* kept = FreedBlocks::Get().Take(n))
+    if (uint8_t* kept = from.Take(n))
         return kept;
     void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
@@ -370,10 +375,28 @@ uint8_t* RKSysTakePageBlock(size_t n, bool& zeroed)
     return static_cast<uint8_t*>(p);
 }
 
+} // namespace
+
+uint8_t* RKSysTakePageBlock(size_t n, bool& zeroed)
+{
+    return TakeBlock(FreedBlocks::Get(), n, zeroed);
+}
+
 void RKSysGivePageBlock(uint8_t* p, size_t n)
 {
     if (p)
         FreedBlocks::Get().Give(p, n);
+}
+
+uint8_t* RKSysTakeBytesBlock(size_t n, bool& zeroed)
+{
+    return TakeBlock(FreedBlocks::GetForBytes(), n, zeroed);
+}
+
+void RKSysGiveBytesBlock(uint8_t* p, size_t n)
+{
+    if (p)
+        FreedBlocks::GetForBytes().Give(p, n);
 }
 
 bool RKSysDDZeroedBytes::Assign(size_t n)

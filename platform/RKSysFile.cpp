@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/RKSysError.h"
@@ -93,6 +94,45 @@ bool LockForSharing(int fd, uint32_t access, uint32_t share)
     return true;
 }
 
+struct KeptDescriptor {
+    std::string path;
+    int fd = -1;
+    RKSysFile::Identity identity;
+};
+
+// Descriptors of files read by OpenToReadKept and closed since, the oldest
+// first: few, so that a publication of many such files holds few open.
+constexpr size_t kKeptDescriptors = 8;
+std::mutex g_keptLock;
+std::vector<KeptDescriptor> g_keptDescriptors;
+
+bool TakeKept(const std::string& native, KeptDescriptor& out)
+{
+    std::lock_guard<std::mutex> lock(g_keptLock);
+    for (auto it = g_keptDescriptors.begin(); it != g_keptDescriptors.end(); ++it)
+        if (it->path == native) {
+            out = std::move(*it);
+            g_keptDescriptors.erase(it);
+            return true;
+        }
+    return false;
+}
+
+void Keep(KeptDescriptor&& kept)
+{
+    int oldest = -1;
+    {
+        std::lock_guard<std::mutex> lock(g_keptLock);
+        if (g_keptDescriptors.size() >= kKeptDescriptors) {
+            oldest = g_keptDescriptors.front().fd;
+            g_keptDescriptors.erase(g_keptDescriptors.begin());
+        }
+        g_keptDescriptors.push_back(std::move(kept));
+    }
+    if (oldest >= 0)
+        ::close(oldest);
+}
+
 int OpenFlags(uint32_t access)
 {
     if ((access & RK_GENERIC_READ) && (access & RK_GENERIC_WRITE))
@@ -111,11 +151,13 @@ RKSysFile::~RKSysFile()
 
 RKSysFile::RKSysFile(RKSysFile&& other) noexcept
     : m_fd(other.m_fd), m_access(other.m_access), m_shareId(other.m_shareId),
-      m_nativePath(std::move(other.m_nativePath))
+      m_nativePath(std::move(other.m_nativePath)), m_sizeWhenOpened(other.m_sizeWhenOpened), m_kept(other.m_kept),
+      m_identity(other.m_identity)
 {
     other.m_fd = -1;
     other.m_access = 0;
     other.m_shareId = 0;
+    other.m_kept = false;
 }
 
 RKSysFile& RKSysFile::operator=(RKSysFile&& other) noexcept
@@ -126,9 +168,13 @@ RKSysFile& RKSysFile::operator=(RKSysFile&& other) noexcept
         m_access = other.m_access;
         m_shareId = other.m_shareId;
         m_nativePath = std::move(other.m_nativePath);
+        m_sizeWhenOpened = other.m_sizeWhenOpened;
+        m_kept = other.m_kept;
+        m_identity = other.m_identity;
         other.m_fd = -1;
         other.m_access = 0;
         other.m_shareId = 0;
+        other.m_kept = false;
     }
     return *this;
 }
@@ -210,6 +256,8 @@ bool RKSysFile::Create(RKSysPathArg path, uint32_t access, uint32_t shareMode, u
     m_access = access;
     m_shareId = id;
     m_nativePath = std::move(native);
+    m_sizeWhenOpened = truncate ? 0 : int64_t(st.st_size);
+    m_identity = IdentityOf(&st);
     bool reportsExisting = disposition == RK_CREATE_ALWAYS || disposition == RK_OPEN_ALWAYS;
     RKSysSetLastError(reportsExisting && existed ? EEXIST : 0);
     return true;
@@ -231,6 +279,59 @@ bool RKSysFile::Attach(int descriptor, uint32_t access, uint32_t shareMode, std:
     m_access = access;
     m_shareId = id;
     m_nativePath = std::move(nativePath);
+    m_sizeWhenOpened = int64_t(st.st_size);
+    return true;
+}
+
+RKSysFile::Identity RKSysFile::IdentityOf(const void* stat)
+{
+    const auto& st = *static_cast<const struct stat*>(stat);
+    Identity id;
+    id.device = uint64_t(st.st_dev);
+    id.inode = uint64_t(st.st_ino);
+    id.size = int64_t(st.st_size);
+    id.modified = int64_t(st.st_mtim.tv_sec);
+    id.modifiedNs = int64_t(st.st_mtim.tv_nsec);
+    id.changed = int64_t(st.st_ctim.tv_sec);
+    id.changedNs = int64_t(st.st_ctim.tv_nsec);
+    id.mode = uint32_t(st.st_mode);
+    id.owner = uint32_t(st.st_uid);
+    id.group = uint32_t(st.st_gid);
+    return id;
+}
+
+bool RKSysFile::OpenToReadKept(RKSysPathArg path)
+{
+    Close();
+    constexpr uint32_t share = RK_FILE_SHARE_READ | RK_FILE_SHARE_WRITE;
+    std::string native;
+    KeptDescriptor kept;
+    const bool exact = RKSysExactPath(path, native);
+    if (exact && TakeKept(native, kept)) {
+        struct stat st;
+        // The path must still name the file the descriptor holds, unchanged
+        // in anything a fresh open would look at.
+        if (stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) && IdentityOf(&st) == kept.identity &&
+            lseek(kept.fd, 0, SEEK_SET) == 0) {
+            if (uint64_t id = RegisterShare(st, RK_GENERIC_READ, share)) {
+                m_fd = kept.fd;
+                m_access = RK_GENERIC_READ;
+                m_shareId = id;
+                m_nativePath = std::move(native);
+                m_sizeWhenOpened = int64_t(st.st_size);
+                m_identity = kept.identity;
+                m_kept = true;
+                RKSysSetLastError(0);
+                return true;
+            }
+        }
+        ::close(kept.fd);
+    }
+    if (!Create(path, RK_GENERIC_READ, share, RK_OPEN_EXISTING))
+        return false;
+    // Kept under the name it is asked by: a name found only by the lookup
+    // (another letter case) would never be asked for as it was opened.
+    m_kept = exact && m_nativePath == native;
     return true;
 }
 
@@ -239,6 +340,17 @@ bool RKSysFile::Close()
     if (m_fd < 0)
         return true;
     UnregisterShare(m_shareId);
+    if (m_kept) {
+        m_kept = false;
+        Keep(KeptDescriptor{std::move(m_nativePath), m_fd, m_identity});
+        m_fd = -1;
+        m_access = 0;
+        m_shareId = 0;
+        m_nativePath.clear();
+        m_sizeWhenOpened = -1;
+        return true;
+    }
+    m_sizeWhenOpened = -1;
     int rc = ::close(m_fd);
     int e = errno;
     m_fd = -1;

@@ -53,6 +53,15 @@ public:
     // Takes over an open descriptor (a temporary file made elsewhere); on
     // failure the descriptor stays the caller's.
     bool Attach(int descriptor, uint32_t access, uint32_t shareMode, std::string nativePath = {});
+    // As Create(path, RK_GENERIC_READ, RK_FILE_SHARE_READ | RK_FILE_SHARE_WRITE,
+    // RK_OPEN_EXISTING) for a file opened and closed for every read: once
+    // closed, the descriptor waits in a small pool of the process, and the
+    // next such open of the path takes it back while the path still names
+    // that file unchanged (its device, inode, size, times, mode and owner,
+    // one stat instead of an open, a stat and a close). Reads through a
+    // descriptor always see the file as it is now; a file replaced, removed
+    // or changed is opened afresh.
+    bool OpenToReadKept(RKSysPathArg path);
     bool IsOpen() const { return m_fd >= 0; }
     // CloseHandle; true when there was nothing to close.
     bool Close();
@@ -76,6 +85,8 @@ public:
     bool Seek(int64_t distance, uint32_t origin, int64_t* newPosition = nullptr);
     int64_t Tell() const; // -1 when not open
     int64_t GetSize() const; // -1 on failure
+    // The size the open found, without asking again; -1 when not known.
+    int64_t GetSizeWhenOpened() const { return m_sizeWhenOpened; }
     bool Flush(); // to the disk (fsync)
     bool SetEndOfFile(); // at the current position
     bool GetLastWriteTime(uint64_t& fileTime) const;
@@ -85,9 +96,23 @@ public:
     uint32_t GetAccess() const { return m_access; }
     const std::string& GetNativePath() const { return m_nativePath; }
 
+    // What an open found the file to be.
+    struct Identity {
+        uint64_t device = 0, inode = 0;
+        int64_t size = 0, modified = 0, modifiedNs = 0, changed = 0, changedNs = 0;
+        uint32_t mode = 0, owner = 0, group = 0;
+        bool operator==(const Identity&) const = default;
+    };
+    static Identity IdentityOf(const void* stat);
+
 private:
     int m_fd = -1;
     uint32_t m_access = 0;
     uint64_t m_shareId = 0; // entry in the process's share table, 0 none
     std::string m_nativePath;
+    int64_t m_sizeWhenOpened = -1;
+    // Opened by OpenToReadKept: the descriptor goes back to the pool on
+    // closing, with what the file was when it was opened.
+    bool m_kept = false;
+    Identity m_identity;
 };

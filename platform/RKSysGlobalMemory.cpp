@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/RKSysError.h"
+#include "platform/RKSysPageBlocks.h"
 
 namespace {
 
@@ -57,10 +58,12 @@ RKSysHGLOBAL RKSysGlobalAlloc(uint32_t flags, size_t size)
         return nullptr;
     }
     // At least one byte, so that every block has an address of its own.
-    void* data = (flags & RK_GMEM_ZEROINIT) ? std::calloc(size ? size : 1, 1) : std::malloc(size ? size : 1);
+    // Big blocks (decoded pictures, made again at each load) take pages
+    // already in place.
+    void* data = RKSysTakeBytes(size, (flags & RK_GMEM_ZEROINIT) != 0);
     Block* block = data ? new (std::nothrow) Block : nullptr;
     if (!block) {
-        std::free(data);
+        RKSysGiveBytes(static_cast<uint8_t*>(data), size);
         RKSysSetLastError(ENOMEM);
         return nullptr;
     }
@@ -75,7 +78,7 @@ RKSysHGLOBAL RKSysGlobalAlloc(uint32_t flags, size_t size)
         heap.byAddress.emplace(data, block);
     } catch (...) {
         heap.byHandle.erase(handle); // none of the block's entries may stay
-        std::free(data);
+        RKSysGiveBytes(static_cast<uint8_t*>(data), size);
         delete block;
         RKSysSetLastError(ENOMEM);
         return nullptr;
@@ -95,7 +98,7 @@ RKSysHGLOBAL RKSysGlobalFree(RKSysHGLOBAL handle)
         heap.byHandle.erase(handle);
         heap.byAddress.erase(block->data);
     }
-    std::free(block->data);
+    RKSysGiveBytes(static_cast<uint8_t*>(block->data), block->size);
     delete block;
     return nullptr;
 }

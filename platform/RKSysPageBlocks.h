@@ -5,6 +5,8 @@
 // unmapping them after.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 // Blocks from this size on are pages of their own.
@@ -15,6 +17,38 @@ constexpr size_t kRKSysPageBlockFrom = size_t(256) * 1024;
 uint8_t* RKSysTakePageBlock(size_t n, bool& zeroed);
 // A block from RKSysTakePageBlock of the same n.
 void RKSysGivePageBlock(uint8_t* p, size_t n);
+// The same from a second set of kept blocks, those of RKSysTakeBytes.
+uint8_t* RKSysTakeBytesBlock(size_t n, bool& zeroed);
+void RKSysGiveBytesBlock(uint8_t* p, size_t n);
+
+// Big blocks start this far into their pages, where the heap puts them: a
+// system read or a copy from page-aligned bytes to a destination a little
+// past a page start runs several times slower on some processors.
+constexpr size_t kRKSysTakenBytesOffset = 16;
+
+// n bytes (at least one), zeroed when asked: big blocks from kept pages of
+// their own, smaller ones from the heap; null when none can be had.
+inline uint8_t* RKSysTakeBytes(size_t n, bool zero)
+{
+    if (n < kRKSysPageBlockFrom)
+        return static_cast<uint8_t*>(zero ? std::calloc(n ? n : 1, 1) : std::malloc(n ? n : 1));
+    bool zeroed = false;
+    uint8_t* p = RKSysTakeBytesBlock(n + kRKSysTakenBytesOffset, zeroed);
+    if (!p)
+        return nullptr;
+    p += kRKSysTakenBytesOffset;
+    if (zero && !zeroed)
+        std::memset(p, 0, n);
+    return p;
+}
+// Bytes from RKSysTakeBytes of the same n.
+inline void RKSysGiveBytes(uint8_t* p, size_t n)
+{
+    if (n < kRKSysPageBlockFrom)
+        std::free(p);
+    else if (p)
+        RKSysGiveBytesBlock(p - kRKSysTakenBytesOffset, n + kRKSysTakenBytesOffset);
+}
 
 // For containers of big pixel arrays: blocks from the size above come from
 // the kept pages, smaller ones from the heap.

@@ -252,6 +252,26 @@ void PackBgrxRow(const uint32_t* in, size_t count, uint8_t* out)
     RKSysPackBgrxRowPlain(in + x, count - x, out);
 }
 
+#if defined(__x86_64__)
+// Sixteen pixels at a time: three 16-byte loads, four shuffled stores.
+__attribute__((target("ssse3"))) size_t ExpandBgrSsse3(const uint8_t* in, size_t count, uint32_t* out, uint32_t mask)
+{
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i keep = _mm_set1_epi32(int32_t(mask));
+    size_t x = 0;
+    for (; x + 16 <= count; x += 16, in += 48) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32));
+        const __m128i twelve[4] = {a, _mm_alignr_epi8(b, a, 12), _mm_alignr_epi8(c, b, 8), _mm_srli_si128(c, 4)};
+        for (int k = 0; k < 4; ++k)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4 * k),
+                             _mm_and_si128(_mm_shuffle_epi8(twelve[k], spread), keep));
+    }
+    return x;
+}
+#endif
+
 void ClearXRow(const uint32_t* in, size_t count, uint8_t* out)
 {
     for (size_t x = 0; x < count; ++x) {
@@ -268,6 +288,22 @@ void ClearXRow(const uint32_t* in, size_t count, uint8_t* out)
 void RKSysPackBgrxRow(const uint32_t* in, size_t count, uint8_t* out)
 {
     PackBgrxRow(in, count, out);
+}
+
+void RKSysExpandBgrRowPlain(const uint8_t* in, size_t count, uint32_t* out, uint32_t mask)
+{
+    for (size_t x = 0; x < count; ++x, in += 3)
+        out[x] = (uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16) & mask;
+}
+
+void RKSysExpandBgrRow(const uint8_t* in, size_t count, uint32_t* out, uint32_t mask)
+{
+    size_t x = 0;
+#if defined(__x86_64__)
+    if (HasSsse3())
+        x = ExpandBgrSsse3(in, count, out, mask);
+#endif
+    RKSysExpandBgrRowPlain(in + 3 * x, count - x, out + x, mask);
 }
 
 int RKSysGetDIBits(const RKSysDC* dc, const RKSysBitmap* bitmap, uint32_t start, uint32_t lines, void* bits,

@@ -51,3 +51,8 @@ int RKSysGetDIBits(const RKSysDC* dc, const RKSysBitmap* bitmap, uint32_t start,
 // wide forms are checked against).
 void RKSysPackBgrxRow(const uint32_t* in, size_t count, uint8_t* out);
 void RKSysPackBgrxRowPlain(const uint32_t* in, size_t count, uint8_t* out);
+// The other way: count packed 24-bit pixels as 32-bit words (top byte 0),
+// each then masked, and the same one pixel at a time. Reads exactly the
+// count's bytes and writes exactly its words.
+void RKSysExpandBgrRow(const uint8_t* in, size_t count, uint32_t* out, uint32_t mask);
+void RKSysExpandBgrRowPlain(const uint8_t* in, size_t count, uint32_t* out, uint32_t mask);

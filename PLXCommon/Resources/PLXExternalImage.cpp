@@ -77,7 +77,13 @@ bool PLXExternalImage::Load()
     dib.Attach(new RKDIBSurface(nullptr, nullptr));
     if (key != 0xFFFFFFFFu || alpha)
         dib->SetAlphaMode(1);
-    if (!dib->AttachBitmapInfoCopy(loaded.GetBitmap(), loaded.GetBlockSize()))
+    // A picture that is only copied onto the surface below is read where the
+    // loader left it; one that is widened or given alpha here is copied first.
+    const RKSysBitmapInfoHeader* made = loaded.GetBitmap() ? &loaded.GetBitmap()->bmiHeader : nullptr;
+    const bool readInPlace = made && key == 0xFFFFFFFFu && !alpha && made->biCompression == RKSYS_BI_RGB &&
+                             (made->biBitCount == 24 || made->biBitCount == 32);
+    if (!(readInPlace ? dib->AttachBitmapInfoInPlace(loaded.GetBitmap(), loaded.GetBlockSize())
+                      : dib->AttachBitmapInfoCopy(loaded.GetBitmap(), loaded.GetBlockSize())))
         return false;
     dib = WidenTo8Bits(dib, key != 0xFFFFFFFFu || alpha);
     const RKSysBitmapInfoHeader& h = dib->GetBitmapInfo()->bmiHeader;

@@ -1,9 +1,12 @@
 #include "PLXCommon/Resources/PLXExternalResourceFile.h"
 
+#include <typeinfo>
+
 #include "PLXCommon/Files/PLXFileManager.h"
 #include "PLXCommon/Publication/PLXApp.h"
 #include "rklib2/RKFile2/IRKFileExternal.h"
 #include "rklib2/RKFile2/IRKFileRead.h"
+#include "rklib2/RKFile2/RKWin32File.h"
 
 IRKFile* PLXExternalResourceFile::OpenThroughFileManager(const PLXResourceIdentifier& identifier)
 {
@@ -15,6 +18,10 @@ IRKFile* PLXExternalResourceFile::OpenThroughFileManager(const PLXResourceIdenti
 PLXExternalResourceFile::PLXExternalResourceFile(const PLXResourceIdentifier& identifier) : m_identifier(identifier)
 {
     m_file.Attach(OpenThroughFileManager(identifier));
+    // Each read opens and closes the file; the descriptor waits between them.
+    auto* plain = dynamic_cast<RKWin32File*>(m_file.Get());
+    if (plain && typeid(*plain) == typeid(RKWin32File))
+        plain->SetKeepDescriptor(true);
 }
 
 PLXExternalResourceFile::~PLXExternalResourceFile()

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -558,6 +560,88 @@ TEST_F(ResourceManagerTest, AChangedOutsideFileIsReadAgainAtTheNextFirstLock)
     manager->RemoveUser(-1, &user);
     manager->NotifyResourceChanged(r.get());
     EXPECT_EQ(user.told.size(), 1u);
+}
+
+// Reads of outside files keep their descriptors between them: every read
+// must still see what the path names now. Each step changes one of three
+// files (replaced by a rename, rewritten in place, removed, made again, or
+// left) with contents of one length, so that only the descriptor's check can
+// tell a replaced file from the one read before; the read through the
+// manager must give what a plain read of the path gives.
+TEST_F(ResourceManagerTest, OutsideFilesReadAgainAreReadAsThePathNamesThemNow)
+{
+    auto readThrough = [&](const std::string& file, std::string& out) {
+        int32_t id = manager->OpenResource(External(file), -1);
+        if (id == -1 || !manager->LockResource(id))
+            return false;
+        out = Data(*manager, id);
+        manager->UnlockResource(id);
+        auto r = manager->FindResource(id);
+        r->UnloadBlock(r->GetWholeDataKey());
+        return true;
+    };
+    auto plainRead = [](const std::string& file, std::string& out) {
+        std::ifstream in(file, std::ios::binary);
+        if (!in)
+            return false;
+        out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return true;
+    };
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        std::mt19937 random(seed);
+        std::vector<std::string> files;
+        for (int i = 0; i < 3; ++i) {
+            files.push_back(dir / ("seeded" + std::to_string(seed) + "_" + std::to_string(i) + ".bin"));
+            WriteFile(files.back(), std::string(36, char('a' + i)));
+        }
+        int step = 0;
+        auto contents = [&] { return std::string(32, char('A' + step % 26)) + std::to_string(10000 + step).substr(1); };
+        for (; step < 300; ++step) {
+            const std::string& file = files[random() % files.size()];
+            switch (random() % 5) {
+            case 0: { // replaced: a new file renamed over the path
+                const std::string made = file + ".new";
+                WriteFile(made, contents());
+                ASSERT_EQ(std::rename(made.c_str(), file.c_str()), 0);
+                break;
+            }
+            case 1: // rewritten in place: the same file, new bytes
+                if (std::FILE* f = std::fopen(file.c_str(), "r+b")) {
+                    const std::string c = contents();
+                    std::fwrite(c.data(), 1, c.size(), f);
+                    std::fclose(f);
+                }
+                break;
+            case 2:
+                std::remove(file.c_str());
+                break;
+            case 3:
+                if (!std::filesystem::exists(file))
+                    WriteFile(file, contents());
+                break;
+            default:
+                break;
+            }
+            std::string got, expected;
+            const bool read = readThrough(file, got), exists = plainRead(file, expected);
+            ASSERT_EQ(read, exists) << "seed " << seed << " step " << step;
+            if (read)
+                ASSERT_EQ(got, expected) << "seed " << seed << " step " << step;
+        }
+    }
+    // Many files read in turn hold only a few descriptors between reads.
+    auto descriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+    };
+    const auto before = descriptors();
+    for (int i = 0; i < 40; ++i) {
+        const std::string file = dir / ("many" + std::to_string(i) + ".bin");
+        WriteFile(file, std::to_string(i));
+        std::string got;
+        ASSERT_TRUE(readThrough(file, got));
+        EXPECT_EQ(got, std::to_string(i));
+    }
+    EXPECT_LE(descriptors(), before + 8);
 }
 
 TEST_F(ResourceManagerTest, MissingOutsideFilesAskWhetherToLookAgain)

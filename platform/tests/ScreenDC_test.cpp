@@ -159,6 +159,32 @@ TEST(ScreenDC, GetDIBitsInEachBitCountAndRowOrder)
     RKSysGdiObject::DeleteObject(bitmap);
 }
 
+// The wide expansion of packed 24-bit rows against the pixel-at-a-time one,
+// at widths around the sixteen-pixel step and with the masks blits use;
+// nothing past the row is read or written.
+TEST(ScreenDC, PackedRowsExpandTheSameAtEveryWidth)
+{
+    uint32_t seed = 98;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    for (uint32_t mask : {0xFFFFFFFFu, 0x00FFFFFFu, 0x00F8FCF8u, 0u})
+        for (size_t width : {0, 1, 2, 5, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65, 1280}) {
+            // The row ends where its memory ends: a read past it is caught by the sanitizers.
+            std::vector<uint8_t> in(3 * width);
+            for (uint8_t& b : in)
+                b = uint8_t(next() >> 24);
+            std::vector<uint32_t> fast(width + 1, 0xEEEEEEEEu), plain(width + 1, 0xEEEEEEEEu);
+            RKSysExpandBgrRow(in.data(), width, fast.data(), mask);
+            RKSysExpandBgrRowPlain(in.data(), width, plain.data(), mask);
+            EXPECT_EQ(fast, plain) << "width " << width << " mask " << mask;
+            EXPECT_EQ(fast[width], 0xEEEEEEEEu);
+            for (size_t x = 0; x < width; ++x)
+                ASSERT_EQ(plain[x], (uint32_t(in[3 * x]) | uint32_t(in[3 * x + 1]) << 8 | uint32_t(in[3 * x + 2]) << 16) & mask);
+        }
+}
+
 // The wide packings against the pixel-at-a-time one, and whole 24-bit
 // results against the pixels' own colours, over widths around the four-pixel
 // step with random top bytes.

@@ -394,22 +394,22 @@ void RKRecordSet::ReadCurrentRecord()
             if (c.IsNull())
                 text[0] = 0;
             else
-                std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", c.timestamp.year, c.timestamp.month,
-                              c.timestamp.day, c.timestamp.hour, c.timestamp.minute, c.timestamp.second);
+                RKDatabaseFormatTimestamp(text, c.timestamp.year, c.timestamp.month, c.timestamp.day, c.timestamp.hour,
+                                          c.timestamp.minute, c.timestamp.second);
             ReplaceData(c, text);
             break;
         case RKRecordSetColumn::Date:
             if (c.IsNull())
                 text[0] = 0;
             else
-                std::snprintf(text, sizeof text, "%04d-%02d-%02d", c.date.year, c.date.month, c.date.day);
+                RKDatabaseFormatDate(text, c.date.year, c.date.month, c.date.day);
             ReplaceData(c, text);
             break;
         case RKRecordSetColumn::Time:
             if (c.IsNull())
                 text[0] = 0;
             else
-                std::snprintf(text, sizeof text, "%02d:%02d:%02d", c.time.hour, c.time.minute, c.time.second);
+                RKDatabaseFormatTime(text, c.time.hour, c.time.minute, c.time.second);
             ReplaceData(c, text);
             break;
         case RKRecordSetColumn::Text:

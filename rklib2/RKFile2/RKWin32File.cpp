@@ -219,11 +219,14 @@ bool RKWin32File::Open(uint32_t flags)
     const std::string_view path(m_path.GetText(), size_t(m_path.GetLength()));
     uint32_t size = m_size;
     uint32_t disposition = (flags & RK_OPEN_CREATE) ? RK_CREATE_ALWAYS : RK_OPEN_EXISTING;
-    if (!m_handle.Create(path, RKFileAccessFromFlags(flags), RKFileShareModeFromFlags(flags), disposition, 0))
+    const uint32_t access = RKFileAccessFromFlags(flags), share = RKFileShareModeFromFlags(flags);
+    const bool kept = m_keepDescriptor && access == RK_GENERIC_READ &&
+                      share == (RK_FILE_SHARE_READ | RK_FILE_SHARE_WRITE) && disposition == RK_OPEN_EXISTING;
+    if (kept ? !m_handle.OpenToReadKept(path) : !m_handle.Create(path, access, share, disposition, 0))
         return false;
     if (!(flags & RK_OPEN_CREATE)) {
         // The size of what was opened: the path is not looked up again.
-        const int64_t opened = m_handle.GetSize();
+        const int64_t opened = m_handle.GetSizeWhenOpened();
         if (opened < 0 || uint64_t(opened) > kLargest) {
             const int error = opened < 0 ? RKSysGetLastError() : EFBIG;
             m_handle.Close();

@@ -57,6 +57,10 @@ public:
     // Reads are copies from a mapping of the file.
     bool IsMapped() const { return m_map != nullptr; }
 
+    // A file opened and closed for every read: its read-only opens keep the
+    // descriptor between them while the path names the same file unchanged.
+    void SetKeepDescriptor(bool keep) { m_keepDescriptor = keep; }
+
     // Not owned; null removes it.
     void SetWriteHandler(RKFileWriteHandler* handler) { m_writeHandler = handler; }
     // Writes what the system holds for the file to the disk.
@@ -76,6 +80,7 @@ private:
 
     RKSysFile m_handle;
     RKFileWriteHandler* m_writeHandler = nullptr;
+    bool m_keepDescriptor = false;
     // Read-only opens: the window, its file offset and length, and the
     // position the next read starts from (the handle's own is not kept).
     std::unique_ptr<uint8_t[]> m_window;

@@ -6,6 +6,7 @@
 
 #include "platform/RKSysBitmap.h"
 #include "platform/RKSysDC.h"
+#include "platform/RKSysPageBlocks.h"
 #include "platform/RKSysPalette.h"
 #include "rklib2/RKGfxLib2/RKGfxDC.h"
 #include "platform/RKSysGdiObject.h"
@@ -137,8 +138,7 @@ bool RKDIBSurface::MakeSection(const RKRect& rect, const SectionShape& shape)
     if (shape.bitFields)
         entries = 3;
     size_t headerBytes = 40 + 4 * size_t(entries);
-    m_headerBlock = std::make_unique<uint8_t[]>(headerBytes);
-    std::memset(m_headerBlock.get(), 0, headerBytes);
+    m_headerBlock = HeaderBlock(new uint8_t[headerBytes]());
     m_header = reinterpret_cast<RKSysBitmapInfo*>(m_headerBlock.get());
     RKSysBitmapInfoHeader& h = m_header->bmiHeader;
     h.biSize = 40;
@@ -283,6 +283,14 @@ bool RKDIBSurface::AttachBitmapInfoInPlace(const RKSysBitmapInfo* header, size_t
     return AttachChecked(header, bits, false);
 }
 
+void RKDIBBlockDeleter::operator()(uint8_t* p) const
+{
+    if (taken)
+        RKSysGiveBytes(p, taken);
+    else
+        delete[] p;
+}
+
 bool RKDIBSurface::AttachBitmapInfoCopy(const RKSysBitmapInfo* header, size_t available)
 {
     RKPackedDIBLayout l;
@@ -291,7 +299,9 @@ bool RKDIBSurface::AttachBitmapInfoCopy(const RKSysBitmapInfo* header, size_t av
         return false;
     // The image size is computed: a stored size is not trusted.
     size_t total = size_t(l.headerSize) + l.bitsSize + 4;
-    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[total]);
+    // A big picture copied again at each load takes pages already in place.
+    HeaderBlock block = total >= kRKSysPageBlockFrom ? HeaderBlock(RKSysTakeBytes(total, false), RKDIBBlockDeleter{total})
+                                                     : HeaderBlock(new (std::nothrow) uint8_t[total]);
     if (!block)
         return false;
     std::memcpy(block.get(), header, size_t(l.headerSize) + l.bitsSize);

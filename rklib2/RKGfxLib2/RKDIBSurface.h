@@ -12,6 +12,13 @@ class RKSysBitmap;
 class RKSysGdiObject;
 struct RKSysRGBQuad;
 
+// A surface's own header block: bytes taken by RKSysTakeBytes go back
+// there; 0 taken: made by new[].
+struct RKDIBBlockDeleter {
+    size_t taken = 0;
+    void operator()(uint8_t* p) const;
+};
+
 class RKDIBSurface : public RKGfxSurface, public virtual IRKDIBSurface {
 public:
     RKDIBSurface(IRKGfxSurfaceOwner* owner, IRKGfxSession* session);
@@ -81,7 +88,8 @@ private:
     std::unique_ptr<RKPalette> m_palette;
     uint8_t m_ownsHeader = 0;
     uint8_t m_borrowed = 0;
-    std::unique_ptr<uint8_t[]> m_headerBlock; // owned header (and, when copied, the bits behind it)
+    using HeaderBlock = std::unique_ptr<uint8_t[], RKDIBBlockDeleter>;
+    HeaderBlock m_headerBlock; // owned header (and, when copied, the bits behind it)
     uint64_t m_bitsBytes = 0; // bytes the bits pointer may address
 };
 

@@ -4,15 +4,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <unistd.h>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "rklib2/RKDatabase/RKConnectString.h"
 #include "rklib2/RKDatabase/RKDatabaseManager.h"
 #include "rklib2/RKDatabase/RKDatabaseSession.h"
 #include "rklib2/RKDatabase/RKDatabaseTables.h"
+#include "rklib2/RKDatabase/RKDatabaseText.h"
 #include "rklib2/RKDatabase/RKODBCEntryPoints.h"
 #include "rklib2/RKDatabase/RKRecordSet.h"
 
@@ -349,4 +353,31 @@ TEST(DatabaseSession, WithoutADriverManagerEveryOperationFailsAndLoadingIsTriedA
     EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
 }
 
+}
+
+// Dates and times read from a record are written digit by digit: every
+// value, usual or not, must read as the format writes it.
+TEST(DatabaseText, DatesAndTimesReadAsTheFormatWritesThem)
+{
+    const int edges[] = {-32768, -10000, -1, 0, 1, 9, 10, 59, 99, 100, 999, 1000, 2004, 9999, 10000, 32767, 65535};
+    std::mt19937 random(98);
+    auto pick = [&] {
+        return random() % 3 == 0 ? edges[random() % std::size(edges)] : int(random() % 10000) - (random() % 2 ? 0 : 5000);
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const int v[6] = {pick(), pick(), pick(), pick(), pick(), pick()};
+        char ours[64], theirs[64];
+        size_t n = RKDatabaseFormatTimestamp(ours, v[0], v[1], v[2], v[3], v[4], v[5]);
+        std::snprintf(theirs, sizeof theirs, "%04d-%02d-%02d %02d:%02d:%02d", v[0], v[1], v[2], v[3], v[4], v[5]);
+        ASSERT_STREQ(ours, theirs);
+        ASSERT_EQ(n, std::strlen(theirs));
+        n = RKDatabaseFormatDate(ours, v[0], v[1], v[2]);
+        std::snprintf(theirs, sizeof theirs, "%04d-%02d-%02d", v[0], v[1], v[2]);
+        ASSERT_STREQ(ours, theirs);
+        ASSERT_EQ(n, std::strlen(theirs));
+        n = RKDatabaseFormatTime(ours, v[3], v[4], v[5]);
+        std::snprintf(theirs, sizeof theirs, "%02d:%02d:%02d", v[3], v[4], v[5]);
+        ASSERT_STREQ(ours, theirs);
+        ASSERT_EQ(n, std::strlen(theirs));
+    }
 }
