@@ -734,17 +734,31 @@ int32_t RKSysRegistryStore::SetValue(const KeyRef& ref, std::string_view name, u
     if (int32_t r = BeginWrite(t, ref, true, key))
         return r;
     // An update in place keeps the value's id, and so its enumeration place.
-    Statement set(*this,
-                  "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
-                  " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
-    set.Bind(1, key);
-    set.Bind(2, name);
-    set.Bind(3, Fold(name));
-    set.Bind(4, static_cast<int64_t>(type));
-    set.Bind(5, data);
-    int rc = set.Step();
-    if (rc != SQLITE_DONE)
-        return Fail(rc);
+    // It is tried first: an insert that turns into an update still moves the
+    // id sequence on, so storing the same value again would write the file
+    // where a plain update of unchanged bytes writes nothing.
+    const std::string folded = Fold(name);
+    {
+        Statement update(*this, "UPDATE vals SET type = ?3, data = ?4 WHERE key = ?1 AND fold = ?2");
+        update.Bind(1, key);
+        update.Bind(2, folded);
+        update.Bind(3, static_cast<int64_t>(type));
+        update.Bind(4, data);
+        int rc = update.Step();
+        if (rc != SQLITE_DONE)
+            return Fail(rc);
+    }
+    if (sqlite3_changes(m_db) == 0) {
+        Statement insert(*this, "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)");
+        insert.Bind(1, key);
+        insert.Bind(2, name);
+        insert.Bind(3, folded);
+        insert.Bind(4, static_cast<int64_t>(type));
+        insert.Bind(5, data);
+        int rc = insert.Step();
+        if (rc != SQLITE_DONE)
+            return Fail(rc);
+    }
     return Commit(t);
 }
 
