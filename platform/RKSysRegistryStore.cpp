@@ -201,6 +201,7 @@ RKSysRegistryStore::~RKSysRegistryStore()
 void RKSysRegistryStore::CloseDatabase()
 {
     m_cache = ReadCache();
+    m_keyMemo = KeyMemo();
     for (auto& entry : m_statements)
         sqlite3_finalize(entry.second);
     m_statements.clear();
@@ -214,6 +215,7 @@ void RKSysRegistryStore::CloseDatabase()
 void RKSysRegistryStore::Abandon()
 {
     m_cache = ReadCache();
+    m_keyMemo = KeyMemo();
     m_statements.clear();
     m_db = nullptr;
 }
@@ -652,6 +654,10 @@ int32_t RKSysRegistryStore::FindKey(const KeyRef& ref, int64_t& key)
         }
         return Unavailable(false);
     }
+    if (MemoHolds(ref)) {
+        key = m_keyMemo.key;
+        return RK_ERROR_SUCCESS;
+    }
     Transaction t(*this);
     return BeginCachedRead(t, ref, key);
 }
@@ -667,6 +673,7 @@ int32_t RKSysRegistryStore::CreateKey(const KeyRef& ref, int64_t& key, bool& cre
 
 int32_t RKSysRegistryStore::DeleteKey(const KeyRef& ref, bool tree)
 {
+    ++m_deletions;
     Transaction t(*this);
     int64_t key = 0;
     if (int32_t r = BeginWrite(t, ref, false, key))
@@ -694,6 +701,7 @@ int32_t RKSysRegistryStore::DeleteKey(const KeyRef& ref, bool tree)
 
 int32_t RKSysRegistryStore::DeleteContents(const KeyRef& ref)
 {
+    ++m_deletions;
     Transaction t(*this);
     int64_t key = 0;
     if (int32_t r = BeginWrite(t, ref, false, key))
@@ -794,6 +802,15 @@ bool RKSysRegistryStore::ReadChangeCounter(uint32_t& counter)
     return true;
 }
 
+bool RKSysRegistryStore::MemoHolds(const KeyRef& ref)
+{
+    if (m_state != State::Ready || m_keyMemo.key < 0 || !m_keyMemo.counterKnown ||
+        m_keyMemo.deletions != m_deletions || m_keyMemo.base != ref.base || m_keyMemo.names != ref.names)
+        return false;
+    uint32_t counter = 0;
+    return ReadChangeCounter(counter) && counter == m_keyMemo.counter;
+}
+
 bool RKSysRegistryStore::CacheHolds(const KeyRef& ref)
 {
     if (m_state != State::Ready || m_cache.key < 0 || !m_cache.counterKnown || m_cache.base != ref.base ||
@@ -818,11 +835,30 @@ int32_t RKSysRegistryStore::BeginCachedRead(Transaction& t, const KeyRef& ref, i
         key = m_cache.key;
         return RK_ERROR_SUCCESS;
     }
-    if (int32_t r = Resolve(ref, false, key))
-        return r;
+    const bool remembered = m_keyMemo.key >= 0 && m_keyMemo.dataVersion == dataVersion &&
+                            m_keyMemo.deletions == m_deletions && m_keyMemo.base == ref.base &&
+                            m_keyMemo.names == ref.names;
+    if (remembered) {
+        key = m_keyMemo.key;
+    } else {
+        if (int32_t r = Resolve(ref, false, key))
+            return r;
+    }
+    // Only a path is worth remembering: a key by itself is one lookup.
+    if (!remembered && !ref.names.empty()) {
+        m_keyMemo.base = ref.base;
+        m_keyMemo.names = ref.names;
+        m_keyMemo.key = key;
+        m_keyMemo.dataVersion = dataVersion;
+        m_keyMemo.deletions = m_deletions;
+    }
     if (!unchanged || m_cache.key != key)
         m_cache = ReadCache();
     m_cache.counterKnown = ReadChangeCounter(m_cache.counter);
+    if (!ref.names.empty()) {
+        m_keyMemo.counter = m_cache.counter;
+        m_keyMemo.counterKnown = m_cache.counterKnown;
+    }
     m_cache.key = key;
     m_cache.base = ref.base;
     m_cache.names = ref.names;

@@ -394,6 +394,33 @@ TEST_F(Registry, EnumerationSeesAnotherProcessesChangesBetweenCalls)
     RKSysRegCloseKey(key);
 }
 
+// A path found once is remembered; a key deleted here or by another
+// process, and one made again under the same path, are still followed.
+TEST_F(Registry, PathsFoundBeforeFollowDeletionsHereAndElsewhere)
+{
+    const char* path = "Software\\P\\K";
+    Put(RK_HKEY_CURRENT_USER, path, "v", RK_REG_DWORD, std::string("\x01\0\0\0", 4));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(Dword(RK_HKEY_CURRENT_USER, path, "v"), 1u);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int bad = RKSysRegDeleteKey(RK_HKEY_CURRENT_USER, path) != 0;
+        RKSysHKEY again = 0;
+        bad += RKSysRegCreateKey(RK_HKEY_CURRENT_USER, path, &again) != 0;
+        bad += RKSysRegSetValueEx(again, "v", RK_REG_DWORD, "\x02\0\0\0", 4) != 0;
+        _exit(bad);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Dword(RK_HKEY_CURRENT_USER, path, "v"), 2u);
+    ASSERT_EQ(RKSysRegDeleteKey(RK_HKEY_CURRENT_USER, path), RK_ERROR_SUCCESS);
+    EXPECT_EQ(Get(RK_HKEY_CURRENT_USER, path, "v", nullptr, nullptr), RK_ERROR_FILE_NOT_FOUND);
+    Put(RK_HKEY_CURRENT_USER, path, "v", RK_REG_DWORD, std::string("\x03\0\0\0", 4));
+    EXPECT_EQ(Dword(RK_HKEY_CURRENT_USER, path, "v"), 3u);
+}
+
 TEST_F(Registry, QueryAnswersTheSizeNeeded)
 {
     std::string text(1022, 'a');
