@@ -3,13 +3,16 @@
 // same upsert and select on a table of the same size (goal: at most 1.5,
 // growing no faster than the store); "CountWords" and "StringReplace" on
 // 1x, 10x and 100x text beside a plain byte loop and std::string find and
-// replace (goal: at most 1.0, linear). Prints the ratios after the runs.
+// replace (goal: at most 1.0, linear); and the registry action storing a
+// changing value, where both sides write and sync (no goal). Prints the
+// ratios after the runs.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,7 +32,7 @@ namespace {
 
 constexpr double kRegistryGoal = 1.5;
 constexpr double kTextGoal = 1.0;
-std::map<std::string, double> g_ratios;
+std::map<std::string, double> g_ratios, g_changing;
 
 std::string Folder()
 {
@@ -105,10 +108,10 @@ struct Sqlite {
         sqlite3_close(db);
     }
     // One transaction each, as the registry makes every change one.
-    void WriteAndRead()
+    void WriteAndRead(const char* value = "forty two")
     {
         sqlite3_bind_text(upsert, 1, "Answer", -1, SQLITE_STATIC);
-        sqlite3_bind_blob(upsert, 2, "forty two", 10, SQLITE_STATIC);
+        sqlite3_bind_blob(upsert, 2, value, int(std::strlen(value) + 1), SQLITE_STATIC);
         sqlite3_step(upsert);
         sqlite3_reset(upsert);
         sqlite3_bind_text(select, 1, "Answer", -1, SQLITE_STATIC);
@@ -148,6 +151,41 @@ void BM_RegistryActionBesideSqlite(benchmark::State& state)
     state.SetComplexityN(n);
 }
 BENCHMARK(BM_RegistryActionBesideSqlite)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime();
+
+// The same with the value changing every time, so that both sides write and
+// sync the store: the row above stores what is already there, which SQLite
+// itself finds needs no write. Shown beside it, without a goal of its own.
+void BM_RegistryChangingValueBesideSqlite(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    setenv("RK_REGISTRY_USER", (Folder() + "/registry.db").c_str(), 1);
+    FillRegistry(n);
+    Page page;
+    PLXRegistryAction writes[2], read;
+    const char* values[2] = {"forty two", "forty three"};
+    for (int i = 0; i < 2; ++i) {
+        writes[i].SetOperation(PLXRegistryAction::kWrite);
+        writes[i].SetValueName("Answer");
+        writes[i].SetText(values[i]);
+        writes[i].Attach(page.page);
+    }
+    read.SetOperation(PLXRegistryAction::kRead);
+    read.SetValueName("Answer");
+    read.SetVariableName("v");
+    read.Attach(page.page);
+    Sqlite peer(n);
+    int oursTurn = 0, peerTurn = 0;
+    RKBench::Compare(
+        state,
+        [&] {
+            writes[oursTurn++ & 1].Execute(nullptr, 0);
+            read.Execute(nullptr, 0);
+        },
+        [&] { peer.WriteAndRead(values[peerTurn++ & 1]); }, kRegistryGoal);
+    state.counters.erase("goal");
+    g_changing["changing/" + std::to_string(n)] = state.counters["ratio"];
+}
+BENCHMARK(BM_RegistryChangingValueBesideSqlite)->Arg(1000)->UseManualTime();
 
 std::string Text(int times)
 {
@@ -212,6 +250,8 @@ int main(int argc, char** argv)
     for (const auto& [name, ratio] : g_ratios)
         std::printf("%-16s ours / peer %.2f (goal <= %.1f)\n", name.c_str(), ratio,
                     name.rfind("registry", 0) == 0 ? kRegistryGoal : kTextGoal);
+    for (const auto& [name, ratio] : g_changing)
+        std::printf("%-16s ours / peer %.2f (both write and sync; no goal)\n", name.c_str(), ratio);
     const struct {
         const char* bench;
         int first;

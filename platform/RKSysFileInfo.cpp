@@ -85,9 +85,24 @@ int RenameNoReplace(const char* from, const char* to, bool isFolder)
     return rename(from, to) == 0 ? 0 : errno;
 }
 
-// Copies the data of one open file into another; 0 or an errno value.
+// Copies the data of one open file into another; 0 or an errno value. The
+// kernel moves the bytes itself where it can; an end found at once is made
+// sure of by a read, as some files that report no size still hold data.
 int CopyData(int from, int to)
 {
+    for (bool first = true;; first = false) {
+        const ssize_t n = copy_file_range(from, nullptr, to, nullptr, size_t(1) << 30, 0);
+        if (n > 0)
+            continue;
+        if (n == 0 && !first)
+            return 0;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP &&
+            errno != EBADF && errno != EPERM)
+            return errno;
+        break; // the rest by reading and writing
+    }
     char buffer[65536];
     for (;;) {
         ssize_t n = read(from, buffer, sizeof buffer);
@@ -111,7 +126,7 @@ int CopyData(int from, int to)
     }
 }
 
-bool CopyNative(const std::string& from, const std::string& to, bool failIfExists)
+bool CopyNative(const std::string& from, const std::string& to, bool failIfExists, bool* readOnly = nullptr)
 {
     int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
@@ -174,6 +189,8 @@ bool CopyNative(const std::string& from, const std::string& to, bool failIfExist
         unlink(temp.c_str());
         return RKSysFail(error);
     }
+    if (readOnly)
+        *readOnly = IsReadOnlyFile(src);
     return true;
 }
 
@@ -359,4 +376,14 @@ bool RKSysCopyFile(RKSysPathArg from, RKSysPathArg to, bool failIfExists)
     if (!Resolve(from, source) || !Resolve(to, target))
         return false;
     return CopyNative(source, target, failIfExists);
+}
+
+bool RKSysCopyFileToNative(RKSysPathArg from, const std::string& nativeTo, bool failIfExists, bool* readOnly)
+{
+    if (readOnly)
+        *readOnly = false;
+    std::string source;
+    if (!Resolve(from, source))
+        return false;
+    return CopyNative(source, nativeTo, failIfExists, readOnly);
 }

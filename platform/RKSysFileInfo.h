@@ -5,6 +5,7 @@
 // 1 January 1601, UTC). Failures answer false (or the invalid value) and set
 // the last error to an errno value.
 #include <cstdint>
+#include <string>
 
 #include "platform/RKSysPath.h"
 
@@ -68,3 +69,6 @@ bool RKSysMoveFile(RKSysPathArg from, RKSysPathArg to, uint32_t flags);
 // target exists. A read-only target is not replaced (EACCES); copying a file
 // onto itself fails (EINVAL).
 bool RKSysCopyFile(RKSysPathArg from, RKSysPathArg to, bool failIfExists);
+// The same to a native path already resolved; readOnly tells whether the
+// copy took a read-only mode from its source.
+bool RKSysCopyFileToNative(RKSysPathArg from, const std::string& nativeTo, bool failIfExists, bool* readOnly);

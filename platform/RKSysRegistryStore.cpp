@@ -201,6 +201,7 @@ RKSysRegistryStore::~RKSysRegistryStore()
 void RKSysRegistryStore::CloseDatabase()
 {
     m_cache = ReadCache();
+    m_keyMemo = KeyMemo();
     for (auto& entry : m_statements)
         sqlite3_finalize(entry.second);
     m_statements.clear();
@@ -214,6 +215,7 @@ void RKSysRegistryStore::CloseDatabase()
 void RKSysRegistryStore::Abandon()
 {
     m_cache = ReadCache();
+    m_keyMemo = KeyMemo();
     m_statements.clear();
     m_db = nullptr;
 }
@@ -652,6 +654,10 @@ int32_t RKSysRegistryStore::FindKey(const KeyRef& ref, int64_t& key)
         }
         return Unavailable(false);
     }
+    if (MemoHolds(ref)) {
+        key = m_keyMemo.key;
+        return RK_ERROR_SUCCESS;
+    }
     Transaction t(*this);
     return BeginCachedRead(t, ref, key);
 }
@@ -667,6 +673,7 @@ int32_t RKSysRegistryStore::CreateKey(const KeyRef& ref, int64_t& key, bool& cre
 
 int32_t RKSysRegistryStore::DeleteKey(const KeyRef& ref, bool tree)
 {
+    ++m_deletions;
     Transaction t(*this);
     int64_t key = 0;
     if (int32_t r = BeginWrite(t, ref, false, key))
@@ -694,6 +701,7 @@ int32_t RKSysRegistryStore::DeleteKey(const KeyRef& ref, bool tree)
 
 int32_t RKSysRegistryStore::DeleteContents(const KeyRef& ref)
 {
+    ++m_deletions;
     Transaction t(*this);
     int64_t key = 0;
     if (int32_t r = BeginWrite(t, ref, false, key))
@@ -734,17 +742,31 @@ int32_t RKSysRegistryStore::SetValue(const KeyRef& ref, std::string_view name, u
     if (int32_t r = BeginWrite(t, ref, true, key))
         return r;
     // An update in place keeps the value's id, and so its enumeration place.
-    Statement set(*this,
-                  "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
-                  " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
-    set.Bind(1, key);
-    set.Bind(2, name);
-    set.Bind(3, Fold(name));
-    set.Bind(4, static_cast<int64_t>(type));
-    set.Bind(5, data);
-    int rc = set.Step();
-    if (rc != SQLITE_DONE)
-        return Fail(rc);
+    // It is tried first: an insert that turns into an update still moves the
+    // id sequence on, so storing the same value again would write the file
+    // where a plain update of unchanged bytes writes nothing.
+    const std::string folded = Fold(name);
+    {
+        Statement update(*this, "UPDATE vals SET type = ?3, data = ?4 WHERE key = ?1 AND fold = ?2");
+        update.Bind(1, key);
+        update.Bind(2, folded);
+        update.Bind(3, static_cast<int64_t>(type));
+        update.Bind(4, data);
+        int rc = update.Step();
+        if (rc != SQLITE_DONE)
+            return Fail(rc);
+    }
+    if (sqlite3_changes(m_db) == 0) {
+        Statement insert(*this, "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)");
+        insert.Bind(1, key);
+        insert.Bind(2, name);
+        insert.Bind(3, folded);
+        insert.Bind(4, static_cast<int64_t>(type));
+        insert.Bind(5, data);
+        int rc = insert.Step();
+        if (rc != SQLITE_DONE)
+            return Fail(rc);
+    }
     return Commit(t);
 }
 
@@ -780,6 +802,15 @@ bool RKSysRegistryStore::ReadChangeCounter(uint32_t& counter)
     return true;
 }
 
+bool RKSysRegistryStore::MemoHolds(const KeyRef& ref)
+{
+    if (m_state != State::Ready || m_keyMemo.key < 0 || !m_keyMemo.counterKnown ||
+        m_keyMemo.deletions != m_deletions || m_keyMemo.base != ref.base || m_keyMemo.names != ref.names)
+        return false;
+    uint32_t counter = 0;
+    return ReadChangeCounter(counter) && counter == m_keyMemo.counter;
+}
+
 bool RKSysRegistryStore::CacheHolds(const KeyRef& ref)
 {
     if (m_state != State::Ready || m_cache.key < 0 || !m_cache.counterKnown || m_cache.base != ref.base ||
@@ -804,11 +835,30 @@ int32_t RKSysRegistryStore::BeginCachedRead(Transaction& t, const KeyRef& ref, i
         key = m_cache.key;
         return RK_ERROR_SUCCESS;
     }
-    if (int32_t r = Resolve(ref, false, key))
-        return r;
+    const bool remembered = m_keyMemo.key >= 0 && m_keyMemo.dataVersion == dataVersion &&
+                            m_keyMemo.deletions == m_deletions && m_keyMemo.base == ref.base &&
+                            m_keyMemo.names == ref.names;
+    if (remembered) {
+        key = m_keyMemo.key;
+    } else {
+        if (int32_t r = Resolve(ref, false, key))
+            return r;
+    }
+    // Only a path is worth remembering: a key by itself is one lookup.
+    if (!remembered && !ref.names.empty()) {
+        m_keyMemo.base = ref.base;
+        m_keyMemo.names = ref.names;
+        m_keyMemo.key = key;
+        m_keyMemo.dataVersion = dataVersion;
+        m_keyMemo.deletions = m_deletions;
+    }
     if (!unchanged || m_cache.key != key)
         m_cache = ReadCache();
     m_cache.counterKnown = ReadChangeCounter(m_cache.counter);
+    if (!ref.names.empty()) {
+        m_keyMemo.counter = m_cache.counter;
+        m_keyMemo.counterKnown = m_cache.counterKnown;
+    }
     m_cache.key = key;
     m_cache.base = ref.base;
     m_cache.names = ref.names;

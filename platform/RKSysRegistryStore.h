@@ -133,6 +133,23 @@ private:
     // unless it still describes that key as the database stands.
     int32_t BeginCachedRead(Transaction& t, const KeyRef& ref, int64_t& key);
     ReadCache m_cache;
+    // The last path found, kept across our own changes of values: a key's
+    // id is never reused, so the path names the same key until a key is
+    // deleted here or another connection commits.
+    struct KeyMemo {
+        int64_t base = -1;
+        std::vector<std::string> names;
+        int64_t key = -1;
+        int64_t dataVersion = -1;
+        uint64_t deletions = 0;
+        uint32_t counter = 0; // the file's change counter when last confirmed
+        bool counterKnown = false;
+    };
+    // True when the remembered path is ref's and nothing was committed since
+    // it was last confirmed, so it can answer without a transaction.
+    bool MemoHolds(const KeyRef& ref);
+    KeyMemo m_keyMemo;
+    uint64_t m_deletions = 0; // key deletions begun through this store
 
     std::string m_path;
     std::string m_setAside;

@@ -314,7 +314,9 @@ void CopyOne(const std::string& source, const std::string& destination, bool ove
         return;
     if (!RKDirectoryBuilder::CreateFolders(native.c_str()))
         return;
-    if (RKSysCopyFile(source.c_str(), native.c_str(), !overwrite)) {
+    // The copy is looked at again only when it came out read-only.
+    bool readOnly = false;
+    if (RKSysCopyFileToNative(source.c_str(), native, !overwrite, &readOnly) && readOnly) {
         const uint32_t attributes = RKSysGetFileAttributes(native.c_str());
         if (attributes & RK_FILE_ATTRIBUTE_READONLY)
             RKSysSetFileAttributes(native.c_str(), attributes & ~uint32_t(RK_FILE_ATTRIBUTE_READONLY));

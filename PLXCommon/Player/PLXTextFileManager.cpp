@@ -123,7 +123,9 @@ FILE* PLXTextFileManager::OpenStream(const char* path, bool read, bool write, bo
         return nullptr;
     if (createFolders)
         RKDirectoryBuilder::CreateFolders(native.c_str());
-    const int fd = PLXFileAccess::OpenNoFollow(native, read ? (O_RDWR | O_CREAT | O_APPEND) : (O_WRONLY | O_CREAT | O_TRUNC));
+    // Every write goes to the end, as each entry is placed there.
+    const int fd = PLXFileAccess::OpenNoFollow(
+        native, read ? (O_RDWR | O_CREAT | O_APPEND) : (O_WRONLY | O_CREAT | O_TRUNC | O_APPEND));
     if (fd < 0)
         return nullptr;
     FILE* stream = ::fdopen(fd, read ? "a+b" : "wb");
@@ -152,6 +154,8 @@ PLXTextFileManager::TextFile* PLXTextFileManager::Open(const char* name, bool re
         if (!read && !write)
             return file;
         file->stream = OpenStream(path.GetText(), read, write);
+        file->appendOnly = write && !read;
+        file->written = false;
         if (!file->stream) {
             Remove(file);
             return nullptr;
@@ -168,6 +172,7 @@ PLXTextFileManager::TextFile* PLXTextFileManager::Open(const char* name, bool re
     record->stream = stream;
     record->readAccess = read;
     record->writeAccess = write;
+    record->appendOnly = write && !read;
     m_openFiles.push_back(std::move(record));
     return m_openFiles.back().get();
 }
@@ -204,19 +209,47 @@ bool PLXTextFileManager::WriteScrambled(FILE* stream, const char* text, const st
 bool PLXTextFileManager::WriteEntry(TextFile& file, const char* path, const char* text, bool append, bool comma,
                                     bool quote, bool lineEndBefore, bool scramble, const char* password)
 {
-    FILE* s = file.stream;
-    if (!s)
+    if (!file.stream)
         return false;
-    long position = std::ftell(s);
+    const EntryPlace place = SeekToEnd(file);
+    size_t put = 0;
+    const bool ok = PutEntry(file, place, text, append, comma, quote, lineEndBefore, scramble, password, put);
+    return FinishEntry(file, path, place, ok ? 0 : 1, 1, put, append);
+}
+
+PLXTextFileManager::EntryPlace PLXTextFileManager::SeekToEnd(TextFile& file)
+{
+    EntryPlace place;
+    // A stream that only appends has nothing to go back to, and once it has
+    // put bytes in the file the file is known not to be empty.
+    if (file.appendOnly && file.written) {
+        place.length = 1;
+        return place;
+    }
+    FILE* s = file.stream;
+    place.position = std::ftell(s);
+    place.restore = true;
     std::fseek(s, 0, SEEK_END);
-    long length = std::ftell(s);
+    place.length = std::ftell(s);
+    return place;
+}
+
+bool PLXTextFileManager::PutEntry(TextFile& file, const EntryPlace& place, const char* text, bool append, bool comma,
+                                  bool quote, bool lineEndBefore, bool scramble, const char* password, size_t& put)
+{
+    FILE* s = file.stream;
     std::string value = text ? text : "";
     bool ok = true;
+    auto emit = [&](const char* bytes, size_t n) {
+        const size_t wrote = std::fwrite(bytes, 1, n, s);
+        put += wrote;
+        ok = wrote == n && ok;
+    };
     if (append) {
-        if (lineEndBefore && length > 0)
-            ok = std::fwrite("\r\n", 1, 2, s) == 2 && ok;
-        if (comma && !lineEndBefore && !file.lineEnded && length > 0)
-            ok = std::fwrite(",", 1, 1, s) == 1 && ok;
+        if (lineEndBefore && place.length > 0)
+            emit("\r\n", 2);
+        if (comma && !lineEndBefore && !file.lineEnded && place.length > 0)
+            emit(",", 1);
         if (quote && !scramble) {
             std::string quoted = "\"";
             for (char c : value) {
@@ -229,23 +262,37 @@ bool PLXTextFileManager::WriteEntry(TextFile& file, const char* path, const char
         }
     }
     if (scramble) {
-        ok = WriteScrambled(s, value.c_str(), Key(password)) && ok;
+        const bool wrote = WriteScrambled(s, value.c_str(), Key(password));
+        ok = wrote && ok;
+        if (wrote)
+            put += 2; // the quotes at least
     } else {
         std::string lines;
+        lines.reserve(value.size() + 8);
         for (char c : value) {
             if (c == '\n')
                 lines += '\r';
             lines += c;
         }
-        ok = std::fwrite(lines.data(), 1, lines.size(), s) == lines.size() && ok;
+        emit(lines.data(), lines.size());
     }
+    return ok;
+}
+
+bool PLXTextFileManager::FinishEntry(TextFile& file, const char* path, const EntryPlace& place, int failed,
+                                     int entries, size_t put, bool append)
+{
+    FILE* s = file.stream;
     if (std::fflush(s) != 0)
-        ok = false;
-    if (!ok)
+        failed = entries; // each entry's own flush would have failed
+    const bool ok = failed == 0;
+    if (ok && put > 0)
+        file.written = true;
+    for (int i = 0; i < failed; ++i)
         RKTRACE("Text file write failed: %s (%s)\n", path ? path : "", std::strerror(errno));
     if (append) {
-        if (position >= 0)
-            std::fseek(s, position, SEEK_SET);
+        if (place.restore && place.position >= 0)
+            std::fseek(s, place.position, SEEK_SET);
     } else {
         Close(path);
     }
@@ -402,11 +449,20 @@ void PLXTextFileManager::Write(const char* name, const char* text, bool scramble
 void PLXTextFileManager::WriteLine(const char* name, const char* text, bool quote, bool scramble,
                                    const char* password)
 {
-    if (TextFile* f = Find(name)) {
-        WriteEntry(*f, f->name.GetText(), text, true, false, quote, false, scramble, password);
-        WriteEntry(*f, f->name.GetText(), "", true, false, false, true, false, password);
-        f->lineEnded = true;
+    TextFile* f = Find(name);
+    if (!f)
+        return;
+    // The text and the line end after it, carried to the file by one flush.
+    if (f->stream) {
+        const EntryPlace place = SeekToEnd(*f);
+        size_t put = 0;
+        int failed = PutEntry(*f, place, text, true, false, quote, false, scramble, password, put) ? 0 : 1;
+        EntryPlace end = place;
+        end.length = place.length + long(put);
+        failed += PutEntry(*f, end, "", true, false, false, true, false, password, put) ? 0 : 1;
+        FinishEntry(*f, f->name.GetText(), place, failed, 2, put, true);
     }
+    f->lineEnded = true;
 }
 
 void PLXTextFileManager::WriteField(const char* name, const char* text, bool quote, bool scramble,

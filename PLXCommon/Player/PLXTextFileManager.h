@@ -23,6 +23,8 @@ public:
         bool writeAccess = false;
         bool fieldPending = false;
         bool lineEnded = false;
+        bool appendOnly = false; // opened for writing alone: every write appends
+        bool written = false;    // this stream has put bytes in the file
     };
 
     // What a file action hands over.
@@ -85,6 +87,21 @@ public:
     size_t GetOpenCount() const { return m_openFiles.size(); }
 
 private:
+    // Where an entry goes: the end of the file, with the position to return
+    // to and the file's length before the entry.
+    struct EntryPlace {
+        long position = -1;
+        long length = 0;
+        bool restore = false;
+    };
+    EntryPlace SeekToEnd(TextFile& file);
+    // Puts the entry's bytes in the stream's buffer; put counts them.
+    bool PutEntry(TextFile& file, const EntryPlace& place, const char* text, bool append, bool comma, bool quote,
+                  bool lineEndBefore, bool scramble, const char* password, size_t& put);
+    // Flushes the entries put, traces each that failed (all of them when the
+    // flush fails) and returns to the position, or closes a file written once.
+    bool FinishEntry(TextFile& file, const char* path, const EntryPlace& place, int failed, int entries, size_t put,
+                     bool append);
     static std::string Key(const char* password);
     static std::string ReadScrambled(FILE* stream, const std::string& key);
     static bool WriteScrambled(FILE* stream, const char* text, const std::string& key);

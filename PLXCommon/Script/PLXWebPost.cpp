@@ -1,8 +1,12 @@
 #include "PLXCommon/Script/PLXWebPost.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -41,6 +45,59 @@ struct EndWait {
     }
 };
 const EndWait g_endWait;
+
+// Posts run on threads kept for them: a post hands its run to a kept thread
+// that waits for work, and a thread is started only when none waits, so
+// every post still runs at once beside the others. A new thread pays for
+// its stack and its allocation arena on each post; a kept one does not.
+struct Workers {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> jobs;
+    size_t waiting = 0;
+    pid_t pid = 0;
+};
+constexpr size_t kKeptThreads = 4;
+
+Workers& TheWorkers()
+{
+    static Workers* workers = new Workers; // never destroyed, as the threads are not
+    return *workers;
+}
+
+void Work()
+{
+    Workers& w = TheWorkers();
+    std::unique_lock<std::mutex> guard(w.lock);
+    for (;;) {
+        ++w.waiting;
+        w.wake.wait(guard, [&] { return !w.jobs.empty(); });
+        --w.waiting;
+        std::function<void()> job = std::move(w.jobs.front());
+        w.jobs.pop_front();
+        guard.unlock();
+        job();
+        guard.lock();
+        if (w.waiting >= kKeptThreads)
+            return;
+    }
+}
+
+void RunOnAThread(std::function<void()> job)
+{
+    Workers& w = TheWorkers();
+    std::lock_guard<std::mutex> guard(w.lock);
+    if (w.pid != ::getpid()) { // after a fork the kept threads are not in this process
+        w.pid = ::getpid();
+        w.waiting = 0;
+        w.jobs.clear();
+    }
+    w.jobs.push_back(std::move(job));
+    if (w.waiting >= w.jobs.size())
+        w.wake.notify_one();
+    else
+        std::thread(Work).detach();
+}
 
 } // namespace PLXWebPostImpl
 
@@ -97,7 +154,7 @@ void PLXWebPost::Start(const char* url, const char* data, PLXWebPostCallback* ca
         std::lock_guard<std::mutex> guard(running.lock);
         ++running.count;
     }
-    std::thread([this, &running] {
+    PLXWebPostImpl::RunOnAThread([this, &running] {
         try {
             Run();
         } catch (...) {
@@ -107,7 +164,7 @@ void PLXWebPost::Start(const char* url, const char* data, PLXWebPostCallback* ca
         std::lock_guard<std::mutex> guard(running.lock);
         --running.count;
         running.changed.notify_all();
-    }).detach();
+    });
 }
 
 void PLXWebPost::RemoveCallback(PLXWebPostCallback* callback)

@@ -90,6 +90,40 @@ TEST_F(TextFiles, QuotedFieldsMakeOneLineAndReadBack)
     EXPECT_EQ(ReadTextFile(p), "\"a\",\"b\"\"c\",\"d\"\r\n\"next\"tail\r\n");
 }
 
+// A file opened for writing alone appends without seeking; the same seeded
+// calls through a file opened for reading too (which seeks to the end and
+// back each time) must leave the same bytes, and every call's bytes are in
+// the file when it returns.
+TEST_F(TextFiles, WritingAloneLeavesWhatReadingAndWritingLeaves)
+{
+    const char* texts[] = {"", "plain", "two\nlines", "q\"uote", "a,b"};
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        const std::string alone = dir / ("alone" + std::to_string(seed) + ".txt");
+        const std::string both = dir / ("both" + std::to_string(seed) + ".txt");
+        ASSERT_TRUE(files.OpenForScript(alone.c_str(), true, false));
+        ASSERT_TRUE(files.OpenForScript(both.c_str(), false, false));
+        uint32_t state = seed;
+        for (int step = 0; step < 60; ++step) {
+            state = state * 1664525u + 1013904223u;
+            const char* text = texts[(state >> 8) % 5];
+            const bool quote = (state >> 12) & 1, scramble = ((state >> 13) & 7) == 0;
+            for (const std::string* p : {&alone, &both}) {
+                switch ((state >> 16) % 5) {
+                case 0: files.WriteLine(p->c_str(), text, quote, scramble, "k"); break;
+                case 1: files.WriteField(p->c_str(), text, quote, scramble, ""); break;
+                case 2: files.Write(p->c_str(), text, false, ""); break;
+                case 3: files.GotoFirstLine(p->c_str()); break;
+                case 4: files.WriteLine(p->c_str(), "", false, false, ""); break;
+                }
+            }
+            ASSERT_EQ(ReadTextFile(alone), ReadTextFile(both)) << "seed " << seed << " step " << step;
+        }
+        EXPECT_FALSE(ReadTextFile(alone).empty());
+        files.Close(alone.c_str());
+        files.Close(both.c_str());
+    }
+}
+
 TEST_F(TextFiles, ReadSequences)
 {
     // F field, Q quoted field, L line, M quoted line, N next line, R rewind, A all.

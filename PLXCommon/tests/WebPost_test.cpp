@@ -155,6 +155,51 @@ TEST(WebPost, HostsPortsAndObjectsOfAddresses)
     }
 }
 
+// Posts run on kept threads; more posts than are kept, all held by the
+// server at once, must still all be under way together, and kept threads
+// carry the next posts to the end.
+TEST(WebPost, PostsRunTogetherWhenMoreAreUnderWayThanThreadsAreKept)
+{
+    using namespace WebPostTest;
+    RKTestHttpServer server;
+    RKTestHttpServer::Response held;
+    held.body = "together";
+    held.holdHead = true;
+    server.Serve("/held", held);
+    RKTestHttpServer::Response plain;
+    plain.body = "after";
+    server.Serve("/plain", plain);
+    constexpr int kPosts = 9;
+    Listener listeners[kPosts];
+    PLXWebPost* posts[kPosts];
+    for (int i = 0; i < kPosts; ++i) {
+        posts[i] = new PLXWebPost;
+        ASSERT_TRUE(posts[i]->LoadInternetLibrary());
+        posts[i]->Start(server.Url("/held").c_str(), "x=1", &listeners[i], 1, 0);
+    }
+    for (int i = 0; i < 2000 && server.RequestCount("/held") < kPosts; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(server.RequestCount("/held"), kPosts);
+    server.Release("/held");
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < kPosts; ++i) {
+            for (int n = 0; n < 2000 && listeners[i].calls == 0; ++n)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_EQ(listeners[i].heard, PLXWebPost::kFinished);
+            EXPECT_STREQ(posts[i]->GetResponse().GetText(), round == 0 ? "together" : "after");
+            posts[i]->Release();
+        }
+        if (round == 1)
+            break;
+        for (int i = 0; i < kPosts; ++i) {
+            listeners[i].calls = 0;
+            posts[i] = new PLXWebPost;
+            ASSERT_TRUE(posts[i]->LoadInternetLibrary());
+            posts[i]->Start(server.Url("/plain").c_str(), "", &listeners[i], 1, 0);
+        }
+    }
+}
+
 TEST(WebPost, ARemovedCallbackIsNeverCalled)
 {
     using namespace WebPostTest;

@@ -426,3 +426,26 @@ TEST(FileInfo, CopyKeepsDataAndTimeAndNeverLosesTheTarget)
         names.push_back(data.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Copy.bin", "existing.bin", "ro.bin", "Source.bin"}));
 }
+
+// A file that reports no size but holds data is copied whole; a copy to a
+// native path tells whether it came out read-only.
+TEST(FileInfo, CopyOfAFileWithoutASizeAndOfAReadOnlyOne)
+{
+    RKTestTempDir dir;
+    const std::string version = ReadWhole("/proc/version");
+    ASSERT_FALSE(version.empty());
+    ASSERT_TRUE(RKSysCopyFile("/proc/version", dir / "version.txt", true));
+    EXPECT_EQ(ReadWhole(dir / "version.txt"), version);
+
+    dir.Write("empty.bin", "");
+    dir.Write("locked.bin", "locked");
+    ASSERT_TRUE(RKSysSetFileAttributes(dir / "locked.bin", RK_FILE_ATTRIBUTE_READONLY));
+    bool readOnly = true;
+    ASSERT_TRUE(RKSysCopyFileToNative(dir / "empty.bin", dir / "empty copy.bin", true, &readOnly));
+    EXPECT_FALSE(readOnly);
+    EXPECT_EQ(ReadWhole(dir / "empty copy.bin"), "");
+    ASSERT_TRUE(RKSysCopyFileToNative(dir / "locked.bin", dir / "locked copy.bin", true, &readOnly));
+    EXPECT_TRUE(readOnly);
+    EXPECT_EQ(ReadWhole(dir / "locked copy.bin"), "locked");
+    EXPECT_TRUE(RKSysGetFileAttributes(dir / "locked copy.bin") & RK_FILE_ATTRIBUTE_READONLY);
+}

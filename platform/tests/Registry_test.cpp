@@ -157,6 +157,44 @@ TEST_F(Registry, OverwritingAValueChangesItsTypeAndData)
     EXPECT_EQ(Dword(RK_HKEY_CURRENT_USER, "Software\\T", "V"), 7u);
 }
 
+// The database file's change counter: every commit that writes moves it on.
+uint32_t ChangeCounter(const std::string& path)
+{
+    const std::string bytes = ReadFile(path);
+    if (bytes.size() < 28)
+        return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + 24;
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+TEST_F(Registry, StoringTheSameValueAgainLeavesTheFileAsItIs)
+{
+    Put(RK_HKEY_CURRENT_USER, "Software\\T", "First", RK_REG_SZ, std::string("one\0", 4));
+    Put(RK_HKEY_CURRENT_USER, "Software\\T", "Same", RK_REG_SZ, std::string("forty two\0", 10));
+    const uint32_t counter = ChangeCounter(m_user);
+    ASSERT_NE(counter, 0u);
+    for (int i = 0; i < 3; ++i)
+        Put(RK_HKEY_CURRENT_USER, "Software\\T", "SAME", RK_REG_SZ, std::string("forty two\0", 10));
+    EXPECT_EQ(ChangeCounter(m_user), counter);
+    // A changed value and a new one are written, in place and after the others.
+    Put(RK_HKEY_CURRENT_USER, "Software\\T", "first", RK_REG_DWORD, std::string("\x07\0\0\0", 4));
+    Put(RK_HKEY_CURRENT_USER, "Software\\T", "Later", RK_REG_SZ, std::string("x\0", 2));
+    EXPECT_NE(ChangeCounter(m_user), counter);
+    EXPECT_EQ(Dword(RK_HKEY_CURRENT_USER, "Software\\T", "FIRST"), 7u);
+    RKSysHKEY key = 0;
+    ASSERT_EQ(RKSysRegOpenKeyEx(RK_HKEY_CURRENT_USER, "Software\\T", 0, RK_KEY_READ, &key), RK_ERROR_SUCCESS);
+    std::vector<std::string> names;
+    char name[64];
+    for (uint32_t i = 0;; ++i) {
+        uint32_t length = sizeof name;
+        if (RKSysRegEnumValue(key, i, name, &length, nullptr, nullptr, nullptr) != RK_ERROR_SUCCESS)
+            break;
+        names.push_back(name);
+    }
+    RKSysRegCloseKey(key);
+    EXPECT_EQ(names, (std::vector<std::string>{"First", "Same", "Later"}));
+}
+
 TEST_F(Registry, DefaultValueThroughBothCallShapes)
 {
     // RegSetValue creates the key and stores the text with its terminator.
@@ -354,6 +392,33 @@ TEST_F(Registry, EnumerationSeesAnotherProcessesChangesBetweenCalls)
     EXPECT_EQ(values, 3u);
     EXPECT_EQ(maxName, 6u);
     RKSysRegCloseKey(key);
+}
+
+// A path found once is remembered; a key deleted here or by another
+// process, and one made again under the same path, are still followed.
+TEST_F(Registry, PathsFoundBeforeFollowDeletionsHereAndElsewhere)
+{
+    const char* path = "Software\\P\\K";
+    Put(RK_HKEY_CURRENT_USER, path, "v", RK_REG_DWORD, std::string("\x01\0\0\0", 4));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(Dword(RK_HKEY_CURRENT_USER, path, "v"), 1u);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int bad = RKSysRegDeleteKey(RK_HKEY_CURRENT_USER, path) != 0;
+        RKSysHKEY again = 0;
+        bad += RKSysRegCreateKey(RK_HKEY_CURRENT_USER, path, &again) != 0;
+        bad += RKSysRegSetValueEx(again, "v", RK_REG_DWORD, "\x02\0\0\0", 4) != 0;
+        _exit(bad);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Dword(RK_HKEY_CURRENT_USER, path, "v"), 2u);
+    ASSERT_EQ(RKSysRegDeleteKey(RK_HKEY_CURRENT_USER, path), RK_ERROR_SUCCESS);
+    EXPECT_EQ(Get(RK_HKEY_CURRENT_USER, path, "v", nullptr, nullptr), RK_ERROR_FILE_NOT_FOUND);
+    Put(RK_HKEY_CURRENT_USER, path, "v", RK_REG_DWORD, std::string("\x03\0\0\0", 4));
+    EXPECT_EQ(Dword(RK_HKEY_CURRENT_USER, path, "v"), 3u);
 }
 
 TEST_F(Registry, QueryAnswersTheSizeNeeded)
