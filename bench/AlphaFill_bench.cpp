@@ -4,7 +4,9 @@
 // peer is handed the coverage ready-made, so BM_AlphaPlaneRasterised also
 // times pixman rasterising each star itself from the star's fan of
 // triangles: pixman_composite_triangles for ADD, and for IN the triangles
-// added into an a8 mask of the star's box, then IN through it.
+// added into an a8 mask of the star's box, then IN through it; its third
+// argument is the renderer's cache of renders met before, 1 on (an unchanged
+// redraw), 0 off (every star swept, as pixman does).
 // The alpha effect over the whole plane against pixman IN of two a8 images.
 // Counter "ratio" is ours / theirs over the run, "goal" its bound.
 #include <benchmark/benchmark.h>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "draw/RKDrawLibrary.h"
+#include "draw/RKPolygonRenderer.h"
 #include "rklib2/RKApp/RKTestApp.h"
 #include "rklib2/RKGfxLib2/RKDIBAlphaSurface.h"
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
@@ -156,6 +159,7 @@ void BM_AlphaPlaneRasterised(benchmark::State& state)
 {
     const int mode = int(state.range(0)); // 0 add, 2 intersect
     const int n = int(state.range(1));
+    const bool cached = state.range(2) != 0;
     RKBench::DrawLibraries();
     auto stars = Stars(n);
     RKInterfacePtr<RKGfxFillAlpha> fill;
@@ -173,6 +177,7 @@ void BM_AlphaPlaneRasterised(benchmark::State& state)
     pixman_color_t white{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
     pixman_image_t* solid = pixman_image_create_solid_fill(&white);
     const pixman_op_t op = mode == 0 ? PIXMAN_OP_ADD : PIXMAN_OP_IN;
+    RKPolygonRenderer::SetRowCache(cached);
     Compare(
         state,
         [&] {
@@ -196,10 +201,12 @@ void BM_AlphaPlaneRasterised(benchmark::State& state)
             }
         },
         1.0);
+    RKPolygonRenderer::SetRowCache(true);
+    state.SetLabel(cached ? "redraw" : "swept");
     pixman_image_unref(solid);
 }
 BENCHMARK(BM_AlphaPlaneRasterised)
-    ->ArgsProduct({{0, 2}, {1, 10, 100}})
+    ->ArgsProduct({{0, 2}, {1, 10, 100}, {1, 0}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

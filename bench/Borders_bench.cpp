@@ -4,9 +4,10 @@
 // ARGB32 image surface; polygon drawables of 100-point shapes with pen and
 // brush against cairo fill and stroke; the chequered board against pixman
 // filling the same squares; the tiled GDI text against FreeType rendering
-// the same copies. Borders take a third argument: 1 the renderer's cache of
-// renders met before on (a redraw of unchanged frames), 0 off (every render
-// swept, as a first draw or a frame that moved), as cairo draws in full.
+// the same copies. Borders take a third argument and polygons a second: 1 the
+// renderer's cache of renders met before on (a redraw of unchanged shapes), 0
+// off (every render swept, as a first draw or a shape that moved), as cairo
+// draws in full.
 // Counter "ratio" is ours / theirs over the run, "goal" its bound.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -281,6 +282,8 @@ void BM_Polygon(benchmark::State& state)
     }
     CairoTarget peer;
     cairo_t* cr = peer.cr;
+    const bool cached = state.range(1) != 0;
+    RKPolygonRenderer::SetRowCache(cached);
     RKBench::Compare(
         state, [&] { world.Draw(); },
         [&] {
@@ -298,6 +301,8 @@ void BM_Polygon(benchmark::State& state)
             cairo_surface_flush(peer.surface);
         },
         1.0);
+    RKPolygonRenderer::SetRowCache(true);
+    state.SetLabel("x" + std::to_string(n) + (cached ? " redraw" : " swept"));
 }
 
 void BM_Chequered(benchmark::State& state)
@@ -391,6 +396,6 @@ void BM_TiledText(benchmark::State& state)
 
 BENCHMARK(BM_TiledText)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Border)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1, 10, 100}, {1, 0}})->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Polygon)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Polygon)->ArgsProduct({{1, 10, 100}, {1, 0}})->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Chequered)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

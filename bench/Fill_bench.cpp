@@ -2,6 +2,8 @@
 // bits against pixman filling the rectangle; anti-aliased random stars (1,
 // 10 and 100) against cairo filling the same paths on an image surface; a
 // translucent star fill against pixman OVER through an a8 mask of the star.
+// The last argument of the stars: 1 the renderer's cache of renders met
+// before on (an unchanged redraw), 0 off (every render swept, as the peer).
 // Counter "ratio" is ours / theirs over the run, "goal" its bound.
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "draw/RKDrawLibrary.h"
+#include "draw/RKPolygonRenderer.h"
 #include "rklib2/RKApp/RKTestApp.h"
 #include "rklib2/RKGfxLib2/RKDIBSurface.h"
 #include "rklib2/RKGfxLib2/RKGfxBrushColour.h"
@@ -143,6 +146,8 @@ void BM_Stars(benchmark::State& state)
     cairo_t* cr = cairo_create(cs);
     cairo_set_source_rgb(cr, 0.8, 0.6, 0.2);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    const bool cached = state.range(1) != 0;
+    RKPolygonRenderer::SetRowCache(cached);
     Compare(
         state,
         [&] {
@@ -160,11 +165,13 @@ void BM_Stars(benchmark::State& state)
             cairo_surface_flush(cs);
         },
         1.0);
+    RKPolygonRenderer::SetRowCache(true);
+    state.SetLabel(cached ? "redraw" : "swept");
     cairo_destroy(cr);
     cairo_surface_destroy(cs);
     s->Close();
 }
-BENCHMARK(BM_Stars)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Stars)->ArgsProduct({{1, 10, 100}, {1, 0}})->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_TranslucentStar(benchmark::State& state)
 {
@@ -198,9 +205,13 @@ void BM_TranslucentStar(benchmark::State& state)
     pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, W, H, bits.data(), W * 4);
     pixman_color_t colour{0x6666, 0x4C4C, 0x1A1A, 0x8080};
     pixman_image_t* solid = pixman_image_create_solid_fill(&colour);
+    const bool cached = state.range(0) != 0;
+    RKPolygonRenderer::SetRowCache(cached);
     Compare(
         state, [&] { paint.brush->FillTransformed(s.Get(), polygon.Get(), 1, nullptr, &request, nullptr, nullptr); },
         [&] { pixman_image_composite32(PIXMAN_OP_OVER, solid, mask, dst, 0, 0, 0, 0, 0, 0, W, H); }, 1.0);
+    RKPolygonRenderer::SetRowCache(true);
+    state.SetLabel(cached ? "redraw" : "swept");
     pixman_image_unref(solid);
     pixman_image_unref(dst);
     pixman_image_unref(mask);
@@ -208,6 +219,6 @@ void BM_TranslucentStar(benchmark::State& state)
     cairo_surface_destroy(ms);
     s->Close();
 }
-BENCHMARK(BM_TranslucentStar)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TranslucentStar)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
