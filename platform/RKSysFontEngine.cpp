@@ -423,8 +423,21 @@ int32_t RKSysFontEngine::GetStyleRecordCount() const
 void RKSysFontEngine::SetTypesetterValue(double value)
 {
     m_gamma = std::isfinite(value) ? std::clamp(value, 0.1, 10.0) : 1.0;
-    for (int i = 0; i < 256; ++i)
-        m_gammaTable[i] = static_cast<uint8_t>(std::lround(255.0 * std::pow(i / 255.0, 1.0 / m_gamma)));
+    // Every engine (one an application) starts with the same value: the
+    // table last worked out on this thread is taken when it is of the same.
+    struct Kept {
+        double gamma = 0;
+        bool made = false;
+        uint8_t table[256];
+    };
+    thread_local Kept kept;
+    if (!kept.made || kept.gamma != m_gamma) {
+        for (int i = 0; i < 256; ++i)
+            kept.table[i] = static_cast<uint8_t>(std::lround(255.0 * std::pow(i / 255.0, 1.0 / m_gamma)));
+        kept.gamma = m_gamma;
+        kept.made = true;
+    }
+    std::memcpy(m_gammaTable, kept.table, sizeof kept.table);
 }
 
 void RKSysFontEngine::SetRotation(int16_t degrees, int16_t tenths)

@@ -40,7 +40,7 @@
 #include "script/RKScriptValue.h"
 
 PLXPage::PLXPage(const PLXObjectCode& code)
-    : PLXPageInstance(code, nullptr), m_objects(this, &m_lock)
+    : PLXPageInstance(code, nullptr), PLXScriptGlobalObject(false), m_objects(this, &m_lock)
 {
     m_instances.push_back(this);
 }
