@@ -335,10 +335,34 @@ void RKFileFolderRead::OpenEntry(const void* key, uint32_t shortLength, uint32_t
     std::unique_ptr<RKFileFolderRead> whole;
     uint32_t childSize = 0;
     bool taken = false;
+    // A plain cursor gives an entry's word and the longest key form in one
+    // read where the folder holds them; what the entry does not take of
+    // them is given back before its bytes are read.
+    const bool headAtOnce = keyLength != 0 && keyLength <= sizeof shortKey && !m_packed && m_cursor->IsPlain();
+    uint8_t head[4 + sizeof shortKey];
     while (!taken && m_scanPosition < m_size) {
-        uint32_t word;
-        if (!ReadWord(m_cursor.get(), word))
+        uint32_t headLength = 0, headUsed = 0;
+        if (headAtOnce && uint64_t(m_scanPosition) + 4 + keyLength <= m_size) {
+            uint32_t n = 0;
+            if (m_cursor->Read(head, 4 + keyLength, &n) && n == 4 + keyLength)
+                headLength = n;
+            else if (!m_cursor->Seek(int64_t(startCursor) + (m_scanPosition - startScan), 0))
+                throw RKFileErrorException("a folder cursor could not move");
+        }
+        // The next count bytes of the entry, from the head when it holds them.
+        auto take = [&](uint8_t* to, uint32_t count) {
+            if (headLength) {
+                std::memcpy(to, head + headUsed, count);
+                headUsed += count;
+                return true;
+            }
+            uint32_t n = 0;
+            return m_cursor->Read(to, count, &n) && n == count;
+        };
+        uint8_t wordBytes[4];
+        if (!take(wordBytes, 4))
             break;
+        const uint32_t word = Get32(wordBytes);
         m_scanPosition += 4;
         uint32_t length = word & RK_ENTRY_LENGTH_MASK;
         bool match = false;
@@ -348,8 +372,7 @@ void RKFileFolderRead::OpenEntry(const void* key, uint32_t shortLength, uint32_t
             } else if (!(word & RK_ENTRY_NO_KEY)) {
                 if (length < shortLength)
                     break; // the entry cannot even hold its key
-                uint32_t n = 0;
-                if (!m_cursor->Read(found, shortLength, &n) || n != shortLength)
+                if (!take(found, shortLength))
                     break;
                 length -= shortLength;
                 m_scanPosition += shortLength;
@@ -359,17 +382,21 @@ void RKFileFolderRead::OpenEntry(const void* key, uint32_t shortLength, uint32_t
                 // are the rest of the key.
                 const uint32_t rest = keyLength - shortLength;
                 if (match && rest != 0 && length >= rest) {
-                    if (!m_cursor->Read(found + shortLength, rest, &n) || n != rest)
+                    if (!take(found + shortLength, rest))
                         break;
                     if (FolderReadKeysEqual(found + shortLength, static_cast<const uint8_t*>(key) + shortLength, rest)) {
                         length -= rest;
                         m_scanPosition += rest;
+                    } else if (headLength) {
+                        headUsed -= rest;
                     } else if (!m_cursor->Seek(-int64_t(rest), 1)) {
                         throw RKFileErrorException("a folder cursor could not move");
                     }
                 }
             }
         }
+        if (headUsed < headLength && !m_cursor->Seek(-int64_t(headLength - headUsed), 1))
+            throw RKFileErrorException("a folder cursor could not move");
         if (uint64_t(m_scanPosition) + length > m_size)
             break; // runs past the folder: damaged, nothing beyond it is found
         if (match && inMemory && length <= kWholeCopyLimit) {
