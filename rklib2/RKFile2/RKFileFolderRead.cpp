@@ -490,26 +490,57 @@ void RKFileFolderRead::OpenData()
     std::unique_ptr<RKFileStream> walk = TakeSlave(*m_stream);
     if (!walk)
         throw RKFileErrorException("a data stream could not be made");
+    // The data block comes after every entry: through a plain stream the
+    // words are taken from blocks of the folder read at once, not a read and
+    // a seek an entry. A word a block does not hold is read on its own.
+    const bool inBlocks = !m_packed && walk->IsPlain();
+    uint8_t block[2048];
+    uint32_t blockAt = 0, blockLength = 0;
+    uint32_t walkAt = 0; // where the walk stands, from this folder's start
+    auto moveWalkTo = [&](uint32_t to) {
+        if (to != walkAt && !walk->Seek(int64_t(to) - int64_t(walkAt), 1))
+            throw RKFileErrorException("a folder cursor could not move");
+        walkAt = to;
+    };
     uint32_t position = 0;
     for (;;) {
-        uint32_t word;
-        // The walk's stream runs on past this folder: stop at its end.
-        if (uint64_t(position) + 4 > m_size || !ReadWord(walk.get(), word)) {
-            KeepSpare(std::move(walk));
-            CheckDamage();
-            return; // no data block
+        uint32_t word = 0;
+        bool held = false;
+        if (inBlocks && uint64_t(position) + 4 <= m_size) {
+            if (position < blockAt || uint64_t(position) + 4 > uint64_t(blockAt) + blockLength) {
+                moveWalkTo(position);
+                uint32_t n = 0;
+                if (!walk->Read(block, std::min<uint32_t>(sizeof block, m_size - position), &n))
+                    n = 0;
+                walkAt += n;
+                blockAt = position;
+                blockLength = n;
+            }
+            if (uint64_t(position) + 4 <= uint64_t(blockAt) + blockLength) {
+                word = Get32(block + (position - blockAt));
+                held = true;
+            }
+        }
+        if (!held) {
+            moveWalkTo(position);
+            // The walk's stream runs on past this folder: stop at its end.
+            if (uint64_t(position) + 4 > m_size || !ReadWord(walk.get(), word)) {
+                KeepSpare(std::move(walk));
+                CheckDamage();
+                return; // no data block
+            }
+            walkAt += 4;
         }
         position += 4;
         uint32_t length = word & RK_ENTRY_LENGTH_MASK;
         if (uint64_t(position) + length > m_size)
             throw RKFileCorruptFileException("an entry runs past its folder");
         if (word & RK_ENTRY_DATA_BLOCK) {
+            moveWalkTo(position);
             m_dataLength = length;
             m_dataStream = std::move(walk);
             return;
         }
-        if (!walk->Seek(length, 1))
-            throw RKFileErrorException("a folder cursor could not move");
         position += length;
     }
 }
