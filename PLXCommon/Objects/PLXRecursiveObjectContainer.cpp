@@ -95,6 +95,7 @@ PLXRecursiveObjectContainer::PLXRecursiveObjectContainer(const PLXObjectCode& co
 PLXRecursiveObjectContainer::PLXRecursiveObjectContainer(const PLXRecursiveObjectContainer& other)
     : PLXActionReceiver(other.GetObjectCode()), m_name(other.m_name)
 {
+    std::memcpy(m_shortName, other.m_shortName, sizeof m_shortName);
     m_propertySets.SetOwner(this);
 }
 
@@ -506,7 +507,7 @@ PLXRecursiveObjectContainer* PLXRecursiveObjectContainer::FindChildByCode(const 
 
 void PLXRecursiveObjectContainer::ReadName(RKFolderFile& file)
 {
-    PLXString::ReadOrDefault(file, m_name, "");
+    PLXString::ReadOrDefault(file, m_name, m_shortName, sizeof m_shortName, "");
 }
 
 void PLXRecursiveObjectContainer::ReadChildren(RKFolderFile& file)
