@@ -342,6 +342,10 @@ void PLXRecursiveObjectContainer::LinkBefore(Node* node, Node* before)
 
 void PLXRecursiveObjectContainer::Unlink(Node* node)
 {
+    // First: the locked add then waits for no store of the links below
+    // (the neighbours' links are mostly cold). The stamp is relaxed, so no
+    // reader was promised an order between the two.
+    PLXTreeStamp::Touch();
     for (Slot& s : m_slots) {
         if (!s.inUse)
             continue;
@@ -371,7 +375,6 @@ void PLXRecursiveObjectContainer::Unlink(Node* node)
     node->next = node->previous = nullptr;
     --m_listCount;
     m_finger = nullptr;
-    PLXTreeStamp::Touch();
 }
 
 void PLXRecursiveObjectContainer::InsertChild(PLXRecursiveObjectContainer* child, PLXRecursiveObjectContainer* before)
