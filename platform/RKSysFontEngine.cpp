@@ -441,11 +441,26 @@ int32_t RKSysFontEngine::GetStyleRecordCount() const
 void RKSysFontEngine::SetTypesetterValue(double value)
 {
     m_gamma = std::isfinite(value) ? std::clamp(value, 0.1, 10.0) : 1.0;
-    m_gammaIdentity = true;
-    for (int i = 0; i < 256; ++i) {
-        m_gammaTable[i] = static_cast<uint8_t>(std::lround(255.0 * std::pow(i / 255.0, 1.0 / m_gamma)));
-        m_gammaIdentity = m_gammaIdentity && m_gammaTable[i] == i;
+    // Every engine (one an application) starts with the same value: the
+    // table last worked out on this thread is taken when it is of the same.
+    struct Kept {
+        double gamma = 0;
+        bool made = false;
+        bool identity = true;
+        uint8_t table[256];
+    };
+    thread_local Kept kept;
+    if (!kept.made || kept.gamma != m_gamma) {
+        kept.identity = true;
+        for (int i = 0; i < 256; ++i) {
+            kept.table[i] = static_cast<uint8_t>(std::lround(255.0 * std::pow(i / 255.0, 1.0 / m_gamma)));
+            kept.identity = kept.identity && kept.table[i] == i;
+        }
+        kept.gamma = m_gamma;
+        kept.made = true;
     }
+    std::memcpy(m_gammaTable, kept.table, sizeof kept.table);
+    m_gammaIdentity = kept.identity;
 }
 
 void RKSysFontEngine::SetRotation(int16_t degrees, int16_t tenths)

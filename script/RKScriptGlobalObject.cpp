@@ -293,10 +293,9 @@ const RKScriptMethodTable* RKScriptGlobalObject::GetGlobalFunctions()
     return functions;
 }
 
-RKScriptGlobalObject::RKScriptGlobalObject() : RKScriptBuiltInObject(true)
+RKScriptGlobalObject::RKScriptGlobalObject(bool registerNow) : RKScriptBuiltInObject(registerNow)
 {
     m_methods.Share(GetGlobalFunctions());
-    ClearProperties();
 }
 
 RKScriptGlobalObject::~RKScriptGlobalObject()

@@ -21,7 +21,9 @@ public:
     };
 
     // The eight functions; the standard properties come with Initialise.
-    RKScriptGlobalObject();
+    // Without registerNow the scope takes its handle when first asked for
+    // one (a page's scope that no script reaches never takes one).
+    explicit RKScriptGlobalObject(bool registerNow = true);
     ~RKScriptGlobalObject() override;
 
     // The eight functions as one shared table (see RKScriptMethodTable::Share).

@@ -28,7 +28,7 @@ void PLXString::ReadRequired(RKFolderFile& file, RKString& text)
     ReadBytes(file, text, RKFileBytes::Get32(b));
 }
 
-void PLXString::ReadBytes(RKFolderFile& file, RKString& text, uint32_t length)
+void PLXString::ReadBytes(RKFolderFile& file, RKString& text, uint32_t length, char* shortText, uint32_t shortSize)
 {
     if (length == 0)
         return;
@@ -37,7 +37,13 @@ void PLXString::ReadBytes(RKFolderFile& file, RKString& text, uint32_t length)
     if (length <= sizeof small) {
         file.Read(small, length);
         const void* end = std::memchr(small, 0, length);
-        text.SetBuffer(small, end ? int32_t(static_cast<const char*>(end) - small) : int32_t(length));
+        const int32_t used = end ? int32_t(static_cast<const char*>(end) - small) : int32_t(length);
+        if (shortText && used > 0 && uint32_t(used) < shortSize) {
+            std::memcpy(shortText, small, size_t(used));
+            shortText[used] = 0;
+            return;
+        }
+        text.SetBuffer(small, used);
         return;
     }
     // Grown chunk by chunk as the bytes arrive: a damaged length costs no
@@ -52,6 +58,25 @@ void PLXString::ReadBytes(RKFolderFile& file, RKString& text, uint32_t length)
     const void* zero = std::memchr(bytes.data(), 0, bytes.size());
     int32_t used = zero ? int32_t(static_cast<const char*>(zero) - bytes.data()) : int32_t(length);
     text.SetBuffer(bytes.data(), used);
+}
+
+void PLXString::ReadOrDefault(RKFolderFile& file, RKString& text, char* shortText, uint32_t shortSize,
+                              const char* defaultText)
+{
+    shortText[0] = 0;
+    text.Empty();
+    uint8_t b[4];
+    try {
+        file.Read(b, 4);
+    } catch (const RKFileNonFatalException&) {
+        return;
+    }
+    try {
+        ReadBytes(file, text, RKFileBytes::Get32(b), shortText, shortSize);
+    } catch (const RKFileNonFatalException&) {
+        shortText[0] = 0;
+        text = defaultText;
+    }
 }
 
 void PLXString::ReadOrDefault(RKFolderFile& file, RKString& text, const char* defaultText)

@@ -26,10 +26,16 @@ public:
     static void Read(RKFolderFile& file, RKString& text);
     // As Read, but a text cut short becomes the default.
     static void ReadOrDefault(RKFolderFile& file, RKString& text, const char* defaultText);
+    // As ReadOrDefault, a text read of 1 to shortSize - 1 bytes going to
+    // shortText (with its terminator) and text left empty; any other leaves
+    // shortText empty. The default goes to text.
+    static void ReadOrDefault(RKFolderFile& file, RKString& text, char* shortText, uint32_t shortSize,
+                              const char* defaultText);
     // As Read, but a missing length passes the non-fatal failure on too
     // (a field the record must hold).
     static void ReadRequired(RKFolderFile& file, RKString& text);
 
 private:
-    static void ReadBytes(RKFolderFile& file, RKString& text, uint32_t length);
+    static void ReadBytes(RKFolderFile& file, RKString& text, uint32_t length, char* shortText = nullptr,
+                          uint32_t shortSize = 0);
 };

@@ -105,9 +105,15 @@ void* PLXNodeBlocks::Take(size_t size)
     const size_t bytes = (c + 1) * kGrain;
     if (KeptBlock* b = lists.heads[c]) {
         Unpoison(b, bytes);
-        lists.heads[c] = b->next;
-        if (!b->next)
+        KeptBlock* next = b->next;
+        lists.heads[c] = next;
+        if (!next)
             lists.tails[c] = nullptr;
+        else
+            // The next node of this size is a whole node's reading away: its
+            // link (and first fields) arrive meanwhile instead of stalling
+            // that Take.
+            __builtin_prefetch(next, 1);
         --lists.counts[c];
         lists.bytes -= bytes;
         return b;

@@ -95,6 +95,7 @@ PLXRecursiveObjectContainer::PLXRecursiveObjectContainer(const PLXObjectCode& co
 PLXRecursiveObjectContainer::PLXRecursiveObjectContainer(const PLXRecursiveObjectContainer& other)
     : PLXActionReceiver(other.GetObjectCode()), m_name(other.m_name)
 {
+    std::memcpy(m_shortName, other.m_shortName, sizeof m_shortName);
     m_propertySets.SetOwner(this);
 }
 
@@ -341,6 +342,10 @@ void PLXRecursiveObjectContainer::LinkBefore(Node* node, Node* before)
 
 void PLXRecursiveObjectContainer::Unlink(Node* node)
 {
+    // First: the locked add then waits for no store of the links below
+    // (the neighbours' links are mostly cold). The stamp is relaxed, so no
+    // reader was promised an order between the two.
+    PLXTreeStamp::Touch();
     for (Slot& s : m_slots) {
         if (!s.inUse)
             continue;
@@ -370,7 +375,6 @@ void PLXRecursiveObjectContainer::Unlink(Node* node)
     node->next = node->previous = nullptr;
     --m_listCount;
     m_finger = nullptr;
-    PLXTreeStamp::Touch();
 }
 
 void PLXRecursiveObjectContainer::InsertChild(PLXRecursiveObjectContainer* child, PLXRecursiveObjectContainer* before)
@@ -506,7 +510,7 @@ PLXRecursiveObjectContainer* PLXRecursiveObjectContainer::FindChildByCode(const 
 
 void PLXRecursiveObjectContainer::ReadName(RKFolderFile& file)
 {
-    PLXString::ReadOrDefault(file, m_name, "");
+    PLXString::ReadOrDefault(file, m_name, m_shortName, sizeof m_shortName, "");
 }
 
 void PLXRecursiveObjectContainer::ReadChildren(RKFolderFile& file)

@@ -7,6 +7,7 @@
 // Removing or moving a child while an iteration stands on it moves that
 // iteration on: the next step continues from the child's old neighbours.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "PLXCommon/Objects/PLXActionReceiver.h"
@@ -96,8 +97,18 @@ public:
     PLXRecursiveObjectContainer* FindChildByCode(const PLXObjectCode& code, bool deep);
     PLXRecursiveObjectContainer* GetParent() const { return m_parent; }
     void SetParent(PLXRecursiveObjectContainer* parent) { m_parent = parent; }
-    RKString GetName() const { return m_name; }
-    void SetName(const char* name) { m_name = name ? name : ""; }
+    RKString GetName() const { return m_shortName[0] ? RKString(m_shortName) : m_name; }
+    void SetName(const char* name)
+    {
+        const size_t n = name ? std::strlen(name) : 0;
+        if (n > 0 && n < sizeof m_shortName) {
+            std::memmove(m_shortName, name, n + 1);
+            m_name.Empty();
+            return;
+        }
+        m_shortName[0] = 0;
+        m_name = name ? name : "";
+    }
     void ReadName(RKFolderFile& file);
     // Creates, reads and adds the children stored in the open record.
     void ReadChildren(RKFolderFile& file);
@@ -187,7 +198,10 @@ private:
     Slot m_slots[kIterationSlots];
     int32_t m_openIterations = 0;
     PLXPropertySetList m_propertySets;
+    // The name: a short one (most are) in the node itself, with m_name
+    // empty; a longer one in m_name, with m_shortName empty.
     RKString m_name;
+    char m_shortName[16] = {};
     PLXRecursiveObjectContainer* m_parent = nullptr;
     int32_t m_numberChildren = 0;
     // The node that links this container into its first list, kept inside

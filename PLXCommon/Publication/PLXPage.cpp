@@ -40,7 +40,7 @@
 #include "script/RKScriptValue.h"
 
 PLXPage::PLXPage(const PLXObjectCode& code)
-    : PLXPageInstance(code, nullptr), m_objects(this, &m_lock)
+    : PLXPageInstance(code, nullptr), PLXScriptGlobalObject(false), m_objects(this, &m_lock)
 {
     m_instances.push_back(this);
 }
@@ -1063,7 +1063,12 @@ RKScriptObject* PLXPage::GetPrototype()
     if (PLXApp* app = PLXApp::GetCurrent())
         if (RKScriptObject* shared = app->GetPrototype(kPrototypeIndex, this))
             return shared;
-    if (!m_prototypes)
+    if (!m_prototypes) {
+        // Registered before the prototype it owns, as an owner made first
+        // would be: whoever ends the table's objects in handle order ends
+        // the page before its prototype.
+        GetHandle();
         m_prototypes = std::make_unique<PLXScriptPrototypeCache>();
+    }
     return m_prototypes->Get(kPrototypeIndex, PLXPageScript::MakePrototype);
 }

@@ -47,7 +47,7 @@ RKScriptStatus& Fork(RKScriptStatus& status, RKScriptExecutionContext*, RKScript
 
 } // namespace PLXScriptGlobalObjectDetail
 
-PLXScriptGlobalObject::PLXScriptGlobalObject()
+PLXScriptGlobalObject::PLXScriptGlobalObject(bool registerNow) : RKScriptGlobalObject(registerNow)
 {
     AddRef();
     // The language's global functions and "fork", shared by every scope.

@@ -20,7 +20,8 @@ class PLXVariableChangedCallback;
 
 class PLXScriptGlobalObject : public RKScriptGlobalObject, public PLXScriptEventHandler {
 public:
-    PLXScriptGlobalObject();
+    // registerNow: as RKScriptGlobalObject's.
+    explicit PLXScriptGlobalObject(bool registerNow = true);
     ~PLXScriptGlobalObject() override;
 
     virtual IRKScriptOutput* GetScriptOutput();

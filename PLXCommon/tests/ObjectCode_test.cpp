@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "PLXCommon/Files/PLXString.h"
 #include "PLXCommon/Objects/PLXClassRegistry.h"
 #include "PLXCommon/Objects/PLXCodedObject.h"
 #include "PLXCommon/Objects/PLXFileObject.h"
 #include "PLXCommon/Objects/PLXObjectCodeWalk.h"
+#include "PLXCommon/Objects/PLXRecursiveObjectContainer.h"
 #include "PLXTestSupport.h"
 #include "rklib2/RKFile2/RKFileException.h"
 
@@ -191,6 +195,94 @@ TEST(PublicationString, StoredForms)
     PLXString::ReadOrDefault(f, s, "fallback");
     EXPECT_TRUE(s.IsEmpty());
     f.CloseFolder();
+}
+
+// A node keeps a short name in itself and a longer one as a string: read
+// or set, the name answers as the stored string read on its own does.
+TEST(PublicationString, ANodesNameAnswersAsTheStringReadOnItsOwn)
+{
+    struct Node : PLXRecursiveObjectContainer {
+        Node() : PLXRecursiveObjectContainer(PLXObjectCode(1, 3, 1)) {}
+        PLXObjectProperties* CreateProperties() override { return nullptr; }
+        using PLXRecursiveObjectContainer::ReadName;
+    };
+    struct Form {
+        uint32_t length;
+        std::string bytes;
+    };
+    std::vector<Form> forms;
+    for (uint32_t n : {0u, 1u, 14u, 15u, 16u, 17u, 40u, 255u, 256u, 257u, 300u}) {
+        std::string text;
+        for (uint32_t i = 0; i < n; ++i)
+            text += char('a' + i % 26);
+        forms.push_back({n, text});
+    }
+    forms.push_back({20, std::string("abc\0defghijklmnopq", 20)});  // cut at the zero
+    forms.push_back({300, std::string("ab\0", 3) + std::string(297, 'z')}); // long, cut short
+    forms.push_back({0xFFFFFFFFu, "abc"});                               // runs past the record
+    forms.push_back({16, "too short"});                                  // likewise
+    PLXTestContainer box(0x5000100, [&](RKCompiledFile& c) {
+        // Each form twice: entries are found forward only.
+        for (size_t i = 0; i < 2 * forms.size(); ++i) {
+            const uint32_t key = uint32_t(i);
+            c.OpenFolder(&key, 4, true, false, false);
+            W32(c, forms[i / 2].length);
+            c.Write(forms[i / 2].bytes.data(), uint32_t(forms[i / 2].bytes.size()));
+            W8(c, 0x42);
+            c.CloseFolder();
+        }
+        for (const uint32_t cut : {1000u, 1001u}) {
+            c.OpenFolder(&cut, 4, true, false, false);
+            c.Write("\x01\x00", 2); // ends before the length
+            c.CloseFolder();
+        }
+    });
+    ASSERT_TRUE(box.IsReady());
+    RKCompiledFile& f = box.File();
+    std::vector<uint32_t> keys;
+    for (size_t i = 0; i < forms.size(); ++i)
+        keys.push_back(uint32_t(2 * i));
+    keys.push_back(1000);
+    for (const uint32_t key : keys) {
+        const uint32_t again = key + 1;
+        RKString plain;
+        uint8_t plainAfter = 0, nodeAfter = 0;
+        f.OpenFolder(&key, 4, false, false, true);
+        PLXString::ReadOrDefault(f, plain, "");
+        try {
+            f.Read(&plainAfter, 1);
+        } catch (const RKFileNonFatalException&) {
+        }
+        f.CloseFolder();
+        Node node;
+        node.SetName("a name set before");
+        f.OpenFolder(&again, 4, false, false, true);
+        node.ReadName(f);
+        try {
+            f.Read(&nodeAfter, 1);
+        } catch (const RKFileNonFatalException&) {
+        }
+        f.CloseFolder();
+        const RKString name = node.GetName();
+        EXPECT_EQ(name.GetLength(), plain.GetLength()) << key;
+        EXPECT_STREQ(name.GetText(), plain.GetText()) << key;
+        EXPECT_EQ(name.HasBuffer(), plain.HasBuffer()) << key;
+        EXPECT_EQ(nodeAfter, plainAfter) << key;
+    }
+    // Set: every length, and a name set from the node's own.
+    Node node;
+    for (uint32_t n = 0; n < 40; ++n) {
+        const std::string text(n, char('A' + n % 26));
+        node.SetName(text.c_str());
+        const RKString plain(text.c_str());
+        EXPECT_STREQ(node.GetName().GetText(), plain.GetText()) << n;
+        EXPECT_EQ(node.GetName().GetLength(), plain.GetLength()) << n;
+        EXPECT_EQ(node.GetName().HasBuffer(), plain.HasBuffer()) << n;
+        node.SetName(node.GetName().GetText());
+        EXPECT_STREQ(node.GetName().GetText(), plain.GetText()) << n;
+    }
+    node.SetName(nullptr);
+    EXPECT_FALSE(node.GetName().HasBuffer());
 }
 
 TEST(ObjectCode, ReadsTwoWordsMissingAsZero)

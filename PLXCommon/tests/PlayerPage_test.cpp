@@ -15,6 +15,9 @@
 #include "PLXCommon/tests/PLXTestSupport.h"
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKWin32File.h"
+#include "script/RKScriptObjectTable.h"
+#include "script/RKScriptStandardObjects.h"
+#include "script/RKScriptValue.h"
 #include "testsupport/RKTestTempDir.h"
 #include "testsupport/RKTestWritePublication.h"
 
@@ -70,6 +73,39 @@ TEST(PlayerPage, IndexRecordFieldsAndTheVariablesGate)
         EXPECT_EQ(p.GetNextQuestionFrame(options, position), PLXObjectCode(1, 15, 9));
         EXPECT_EQ(position, 0);
     }
+}
+
+// A page's scope enters the script object table when a script first names
+// it, and leaves it with the page: a value naming it then finds nothing.
+TEST(PlayerPage, ItsScopeIsNamedByAHandleFromFirstUseUntilThePageEnds)
+{
+    struct ScopeApp : PageApp {
+        RKScriptStandardObjects* GetStandardObjectSet() override { return standard; }
+        RKScriptStandardObjects* standard = nullptr;
+    } app;
+    RKScriptStandardObjects standard;
+    app.standard = &standard;
+    standard.CreateObjects();
+    standard.InitialiseAll();
+    RKScriptObjectTable* table = standard.GetObjectTable();
+    ASSERT_NE(table, nullptr);
+    const int32_t before = table->GetCount();
+    auto* page = new PLXPlayerPage(PLXObjectCode(0, 4, 1));
+    EXPECT_EQ(table->GetCount(), before);
+    RKScriptHandle handle = 0;
+    {
+        RKScriptValue value;
+        value.SetObject(page->GetScriptObject());
+        handle = value.GetHandle();
+        ASSERT_NE(handle, 0u);
+        EXPECT_EQ(table->FromHandle(handle), page->GetScriptObject());
+        EXPECT_EQ(page->GetScriptObject()->GetHandle(), handle);
+    }
+    delete page;
+    EXPECT_EQ(table->FromHandle(handle), nullptr);
+    EXPECT_EQ(table->GetCount(), before);
+    standard.Release();
+    app.standard = nullptr;
 }
 
 TEST(PlayerPage, LoadsOnFirstReferenceAndTheIdleManagerEvictsTheEarliest)

@@ -335,10 +335,34 @@ void RKFileFolderRead::OpenEntry(const void* key, uint32_t shortLength, uint32_t
     std::unique_ptr<RKFileFolderRead> whole;
     uint32_t childSize = 0;
     bool taken = false;
+    // A plain cursor gives an entry's word and the longest key form in one
+    // read where the folder holds them; what the entry does not take of
+    // them is given back before its bytes are read.
+    const bool headAtOnce = keyLength != 0 && keyLength <= sizeof shortKey && !m_packed && m_cursor->IsPlain();
+    uint8_t head[4 + sizeof shortKey];
     while (!taken && m_scanPosition < m_size) {
-        uint32_t word;
-        if (!ReadWord(m_cursor.get(), word))
+        uint32_t headLength = 0, headUsed = 0;
+        if (headAtOnce && uint64_t(m_scanPosition) + 4 + keyLength <= m_size) {
+            uint32_t n = 0;
+            if (m_cursor->Read(head, 4 + keyLength, &n) && n == 4 + keyLength)
+                headLength = n;
+            else if (!m_cursor->Seek(int64_t(startCursor) + (m_scanPosition - startScan), 0))
+                throw RKFileErrorException("a folder cursor could not move");
+        }
+        // The next count bytes of the entry, from the head when it holds them.
+        auto take = [&](uint8_t* to, uint32_t count) {
+            if (headLength) {
+                std::memcpy(to, head + headUsed, count);
+                headUsed += count;
+                return true;
+            }
+            uint32_t n = 0;
+            return m_cursor->Read(to, count, &n) && n == count;
+        };
+        uint8_t wordBytes[4];
+        if (!take(wordBytes, 4))
             break;
+        const uint32_t word = Get32(wordBytes);
         m_scanPosition += 4;
         uint32_t length = word & RK_ENTRY_LENGTH_MASK;
         bool match = false;
@@ -348,8 +372,7 @@ void RKFileFolderRead::OpenEntry(const void* key, uint32_t shortLength, uint32_t
             } else if (!(word & RK_ENTRY_NO_KEY)) {
                 if (length < shortLength)
                     break; // the entry cannot even hold its key
-                uint32_t n = 0;
-                if (!m_cursor->Read(found, shortLength, &n) || n != shortLength)
+                if (!take(found, shortLength))
                     break;
                 length -= shortLength;
                 m_scanPosition += shortLength;
@@ -359,17 +382,21 @@ void RKFileFolderRead::OpenEntry(const void* key, uint32_t shortLength, uint32_t
                 // are the rest of the key.
                 const uint32_t rest = keyLength - shortLength;
                 if (match && rest != 0 && length >= rest) {
-                    if (!m_cursor->Read(found + shortLength, rest, &n) || n != rest)
+                    if (!take(found + shortLength, rest))
                         break;
                     if (FolderReadKeysEqual(found + shortLength, static_cast<const uint8_t*>(key) + shortLength, rest)) {
                         length -= rest;
                         m_scanPosition += rest;
+                    } else if (headLength) {
+                        headUsed -= rest;
                     } else if (!m_cursor->Seek(-int64_t(rest), 1)) {
                         throw RKFileErrorException("a folder cursor could not move");
                     }
                 }
             }
         }
+        if (headUsed < headLength && !m_cursor->Seek(-int64_t(headLength - headUsed), 1))
+            throw RKFileErrorException("a folder cursor could not move");
         if (uint64_t(m_scanPosition) + length > m_size)
             break; // runs past the folder: damaged, nothing beyond it is found
         if (match && inMemory && length <= kWholeCopyLimit) {
@@ -463,26 +490,57 @@ void RKFileFolderRead::OpenData()
     std::unique_ptr<RKFileStream> walk = TakeSlave(*m_stream);
     if (!walk)
         throw RKFileErrorException("a data stream could not be made");
+    // The data block comes after every entry: through a plain stream the
+    // words are taken from blocks of the folder read at once, not a read and
+    // a seek an entry. A word a block does not hold is read on its own.
+    const bool inBlocks = !m_packed && walk->IsPlain();
+    uint8_t block[2048];
+    uint32_t blockAt = 0, blockLength = 0;
+    uint32_t walkAt = 0; // where the walk stands, from this folder's start
+    auto moveWalkTo = [&](uint32_t to) {
+        if (to != walkAt && !walk->Seek(int64_t(to) - int64_t(walkAt), 1))
+            throw RKFileErrorException("a folder cursor could not move");
+        walkAt = to;
+    };
     uint32_t position = 0;
     for (;;) {
-        uint32_t word;
-        // The walk's stream runs on past this folder: stop at its end.
-        if (uint64_t(position) + 4 > m_size || !ReadWord(walk.get(), word)) {
-            KeepSpare(std::move(walk));
-            CheckDamage();
-            return; // no data block
+        uint32_t word = 0;
+        bool held = false;
+        if (inBlocks && uint64_t(position) + 4 <= m_size) {
+            if (position < blockAt || uint64_t(position) + 4 > uint64_t(blockAt) + blockLength) {
+                moveWalkTo(position);
+                uint32_t n = 0;
+                if (!walk->Read(block, std::min<uint32_t>(sizeof block, m_size - position), &n))
+                    n = 0;
+                walkAt += n;
+                blockAt = position;
+                blockLength = n;
+            }
+            if (uint64_t(position) + 4 <= uint64_t(blockAt) + blockLength) {
+                word = Get32(block + (position - blockAt));
+                held = true;
+            }
+        }
+        if (!held) {
+            moveWalkTo(position);
+            // The walk's stream runs on past this folder: stop at its end.
+            if (uint64_t(position) + 4 > m_size || !ReadWord(walk.get(), word)) {
+                KeepSpare(std::move(walk));
+                CheckDamage();
+                return; // no data block
+            }
+            walkAt += 4;
         }
         position += 4;
         uint32_t length = word & RK_ENTRY_LENGTH_MASK;
         if (uint64_t(position) + length > m_size)
             throw RKFileCorruptFileException("an entry runs past its folder");
         if (word & RK_ENTRY_DATA_BLOCK) {
+            moveWalkTo(position);
             m_dataLength = length;
             m_dataStream = std::move(walk);
             return;
         }
-        if (!walk->Seek(length, 1))
-            throw RKFileErrorException("a folder cursor could not move");
         position += length;
     }
 }

@@ -279,14 +279,14 @@ TEST(FolderRead, InMemoryEntriesReadThroughACache)
 namespace {
 
 // A random folder of keyed, keyless and data entries nested a few levels,
-// now and then with a length that lies.
-void RandomFolder(std::mt19937& rng, Bytes& out, int depth)
+// now and then (when lies) with a length that lies.
+void RandomFolder(std::mt19937& rng, Bytes& out, int depth, bool lies = true)
 {
     const int entries = int(rng() % 5);
     for (int i = 0; i < entries; ++i) {
         Bytes inner;
         if (depth < 3 && rng() % 2)
-            RandomFolder(rng, inner, depth + 1);
+            RandomFolder(rng, inner, depth + 1, lies);
         const uint32_t kind = rng() % 3; // keyed, keyless, data
         if (kind == 2) {
             inner.assign(rng() % 6, uint8_t('a' + rng() % 26));
@@ -300,7 +300,7 @@ void RandomFolder(std::mt19937& rng, Bytes& out, int depth)
             inner.swap(keyed);
             Put32(out, uint32_t(inner.size()));
         }
-        if (rng() % 16 == 0) // a lying length
+        if (lies && rng() % 16 == 0) // a lying length
             out[out.size() - 4] = uint8_t(out[out.size() - 4] + 1 + rng() % 40);
         out.insert(out.end(), inner.begin(), inner.end());
     }
@@ -401,6 +401,40 @@ TEST(FolderRead, InMemoryCopiesMatchStreamedFolders)
         }
         RKFileStream again(streamed.file.Get());
         EXPECT_EQ(RKFileFolderRead::CopyWhole(&again, uint32_t(bytes.size()) + 1), nullptr);
+    }
+    // Many entries before the data block, now and then one lying length
+    // far in: the walk to the block crosses many reads of the stream.
+    for (int round = 0; round < 24; ++round) {
+        Bytes bytes;
+        const int parts = 40 + int(rng() % 400);
+        for (int i = 0; i < parts; ++i) {
+            Bytes inner;
+            RandomFolder(rng, inner, 1, false);
+            Put32(bytes, uint32_t(inner.size() + 4) | (rng() % 2 ? 0x40000000u : 0u));
+            if (!(bytes[bytes.size() - 1] & 0x40))
+                PutText(bytes, "BKEY");
+            else
+                bytes.insert(bytes.end(), 4, uint8_t('k'));
+            bytes.insert(bytes.end(), inner.begin(), inner.end());
+        }
+        if (round % 3 == 1)
+            bytes[size_t(rng() % (bytes.size() / 4)) * 4] ^= 0x10; // maybe a length that lies
+        if (round % 3 != 2) {
+            Put32(bytes, 5 | 0x80000000);
+            PutText(bytes, "data!");
+        }
+        // Through a plain stream of the file, as a container's folders are.
+        ReadFixture streamed(bytes);
+        RKFileFolderRead plain(new RKFileStream(streamed.file.Get()), uint32_t(bytes.size()));
+        RKFileStream from(streamed.file.Get());
+        std::unique_ptr<RKFileFolderRead> copy = RKFileFolderRead::CopyWhole(&from, uint32_t(bytes.size()));
+        ASSERT_NE(copy, nullptr);
+        for (int step = 0; step < 40; ++step) {
+            const uint32_t op = step == 0 ? 7 : (step == 1 ? 3 : rng() % 10), arg = rng();
+            const std::string want = Apply(*copy, op, arg);
+            ASSERT_EQ(Apply(plain, op, arg), want) << "long round " << round << " step " << step;
+            ASSERT_EQ(Apply(*streamed.folder, op, arg), want) << "long round " << round << " step " << step;
+        }
     }
     // Past its length a stream cannot give the whole copy.
     Bytes small = SampleFolder();
