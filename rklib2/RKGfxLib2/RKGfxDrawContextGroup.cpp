@@ -946,12 +946,13 @@ void RKGfxDrawContextGroup::OnTransformChanged(uint32_t changes)
 
 void RKGfxDrawContextGroup::SetTransform(const RKGfxTransform& transform)
 {
-    RKInterfacePtr<IRKGfxDrawContext> keep(static_cast<IRKGfxDrawContext*>(this));
-    RKRect before;
-    GetBounds(before);
+    // The same transform again changes nothing: its bounds are not taken.
     uint32_t bits = m_transform.CompareParts(transform);
     if (!bits)
         return;
+    RKInterfacePtr<IRKGfxDrawContext> keep(static_cast<IRKGfxDrawContext*>(this));
+    RKRect before;
+    GetBounds(before);
     // A move alone tells the parent the old and the new area at once, after
     // the move: the children above cut both the same way, and a group of
     // many moving children walks its list once a move instead of twice.
