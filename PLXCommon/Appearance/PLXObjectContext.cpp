@@ -114,6 +114,23 @@ int32_t PLXObjectContext::SelectAppearanceContext(int32_t index)
 {
     if (index == m_current)
         return 0;
+    // The looks' drawables share the group: what one look shows and the
+    // other hides is marked in the page as one region.
+    struct Hold {
+        IRKGfxDrawContextGroup* group;
+        explicit Hold(IRKGfxDrawContextGroup* g) : group(g)
+        {
+            if (group)
+                group->HoldInvalidation(true);
+        }
+        ~Hold()
+        {
+            if (group)
+                group->HoldInvalidation(false);
+        }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+    } hold(m_group.Get());
     if (PLXObjectAppearanceContext* next = index != -1 ? GetAppearanceContext(index) : nullptr)
         next->Activate();
     if (PLXObjectAppearanceContext* old = GetAppearanceContext(m_current))

@@ -566,6 +566,7 @@ void PLXSubVectorPolygon::UpdateTransform()
     m_display.ApplyToTransform(m_toParent, 0.0f, 0.0f);
     m_display.ApplyInverseToTransform(m_fromParent, 0.0f, 0.0f);
     m_transformValid = true;
+    m_cornerChainValid = false;
     if (m_drawable) {
         RKGfxTransformChain chain;
         m_toParent.GetChain(chain);
@@ -606,10 +607,14 @@ void PLXSubVectorPolygon::CornersToParent(RKFloatRect& r)
 {
     UpdateTransform();
     float xs[4] = {r.left, r.right, r.right, r.left}, ys[4] = {r.top, r.top, r.bottom, r.bottom};
-    RKGfxTransformChain chain;
-    m_toParent.GetChain(chain);
-    chain.SetDistance(m_toParent.GetDistance());
-    chain.TransformPointArrays(xs, ys, 4);
+    if (!m_cornerChainValid) {
+        RKGfxTransformChain chain;
+        m_toParent.GetChain(chain);
+        chain.SetDistance(m_toParent.GetDistance());
+        m_cornerChain = chain;
+        m_cornerChainValid = true;
+    }
+    m_cornerChain.TransformPointArrays(xs, ys, 4);
     r.left = *std::min_element(xs, xs + 4);
     r.right = *std::max_element(xs, xs + 4);
     r.top = *std::min_element(ys, ys + 4);

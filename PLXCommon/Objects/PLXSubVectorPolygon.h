@@ -12,6 +12,7 @@
 #include "PLXCommon/Objects/PLXObject.h"
 #include "PLXCommon/Script/PLXScriptObject.h"
 #include "rklib2/RKGfxUtil/RKGfxTransform.h"
+#include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
 #include "rklib2/RKUtil2/RKFloatRect.h"
 #include "rklib2/RKUtil2/RKInterfacePtr.h"
 #include "rklib2/RKGfxObject/IRKGfxPolygon.h"
@@ -169,6 +170,10 @@ private:
     bool m_transformValid = false;
     RKGfxTransform m_toParent;
     RKGfxTransform m_fromParent;
+    // The chain of m_toParent with its distance, as the bounds use it: made
+    // once a transform (a movie frame takes every child's bounds again).
+    RKGfxTransformChain m_cornerChain;
+    bool m_cornerChainValid = false;
     int32_t m_currentFrame = 0;
     RKInterfacePtr<IRKPolygon> m_cachedPolygon;
     int32_t m_cachedFrame = -1;

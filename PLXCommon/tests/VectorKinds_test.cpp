@@ -235,6 +235,39 @@ TEST_F(VectorKinds, BoundsFitAndDisplaySetters)
     EXPECT_FLOAT_EQ(flat->GetOffset().y, 110.0f);
 }
 
+// One polygon's bounds taken after each change of its placement, against a
+// fresh polygon given the same display values and measured once.
+TEST_F(VectorKinds, BoundsFollowEveryChangeOfPlacement)
+{
+    struct Step {
+        const char* what;
+        void (*change)(PLXSubVectorPolygon&);
+    } steps[] = {
+        {"moved", [](PLXSubVectorPolygon& q) { q.SetOffset(30.0f, -7.0f); }},
+        {"scaled", [](PLXSubVectorPolygon& q) { q.SetScale(2.0f, 0.5f); }},
+        {"turned", [](PLXSubVectorPolygon& q) { q.SetAngles(0, 0, 0.6f); }},
+        {"skewed", [](PLXSubVectorPolygon& q) { q.SetSkew(0.3f, 0); }},
+        {"moved again", [](PLXSubVectorPolygon& q) { q.SetOffset(-4.0f, 12.0f); }},
+        {"unchanged", [](PLXSubVectorPolygon& q) { q.SetOffset(-4.0f, 12.0f); }},
+        {"turned back", [](PLXSubVectorPolygon& q) { q.SetAngles(0, 0, 0); }},
+    };
+    auto p = Polygon();
+    Key(*p, 0, Square(0, 0, 20, 10), 2, 0, RKFloatPoint(0, 0));
+    RKFloatRect r;
+    ASSERT_TRUE(p->GetBounds(r, true));
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(*p);
+        ASSERT_TRUE(p->GetBounds(r, true));
+        auto fresh = Polygon();
+        Key(*fresh, 0, Square(0, 0, 20, 10), 2, 0, RKFloatPoint(0, 0));
+        fresh->SetDisplayData(p->GetDisplayData());
+        RKFloatRect e;
+        ASSERT_TRUE(fresh->GetBounds(e, true));
+        EXPECT_EQ(r, e);
+    }
+}
+
 TEST_F(VectorKinds, ColourArgumentsAndColours)
 {
     struct Case {

@@ -214,11 +214,11 @@ RKGfxTransformChain* RKGfxDrawContext::GetTransformChain()
 
 void RKGfxDrawContext::SetTransform(const RKGfxTransform& transform)
 {
-    RKRect before;
-    GetBounds(before);
     uint32_t bits = m_transform.CompareParts(transform);
     if (!bits)
         return;
+    RKRect before;
+    GetBounds(before);
     m_transform = transform;
     OnTransformChanged(bits);
     RKRect after;

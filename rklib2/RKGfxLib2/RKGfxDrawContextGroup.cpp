@@ -782,7 +782,7 @@ void RKGfxDrawContextGroup::InvalidateFromChild(const RKGfxRegion& region, IRKGf
         // nothing: the region is marked as it is (a page's objects closing
         // one by one under a hidden group would otherwise each walk all the
         // others).
-        InvalidateDeviceRegion(region);
+        MarkFromChild(region);
         return;
     }
     if (m_listChanged)
@@ -855,7 +855,40 @@ void RKGfxDrawContextGroup::InvalidateFromChild(const RKGfxRegion& region, IRKGf
     for (; s; s = s->above)
         visit(s);
     if (!work.IsEmpty())
-        InvalidateDeviceRegion(work);
+        MarkFromChild(work);
+}
+
+void RKGfxDrawContextGroup::MarkFromChild(const RKGfxRegion& region)
+{
+    if (m_holds == 0) {
+        InvalidateDeviceRegion(region);
+        return;
+    }
+    m_held.Union(region);
+    m_heldParts.push_back(region);
+}
+
+void RKGfxDrawContextGroup::HoldInvalidation(bool hold)
+{
+    if (hold) {
+        ++m_holds;
+        return;
+    }
+    if (m_holds == 0 || --m_holds > 0)
+        return;
+    RKGfxRegion held(m_held);
+    std::vector<RKGfxRegion> parts;
+    parts.swap(m_heldParts);
+    m_held.SetEmpty();
+    // Parts that make one rectangle go up as that rectangle, once (the
+    // usual look switch: the two looks cover the same area or one the
+    // other's). Parts of a wider shape go up one by one as they came.
+    if (held.GetKind() == RKGfxRegion::kRect) {
+        InvalidateDeviceRegion(held);
+        return;
+    }
+    for (const RKGfxRegion& r : parts)
+        InvalidateDeviceRegion(r);
 }
 
 void RKGfxDrawContextGroup::InvalidateDeviceRegion(const RKGfxRegion& region)
@@ -913,12 +946,13 @@ void RKGfxDrawContextGroup::OnTransformChanged(uint32_t changes)
 
 void RKGfxDrawContextGroup::SetTransform(const RKGfxTransform& transform)
 {
-    RKInterfacePtr<IRKGfxDrawContext> keep(static_cast<IRKGfxDrawContext*>(this));
-    RKRect before;
-    GetBounds(before);
+    // The same transform again changes nothing: its bounds are not taken.
     uint32_t bits = m_transform.CompareParts(transform);
     if (!bits)
         return;
+    RKInterfacePtr<IRKGfxDrawContext> keep(static_cast<IRKGfxDrawContext*>(this));
+    RKRect before;
+    GetBounds(before);
     // A move alone tells the parent the old and the new area at once, after
     // the move: the children above cut both the same way, and a group of
     // many moving children walks its list once a move instead of twice.

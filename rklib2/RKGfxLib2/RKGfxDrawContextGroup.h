@@ -58,6 +58,7 @@ public:
     void MoveChildBelow(IRKGfxDrawContext* child, IRKGfxDrawContext* other) override;
     void OnChildTransformChanged(IRKGfxDrawContext* child) override;
     void InvalidateFromChild(const RKGfxRegion& region, IRKGfxDrawContext* child, bool force) override;
+    void HoldInvalidation(bool hold) override;
     void RequestRecomposite(IRKGfxDrawContext* requester, bool propagate) override;
     bool GetClipRect(RKRect& out) override;
 
@@ -213,6 +214,10 @@ protected:
     uint32_t m_summary = 0;
     RKInterfacePtr<IRKGfxSurface> m_secondSurface;
     RKGfxRegion m_secondStale;
+    int32_t m_holds = 0;
+    RKGfxRegion m_held;
+    std::vector<RKGfxRegion> m_heldParts;
+    void MarkFromChild(const RKGfxRegion& region);
     int32_t m_animationCount = 0;
     bool m_noAlphaFill = false;
     bool m_bandMode = false;

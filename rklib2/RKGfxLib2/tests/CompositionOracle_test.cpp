@@ -183,7 +183,7 @@ TEST_F(CompositionOracleTest, DamageTrackedFramesEqualFullRecomposition)
             int edits = pick(1, 3);
             std::string what;
             for (int e = 0; e < edits; ++e) {
-                int kind = pick(0, 7);
+                int kind = pick(0, 8);
                 Leaf& leaf = leaves[size_t(pick(0, int(leaves.size()) - 1))];
                 auto& group = groups[size_t(pick(1, int(groups.size()) - 1))];
                 switch (kind) {
@@ -218,6 +218,20 @@ TEST_F(CompositionOracleTest, DamageTrackedFramesEqualFullRecomposition)
                     leaf.host->SetPosition(RKFloatPoint(kOdd[pick(0, 4)], float(pick(0, kPageH))));
                     what += " odd position";
                     break;
+                case 8: {
+                    // The transform each already has, set again (nothing to
+                    // mark, while the other edits of the frame still show),
+                    // or the group's moved as a whole transform.
+                    RKGfxTransform t(*group->GetTransform());
+                    const bool moved = pick(0, 1) == 1;
+                    if (moved)
+                        t.Offset(float(pick(-6, 6)), float(pick(-6, 6)), 0.0f);
+                    group->SetTransform(t);
+                    RKGfxTransform own(*leaf.host->GetTransform());
+                    leaf.host->SetTransform(own);
+                    what += moved ? " group transform" : " same transform";
+                    break;
+                }
                 default:
                     leaf.host->InvalidateDeviceRect(RKRect(pick(0, kPageW), pick(0, kPageH), pick(0, kPageW), pick(0, kPageH)));
                     what += " invalidate";
