@@ -97,18 +97,25 @@ RKSysHRESULT RKSysDirectSound::SetCooperativeLevel(RKSysHWND window, uint32_t le
     return RKSYS_DS_OK;
 }
 
-RKSysHRESULT RKSysDirectSound::CreateSoundBuffer(const RKSysDSBufferDesc* desc, RKSysDirectSoundBuffer** out, void* outer)
+RKSysHRESULT RKSysDirectSound::NewBuffer(RKSysDirectSoundBuffer** out, bool argumentsValid,
+                                         RKSysDirectSoundBuffer*& buffer) const
 {
     if (!out)
         return RKSYS_DSERR_INVALIDPARAM;
     *out = nullptr;
-    if (!desc || outer || desc->dwSize != 20)
+    if (!argumentsValid)
         return RKSYS_DSERR_INVALIDPARAM;
     if (m_level == 0)
         return RKSYS_DSERR_INVALIDCALL;
-    auto* buffer = new (std::nothrow) RKSysDirectSoundBuffer;
-    if (!buffer)
-        return RKSYS_DSERR_OUTOFMEMORY;
+    buffer = new (std::nothrow) RKSysDirectSoundBuffer;
+    return buffer ? RKSYS_DS_OK : RKSYS_DSERR_OUTOFMEMORY;
+}
+
+RKSysHRESULT RKSysDirectSound::CreateSoundBuffer(const RKSysDSBufferDesc* desc, RKSysDirectSoundBuffer** out, void* outer)
+{
+    RKSysDirectSoundBuffer* buffer = nullptr;
+    if (RKSysHRESULT r = NewBuffer(out, desc && !outer && desc->dwSize == 20, buffer); r != RKSYS_DS_OK)
+        return r;
     if (!buffer->Init(*desc)) {
         const bool formatFault = !(desc->dwFlags & RKSYS_DSBCAPS_PRIMARYBUFFER) && desc->lpwfxFormat &&
                                  !RKSysDirectSoundImpl::ValidFormat(*desc->lpwfxFormat);
@@ -121,16 +128,9 @@ RKSysHRESULT RKSysDirectSound::CreateSoundBuffer(const RKSysDSBufferDesc* desc, 
 
 RKSysHRESULT RKSysDirectSound::DuplicateSoundBuffer(RKSysDirectSoundBuffer* original, RKSysDirectSoundBuffer** out)
 {
-    if (!out)
-        return RKSYS_DSERR_INVALIDPARAM;
-    *out = nullptr;
-    if (!original || original->m_primary)
-        return RKSYS_DSERR_INVALIDPARAM;
-    if (m_level == 0)
-        return RKSYS_DSERR_INVALIDCALL;
-    auto* buffer = new (std::nothrow) RKSysDirectSoundBuffer;
-    if (!buffer)
-        return RKSYS_DSERR_OUTOFMEMORY;
+    RKSysDirectSoundBuffer* buffer = nullptr;
+    if (RKSysHRESULT r = NewBuffer(out, original && !original->m_primary, buffer); r != RKSYS_DS_OK)
+        return r;
     std::lock_guard<std::recursive_mutex> lock(RKSysAudioMixer::Get().GetLock());
     buffer->m_flags = original->m_flags;
     buffer->m_format = original->m_format;

@@ -142,6 +142,8 @@ public:
 private:
     friend RKSysHRESULT RKSysDirectSoundCreate(const void*, RKSysDirectSound**, void*);
     RKSysDirectSound() = default;
+    // The checks every way of making a buffer shares, then the buffer itself.
+    RKSysHRESULT NewBuffer(RKSysDirectSoundBuffer** out, bool argumentsValid, RKSysDirectSoundBuffer*& buffer) const;
     uint32_t m_level = 0;
 };
 

@@ -8,16 +8,29 @@
 #include "rklib2/RKFile2/RKFileException.h"
 #include "rklib2/RKFile2/RKFolderFile.h"
 
-void PLXString::Read(RKFolderFile& file, RKString& text)
+namespace {
+
+// An optional text whose length cannot be read is an empty one.
+bool ReadOptionalLength(RKFolderFile& file, uint32_t& length)
 {
-    text.Empty();
     uint8_t b[4];
     try {
         file.Read(b, 4);
     } catch (const RKFileNonFatalException&) {
-        return;
+        return false;
     }
-    ReadBytes(file, text, RKFileBytes::Get32(b));
+    length = RKFileBytes::Get32(b);
+    return true;
+}
+
+} // namespace
+
+void PLXString::Read(RKFolderFile& file, RKString& text)
+{
+    text.Empty();
+    uint32_t length = 0;
+    if (ReadOptionalLength(file, length))
+        ReadBytes(file, text, length);
 }
 
 void PLXString::ReadRequired(RKFolderFile& file, RKString& text)
@@ -65,14 +78,11 @@ void PLXString::ReadOrDefault(RKFolderFile& file, RKString& text, char* shortTex
 {
     shortText[0] = 0;
     text.Empty();
-    uint8_t b[4];
-    try {
-        file.Read(b, 4);
-    } catch (const RKFileNonFatalException&) {
+    uint32_t length = 0;
+    if (!ReadOptionalLength(file, length))
         return;
-    }
     try {
-        ReadBytes(file, text, RKFileBytes::Get32(b), shortText, shortSize);
+        ReadBytes(file, text, length, shortText, shortSize);
     } catch (const RKFileNonFatalException&) {
         shortText[0] = 0;
         text = defaultText;

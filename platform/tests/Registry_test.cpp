@@ -34,6 +34,20 @@ std::string Name(const char* prefix, long a, const char* sep = nullptr, long b =
     return s;
 }
 
+// The names of a key's values in enumeration order.
+std::vector<std::string> ValueNames(RKSysHKEY key)
+{
+    std::vector<std::string> seen;
+    char name[64];
+    for (uint32_t i = 0;; ++i) {
+        uint32_t length = sizeof name;
+        if (RKSysRegEnumValue(key, i, name, &length, nullptr, nullptr, nullptr) != RK_ERROR_SUCCESS)
+            break;
+        seen.push_back(name);
+    }
+    return seen;
+}
+
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -183,14 +197,7 @@ TEST_F(Registry, StoringTheSameValueAgainLeavesTheFileAsItIs)
     EXPECT_EQ(Dword(RK_HKEY_CURRENT_USER, "Software\\T", "FIRST"), 7u);
     RKSysHKEY key = 0;
     ASSERT_EQ(RKSysRegOpenKeyEx(RK_HKEY_CURRENT_USER, "Software\\T", 0, RK_KEY_READ, &key), RK_ERROR_SUCCESS);
-    std::vector<std::string> names;
-    char name[64];
-    for (uint32_t i = 0;; ++i) {
-        uint32_t length = sizeof name;
-        if (RKSysRegEnumValue(key, i, name, &length, nullptr, nullptr, nullptr) != RK_ERROR_SUCCESS)
-            break;
-        names.push_back(name);
-    }
+    const std::vector<std::string> names = ValueNames(key);
     RKSysRegCloseKey(key);
     EXPECT_EQ(names, (std::vector<std::string>{"First", "Same", "Later"}));
 }
@@ -359,17 +366,7 @@ TEST_F(Registry, EnumerationSeesAnotherProcessesChangesBetweenCalls)
     ASSERT_EQ(RKSysRegCreateKey(RK_HKEY_LOCAL_MACHINE, "SOFTWARE\\Shared", &key), RK_ERROR_SUCCESS);
     for (const char* n : {"a", "b", "c"})
         ASSERT_EQ(RKSysRegSetValueEx(key, n, RK_REG_SZ, "x", 2), RK_ERROR_SUCCESS);
-    auto names = [&] {
-        std::vector<std::string> seen;
-        char name[64];
-        for (uint32_t i = 0;; ++i) {
-            uint32_t length = sizeof name;
-            if (RKSysRegEnumValue(key, i, name, &length, nullptr, nullptr, nullptr) != RK_ERROR_SUCCESS)
-                break;
-            seen.push_back(name);
-        }
-        return seen;
-    };
+    auto names = [&] { return ValueNames(key); };
     uint32_t values = 0, maxName = 0;
     ASSERT_EQ(names(), (std::vector<std::string>{"a", "b", "c"}));
     ASSERT_EQ(RKSysRegQueryInfoKey(key, nullptr, nullptr, &values, &maxName, nullptr), RK_ERROR_SUCCESS);
