@@ -188,18 +188,23 @@ bool FromEnvironment()
     return value && value[0] == '1';
 }
 
-thread_local bool t_plainOnly = FromEnvironment();
+// -1 until first asked: a constant start needs no per-access set-up of the
+// thread's copy, which every call would pay.
+constinit thread_local signed char t_plainOnly = -1;
 
 } // namespace RKScriptJITPlainSteps
 
 void RKScriptJITExecutionContext::SetPlainStepsOnly(bool on)
 {
-    RKScriptJITPlainSteps::t_plainOnly = on;
+    RKScriptJITPlainSteps::t_plainOnly = on ? 1 : 0;
 }
 
 bool RKScriptJITExecutionContext::PlainStepsOnly()
 {
-    return RKScriptJITPlainSteps::t_plainOnly;
+    signed char& plainOnly = RKScriptJITPlainSteps::t_plainOnly;
+    if (plainOnly < 0)
+        plainOnly = RKScriptJITPlainSteps::FromEnvironment() ? 1 : 0;
+    return plainOnly != 0;
 }
 
 void RKScriptJITExecutionContext::Loop()
