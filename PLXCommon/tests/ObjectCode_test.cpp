@@ -217,7 +217,7 @@ TEST(PublicationString, ANodesNameAnswersAsTheStringReadOnItsOwn)
             text += char('a' + i % 26);
         forms.push_back({n, text});
     }
-    forms.push_back({20, std::string("abc\0defghijklmnopq", 20)});  // cut at the zero
+    forms.push_back({20, std::string("abc\0defghijklmnopqr", 20)});  // cut at the zero
     forms.push_back({300, std::string("ab\0", 3) + std::string(297, 'z')}); // long, cut short
     forms.push_back({0xFFFFFFFFu, "abc"});                               // runs past the record
     forms.push_back({16, "too short"});                                  // likewise

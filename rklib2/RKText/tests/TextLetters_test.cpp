@@ -447,6 +447,9 @@ TEST_F(TextLetters, InkBoxPaintsAsTheWholeMask)
         EXPECT_EQ(bytes[0], bytes[1]);
         EXPECT_EQ(planes[0], planes[1]);
         EXPECT_NE(bytes[0], noise); // letters were painted
+        // A plane holds its surface: closing breaks the pair.
+        for (auto& t : targets)
+            t->Close();
     }
     // Most masks are larger than their ink: the ink path was taken.
     EXPECT_GT(tighter, 200);
