@@ -52,7 +52,7 @@ public:
     virtual void SetNoAlphaFill(bool off) = 0;
     virtual void SetBanding(bool on, int32_t bandHeight, int32_t bandIndex) = 0;
     // While held, what the children mark is gathered and passed on when the
-    // last hold ends (nested holds count): once where it makes one rectangle.
+    // last hold ends (nested holds count), once, as one region.
     virtual void HoldInvalidation(bool hold) = 0;
 
 protected:

@@ -865,7 +865,6 @@ void RKGfxDrawContextGroup::MarkFromChild(const RKGfxRegion& region)
         return;
     }
     m_held.Union(region);
-    m_heldParts.push_back(region);
 }
 
 void RKGfxDrawContextGroup::HoldInvalidation(bool hold)
@@ -876,19 +875,11 @@ void RKGfxDrawContextGroup::HoldInvalidation(bool hold)
     }
     if (m_holds == 0 || --m_holds > 0)
         return;
+    // What the children marked meanwhile goes up once, as one region.
     RKGfxRegion held(m_held);
-    std::vector<RKGfxRegion> parts;
-    parts.swap(m_heldParts);
     m_held.SetEmpty();
-    // Parts that make one rectangle go up as that rectangle, once (the
-    // usual look switch: the two looks cover the same area or one the
-    // other's). Parts of a wider shape go up one by one as they came.
-    if (held.GetKind() == RKGfxRegion::kRect) {
+    if (!held.IsEmpty())
         InvalidateDeviceRegion(held);
-        return;
-    }
-    for (const RKGfxRegion& r : parts)
-        InvalidateDeviceRegion(r);
 }
 
 void RKGfxDrawContextGroup::InvalidateDeviceRegion(const RKGfxRegion& region)

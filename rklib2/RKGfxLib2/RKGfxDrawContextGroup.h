@@ -216,7 +216,6 @@ protected:
     RKGfxRegion m_secondStale;
     int32_t m_holds = 0;
     RKGfxRegion m_held;
-    std::vector<RKGfxRegion> m_heldParts;
     void MarkFromChild(const RKGfxRegion& region);
     int32_t m_animationCount = 0;
     bool m_noAlphaFill = false;

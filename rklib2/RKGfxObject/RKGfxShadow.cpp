@@ -74,7 +74,14 @@ void RKGfxShadow::GetBounds(RKRect& out)
         return;
     }
     RKGfxObject::GetBounds(out);
+    // Moved past the offset on the far side, and reaching back to what the
+    // drawing covers on the near side (the moved box, grown for the soft
+    // edge): what it paints there is redrawn when it comes, goes or changes.
+    RKRect reach = out + m_offset;
+    if (m_softness != 0)
+        reach.Inflate(4, 4);
     out += Extent();
+    out.Union(reach);
 }
 
 void RKGfxShadow::UpdateDrawState(RKGfxDrawContextState& state)
@@ -91,6 +98,19 @@ void RKGfxShadow::UpdateDrawState(RKGfxDrawContextState& state)
         state.marginTop = -e.y;
     else
         state.marginBottom = e.y;
+    // A soft edge reaches 4 back past a shorter offset: what changes under
+    // the shadow repaints it that far on the other side too.
+    if (m_softness != 0) {
+        constexpr int32_t kEdge = 4;
+        if (e.x < 0 && m_offset.x + kEdge > 0)
+            state.marginRight = m_offset.x + kEdge;
+        else if (e.x > 0 && kEdge - m_offset.x > 0)
+            state.marginLeft = kEdge - m_offset.x;
+        if (e.y < 0 && m_offset.y + kEdge > 0)
+            state.marginBottom = m_offset.y + kEdge;
+        else if (e.y > 0 && kEdge - m_offset.y > 0)
+            state.marginTop = kEdge - m_offset.y;
+    }
 }
 
 void RKGfxShadow::DrawRect(IRKGfxDrawTarget* target, const RKGfxTransformChain& chain, const RKRect& rect, int32_t)

@@ -64,9 +64,10 @@ TEST_P(ShadowTest, ClientRectangleAndDrawInformationFollowTheOffset)
         RKRect bounds;
         int32_t left, top, right, bottom;
     } cases[] = {
-        {RKPoint(5, 5), RKRect(22, 32, 52, 62), 0, 0, 12, 12},
-        {RKPoint(-3, 0), RKRect(0, 13, 30, 43), 10, 7, 0, 0},
-        {RKPoint(0, -1), RKRect(3, 12, 33, 42), 7, 8, 0, 0},
+        // The box moved 7 past the offset, reaching back to the moved box.
+        {RKPoint(5, 5), RKRect(15, 25, 52, 62), 0, 0, 12, 12},
+        {RKPoint(-3, 0), RKRect(0, 13, 37, 50), 10, 7, 0, 0},
+        {RKPoint(0, -1), RKRect(3, 12, 40, 49), 7, 8, 0, 0},
     };
     for (const Case& c : cases) {
         shadow->SetOffset(c.offset);
@@ -245,6 +246,68 @@ TEST_P(ShadowTest, SoftShadowsAreTheKernelAverageOfTheSilhouette)
             }
         EXPECT_EQ(wrong, 0) << softness;
     }
+}
+
+// What the shadow announces (its client rectangle, and the margins by which
+// a change beneath it spreads) must hold every pixel it paints: a change
+// marked over exactly that much would otherwise leave some of it stale.
+TEST_P(ShadowTest, EveryPixelAShadowPaintsLiesInItsClientRectangleAndMargins)
+{
+    const int32_t w = 72, h = 56;
+    const RKRect box(20, 16, 44, 34);
+    const RKPoint offsets[] = {{5, 5}, {9, 9}, {-3, 0}, {0, -1}, {2, -2}, {-14, 6}, {1, 1}, {0, 0}};
+    for (const RKPoint& offset : offsets)
+        for (int32_t softness : {0, 2, 5}) {
+            SCOPED_TRACE(testing::Message() << "offset " << offset.x << "," << offset.y << " softness " << softness);
+            auto root = MakeRoot(RKGfxGroupDirect);
+            auto size = MakeSize(box);
+            MakeBackground(root.Get(), size.Get(), 0x00204060, 255, 100);
+            auto shadow = MakeShadow(root.Get(), size.Get());
+            shadow->SetOffset(offset);
+            shadow->SetSoftness(softness);
+            shadow->SetColour(0x00FF0000);
+            auto* s = dynamic_cast<RKGfxShadow*>(shadow.Get());
+            RKRect bounds;
+            s->GetBounds(bounds);
+            RKGfxDrawContextState state(nullptr);
+            s->UpdateDrawState(state);
+            const RKRect spread(box.left - state.marginLeft, box.top - state.marginTop, box.right + state.marginRight,
+                                box.bottom + state.marginBottom);
+            auto target = Patterned(w, h, 32);
+            std::vector<uint32_t> before(size_t(w * h));
+            {
+                RKDibLockScope lock(target.Get(), target->GetRect(), 1);
+                for (int32_t y = 0; y < h; ++y)
+                    for (int32_t x = 0; x < w; ++x)
+                        before[size_t(y * w + x)] = lock.GetBuffer()->GetPixel(x, y);
+            }
+            root->Draw(target.Get(), RKGfxDrawRequest(RKGfxRegion(RKRect(0, 0, w, h)), 255));
+            RKInterfacePtr<IRKAlphaSurface> plane;
+            target->GetAlphaPlane(plane);
+            RKDibLockScope lock(target.Get(), target->GetRect(), 1);
+            RKGfxSurfaceLock alpha(plane.Get(), target->GetRect(), 1, 0);
+            int32_t painted = 0, outside = 0;
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x) {
+                    if (box.Contains(x, y))
+                        continue;
+                    const bool changed = *alpha.GetBits()->GetPixelAddress(x, y) != 0 ||
+                                         lock.GetBuffer()->GetPixel(x, y) != before[size_t(y * w + x)];
+                    if (!changed)
+                        continue;
+                    ++painted;
+                    if ((!bounds.Contains(x, y) || !spread.Contains(x, y)) && !outside++)
+                        ADD_FAILURE() << "painted at " << x << "," << y << " outside " << bounds.left << ","
+                                      << bounds.top << "," << bounds.right << "," << bounds.bottom << " or "
+                                      << spread.left << "," << spread.top << "," << spread.right << ","
+                                      << spread.bottom;
+                }
+            EXPECT_EQ(outside, 0);
+            // Only a shadow cast straight under its object paints nothing
+            // beside it.
+            if (offset.x != 0 || offset.y != 0 || softness != 0)
+                EXPECT_GT(painted, 0);
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ShadowTest, ::testing::Values(false, true),
