@@ -47,6 +47,16 @@ protected:
                 lock.GetBuffer()->SetPixel(x, y, uint32_t(x * 9 + y * 31) * 0x010203u & 0xFFFFFF);
         return t;
     }
+    // Every pixel of a w × h target, row by row.
+    static std::vector<uint32_t> Pixels(RKDIBSurface* target, int32_t w, int32_t h)
+    {
+        std::vector<uint32_t> pixels(size_t(w * h));
+        RKDibLockScope lock(target, target->GetRect(), 1);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                pixels[size_t(y * w + x)] = lock.GetBuffer()->GetPixel(x, y);
+        return pixels;
+    }
     std::optional<LaneFormScope> form;
 };
 
@@ -111,13 +121,7 @@ TEST_P(ShadowTest, HardShadowsFillTheMovedSilhouetteWhereTheTargetIsClear)
             shadow->SetColour(0x000000FF);
             shadow->SetOpacity(opacity);
             auto target = Patterned(w, h, depth);
-            std::vector<uint32_t> before(size_t(w * h));
-            {
-                RKDibLockScope lock(target.Get(), target->GetRect(), 1);
-                for (int32_t y = 0; y < h; ++y)
-                    for (int32_t x = 0; x < w; ++x)
-                        before[size_t(y * w + x)] = lock.GetBuffer()->GetPixel(x, y);
-            }
+            const std::vector<uint32_t> before = Pixels(target.Get(), w, h);
             root->Draw(target.Get(), RKGfxDrawRequest(RKGfxRegion(RKRect(0, 0, w, h)), 255));
             RKInterfacePtr<IRKAlphaSurface> plane;
             target->GetAlphaPlane(plane);
@@ -274,13 +278,7 @@ TEST_P(ShadowTest, EveryPixelAShadowPaintsLiesInItsClientRectangleAndMargins)
             const RKRect spread(box.left - state.marginLeft, box.top - state.marginTop, box.right + state.marginRight,
                                 box.bottom + state.marginBottom);
             auto target = Patterned(w, h, 32);
-            std::vector<uint32_t> before(size_t(w * h));
-            {
-                RKDibLockScope lock(target.Get(), target->GetRect(), 1);
-                for (int32_t y = 0; y < h; ++y)
-                    for (int32_t x = 0; x < w; ++x)
-                        before[size_t(y * w + x)] = lock.GetBuffer()->GetPixel(x, y);
-            }
+            const std::vector<uint32_t> before = Pixels(target.Get(), w, h);
             root->Draw(target.Get(), RKGfxDrawRequest(RKGfxRegion(RKRect(0, 0, w, h)), 255));
             RKInterfacePtr<IRKAlphaSurface> plane;
             target->GetAlphaPlane(plane);
