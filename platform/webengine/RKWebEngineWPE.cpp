@@ -8,6 +8,7 @@
 #include <wpe/webkit.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -22,8 +23,22 @@
 namespace {
 
 // A settling that never ends (a page that never finishes) gives up after
-// this long, so a headless run's clock is never held for good.
-constexpr guint kSettleTimeoutMs = 20000;
+// this long, so a headless run's clock is never held for good; always a
+// little longer than a Flash movie's load bound (RK_FLASH_LOAD_BOUND), so
+// that a load that never ends takes the movie's own stop path first.
+guint SettleTimeoutMs()
+{
+    static const guint ms = [] {
+        guint bound = 20000;
+        if (const char* set = std::getenv("RK_FLASH_LOAD_BOUND"); set && *set) {
+            const long seconds = std::strtol(set, nullptr, 10);
+            if (seconds >= 1 && seconds <= 600)
+                bound = std::max<guint>(bound, guint(seconds + 2) * 1000u);
+        }
+        return bound;
+    }();
+    return ms;
+}
 // Rendering updates to wait for, after the last one in which a navigation
 // was granted without a load starting, before taking it as a move inside the
 // same document.
@@ -323,7 +338,7 @@ void FinishSettling(RKWebEngineView* v, uint32_t upto)
         v->timeout = 0;
     }
     if (v->pendingSyncs && !v->timeout)
-        v->timeout = g_timeout_add(kSettleTimeoutMs, SettleTimedOut, v);
+        v->timeout = g_timeout_add(SettleTimeoutMs(), SettleTimedOut, v);
     PublishBusy(v);
     if (count && v->host.settled)
         v->host.settled(v->host.context, count);
@@ -348,7 +363,7 @@ void BeginSync(RKWebEngineView* v)
     ++v->issued;
     PublishBusy(v);
     if (!v->timeout)
-        v->timeout = g_timeout_add(kSettleTimeoutMs, SettleTimedOut, v);
+        v->timeout = g_timeout_add(SettleTimeoutMs(), SettleTimedOut, v);
 }
 
 void StartProbe(RKWebEngineView* v);
@@ -693,7 +708,7 @@ void StartDownload(RKWebEngineView* v, const std::string& uri, const std::string
                                    w);
     if (counted)
         w->timeout = g_timeout_add(
-            kSettleTimeoutMs,
+            SettleTimeoutMs(),
             [](gpointer data) -> gboolean {
                 auto* w = static_cast<DownloadWatch*>(data);
                 w->timeout = 0;
