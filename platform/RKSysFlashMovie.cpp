@@ -12,6 +12,7 @@
 
 #include "platform/RKSysClock.h"
 #include "platform/RKSysDebug.h"
+#include "platform/RKSysWebEngine.h"
 #include "platform/RKSysFlashSound.h"
 #include "platform/RKSysLibrary.h"
 #include "platform/RKSysWebView.h"
@@ -31,12 +32,7 @@ constexpr int kLoadBoundSeconds = 18;
 
 int LoadBoundSeconds()
 {
-    if (const char* set = std::getenv("RK_FLASH_LOAD_BOUND"); set && *set) {
-        const long seconds = std::strtol(set, nullptr, 10);
-        if (seconds >= 1 && seconds <= 600)
-            return int(seconds);
-    }
-    return kLoadBoundSeconds;
+    return RKWebEngineFlashLoadBound(kLoadBoundSeconds);
 }
 
 bool ExistsFile(const std::string& path)

@@ -5,6 +5,7 @@
 // thread, and the host's callbacks come from it.
 #include <stddef.h>
 #include <stdint.h>
+#include <stdlib.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -97,6 +98,20 @@ typedef struct RKWebEngineApi {
 } RKWebEngineApi;
 
 typedef const RKWebEngineApi* (*RKWebEngineGetApiFunction)(void);
+
+// Real seconds a Flash movie's first frame may take (RK_FLASH_LOAD_BOUND, 1
+// to 600), or fallback. Both sides read it: the engine keeps its own bound
+// on a page that never settles longer than this.
+static inline int RKWebEngineFlashLoadBound(int fallback)
+{
+    const char* set = getenv("RK_FLASH_LOAD_BOUND");
+    if (set && *set) {
+        const long seconds = strtol(set, NULL, 10);
+        if (seconds >= 1 && seconds <= 600)
+            return (int)seconds;
+    }
+    return fallback;
+}
 
 #ifdef __cplusplus
 }

@@ -8,7 +8,6 @@
 #include <wpe/webkit.h>
 
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -28,15 +27,7 @@ namespace {
 // that a load that never ends takes the movie's own stop path first.
 guint SettleTimeoutMs()
 {
-    static const guint ms = [] {
-        guint bound = 20000;
-        if (const char* set = std::getenv("RK_FLASH_LOAD_BOUND"); set && *set) {
-            const long seconds = std::strtol(set, nullptr, 10);
-            if (seconds >= 1 && seconds <= 600)
-                bound = std::max<guint>(bound, guint(seconds + 2) * 1000u);
-        }
-        return bound;
-    }();
+    static const guint ms = std::max<guint>(20000, guint(RKWebEngineFlashLoadBound(0) + 2) * 1000u);
     return ms;
 }
 // Rendering updates to wait for, after the last one in which a navigation
