@@ -218,7 +218,7 @@ function(rk_test_environment test)
   # other runs on the machine never share a scratch file's name.
   file(MAKE_DIRECTORY ${home}/tmp)
   set_tests_properties(${test} PROPERTIES
-    ENVIRONMENT "RK_SOURCE_DIR=${PROJECT_SOURCE_DIR};RK_BINARY_DIR=${PROJECT_BINARY_DIR};RK_TEST_MODE=1;RK_FLASH_LOAD_BOUND=120;HOME=${home};TEST_TMPDIR=${home}/tmp;RK_TRACE=0;RK_REGISTRY_USER=${home}/registry-user.db;RK_REGISTRY_MACHINE=${home}/registry-machine.db;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;LSAN_OPTIONS=${RK_LSAN_OPTIONS}:suppressions=${PROJECT_SOURCE_DIR}/testsupport/lsan-suppressions.txt;TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testsupport/tsan-suppressions.txt"
+    ENVIRONMENT "RK_SOURCE_DIR=${PROJECT_SOURCE_DIR};RK_BINARY_DIR=${PROJECT_BINARY_DIR};RK_TEST_MODE=1;HOME=${home};TEST_TMPDIR=${home}/tmp;RK_TRACE=0;RK_REGISTRY_USER=${home}/registry-user.db;RK_REGISTRY_MACHINE=${home}/registry-machine.db;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;LSAN_OPTIONS=${RK_LSAN_OPTIONS}:suppressions=${PROJECT_SOURCE_DIR}/testsupport/lsan-suppressions.txt;TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testsupport/tsan-suppressions.txt"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
