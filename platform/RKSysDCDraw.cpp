@@ -1,4 +1,5 @@
 #include "platform/RKSysDCImpl.h"
+#include "platform/RKSysPixelFill.h"
 
 using namespace RKSysDCImpl;
 
@@ -1302,15 +1303,16 @@ void RKSysDC::PatRectWith(const RKSysRect& r, uint32_t rop, const Paint& pattern
     uint32_t index = (rop >> 16) & 0xFF;
     bool usesPattern = DcRopUsesPattern(index);
     uint32_t mask = DcValueMask(m_bitmap);
+    const bool solidWords = index == 0xF0 && pattern.type == Paint::Solid && m_bitmap->GetBitCount() == 32;
     for (const RKSysRect& c0 : ClipRects()) {
         RKSysRect c = DcIntersect(c0, r);
         if (DcEmpty(c))
             continue;
         Touched(c.left, c.top, c.right, c.bottom);
         for (int32_t y = c.top; y < c.bottom; ++y) {
-            if (index == 0xF0 && pattern.type == Paint::Solid && m_bitmap->GetBitCount() == 32) {
+            if (solidWords) {
                 auto* row = reinterpret_cast<uint32_t*>(m_bitmap->Row(y));
-                std::fill(row + c.left, row + c.right, pattern.raw);
+                RKSysFillWords(row + c.left, size_t(c.right - c.left), pattern.raw);
                 continue;
             }
             // Masks and alpha planes: a solid copy is a byte fill.

@@ -16,6 +16,7 @@
 #include "platform/RKSysDisplayMode.h"
 #include "platform/RKSysLibrary.h"
 #include "platform/RKSysPageBlocks.h"
+#include "platform/RKSysPixelFill.h"
 #include "platform/RKSysRegion.h"
 #include "platform/RKSysWindow.h"
 
@@ -1363,7 +1364,9 @@ RKSysHRESULT RKSysDDSurface::FillRaw(const RKSysRect& r, uint32_t raw)
     MarkWritten();
     for (int32_t y = r.top; y < r.bottom; ++y) {
         uint8_t* row = base + static_cast<ptrdiff_t>(y) * m_pitch;
-        if (codec.bytes == 4) {
+        if (codec.bytes == 4 && (reinterpret_cast<uintptr_t>(row) & 3) == 0) {
+            RKSysFillWords(reinterpret_cast<uint32_t*>(row) + r.left, static_cast<size_t>(r.right - r.left), raw);
+        } else if (codec.bytes == 4) {
             for (int32_t x = r.left; x < r.right; ++x)
                 std::memcpy(row + x * 4, &raw, 4);
         } else {

@@ -12,6 +12,7 @@
 #include "platform/RKSysDC.h"
 #include "platform/RKSysPalette.h"
 #include "platform/RKSysPen.h"
+#include "platform/RKSysPixelFill.h"
 #include "platform/RKSysRegion.h"
 
 namespace {
@@ -1060,4 +1061,37 @@ TEST(RKSysDCBitmaps, SolidFillsOfAPlaneEqualAOneColourPattern)
         ASSERT_EQ(planes[0], planes[1]) << "trial " << trial;
         EXPECT_EQ(reports[0], reports[1]) << "trial " << trial;
     }
+}
+
+// Every run length up to a few wide steps, from every word offset in a
+// 32-byte block, and runs starting off a word boundary: the words of the run
+// and nothing around it, as one store a word writes them.
+TEST(RKSysDCBitmaps, WordFillsWriteTheRunAndNothingElse)
+{
+    uint32_t seed = 4242;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 4;
+    };
+    constexpr size_t kGuard = 40;
+    for (size_t start = 0; start < 8; ++start) {
+        for (size_t count = 0; count < 150; ++count) {
+            const uint32_t value = next();
+            std::vector<uint32_t> fast(kGuard * 2 + 160), plain;
+            for (uint32_t& w : fast)
+                w = next();
+            plain = fast;
+            RKSysFillWords(fast.data() + kGuard + start, count, value);
+            RKSysFillWordsPlain(plain.data() + kGuard + start, count, value);
+            ASSERT_EQ(fast, plain) << "start " << start << " count " << count;
+        }
+    }
+    // Off a word boundary the bytes are those of the same words stored there.
+    std::vector<uint8_t> bytes(600, 0xEE), expected;
+    expected = bytes;
+    const uint32_t value = 0x11223344;
+    RKSysFillWords(reinterpret_cast<uint32_t*>(bytes.data() + 5), 100, value);
+    for (size_t i = 0; i < 100; ++i)
+        std::memcpy(expected.data() + 5 + 4 * i, &value, 4);
+    EXPECT_EQ(bytes, expected);
 }
