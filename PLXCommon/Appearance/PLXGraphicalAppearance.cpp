@@ -100,8 +100,23 @@ void PLXGraphicalAppearance::Read(RKFolderFile& file)
 PLXAppearanceElement* PLXGraphicalAppearance::FindInherited(PLXGraphicalAppearance* start, const PLXObjectCode& code,
                                                             const Lookup& lookup)
 {
-    std::unordered_set<const PLXGraphicalAppearance*> seen;
-    for (PLXGraphicalAppearance* a = start; a && seen.insert(a).second;) {
+    // Chains are short: the first looks met are kept in a small array, any
+    // past it in a set, so that a lookup allocates nothing.
+    constexpr size_t kInline = 16;
+    const PLXGraphicalAppearance* first[kInline];
+    size_t count = 0;
+    std::unordered_set<const PLXGraphicalAppearance*> more;
+    auto firstVisit = [&](const PLXGraphicalAppearance* a) {
+        for (size_t i = 0; i < count; ++i)
+            if (first[i] == a)
+                return false;
+        if (count < kInline) {
+            first[count++] = a;
+            return true;
+        }
+        return more.insert(a).second;
+    };
+    for (PLXGraphicalAppearance* a = start; a && firstVisit(a);) {
         if (PLXAppearanceElement* e = a->FindElement(code, false))
             return e;
         if (a->GetParentId() == 0 || !lookup)

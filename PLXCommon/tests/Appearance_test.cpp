@@ -154,6 +154,15 @@ TEST(Appearance, InheritedSearchStopsAtZeroUnknownIdsAndCycles)
             << c.start;
     EXPECT_EQ(PLXGraphicalAppearance::FindInherited(looks[2].get(), code, lookup),
               looks[1]->FindElement(code));
+    // Long chains: 100 -> 101 -> ... -> 139 -> 1 finds look 1's element;
+    // 200 -> ... -> 239 -> 220 comes back past its first looks and stops.
+    for (int32_t i = 0; i < 40; ++i) {
+        add(100 + i, i == 39 ? 1 : 101 + i, false);
+        add(200 + i, i == 39 ? 220 : 201 + i, false);
+    }
+    EXPECT_EQ(PLXGraphicalAppearance::FindInherited(looks[100].get(), code, lookup), looks[1]->FindElement(code));
+    EXPECT_EQ(PLXGraphicalAppearance::FindInherited(looks[200].get(), code, lookup), nullptr);
+    EXPECT_EQ(PLXGraphicalAppearance::FindInherited(looks[235].get(), code, lookup), nullptr);
 }
 
 TEST(AppearanceModifier, MapsStateBitsInPriorityOrder)
