@@ -1309,12 +1309,12 @@ void RKSysDC::PatRectWith(const RKSysRect& r, uint32_t rop, const Paint& pattern
         if (DcEmpty(c))
             continue;
         Touched(c.left, c.top, c.right, c.bottom);
+        if (solidWords) {
+            RKSysFillWordRows(m_bitmap->Row(c.top) + ptrdiff_t(c.left) * 4, m_bitmap->GetRowStep(), c.bottom - c.top,
+                              size_t(c.right - c.left), pattern.raw);
+            continue;
+        }
         for (int32_t y = c.top; y < c.bottom; ++y) {
-            if (solidWords) {
-                auto* row = reinterpret_cast<uint32_t*>(m_bitmap->Row(y));
-                RKSysFillWords(row + c.left, size_t(c.right - c.left), pattern.raw);
-                continue;
-            }
             // Masks and alpha planes: a solid copy is a byte fill.
             if (index == 0xF0 && pattern.type == Paint::Solid && m_bitmap->GetBitCount() == 8) {
                 std::memset(m_bitmap->Row(y) + c.left, int(uint8_t(pattern.raw & mask)), size_t(c.right - c.left));

@@ -1487,10 +1487,14 @@ RKSysHRESULT RKSysDDSurface::Blt(const RKSysRect* destRect, RKSysDDSurface* sour
     // in the cache; the picture and the damage are those of one whole copy.
     // A source sharing the screen's memory is copied whole first.
     if (IsPrimaryLike() && !m_chain && source != this && !source->IsPrimaryLike() && !IsEmpty(damage)) {
-        constexpr int32_t kBandRows = 16;
+        // Bands of about 64 KB of the screen's rows (16 rows of 1,024 pixels
+        // of 4 bytes), at least 16 rows: a narrow area is one band or a few.
+        constexpr int64_t kBandBytes = 64 * 1024;
+        const int64_t rowBytes = std::max<int64_t>(1, int64_t(damage.right - damage.left) * BytesPerPixel());
+        const int32_t bandRows = int32_t(std::clamp<int64_t>(kBandBytes / rowBytes, 16, 1 << 20));
         std::vector<RKSysRect> bands;
-        for (int32_t y = damage.top; y < damage.bottom; y += kBandRows)
-            bands.push_back({damage.left, y, damage.right, std::min(damage.bottom, y + kBandRows)});
+        for (int32_t y = damage.top; y < damage.bottom; y += bandRows)
+            bands.push_back({damage.left, y, damage.right, int32_t(std::min<int64_t>(damage.bottom, int64_t(y) + bandRows))});
         // The same plain copy again, from a source unchanged since onto
         // pixels unchanged since, would write what is there: it is shown only.
         const bool busy = m_locks > 0 || m_dc || source->m_locks > 0 || source->m_dc;

@@ -30,6 +30,13 @@ __attribute__((target("avx2"))) void FillWide(uint32_t* p, size_t count, uint32_
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 8), v);
 }
 
+__attribute__((target("avx2"))) void FillWideRows(uint8_t* first, ptrdiff_t rowStep, int32_t rows, size_t count,
+                                                  uint32_t value)
+{
+    for (int32_t y = 0; y < rows; ++y, first += rowStep)
+        FillWide(reinterpret_cast<uint32_t*>(first), count, value);
+}
+
 bool HasWide()
 {
     static const bool wide = __builtin_cpu_supports("avx2") != 0;
@@ -54,4 +61,15 @@ void RKSysFillWords(uint32_t* p, size_t count, uint32_t value)
         return;
     }
     RKSysFillWordsPlain(p, count, value);
+}
+
+void RKSysFillWordRows(uint8_t* first, ptrdiff_t rowStep, int32_t rows, size_t count, uint32_t value)
+{
+    using namespace RKSysPixelFillDetail;
+    if (count >= kWideFrom && ((reinterpret_cast<uintptr_t>(first) | uintptr_t(rowStep)) & 3) == 0 && HasWide()) {
+        FillWideRows(first, rowStep, rows, count, value);
+        return;
+    }
+    for (int32_t y = 0; y < rows; ++y, first += rowStep)
+        RKSysFillWords(reinterpret_cast<uint32_t*>(first), count, value);
 }

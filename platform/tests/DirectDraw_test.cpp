@@ -688,6 +688,41 @@ TEST_F(DirectDrawTest, CopiesOntoThePrimaryShowWhatTheyWrote)
         }
 }
 
+// A copy onto the screen goes in bands of rows; wide and narrow areas,
+// starting and ending inside bands, show every pixel once in one picture.
+TEST_F(DirectDrawTest, WideCopiesOntoThePrimaryShowEveryBand)
+{
+    RKSysHWND w = Window(0, 0, 1000, 90);
+    ASSERT_EQ(dd->SetCooperativeLevel(w, RKSYS_DDSCL_NORMAL), RKSYS_DD_OK);
+    Ref primary = Make(PrimaryDesc());
+    ASSERT_TRUE(primary);
+    RKSysDDRef<RKSysDDClipper> clipper;
+    dd->CreateClipper(0, clipper.Out(), nullptr);
+    ASSERT_EQ(clipper->SetHWnd(0, w), RKSYS_DD_OK);
+    primary->SetClipper(clipper.Get());
+    Ref source = Make(Plain(1000, 90, Rgb(32), RKSYS_DDSCAPS_SYSTEMMEMORY));
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 1000; ++x)
+            Put32(source.Get(), x, y, uint32_t(x * 7919 + y * 104729) & 0xFFFFFF);
+    const RKSysRect areas[] = {{0, 0, 1000, 90}, {3, 5, 997, 86}, {200, 17, 1000, 49}, {10, 1, 30, 89}};
+    for (const RKSysRect& a : areas) {
+        SCOPED_TRACE(testing::Message() << a.left << "," << a.top << "," << a.right << "," << a.bottom);
+        RKSysDDBltFx fx;
+        fx.fillColor = 0x00101010;
+        ASSERT_EQ(primary->Blt(nullptr, nullptr, nullptr, RKSYS_DDBLT_COLORFILL, &fx), RKSYS_DD_OK);
+        const uint32_t presents = backend->GetPresentCount();
+        ASSERT_EQ(primary->Blt(&a, source.Get(), &a, 0, nullptr), RKSYS_DD_OK);
+        EXPECT_EQ(backend->GetPresentCount(), presents + 1) << "one picture for one copy";
+        for (int y = 0; y < 90; ++y)
+            for (int x = 0; x < 1000; ++x) {
+                const bool inside = x >= a.left && x < a.right && y >= a.top && y < a.bottom;
+                const uint32_t want = inside ? Get32(source.Get(), x, y) : 0x00101010u;
+                ASSERT_EQ(Get32(primary.Get(), x, y), want) << "screen " << x << "," << y;
+                ASSERT_EQ(StorePixel(w, x, y), want) << "window " << x << "," << y;
+            }
+    }
+}
+
 // The same copy onto the primary a second time shows the source as it is
 // then, whatever was written in between, on either side and by any route.
 TEST_F(DirectDrawTest, ACopyMadeAgainShowsWhatChangedSince)

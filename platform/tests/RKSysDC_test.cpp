@@ -1086,6 +1086,26 @@ TEST(RKSysDCBitmaps, WordFillsWriteTheRunAndNothingElse)
             ASSERT_EQ(fast, plain) << "start " << start << " count " << count;
         }
     }
+    // Rows down and up a buffer (bottom-up pictures step back), runs of every
+    // width from every offset: each row as the plain form fills it.
+    for (ptrdiff_t sign : {1, -1}) {
+        for (size_t count = 0; count < 70; count += 3) {
+            const size_t pitch = 96, rows = 7, start = count % 9;
+            std::vector<uint32_t> fast(pitch * (rows + 2)), plain;
+            for (uint32_t& w : fast)
+                w = next();
+            plain = fast;
+            const uint32_t value = next();
+            const size_t firstRow = sign > 0 ? 1 : rows;
+            const ptrdiff_t step = sign * ptrdiff_t(pitch * 4);
+            RKSysFillWordRows(reinterpret_cast<uint8_t*>(fast.data() + firstRow * pitch + start), step, int32_t(rows),
+                              count, value);
+            for (size_t r = 0; r < rows; ++r)
+                RKSysFillWordsPlain(plain.data() + (sign > 0 ? firstRow + r : firstRow - r) * pitch + start, count,
+                                    value);
+            ASSERT_EQ(fast, plain) << "step " << step << " count " << count;
+        }
+    }
     // Off a word boundary the bytes are those of the same words stored there.
     std::vector<uint8_t> bytes(600, 0xEE), expected;
     expected = bytes;
