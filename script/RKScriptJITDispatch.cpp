@@ -246,6 +246,7 @@ void RKScriptJITExecutionContext::Loop()
     // step of the program (the last one is an End).
     m_objectTable = RKScriptObjectTable::Current();
     m_elementChain.depth = -1;
+    m_generalCalls = plainOnly || s_generalCallsOnly;
     const Step* pc = steps + m_ip;
     int32_t top = m_top;
     RKScriptValue* stack = m_stack.data();
