@@ -231,7 +231,9 @@ void RKScriptJITExecutionContext::Loop()
 #undef RK_JIT_STEP_HANDLER
     };
     static_assert(sizeof(handlers) / sizeof(handlers[0]) == RKJITFast_End);
-    const bool plainOnly = PlainStepsOnly();
+    // (The setting read in place once known: this runs once a call.)
+    const signed char plainSetting = RKScriptJITPlainSteps::t_plainOnly;
+    const bool plainOnly = plainSetting < 0 ? PlainStepsOnly() : plainSetting != 0;
     if (!m_program->threaded || m_program->threadedPlain != plainOnly) {
         for (const Step* s = steps; s <= steps + count; ++s) {
             const Step::Fast& f = s->fast;

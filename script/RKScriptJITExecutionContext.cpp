@@ -725,7 +725,11 @@ int32_t RKScriptJITExecutionContext::RunWhileRunning()
         m_activation->RKScriptObject::Release();
         m_plainGlobal->RKScriptObject::Release();
     }
-    FinishRun(status);
+    // FinishRun, when it has nothing to release.
+    if (m_scopes.empty() && m_positions.empty() && m_positionKeys.empty())
+        m_state = 2;
+    else
+        FinishRun(status);
     return status.Get();
 }
 
