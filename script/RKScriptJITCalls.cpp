@@ -85,7 +85,7 @@ bool RKScriptJITExecutionContext::DirectCall(RKScriptJITStandardFunctionInstance
         // The new object's reference moves to the callee's this value.
         callee->m_this = std::move(created);
     } else if ((callee = TakeForPlainCall(function, arguments, false))) {
-        // Set up as below.
+        // (Set up there, session facts included.)
     } else if (m_callThis.GetKind() != RKScriptKindObject || IsGlobalObjectValue(m_callThis)) {
         callee = CreateForCall(this, function, arguments, m_callCount, m_callThis);
     } else {
