@@ -79,9 +79,13 @@ bool RKScriptJITExecutionContext::DirectCall(RKScriptJITStandardFunctionInstance
     RKScriptJITExecutionContext* callee;
     if (construct) {
         RKScriptValue created = function->MakeConstructed();
-        callee = CreateForCall(this, function, arguments, m_callCount, RKScriptValue::Undefined());
+        callee = TakeForPlainCall(function, arguments, true);
+        if (!callee)
+            callee = CreateForCall(this, function, arguments, m_callCount, RKScriptValue::Undefined());
         // The new object's reference moves to the callee's this value.
         callee->m_this = std::move(created);
+    } else if ((callee = TakeForPlainCall(function, arguments, false))) {
+        // (Set up there, session facts included.)
     } else if (m_callThis.GetKind() != RKScriptKindObject || IsGlobalObjectValue(m_callThis)) {
         callee = CreateForCall(this, function, arguments, m_callCount, m_callThis);
     } else {
@@ -91,10 +95,12 @@ bool RKScriptJITExecutionContext::DirectCall(RKScriptJITStandardFunctionInstance
         callee->m_this = std::move(m_callThis);
     }
     // The facts of the session are this context's (the session is the same).
-    callee->m_plainGlobal = m_plainGlobal;
-    callee->m_globalTable = m_globalTable;
-    callee->m_plainBreakCheck = m_plainBreakCheck;
-    callee->m_sessionFactsKnown = true;
+    if (callee->m_state == 0) {
+        callee->m_plainGlobal = m_plainGlobal;
+        callee->m_globalTable = m_globalTable;
+        callee->m_plainBreakCheck = m_plainBreakCheck;
+        callee->m_sessionFactsKnown = true;
+    }
     int32_t result;
     try {
         // (Inside a run, Run's own start and end do nothing more.)
@@ -126,7 +132,7 @@ bool RKScriptJITExecutionContext::DirectCall(RKScriptJITStandardFunctionInstance
         KeepCallContext(callee);
         throw;
     }
-    callee->Discard();
+    callee->EndPlainCall();
     return FinishCall(result);
 }
 

@@ -231,7 +231,9 @@ void RKScriptJITExecutionContext::Loop()
 #undef RK_JIT_STEP_HANDLER
     };
     static_assert(sizeof(handlers) / sizeof(handlers[0]) == RKJITFast_End);
-    const bool plainOnly = PlainStepsOnly();
+    // (The setting read in place once known: this runs once a call.)
+    const signed char plainSetting = RKScriptJITPlainSteps::t_plainOnly;
+    const bool plainOnly = plainSetting < 0 ? PlainStepsOnly() : plainSetting != 0;
     if (!m_program->threaded || m_program->threadedPlain != plainOnly) {
         for (const Step* s = steps; s <= steps + count; ++s) {
             const Step::Fast& f = s->fast;
@@ -246,6 +248,7 @@ void RKScriptJITExecutionContext::Loop()
     // step of the program (the last one is an End).
     m_objectTable = RKScriptObjectTable::Current();
     m_elementChain.depth = -1;
+    m_generalCalls = plainOnly || s_generalCallsOnly;
     const Step* pc = steps + m_ip;
     int32_t top = m_top;
     RKScriptValue* stack = m_stack.data();

@@ -85,7 +85,34 @@ public:
         m_programs.pop_back();
         return context;
     }
+    // One whose activation object was made for the program, among the last
+    // few, or null.
+    RKScriptJITExecutionContext* TakeSame(uint64_t program)
+    {
+        const size_t n = m_contexts.size();
+        for (size_t i = n, end = n > kSearched ? n - kSearched : 0; i > end; --i)
+            if (m_programs[i - 1] == program) {
+                RKScriptJITExecutionContext* context = m_contexts[i - 1];
+                m_contexts[i - 1] = m_contexts[n - 1];
+                m_programs[i - 1] = m_programs[n - 1];
+                m_contexts.pop_back();
+                m_programs.pop_back();
+                return context;
+            }
+        return nullptr;
+    }
     bool Keep(RKScriptJITExecutionContext* context)
+    {
+        // (Room was made for all at once by the first one kept.)
+        const size_t n = m_contexts.size();
+        if (n < m_contexts.capacity() && n < kLimit) {
+            m_contexts.push_back(context);
+            m_programs.push_back(context->KeptProgram());
+            return true;
+        }
+        return KeepFirst(context);
+    }
+    [[gnu::noinline]] bool KeepFirst(RKScriptJITExecutionContext* context)
     {
         if (m_contexts.size() >= kLimit)
             return false;
@@ -273,10 +300,148 @@ RKScriptJITExecutionContext* RKScriptJITExecutionContext::CreateForCall(RKScript
     return context;
 }
 
+RKScriptJITExecutionContext* RKScriptJITExecutionContext::TakeForPlainCall(
+    RKScriptJITStandardFunctionInstance* function, RKScriptValue* arguments, bool construct)
+{
+    RKScriptJITCode* code = function->GetCode();
+    RKScriptJITProgram* program = code ? code->GetProgram() : nullptr;
+    RKScriptGlobalObject* global = m_plainGlobal ? m_session->GetGlobalObject() : nullptr;
+    if (!program || !program->functionBody || !global || global != m_plainGlobal || m_generalCalls ||
+        !t_idleContextsAlive || !RKScriptObjectTable::IsRunning())
+        return nullptr;
+    RKScriptJITExecutionContext* context = t_idleContexts.TakeSame(program->id);
+    if (!context)
+        return nullptr;
+    // As CreateForCall and the constructor for function code set it up
+    // (EndForReuse left the rest as a new context has it).
+    context->m_session = m_session;
+    context->m_parent = this;
+    context->m_kind = FunctionCode;
+    context->m_function = function;
+    context->m_arguments = arguments;
+    context->m_count = m_callCount;
+    context->m_code = code;
+    // The this value, as DirectCall gives it (a constructed object is put
+    // in by the caller).
+    try {
+        if (construct)
+            Reset(context->m_this);
+        else if (m_callThis.GetKind() != RKScriptKindObject || IsGlobalObjectValue(m_callThis)) {
+            // Mostly the global object, kept from the last call.
+            if (context->m_this.GetKind() != RKScriptKindObject ||
+                context->m_this.GetHandle() != m_callThis.GetHandle() ||
+                context->m_this.GetAttributes() != m_callThis.GetAttributes())
+                context->m_this.Assign(m_callThis);
+        }
+        else
+            context->m_this = std::move(m_callThis);
+    } catch (...) {
+        delete context;
+        throw;
+    }
+    context->m_plainGlobal = m_plainGlobal;
+    context->m_globalTable = m_globalTable;
+    context->m_plainBreakCheck = m_plainBreakCheck;
+    // As Prepare and PrepareActivation do it for the activation object kept
+    // for this program: the entries are there, all undefined.
+    context->m_ip = 0;
+    context->m_stack.resize(static_cast<size_t>(code->GetMaxStackDepth() < 0 ? 0 : code->GetMaxStackDepth()) + 2);
+    context->m_top = 0;
+    context->m_program = program;
+    context->PushKnownScope(global, true);
+    RKScriptActivationObject* activation = context->m_activation;
+    RKScriptFunctionDefinition* definition = function->GetDefinition();
+    activation->BeginCall(definition ? definition->GetParameters() : nullptr, arguments, m_callCount, function);
+    const RKScriptJITProgram::Local* names = program->locals.data();
+    const size_t localCount = program->locals.size();
+    const int32_t count = m_callCount;
+    RKScriptValue* const* places = localCount ? &context->m_locals[0] : nullptr;
+    for (size_t k = 0; k < localCount; ++k) {
+        const int32_t argument = names[k].argument;
+        if (argument >= 0 && argument < count)
+            places[k]->CopyFrom(arguments[argument]);
+    }
+    context->m_activationScope = activation;
+    context->m_activationTable = &activation->GetPropertyTable();
+    context->m_localStamp = context->m_activationTable->GetStamp();
+    context->m_argumentsValue = nullptr;
+    context->PushKnownScope(activation, true);
+    if (!construct && (context->m_this.GetKind() == RKScriptKindUndefined || context->m_this.GetKind() == RKScriptKindNull))
+        context->m_this.SetObject(global);
+    context->m_baseScopes = 2;
+    // Prepared: the run starts at the first step.
+    context->m_state = 1;
+    return context;
+}
+
 void RKScriptJITExecutionContext::ForgetProgram(uint64_t program)
 {
     if (program && t_idleContextsAlive)
         t_idleContexts.Forget(program);
+}
+
+void RKScriptJITExecutionContext::EndPlainCall()
+{
+    // What EndForReuse would find and keep: the scopes were popped at the
+    // end of the run, and the locals still have their places.
+    if (!m_reusable || !m_positions.empty() || !m_positionKeys.empty() || m_callee || !m_scopes.empty() ||
+        !m_activation || !m_program || !m_program->plainLocals || !m_activationProgram ||
+        m_activationTable->GetStamp() != m_localStamp || !m_activation->CanServeAgain() ||
+        !t_idleContextsAlive || t_idleContexts.IsFull() || !RKScriptObjectTable::IsRunning()) {
+        Discard();
+        return;
+    }
+    try {
+        for (RKScriptValue* value : m_locals)
+            Reset(*value);
+        m_activation->EndCall();
+        if (!IsGlobalObjectValue(m_this))
+            Reset(m_this);
+        if (!IsGlobalObjectValue(m_callThis))
+            Reset(m_callThis);
+        Reset(m_returnValue);
+        if (m_program->usesRegisters)
+            for (RKScriptValue& value : m_registers)
+                if (value.GetKind() >= RKScriptKindString)
+                    value.SetUndefined();
+        // Mostly no slot holds anything to release: one pass to see that.
+        bool held = false;
+        for (RKScriptValue& value : m_stack)
+            held |= value.GetKind() >= RKScriptKindString;
+        if (held)
+            for (RKScriptValue& value : m_stack)
+                if (value.GetKind() >= RKScriptKindString)
+                    value.SetUndefined();
+    } catch (RKScriptRuntimeException* e) {
+        delete e;
+        delete this;
+        return;
+    } catch (...) {
+        delete this;
+        return;
+    }
+    m_argumentsValue = nullptr;
+    m_session = nullptr;
+    m_parent = nullptr;
+    m_function = nullptr;
+    m_arguments = nullptr;
+    m_count = 0;
+    m_state = 0;
+    m_code = nullptr;
+    m_program = nullptr;
+    m_ip = 0;
+    m_top = 0;
+    m_status = 0;
+    m_enumerationRoom.clear();
+    m_baseScopes = 0;
+    m_plainGlobal = nullptr;
+    m_plainBreakCheck = false;
+    m_sessionFactsKnown = false;
+    m_globalTable = nullptr;
+    m_callPending = false;
+    m_callCount = 0;
+    if (!t_idleContexts.Keep(this))
+        delete this;
 }
 
 void RKScriptJITExecutionContext::Discard()
@@ -560,7 +725,11 @@ int32_t RKScriptJITExecutionContext::RunWhileRunning()
         m_activation->RKScriptObject::Release();
         m_plainGlobal->RKScriptObject::Release();
     }
-    FinishRun(status);
+    // FinishRun, when it has nothing to release.
+    if (m_scopes.empty() && m_positions.empty() && m_positionKeys.empty())
+        m_state = 2;
+    else
+        FinishRun(status);
     return status.Get();
 }
 

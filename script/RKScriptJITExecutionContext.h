@@ -52,6 +52,12 @@ public:
                                                       RKScriptJITStandardFunctionInstance* function,
                                                       RKScriptValue* arguments, int32_t count,
                                                       const RKScriptValue& thisValue);
+    // Plain calls: a call of function code whose context this thread kept
+    // from the last call of the same program (a recursion, a loop calling a
+    // function) is set up with only what such a call changes and ended the
+    // same way; calls that find anything else take the general way.
+    static void SetGeneralCallsOnly(bool on) { s_generalCallsOnly = on; }
+    static bool GeneralCallsOnly() { return s_generalCallsOnly || PlainStepsOnly(); }
 
     int32_t Run() override;
     RKString GetSourceName() override;
@@ -97,6 +103,7 @@ public:
     static int32_t GetMaxStringLength();
 
 private:
+    static inline constinit thread_local bool s_generalCallsOnly = false;
     using Step = RKScriptJITProgram::Step;
     struct KnownArray;
 
@@ -284,6 +291,15 @@ private:
     void ForInDrop();
     bool CallStep(const Step& step);
     bool DirectCall(RKScriptJITStandardFunctionInstance* function, RKScriptValue* arguments, bool construct);
+    // The kept context of the function's program set up for a call from
+    // this context as CreateForCall, Prepare and the this value of
+    // DirectCall together would (arguments from this context's slots), or
+    // null when the call takes the general way.
+    RKScriptJITExecutionContext* TakeForPlainCall(RKScriptJITStandardFunctionInstance* function,
+                                                  RKScriptValue* arguments, bool construct);
+    // Discard of a context whose run ended with no record of a call, no
+    // scope left and its activation object unseen; else Discard itself.
+    void EndPlainCall();
     void KeepCallContext(RKScriptExecutionContext* callee);
     void PreparePlainCall(const Step& step);
     void PrepareMemberCall(const Step& step);
@@ -448,6 +464,8 @@ private:
     // The session's break check is the base one (asked without the call).
     bool m_plainBreakCheck = false;
     bool m_callPending = false;
+    // Calls take the general way (GeneralCallsOnly when the loop started).
+    bool m_generalCalls = true;
     // The pending call's arguments: the operand stack's slots from
     // m_callBase on, just above the top.
     int32_t m_callBase = 0;

@@ -130,11 +130,12 @@ struct VirtualClock {
     VirtualClock& operator=(const VirtualClock&) = delete;
 };
 
-Outcome RunCompiled(const std::string& text, bool plainOnly)
+Outcome RunCompiled(const std::string& text, bool plainOnly, bool generalCalls = false)
 {
     FreshObjects fresh;
     VirtualClock clock;
     RKScriptJITExecutionContext::SetPlainStepsOnly(plainOnly);
+    RKScriptJITExecutionContext::SetGeneralCallsOnly(generalCalls);
     Outcome o;
     const uint64_t refusals = RKScriptStackGuard::GetRefusalCount();
     {
@@ -154,6 +155,7 @@ Outcome RunCompiled(const std::string& text, bool plainOnly)
     }
     o.stackLimit = RKScriptStackGuard::GetRefusalCount() != refusals;
     RKScriptJITExecutionContext::SetPlainStepsOnly(false);
+    RKScriptJITExecutionContext::SetGeneralCallsOnly(false);
     return o;
 }
 
@@ -428,6 +430,113 @@ TEST_F(ThreePaths, DeclarationListsDeclareEveryName)
         EXPECT_EQ(RunTree(c.text).Text(), c.out) << c.text;
     }
     EXPECT_EQ(treeCompared, treeWanted);
+}
+
+} // namespace ThreePathsTest
+
+namespace ThreePathsTest {
+
+// A seeded generator of call-heavy programs: functions whose locals start
+// undefined on every call, constructors and methods, calls with fewer and
+// more arguments than parameters, the arguments object and its aliases,
+// eval reading a call's locals, a function called through a variable and
+// as a method, recursion, errors thrown out of calls and waits inside
+// calls, each result traced.
+class CallGenerator {
+public:
+    explicit CallGenerator(uint32_t seed) : m_rng(seed) {}
+
+    std::string Program()
+    {
+        std::ostringstream p;
+        p << "var out = \"\";\nfunction trace(v) { out = out + \"|\" + v; }\n"
+             "function loc(x) { var v; if (x > 2) v = x + \"!\"; return v; }\n"
+             "function two(a, b) { var s = a + \"/\" + b; return s; }\n"
+             "function P(a, b) { this.a = a; this.b = b; }\n"
+             "P.prototype.sum = function () { return this.a + this.b; };\n"
+             "P.prototype.twice = function (k) { return new P(this.a * k, this.sum()); };\n"
+             "function args() { var t = 0; for (var i = 0; i < arguments.length; i++) t += arguments[i];"
+             " return t + \":\" + arguments.length; }\n"
+             "function alias(a) { arguments[0] = a + 1; return a; }\n"
+             "function mk(n) { var k = n; k = k * 3; return k; }\n"
+             "function ev(x) { var y = x * 2; return eval(\"x + y\"); }\n"
+             "function th(x) { if (x > 3) throw \"t\" + x; return x; }\n"
+             "function rec(n) { if (n <= 0) return 0; return n + rec(n - 1); }\n"
+             "function who() { return typeof this; }\n"
+             "function obj(x) { var o = new Object(); o.v = \"o\" + x; return o; }\n"
+             "function slow(x) { wait(0); return x + 1; }\n"
+             "var c1 = mk; var c2 = new Object(); c2.m = who; c2.k = two; var q = new P(1, 2);\n";
+        const int statements = 4 + Pick(10);
+        for (int i = 0; i < statements; ++i)
+            p << Statement(2);
+        p << "trace(c1(2)); trace(c2.m()); trace(q.sum());\n";
+        return p.str();
+    }
+
+private:
+    int Pick(int n) { return int(m_rng() % uint32_t(n)); }
+
+    std::string Number() { return std::to_string(Pick(7)); }
+
+    std::string Call(int depth)
+    {
+        const std::string a = depth > 0 ? Call(depth - 1) : Number();
+        switch (Pick(16)) {
+        case 0: return "loc(" + a + ")";
+        case 1: return "two(" + a + ")";
+        case 2: return "two(" + a + ", " + Number() + ", " + Number() + ")";
+        case 3: return "new P(" + a + ", " + Number() + ").sum()";
+        case 4: return "q.twice(" + Number() + ").sum()";
+        case 5: return "args(" + a + ", " + Number() + ")";
+        case 6: return "args()";
+        case 7: return "alias(" + a + ")";
+        case 8: return Pick(2) ? "c1(" + a + ")" : "c2.k(" + a + ", c2.m())";
+        case 9: return "ev(" + a + ")";
+        case 10: return "th(" + a + ")";
+        case 11: return "rec(" + a + ")";
+        case 12: return "who()";
+        case 13: return "obj(" + a + ").v";
+        case 14: return "slow(" + a + ")";
+        default: return "mk(" + a + ")";
+        }
+    }
+
+    std::string Statement(int depth)
+    {
+        switch (Pick(depth > 0 ? 6 : 3)) {
+        case 0:
+        case 1: return "trace(" + Call(1 + Pick(2)) + ");\n";
+        case 2: return "q = q.twice(" + Number() + "); trace(q.a);\n";
+        case 3: return "for (var i" + std::to_string(depth) + " = 0; i" + std::to_string(depth) + " < " +
+                       std::to_string(1 + Pick(5)) + "; i" + std::to_string(depth) + "++) {\n" + Statement(depth - 1) +
+                       "}\n";
+        case 4: return "try {\n" + Statement(depth - 1) + "trace(th(" + Call(0) +
+                       "));\n} catch (err) { trace(\"caught \" + err); }\n";
+        default: return "function n" + std::to_string(Pick(3)) + "(x) { return " + Call(1) + " + x; }\n";
+        }
+    }
+
+    std::mt19937 m_rng;
+};
+
+// Calls set up the short way and the general way leave the same output and
+// errors; breaking either way (a local left from the last call, an argument
+// not put) makes them differ.
+TEST_F(ThreePaths, GeneratedCallsAgreeOnBothCallPaths)
+{
+    int suspended = 0;
+    for (uint32_t seed = 1; seed <= 300; ++seed) {
+        const std::string text = CallGenerator(seed).Program() + "Debug.trace(out);";
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const Outcome quick = RunCompiled(text, false, false);
+        const Outcome general = RunCompiled(text, false, true);
+        ASSERT_TRUE(quick.parsed) << text;
+        if (quick.stackLimit || general.stackLimit)
+            continue;
+        EXPECT_EQ(quick.Text(), general.Text()) << text;
+        suspended += text.find("slow(") != std::string::npos;
+    }
+    EXPECT_GT(suspended, 50);
 }
 
 } // namespace ThreePathsTest
