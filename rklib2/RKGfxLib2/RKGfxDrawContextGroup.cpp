@@ -248,6 +248,9 @@ void RKGfxDrawContextGroup::LinkNode(RKList<IRKGfxDrawContext*>::Position p)
     m_index.keys.insert(m_index.keys.begin() + std::ptrdiff_t(slot), CoverKey(s));
     m_index.states.insert(m_index.states.begin() + std::ptrdiff_t(slot), s);
     m_index.nodes.insert(m_index.nodes.begin() + std::ptrdiff_t(slot), p);
+    // Visited, and so cleared of regions it may bring from elsewhere, in the next pass.
+    m_index.drawKeys.insert(m_index.drawKeys.begin() + std::ptrdiff_t(slot), RKGfxCoverIndex::Always());
+    m_index.drawBits.insert(m_index.drawBits.begin() + std::ptrdiff_t(slot), uint8_t(0));
     for (size_t k = slot; k < m_index.states.size(); ++k)
         if (RKGfxDrawContextState* moved = m_index.states[k]) {
             moved->coverIndex = &m_index;
@@ -278,6 +281,8 @@ void RKGfxDrawContextGroup::UnlinkNode(RKList<IRKGfxDrawContext*>::Position p)
     m_index.keys[slot] = RKGfxCoverIndex::Never();
     m_index.states[slot] = nullptr;
     m_index.nodes[slot] = nullptr;
+    m_index.drawKeys[slot] = RKGfxCoverIndex::Never();
+    m_index.drawBits[slot] = 0;
     s->coverIndex = nullptr;
     if (++m_emptySlots > 16 && size_t(m_emptySlots) * 2 > m_index.keys.size())
         m_listChanged = true;
@@ -430,6 +435,8 @@ void RKGfxDrawContextGroup::RebuildLinks()
     m_index.keys.clear();
     m_index.states.clear();
     m_index.nodes.clear();
+    m_index.drawKeys.clear();
+    m_index.drawBits.clear();
     RKGfxDrawContextState* previous = nullptr;
     for (auto p = m_children.GetHeadPosition(); p; p = p->next) {
         RKGfxDrawContextState* s = StateOf(p->value);
@@ -443,6 +450,9 @@ void RKGfxDrawContextGroup::RebuildLinks()
         m_index.keys.push_back(CoverKey(s));
         m_index.states.push_back(s);
         m_index.nodes.push_back(p);
+        m_index.drawKeys.push_back(RKGfxCoverIndex::Always());
+        const bool got = !s->drawRegion.IsEmpty() || !s->layer1.IsEmpty() || !s->layer2.IsEmpty();
+        m_index.drawBits.push_back(got ? RKGfxCoverIndex::kGotRegion : uint8_t(0));
     }
     m_listChanged = false;
 }
@@ -1542,7 +1552,18 @@ void RKGfxDrawContextGroup::PrepareDrawList(const RKGfxRegion& update, const RKG
     }
     RKGfxDrawContextState* front = m_children.IsEmpty() ? nullptr : StateOf(m_children.GetTail());
     RKGfxDrawContextState* back = m_children.IsEmpty() ? nullptr : StateOf(m_children.GetHead());
+    const bool indexed = !m_plainDrawWalk;
+    if (!indexed) {
+        // Every child is visited: none keeps a region from before, and the
+        // index has every child looked at when it is next used.
+        std::fill(m_index.drawKeys.begin(), m_index.drawKeys.end(), RKGfxCoverIndex::Always());
+        std::fill(m_index.drawBits.begin(), m_index.drawBits.end(), uint8_t(0));
+    }
     if (work.IsEmpty()) {
+        if (indexed) {
+            ClearGivenRegions();
+            return;
+        }
         for (RKGfxDrawContextState* s = front; s; s = s->below) {
             s->drawRegion.SetEmpty();
             s->layer1.SetEmpty();
@@ -1557,9 +1578,9 @@ void RKGfxDrawContextGroup::PrepareDrawList(const RKGfxRegion& update, const RKG
     if (++m_drawListPass == 0)
         m_drawListPass = 1;
     m_passAbove.clear();
-    RKGfxDrawContextState* s = front;
     RKGfxRegion covered; // reused: its bands are taken again for every child
-    for (; s && !work.IsEmpty(); s = s->below) {
+    // A child met while something is left to draw.
+    auto drawing = [&](RKGfxDrawContextState* s) {
         if (s->changedMask)
             s->owner->AccessDrawState(RKGfxChangeAll);
         s->drawRegion.SetEmpty();
@@ -1599,17 +1620,123 @@ void RKGfxDrawContextGroup::PrepareDrawList(const RKGfxRegion& update, const RKG
         }
         if (MayDrawBelowItsCover(s))
             m_passAbove.push_back(s);
-    }
-    for (; s; s = s->below) {
+    };
+    // A child met once nothing is left to draw.
+    auto past = [](RKGfxDrawContextState* s) {
         if (s->changedMask)
             s->owner->AccessDrawState(RKGfxChangeAll);
         s->drawRegion.SetEmpty();
         s->layer1.SetEmpty();
         s->layer2.SetEmpty();
         s->coverPass = 0;
+    };
+    RKGfxDrawContextState* s = front;
+    const uint32_t epoch = m_indexEpoch;
+    if (indexed) {
+        // Front to back through the index: a child whose key misses what is
+        // left would be given nothing, take nothing away and have nothing to
+        // bring up to date, so it is passed over. Once nothing is left only
+        // the changed ones (their key is everything) are still visited.
+        ClearGivenRegions();
+        const RKRect none(INT32_MAX - 1, INT32_MAX - 1, INT32_MAX, INT32_MAX);
+        m_passVisited.clear();
+        s = nullptr;
+        RKRect probe = work.GetBounds();
+        for (size_t k = m_index.drawKeys.size(); k-- > 0;) {
+            const RKRect& b = m_index.drawKeys[k];
+            if (!(b.left < probe.right && probe.left < b.right && b.top < probe.bottom && probe.top < b.bottom))
+                continue;
+            RKGfxDrawContextState* child = m_index.states[k];
+            if (!child)
+                continue;
+            if (work.IsEmpty())
+                past(child);
+            else
+                drawing(child);
+            if (m_indexEpoch != epoch || m_listChanged) {
+                // The list changed under the walk: on by the links, and the
+                // index made afresh before it is read again.
+                m_listChanged = true;
+                s = child->below;
+                break;
+            }
+            m_passVisited.push_back(uint32_t(k));
+            probe = work.IsEmpty() ? none : work.GetBounds();
+        }
     }
+    for (; s && !work.IsEmpty(); s = s->below)
+        drawing(s);
+    for (; s; s = s->below)
+        past(s);
     if (!work.IsEmpty() && back)
         AssignRegions(nullptr, work, false, layer1, layer2);
+    if (!indexed)
+        return;
+    // The keys of the children visited, once every bounds the pass reads is read.
+    if (!m_listChanged && m_indexEpoch == epoch) {
+        for (uint32_t k : m_passVisited) {
+            const RKGfxDrawContextState* child = m_index.states[k];
+            m_index.drawKeys[k] = DrawKey(child);
+            uint8_t& bits = m_index.drawBits[k];
+            bits = uint8_t(bits & ~RKGfxCoverIndex::kReadsAlpha);
+            if (child->visible && (child->flags & (RKDrawStateNeedsAlphaFill | RKDrawStateCoversAlpha)))
+                bits |= RKGfxCoverIndex::kReadsAlpha;
+        }
+    }
+    m_passVisited.clear();
+}
+
+RKRect RKGfxDrawContextGroup::DrawKey(const RKGfxDrawContextState* s) const
+{
+    if (s->changedMask)
+        return RKGfxCoverIndex::Always();
+    if (!s->IsDrawn())
+        return RKGfxCoverIndex::Never();
+    // Bounds not read in this pass are not known here.
+    if (s->hasMargins || s->boundsPass != m_drawListPass)
+        return RKGfxCoverIndex::Always();
+    RKRect key = RKGfxCoverIndex::Never();
+    auto grow = [&key](const RKRect& r) {
+        key.left = std::min(key.left, r.left);
+        key.top = std::min(key.top, r.top);
+        key.right = std::max(key.right, r.right);
+        key.bottom = std::max(key.bottom, r.bottom);
+    };
+    const RKRect& bounds = s->passBounds;
+    if (RKGfxGroupDetail::IsRectangle(bounds) && !bounds.IsEmpty())
+        grow(bounds);
+    if (s->coverageKind == 0) {
+        const int32_t kind = s->coverage.GetKind();
+        if (kind == RKGfxRegion::kInfinite)
+            return RKGfxCoverIndex::Always();
+        if (kind != RKGfxRegion::kEmpty)
+            grow(s->coverage.GetBounds());
+    }
+    return key;
+}
+
+void RKGfxDrawContextGroup::ClearGivenRegions()
+{
+    const size_t n = m_index.drawBits.size();
+    for (size_t k = 0; k < n; ++k) {
+        uint8_t& bits = m_index.drawBits[k];
+        if (!(bits & RKGfxCoverIndex::kGotRegion))
+            continue;
+        bits = uint8_t(bits & ~RKGfxCoverIndex::kGotRegion);
+        if (RKGfxDrawContextState* s = m_index.states[k]) {
+            s->drawRegion.SetEmpty();
+            s->layer1.SetEmpty();
+            s->layer2.SetEmpty();
+        }
+    }
+}
+
+void RKGfxDrawContextGroup::NoteGivenRegion(RKGfxDrawContextState* s)
+{
+    if (s->coverIndex == &m_index && s->coverSlot < m_index.drawBits.size() && m_index.states[s->coverSlot] == s)
+        m_index.drawBits[s->coverSlot] |= RKGfxCoverIndex::kGotRegion;
+    else
+        m_listChanged = true;
 }
 
 bool RKGfxDrawContextGroup::MayDrawBelowItsCover(RKGfxDrawContextState* s)
@@ -1659,6 +1786,7 @@ void RKGfxDrawContextGroup::AssignRegions(RKGfxDrawContextState* start, const RK
         if (!s->IsDrawn())
             continue;
         if (s->hasMargins) {
+            NoteGivenRegion(s);
             s->drawRegion.UnionRect(region.GetBounds());
             s->layer1.SetEmpty();
             s->layer2.SetEmpty();
@@ -1680,6 +1808,7 @@ void RKGfxDrawContextGroup::AssignRegions(RKGfxDrawContextState* start, const RK
         x.SetToClipped(region, bounds);
         if (x.IsEmpty())
             continue;
+        NoteGivenRegion(s);
         s->drawRegion.Union(x);
         if (clipped && !s->unclipped) {
             const RKRect& clip = GetClipRectangle();
@@ -1723,6 +1852,18 @@ void RKGfxDrawContextGroup::DrawChildren(IRKGfxDrawTarget* target, const RKGfxRe
         for (auto p = m_children.GetHeadPosition(); p; p = p->next)
             if (acted(StateOf(p->value)))
                 children.emplace_back(p->value);
+    } else if (!m_plainDrawWalk) {
+        // Through the index, back to front: only a child given a region in
+        // this pass, one with an alpha flag, or one changed since its flags
+        // were last read can be acted on.
+        const size_t n = m_index.drawBits.size();
+        for (size_t k = 0; k < n; ++k) {
+            if (!m_index.drawBits[k] && !RKGfxCoverIndex::IsAlways(m_index.drawKeys[k]))
+                continue;
+            const RKGfxDrawContextState* s = m_index.states[k];
+            if (s && acted(s))
+                children.emplace_back(static_cast<IRKGfxDrawContext*>(s->owner));
+        }
     } else {
         // Current links: each child's state is read alone.
         for (const RKGfxDrawContextState* s = StateOf(m_children.GetHead()); s; s = s->above)

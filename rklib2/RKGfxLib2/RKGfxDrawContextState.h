@@ -22,15 +22,30 @@ public:
     static RKRect Always() { return RKRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX); }
     static RKRect Never() { return RKRect(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN); }
 
+    static bool IsAlways(const RKRect& r) { return r.left == INT32_MIN && r.right == INT32_MAX; }
+
     void Touch(uint32_t slot)
     {
-        if (slot < keys.size())
+        if (slot < keys.size()) {
             keys[slot] = Always();
+            drawKeys[slot] = Always();
+        }
     }
+
+    // Bits of drawBits.
+    static constexpr uint8_t kGotRegion = 0x01;
+    static constexpr uint8_t kReadsAlpha = 0x02;
 
     std::vector<RKRect> keys;
     std::vector<RKGfxDrawContextState*> states;
     std::vector<void*> nodes;
+    // What a draw-list pass must look at of each child: everything it may be
+    // given or take away (its bounds and its opaque coverage), everything
+    // (changed since it was last visited, or margins), or nothing (not drawn).
+    std::vector<RKRect> drawKeys;
+    // Per child: it was handed regions in the last pass (kGotRegion), and as
+    // last visited it is shown with an alpha flag a draw reads (kReadsAlpha).
+    std::vector<uint8_t> drawBits;
 };
 
 enum : uint32_t {
