@@ -251,6 +251,7 @@ void RKGfxDrawContextGroup::LinkNode(RKList<IRKGfxDrawContext*>::Position p)
     // Visited, and so cleared of regions it may bring from elsewhere, in the next pass.
     m_index.drawKeys.insert(m_index.drawKeys.begin() + std::ptrdiff_t(slot), RKGfxCoverIndex::Always());
     m_index.drawBits.insert(m_index.drawBits.begin() + std::ptrdiff_t(slot), uint8_t(0));
+    m_index.sumBits.insert(m_index.sumBits.begin() + std::ptrdiff_t(slot), RKGfxCoverIndex::kSumStale);
     for (size_t k = slot; k < m_index.states.size(); ++k)
         if (RKGfxDrawContextState* moved = m_index.states[k]) {
             moved->coverIndex = &m_index;
@@ -283,6 +284,7 @@ void RKGfxDrawContextGroup::UnlinkNode(RKList<IRKGfxDrawContext*>::Position p)
     m_index.nodes[slot] = nullptr;
     m_index.drawKeys[slot] = RKGfxCoverIndex::Never();
     m_index.drawBits[slot] = 0;
+    m_index.sumBits[slot] = 0;
     s->coverIndex = nullptr;
     if (++m_emptySlots > 16 && size_t(m_emptySlots) * 2 > m_index.keys.size())
         m_listChanged = true;
@@ -437,6 +439,8 @@ void RKGfxDrawContextGroup::RebuildLinks()
     m_index.nodes.clear();
     m_index.drawKeys.clear();
     m_index.drawBits.clear();
+    m_index.sumBits.clear();
+    m_sumValid = false;
     RKGfxDrawContextState* previous = nullptr;
     for (auto p = m_children.GetHeadPosition(); p; p = p->next) {
         RKGfxDrawContextState* s = StateOf(p->value);
@@ -453,6 +457,7 @@ void RKGfxDrawContextGroup::RebuildLinks()
         m_index.drawKeys.push_back(RKGfxCoverIndex::Always());
         const bool got = !s->drawRegion.IsEmpty() || !s->layer1.IsEmpty() || !s->layer2.IsEmpty();
         m_index.drawBits.push_back(got ? RKGfxCoverIndex::kGotRegion : uint8_t(0));
+        m_index.sumBits.push_back(RKGfxCoverIndex::kSumStale);
     }
     m_listChanged = false;
 }
@@ -1024,38 +1029,48 @@ void RKGfxDrawContextGroup::Update(uint32_t flags)
     int32_t counted = 0;
     bool appliesOpacity = false;
     int64_t quarter = RKGfxGroupDetail::IsRectangle(m_state.bounds) ? RKGfxRegion::Area(m_state.bounds) / 4 : 0;
-    // The links are current (made afresh above): the walk reads each child's
-    // state alone, not its list node and its object as well.
-    RKGfxDrawContextState* next = m_children.IsEmpty() ? nullptr : StateOf(m_children.GetHead());
-    for (RKGfxDrawContextState* s = next; s; s = next) {
-        next = s->above;
-        s = s->owner->RKGfxDrawContext::GetDrawState(flags);
-        if (!s->IsDrawn())
-            continue;
-        ++counted;
-        if ((flags & RKGfxChangeCoverage) && m_opacity == 255) {
-            if (s->coverageKind == 0 && !s->coverage.IsEmpty()) {
-                int32_t n = 0;
-                const RKRect* rects = s->coverage.GetRects(&n);
-                for (int32_t i = 0; i < n; ++i)
-                    if (RKGfxRegion::Area(rects[i]) >= quarter)
-                        m_state.coverage.UnionRect(rects[i]);
-            } else if (s->coverageKind == 1) {
-                m_state.coverage.Intersect(s->coverage);
+    const bool wantCoverage = (flags & RKGfxChangeCoverage) && m_opacity == 255;
+    if (!SummaryFromIndex(flags, quarter, wantCoverage, counted, drawThrough, appliesOpacity)) {
+        const uint32_t epoch = m_indexEpoch;
+        // The links are current (made afresh above): the walk reads each
+        // child's state alone, not its list node and its object as well.
+        RKGfxDrawContextState* next = m_children.IsEmpty() ? nullptr : StateOf(m_children.GetHead());
+        for (RKGfxDrawContextState* s = next; s; s = next) {
+            next = s->above;
+            s = s->owner->RKGfxDrawContext::GetDrawState(flags);
+            if (s->coverIndex == &m_index && s->coverSlot < m_index.sumBits.size())
+                m_index.sumBits[s->coverSlot] = SumBitsOf(s, quarter);
+            if (!s->IsDrawn())
+                continue;
+            ++counted;
+            if (wantCoverage) {
+                if (s->coverageKind == 0 && !s->coverage.IsEmpty()) {
+                    int32_t n = 0;
+                    const RKRect* rects = s->coverage.GetRects(&n);
+                    for (int32_t i = 0; i < n; ++i)
+                        if (RKGfxRegion::Area(rects[i]) >= quarter)
+                            m_state.coverage.UnionRect(rects[i]);
+                } else if (s->coverageKind == 1) {
+                    m_state.coverage.Intersect(s->coverage);
+                }
             }
+            if (s->flags & RKDrawStateAnimated)
+                m_summary |= 0x02;
+            if (!(s->flags & RKDrawStateDirect)) {
+                m_summary |= 0x01;
+                drawThrough = false;
+            }
+            if (s->flags & RKDrawStateNeedsBuffer)
+                drawThrough = false;
+            if (s->flags & RKDrawStateAppliesOpacity)
+                appliesOpacity = true;
+            if (s->hasMargins)
+                m_summary |= 0x04;
         }
-        if (s->flags & RKDrawStateAnimated)
-            m_summary |= 0x02;
-        if (!(s->flags & RKDrawStateDirect)) {
-            m_summary |= 0x01;
-            drawThrough = false;
-        }
-        if (s->flags & RKDrawStateNeedsBuffer)
-            drawThrough = false;
-        if (s->flags & RKDrawStateAppliesOpacity)
-            appliesOpacity = true;
-        if (s->hasMargins)
-            m_summary |= 0x04;
+        // Every child read with nothing changing the list meanwhile: the
+        // index holds what each gave.
+        m_sumValid = !m_listChanged && m_indexEpoch == epoch;
+        m_sumQuarter = quarter;
     }
     if (m_summary & 0x01)
         drawThrough = false;
@@ -1090,6 +1105,87 @@ void RKGfxDrawContextGroup::Update(uint32_t flags)
         m_state.flags |= RKDrawStateAppliesOpacity;
     m_state.changedMask &= ~flags;
     m_state.Touch();
+}
+
+uint8_t RKGfxDrawContextGroup::SumBitsOf(const RKGfxDrawContextState* s, int64_t quarter)
+{
+    // A child with changes still to bring up to date is read again next time.
+    uint8_t bits = s->changedMask ? RKGfxCoverIndex::kSumStale : uint8_t(0);
+    if (!s->IsDrawn())
+        return bits;
+    bits |= RKGfxCoverIndex::kSumDrawn;
+    if (s->flags & RKDrawStateAnimated)
+        bits |= RKGfxCoverIndex::kSumAnimated;
+    if (!(s->flags & RKDrawStateDirect))
+        bits |= RKGfxCoverIndex::kSumNotDirect;
+    if (s->flags & RKDrawStateNeedsBuffer)
+        bits |= RKGfxCoverIndex::kSumNeedsBuffer;
+    if (s->flags & RKDrawStateAppliesOpacity)
+        bits |= RKGfxCoverIndex::kSumAppliesOpacity;
+    if (s->hasMargins)
+        bits |= RKGfxCoverIndex::kSumMargins;
+    if (s->coverageKind == 1) {
+        bits |= RKGfxCoverIndex::kSumCovers;
+    } else if (s->coverageKind == 0 && !s->coverage.IsEmpty()) {
+        int32_t n = 0;
+        const RKRect* rects = s->coverage.GetRects(&n);
+        for (int32_t i = 0; i < n; ++i)
+            if (RKGfxRegion::Area(rects[i]) >= quarter) {
+                bits |= RKGfxCoverIndex::kSumCovers;
+                break;
+            }
+    }
+    return bits;
+}
+
+bool RKGfxDrawContextGroup::SummaryFromIndex(uint32_t flags, int64_t quarter, bool wantCoverage, int32_t& counted,
+                                             bool& drawThrough, bool& appliesOpacity)
+{
+    if (m_plainDrawWalk || !m_sumValid || m_sumQuarter != quarter || m_listChanged)
+        return false;
+    const uint32_t epoch = m_indexEpoch;
+    const size_t n = m_index.sumBits.size();
+    // Only the children changed since they were last read are brought up to
+    // date and read again, in their order, as the walk over all would.
+    for (size_t k = 0; k < n; ++k) {
+        if (!(m_index.sumBits[k] & RKGfxCoverIndex::kSumStale))
+            continue;
+        RKGfxDrawContextState* s = m_index.states[k];
+        if (!s) {
+            m_index.sumBits[k] = 0;
+            continue;
+        }
+        s = s->owner->RKGfxDrawContext::GetDrawState(flags);
+        if (m_listChanged || m_indexEpoch != epoch)
+            return false;
+        m_index.sumBits[k] = SumBitsOf(s, quarter);
+    }
+    uint8_t any = 0;
+    int32_t drawn = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const uint8_t bits = m_index.sumBits[k];
+        if (bits & RKGfxCoverIndex::kSumDrawn) {
+            ++drawn;
+            any |= bits;
+        }
+    }
+    // A coverage that adds to the group's or cuts it is summed in order by the walk.
+    if (wantCoverage && (any & RKGfxCoverIndex::kSumCovers))
+        return false;
+    counted = drawn;
+    if (any & RKGfxCoverIndex::kSumAnimated)
+        m_summary |= 0x02;
+    if (any & RKGfxCoverIndex::kSumNotDirect) {
+        m_summary |= 0x01;
+        drawThrough = false;
+    }
+    if (any & RKGfxCoverIndex::kSumNeedsBuffer)
+        drawThrough = false;
+    if (any & RKGfxCoverIndex::kSumAppliesOpacity)
+        appliesOpacity = true;
+    if (any & RKGfxCoverIndex::kSumMargins)
+        m_summary |= 0x04;
+    return true;
 }
 
 // ---- modes and settings ----

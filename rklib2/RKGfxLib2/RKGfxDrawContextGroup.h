@@ -167,6 +167,12 @@ protected:
     // Empties the regions of the children given some in the last pass.
     void ClearGivenRegions();
     void NoteGivenRegion(RKGfxDrawContextState* s);
+    // What the summary reads of a child, for the index.
+    static uint8_t SumBitsOf(const RKGfxDrawContextState* s, int64_t quarter);
+    // The summary from the index where it holds every child's part (false:
+    // the children must be walked).
+    bool SummaryFromIndex(uint32_t flags, int64_t quarter, bool wantCoverage, int32_t& counted, bool& drawThrough,
+                          bool& appliesOpacity);
     void DrawChildren(IRKGfxDrawTarget* target, const RKGfxRegion& update);
     void ClearBackground(IRKGfxDrawTarget* target, const RKGfxRegion& region);
     void CopyBackground(const RKGfxRegion& region, IRKGfxDrawTarget* target);
@@ -219,6 +225,10 @@ protected:
     // draw below their own coverage.
     std::vector<RKGfxDrawContextState*> m_passAbove;
     bool m_plainDrawWalk = false;
+    // The index holds each child's part of the summary as last read, for
+    // the quarter of the group's area it was read against.
+    bool m_sumValid = false;
+    int64_t m_sumQuarter = 0;
     // The slots the current draw-list pass visited through the index.
     std::vector<uint32_t> m_passVisited;
     int32_t m_backgroundCopies = 0;

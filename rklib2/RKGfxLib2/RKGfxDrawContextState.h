@@ -29,6 +29,7 @@ public:
         if (slot < keys.size()) {
             keys[slot] = Always();
             drawKeys[slot] = Always();
+            sumBits[slot] |= kSumStale;
         }
     }
 
@@ -46,6 +47,19 @@ public:
     // Per child: it was handed regions in the last pass (kGotRegion), and as
     // last visited it is shown with an alpha flag a draw reads (kReadsAlpha).
     std::vector<uint8_t> drawBits;
+
+    // Bits of sumBits: what the group's summary reads of a child, as last read.
+    static constexpr uint8_t kSumDrawn = 0x01;
+    static constexpr uint8_t kSumAnimated = 0x02;
+    static constexpr uint8_t kSumNotDirect = 0x04;
+    static constexpr uint8_t kSumNeedsBuffer = 0x08;
+    static constexpr uint8_t kSumAppliesOpacity = 0x10;
+    static constexpr uint8_t kSumMargins = 0x20;
+    // Its coverage adds to or cuts the group's.
+    static constexpr uint8_t kSumCovers = 0x40;
+    // Changed since read.
+    static constexpr uint8_t kSumStale = 0x80;
+    std::vector<uint8_t> sumBits;
 };
 
 enum : uint32_t {

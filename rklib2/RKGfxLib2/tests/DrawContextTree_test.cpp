@@ -1269,6 +1269,14 @@ TEST_F(DrawContextTreeTest, DrawListsMatchAPlainWalkThroughEdits)
                 plain.clear();
             }
             ASSERT_TRUE(pixels(worlds[0].root.Get()) == pixels(worlds[1].root.Get())) << "seed " << seed << " step " << step;
+            // Each group's summary of its children, brought up to date.
+            for (size_t k = 0; k < 4; ++k) {
+                const RKGfxDrawContextState* mine = worlds[0].Group(k)->AccessDrawState(RKGfxChangeAll);
+                const RKGfxDrawContextState* plain = worlds[1].Group(k)->AccessDrawState(RKGfxChangeAll);
+                ASSERT_TRUE(mine->flags == plain->flags && mine->coverage == plain->coverage &&
+                            worlds[0].Group(k)->GetChildrenSummary() == worlds[1].Group(k)->GetChildrenSummary())
+                    << "seed " << seed << " step " << step << " group " << k;
+            }
         }
         for (World& world : worlds)
             for (auto& g : world.inner)
