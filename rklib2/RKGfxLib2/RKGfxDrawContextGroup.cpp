@@ -764,6 +764,8 @@ void RKGfxDrawContextGroup::MarkRectsStale()
     if (m_rectsStale)
         return;
     m_rectsStale = true;
+    // The bounds the parent's index keeps for this group may change.
+    m_state.Touch();
     // The parent group counts this one again whenever it next counts, as it
     // would had it counted all its children.
     if (auto* group = dynamic_cast<RKGfxDrawContextGroup*>(m_parent.Get()))

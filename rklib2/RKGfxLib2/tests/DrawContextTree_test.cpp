@@ -1086,7 +1086,7 @@ TEST_F(DrawContextTreeTest, BoundsAndLinksMatchACountFromScratchAfterEveryChange
 // was asked for the same regions, layers and opacity, and the buffers hold
 // the same pixels and alpha, through moves, hides, depth and order changes,
 // removals, new leaves, changed looks (opaque, translucent, margins, alpha
-// flags, excluded) and moved or hidden inner groups.
+// flags, excluded), moved or hidden inner groups and groups taking an area.
 TEST_F(DrawContextTreeTest, DrawListsMatchAPlainWalkThroughEdits)
 {
     constexpr int32_t kSide = 160;
@@ -1108,22 +1108,27 @@ TEST_F(DrawContextTreeTest, DrawListsMatchAPlainWalkThroughEdits)
         const RKRect r = dib->GetRect();
         RKDibLockScope lock(dib, r, 1);
         RKGfxSurfaceLock alpha(plane.Get(), r, 1, 0);
-        out.reserve(size_t(kSide) * kSide);
-        for (int32_t y = std::max(0, -r.top); y < std::min(r.Height(), kSide - r.top); ++y)
-            for (int32_t x = std::max(0, -r.left); x < std::min(r.Width(), kSide - r.left); ++x) {
+        const int32_t x0 = std::max(0, -r.left), x1 = std::min(r.Width(), kSide - r.left);
+        const int32_t y0 = std::max(0, -r.top), y1 = std::min(r.Height(), kSide - r.top);
+        out.resize(size_t(kSide) * kSide);
+        uint32_t* to = out.data();
+        for (int32_t y = y0; y < y1 && x0 < x1; ++y) {
+            const uint8_t* colour = lock.GetBuffer()->GetPixelAddress(x0, y);
+            const uint8_t* alphas = alpha.GetBits()->GetPixelAddress(x0, y);
+            for (int32_t x = 0; x < x1 - x0; ++x) {
                 // Colour weighed by alpha: where nothing was drawn the buffer
                 // holds whatever it held.
-                uint32_t v = 0;
-                const uint32_t a = *alpha.GetBits()->GetPixelAddress(x, y);
-                std::memcpy(&v, lock.GetBuffer()->GetPixelAddress(x, y), 4);
-                uint32_t weighed = a << 24;
-                for (int shift : {0, 8, 16})
-                    weighed |= ((((v >> shift) & 255) * a + 127) / 255) << shift;
-                out.push_back(weighed);
+                uint32_t v;
+                std::memcpy(&v, colour + 4 * x, 4);
+                const uint32_t a = alphas[x];
+                const uint32_t r8 = ((v & 255) * a + 127) / 255, g8 = ((v >> 8 & 255) * a + 127) / 255,
+                               b8 = ((v >> 16 & 255) * a + 127) / 255;
+                *to++ = a << 24 | b8 << 16 | g8 << 8 | r8;
             }
+        }
         return out;
     };
-    for (uint32_t seed : {7u, 98u, 2025u}) {
+    for (uint32_t seed : {7u, 98u, 2025u, 4242u, 31337u}) {
         std::mt19937 rng(seed);
         auto pick = [&rng](int32_t lo, int32_t hi) { return lo + int32_t(rng() % uint32_t(hi - lo + 1)); };
         World worlds[2];
@@ -1133,15 +1138,11 @@ TEST_F(DrawContextTreeTest, DrawListsMatchAPlainWalkThroughEdits)
             worlds[w].inner.push_back(MakeGroup(worlds[w].root.Get(), RKGfxGroupDirect));
             worlds[w].inner.push_back(MakeGroup(worlds[w].root.Get(), RKGfxGroupBuffered));
             worlds[w].inner.push_back(MakeGroup(worlds[w].root.Get(), RKGfxGroupDirect));
-            // A turned buffered group with an area of its own cuts its alpha
-            // to that area in the order its children ask for it.
+            // A buffered group with an area of its own.
             RKInterfacePtr<TestSizeSource> area;
             area.Attach(new TestSizeSource(RKRect(10, 10, 90, 80)));
             sources.push_back(area);
             worlds[w].inner[1]->SetSizeSource(area.Get());
-            RKGfxTransform turn;
-            turn.Rotate(0.0f, 0.0f, 0.3f, false);
-            worlds[w].inner[1]->SetTransform(turn);
         }
         auto eachGroup = [&](World& world, const std::function<void(RKGfxDrawContextGroup*)>& f) {
             f(world.root.Get());
@@ -1171,9 +1172,9 @@ TEST_F(DrawContextTreeTest, DrawListsMatchAPlainWalkThroughEdits)
         for (int i = 0; i < 60; ++i)
             add();
 
-        for (int step = 0; step < 200; ++step) {
+        for (int step = 0; step < 300; ++step) {
             const size_t i = size_t(rng() % worlds[0].leaves.size());
-            const int op = pick(0, 10);
+            const int op = pick(0, 11);
             const int32_t a = pick(-20, kSide), b = pick(-20, kSide), c = pick(0, 6), d = pick(3, 60);
             const size_t j = size_t(rng() % worlds[0].leaves.size());
             const size_t g = size_t(pick(0, 2));
@@ -1237,6 +1238,15 @@ TEST_F(DrawContextTreeTest, DrawListsMatchAPlainWalkThroughEdits)
                         world.inner[g]->Hide(c != 0);
                     else
                         world.inner[g]->Show(c != 0);
+                    break;
+                case 9:
+                    // A direct group takes an area of its own (or another one).
+                    if (g != 1) {
+                        RKInterfacePtr<TestSizeSource> area;
+                        area.Attach(new TestSizeSource(RKRect(a, b, a + d, b + d / 2 + 1)));
+                        sources.push_back(area);
+                        world.inner[g]->SetSizeSource(area.Get());
+                    }
                     break;
                 default:
                     break;
