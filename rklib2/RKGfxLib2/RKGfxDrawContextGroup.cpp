@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "rklib2/RKGfxLib2/IRKAlphaSurface.h"
@@ -51,6 +52,28 @@ void Grow(RKRect& r, const RKRect& by)
 bool IsNormal(const RKRect& r)
 {
     return r.left <= r.right && r.top <= r.bottom;
+}
+
+// Calls f with the index of every byte that has a bit of mask set, in order,
+// passing over eight bytes at a time where none has.
+template <class F>
+void EachByteWith(const std::vector<uint8_t>& bytes, uint8_t mask, F f)
+{
+    const size_t n = bytes.size();
+    const uint64_t wide = uint64_t(mask) * 0x0101010101010101ull;
+    size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        uint64_t w;
+        std::memcpy(&w, bytes.data() + k, 8);
+        if (!(w & wide))
+            continue;
+        for (size_t j = k; j < k + 8; ++j)
+            if (bytes[j] & mask)
+                f(j);
+    }
+    for (; k < n; ++k)
+        if (bytes[k] & mask)
+            f(k);
 }
 
 RKGfxRegion RegionOf(const RKRect& r)
@@ -250,7 +273,7 @@ void RKGfxDrawContextGroup::LinkNode(RKList<IRKGfxDrawContext*>::Position p)
     m_index.nodes.insert(m_index.nodes.begin() + std::ptrdiff_t(slot), p);
     // Visited, and so cleared of regions it may bring from elsewhere, in the next pass.
     m_index.drawKeys.insert(m_index.drawKeys.begin() + std::ptrdiff_t(slot), RKGfxCoverIndex::Always());
-    m_index.drawBits.insert(m_index.drawBits.begin() + std::ptrdiff_t(slot), uint8_t(0));
+    m_index.drawBits.insert(m_index.drawBits.begin() + std::ptrdiff_t(slot), RKGfxCoverIndex::kDrawTouched);
     m_index.sumBits.insert(m_index.sumBits.begin() + std::ptrdiff_t(slot), RKGfxCoverIndex::kSumStale);
     for (size_t k = slot; k < m_index.states.size(); ++k)
         if (RKGfxDrawContextState* moved = m_index.states[k]) {
@@ -456,7 +479,8 @@ void RKGfxDrawContextGroup::RebuildLinks()
         m_index.nodes.push_back(p);
         m_index.drawKeys.push_back(RKGfxCoverIndex::Always());
         const bool got = !s->drawRegion.IsEmpty() || !s->layer1.IsEmpty() || !s->layer2.IsEmpty();
-        m_index.drawBits.push_back(got ? RKGfxCoverIndex::kGotRegion : uint8_t(0));
+        m_index.drawBits.push_back(got ? uint8_t(RKGfxCoverIndex::kGotRegion | RKGfxCoverIndex::kDrawTouched)
+                                       : RKGfxCoverIndex::kDrawTouched);
         m_index.sumBits.push_back(RKGfxCoverIndex::kSumStale);
     }
     m_listChanged = false;
@@ -1149,28 +1173,45 @@ bool RKGfxDrawContextGroup::SummaryFromIndex(uint32_t flags, int64_t quarter, bo
     const size_t n = m_index.sumBits.size();
     // Only the children changed since they were last read are brought up to
     // date and read again, in their order, as the walk over all would.
-    for (size_t k = 0; k < n; ++k) {
-        if (!(m_index.sumBits[k] & RKGfxCoverIndex::kSumStale))
-            continue;
+    bool changed = false;
+    RKGfxGroupDetail::EachByteWith(m_index.sumBits, RKGfxCoverIndex::kSumStale, [&](size_t k) {
+        if (changed)
+            return;
         RKGfxDrawContextState* s = m_index.states[k];
         if (!s) {
             m_index.sumBits[k] = 0;
-            continue;
+            return;
         }
         s = s->owner->RKGfxDrawContext::GetDrawState(flags);
-        if (m_listChanged || m_indexEpoch != epoch)
-            return false;
+        if (m_listChanged || m_indexEpoch != epoch) {
+            changed = true;
+            return;
+        }
         m_index.sumBits[k] = SumBitsOf(s, quarter);
+    });
+    if (changed)
+        return false;
+    // A child not drawn has no bit but the stale one: the union of all the
+    // bytes is that of the drawn ones, and their count that of the drawn bit.
+    uint64_t anyWord = 0;
+    int32_t drawn = 0;
+    const uint8_t* bytes = m_index.sumBits.data();
+    size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        uint64_t w;
+        std::memcpy(&w, bytes + k, 8);
+        anyWord |= w;
+        // Eight bits of 0 or 1 summed by one multiplication.
+        drawn += int32_t(((w & 0x0101010101010101ull) * 0x0101010101010101ull) >> 56);
     }
     uint8_t any = 0;
-    int32_t drawn = 0;
-    for (size_t k = 0; k < n; ++k) {
-        const uint8_t bits = m_index.sumBits[k];
-        if (bits & RKGfxCoverIndex::kSumDrawn) {
-            ++drawn;
-            any |= bits;
-        }
+    for (; k < n; ++k) {
+        any |= bytes[k];
+        drawn += bytes[k] & RKGfxCoverIndex::kSumDrawn;
     }
+    for (int shift = 0; shift < 64; shift += 8)
+        any |= uint8_t(anyWord >> shift);
+    any = uint8_t(any & ~RKGfxCoverIndex::kSumStale);
     // A coverage that adds to the group's or cuts it is summed in order by the walk.
     if (wantCoverage && (any & RKGfxCoverIndex::kSumCovers))
         return false;
@@ -1655,7 +1696,7 @@ void RKGfxDrawContextGroup::PrepareDrawList(const RKGfxRegion& update, const RKG
         // Every child is visited: none keeps a region from before, and the
         // index has every child looked at when it is next used.
         std::fill(m_index.drawKeys.begin(), m_index.drawKeys.end(), RKGfxCoverIndex::Always());
-        std::fill(m_index.drawBits.begin(), m_index.drawBits.end(), uint8_t(0));
+        std::fill(m_index.drawBits.begin(), m_index.drawBits.end(), RKGfxCoverIndex::kDrawTouched);
     }
     if (work.IsEmpty()) {
         if (indexed) {
@@ -1776,7 +1817,7 @@ void RKGfxDrawContextGroup::PrepareDrawList(const RKGfxRegion& update, const RKG
             const RKGfxDrawContextState* child = m_index.states[k];
             m_index.drawKeys[k] = DrawKey(child);
             uint8_t& bits = m_index.drawBits[k];
-            bits = uint8_t(bits & ~RKGfxCoverIndex::kReadsAlpha);
+            bits = uint8_t(bits & RKGfxCoverIndex::kGotRegion);
             if (child->visible && (child->flags & (RKDrawStateNeedsAlphaFill | RKDrawStateCoversAlpha)))
                 bits |= RKGfxCoverIndex::kReadsAlpha;
         }
@@ -1815,18 +1856,15 @@ RKRect RKGfxDrawContextGroup::DrawKey(const RKGfxDrawContextState* s) const
 
 void RKGfxDrawContextGroup::ClearGivenRegions()
 {
-    const size_t n = m_index.drawBits.size();
-    for (size_t k = 0; k < n; ++k) {
+    RKGfxGroupDetail::EachByteWith(m_index.drawBits, RKGfxCoverIndex::kGotRegion, [this](size_t k) {
         uint8_t& bits = m_index.drawBits[k];
-        if (!(bits & RKGfxCoverIndex::kGotRegion))
-            continue;
         bits = uint8_t(bits & ~RKGfxCoverIndex::kGotRegion);
         if (RKGfxDrawContextState* s = m_index.states[k]) {
             s->drawRegion.SetEmpty();
             s->layer1.SetEmpty();
             s->layer2.SetEmpty();
         }
-    }
+    });
 }
 
 void RKGfxDrawContextGroup::NoteGivenRegion(RKGfxDrawContextState* s)
@@ -1954,14 +1992,11 @@ void RKGfxDrawContextGroup::DrawChildren(IRKGfxDrawTarget* target, const RKGfxRe
         // Through the index, back to front: only a child given a region in
         // this pass, one with an alpha flag, or one changed since its flags
         // were last read can be acted on.
-        const size_t n = m_index.drawBits.size();
-        for (size_t k = 0; k < n; ++k) {
-            if (!m_index.drawBits[k] && !RKGfxCoverIndex::IsAlways(m_index.drawKeys[k]))
-                continue;
+        RKGfxGroupDetail::EachByteWith(m_index.drawBits, 0xFF, [&](size_t k) {
             const RKGfxDrawContextState* s = m_index.states[k];
             if (s && acted(s))
                 children.emplace_back(static_cast<IRKGfxDrawContext*>(s->owner));
-        }
+        });
     } else {
         // Current links: each child's state is read alone.
         for (const RKGfxDrawContextState* s = StateOf(m_children.GetHead()); s; s = s->above)

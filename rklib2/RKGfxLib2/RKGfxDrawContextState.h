@@ -29,6 +29,7 @@ public:
         if (slot < keys.size()) {
             keys[slot] = Always();
             drawKeys[slot] = Always();
+            drawBits[slot] |= kDrawTouched;
             sumBits[slot] |= kSumStale;
         }
     }
@@ -36,6 +37,8 @@ public:
     // Bits of drawBits.
     static constexpr uint8_t kGotRegion = 0x01;
     static constexpr uint8_t kReadsAlpha = 0x02;
+    // Changed since last visited: its flags are not known here.
+    static constexpr uint8_t kDrawTouched = 0x04;
 
     std::vector<RKRect> keys;
     std::vector<RKGfxDrawContextState*> states;
@@ -44,8 +47,9 @@ public:
     // given or take away (its bounds and its opaque coverage), everything
     // (changed since it was last visited, or margins), or nothing (not drawn).
     std::vector<RKRect> drawKeys;
-    // Per child: it was handed regions in the last pass (kGotRegion), and as
-    // last visited it is shown with an alpha flag a draw reads (kReadsAlpha).
+    // Per child: it was handed regions in the last pass (kGotRegion), as last
+    // visited it is shown with an alpha flag a draw reads (kReadsAlpha), it
+    // changed since (kDrawTouched). A draw need look at no child whose byte is 0.
     std::vector<uint8_t> drawBits;
 
     // Bits of sumBits: what the group's summary reads of a child, as last read.

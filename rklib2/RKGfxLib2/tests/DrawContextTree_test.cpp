@@ -1086,7 +1086,8 @@ TEST_F(DrawContextTreeTest, BoundsAndLinksMatchACountFromScratchAfterEveryChange
 // was asked for the same regions, layers and opacity, and the buffers hold
 // the same pixels and alpha, through moves, hides, depth and order changes,
 // removals, new leaves, changed looks (opaque, translucent, margins, alpha
-// flags, excluded), moved or hidden inner groups and groups taking an area.
+// flags, animated, excluded), moved or hidden inner groups, groups taking an
+// area or an opacity.
 TEST_F(DrawContextTreeTest, DrawListsMatchAPlainWalkThroughEdits)
 {
     constexpr int32_t kSide = 160;
@@ -1174,7 +1175,7 @@ TEST_F(DrawContextTreeTest, DrawListsMatchAPlainWalkThroughEdits)
 
         for (int step = 0; step < 300; ++step) {
             const size_t i = size_t(rng() % worlds[0].leaves.size());
-            const int op = pick(0, 11);
+            const int op = pick(0, 12);
             const int32_t a = pick(-20, kSide), b = pick(-20, kSide), c = pick(0, 6), d = pick(3, 60);
             const size_t j = size_t(rng() % worlds[0].leaves.size());
             const size_t g = size_t(pick(0, 2));
@@ -1211,10 +1212,14 @@ TEST_F(DrawContextTreeTest, DrawListsMatchAPlainWalkThroughEdits)
                     replace = true;
                     break;
                 case 6: {
-                    static const uint32_t kFlags[] = {RKDrawStateDirect, RKDrawStateDirect, RKDrawStateExcluded,
-                                                      RKDrawStateDirect | RKDrawStateNeedsAlphaFill,
-                                                      RKDrawStateCoversAlpha, RKDrawStateDirect | RKDrawStateNeedsBuffer,
-                                                      0};
+                    static const uint32_t kFlags[] = {
+                        RKDrawStateDirect,
+                        RKDrawStateDirect | RKDrawStateAnimated | RKDrawStateAppliesOpacity,
+                        RKDrawStateExcluded,
+                        RKDrawStateDirect | RKDrawStateNeedsAlphaFill,
+                        RKDrawStateCoversAlpha,
+                        RKDrawStateDirect | RKDrawStateNeedsBuffer,
+                        0};
                     RKRect before;
                     host->GetBounds(before);
                     client->opaque = c < 4;
@@ -1239,6 +1244,11 @@ TEST_F(DrawContextTreeTest, DrawListsMatchAPlainWalkThroughEdits)
                     else
                         world.inner[g]->Show(c != 0);
                     break;
+                case 10:
+                    // Its children drawn through with its opacity, where one
+                    // alone draws and applies it.
+                    world.inner[g]->SetOpacity(c % 2 ? uint8_t(128) : uint8_t(255));
+                    break;
                 case 9:
                     // A direct group takes an area of its own (or another one).
                     if (g != 1) {
@@ -1257,11 +1267,22 @@ TEST_F(DrawContextTreeTest, DrawListsMatchAPlainWalkThroughEdits)
                     world.leaves.erase(world.leaves.begin() + std::ptrdiff_t(i));
                 add();
             }
-            // Some redraws also take a rectangle no change marked.
-            const bool extra = pick(0, 3) == 0;
-            const RKRect more(a, b, a + d, b + d);
+            // Some redraws also take a rectangle no change marked, or a strip
+            // one pixel wide along an edge of a leaf, inside it.
+            const int extra = pick(0, 5);
+            RKRect more(a, b, a + d, b + d);
+            if (extra >= 3) {
+                RKRect e;
+                worlds[0].leaves[j].first.host->GetBounds(e);
+                if (extra == 3)
+                    more = RKRect(e.right - 1, e.top, e.right, e.bottom);
+                else if (extra == 4)
+                    more = RKRect(e.left, e.bottom - 1, e.right, e.bottom);
+                else
+                    more = RKRect(e.left, e.top, e.left + 1, e.bottom);
+            }
             for (World& world : worlds) {
-                if (extra)
+                if (extra >= 2)
                     world.root->DirtySet().AddRect(more);
                 world.root->RenderBuffer();
             }
