@@ -49,6 +49,10 @@ void RKGfxDrawContext::RaiseInParent(uint32_t mask)
 {
     if (!m_parent)
         return;
+    if (m_parentContext) {
+        static_cast<IRKGfxDrawContext*>(m_parentContext)->SetChangedFlags(mask);
+        return;
+    }
     RKInterfacePtr<IRKGfxDrawContext> context;
     if (m_parent.QueryInto(IID_IRKGfxDrawContext, context))
         context->SetChangedFlags(mask);
@@ -104,6 +108,7 @@ void RKGfxDrawContext::SetParent(IRKGfxDrawContextParent* parent)
     if (m_parent)
         m_parent->RemoveChild(this);
     m_parent = parent;
+    m_parentContext = dynamic_cast<RKGfxDrawContext*>(parent);
     m_chainValid = false;
     if (m_parent)
         m_parent->AddChild(this);
@@ -127,6 +132,7 @@ void RKGfxDrawContext::Close()
         }
     }
     m_parent.Release();
+    m_parentContext = nullptr;
     m_session.Release();
 }
 

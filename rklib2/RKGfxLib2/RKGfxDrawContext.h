@@ -72,6 +72,7 @@ public:
     void SetParentPointer(IRKGfxDrawContextParent* parent)
     {
         m_parent = parent;
+        m_parentContext = dynamic_cast<RKGfxDrawContext*>(parent);
         m_chainValid = false;
     }
 
@@ -83,6 +84,9 @@ protected:
     void InvalidateBoundsInParent(bool force);
 
     RKInterfacePtr<IRKGfxDrawContextParent> m_parent;
+    // The parent as a context where it is one: raising bits in it is done
+    // on every change, and asking the parent each time would cost a query.
+    RKGfxDrawContext* m_parentContext = nullptr;
     RKInterfacePtr<IRKGfxSession> m_session;
     RKGfxTransform m_transform;
     RKGfxTransformChain m_chain;

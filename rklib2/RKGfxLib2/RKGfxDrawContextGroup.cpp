@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "rklib2/RKGfxLib2/IRKAlphaSurface.h"
@@ -51,6 +52,28 @@ void Grow(RKRect& r, const RKRect& by)
 bool IsNormal(const RKRect& r)
 {
     return r.left <= r.right && r.top <= r.bottom;
+}
+
+// Calls f with the index of every byte that has a bit of mask set, in order,
+// passing over eight bytes at a time where none has.
+template <class F>
+void EachByteWith(const std::vector<uint8_t>& bytes, uint8_t mask, F f)
+{
+    const size_t n = bytes.size();
+    const uint64_t wide = uint64_t(mask) * 0x0101010101010101ull;
+    size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        uint64_t w;
+        std::memcpy(&w, bytes.data() + k, 8);
+        if (!(w & wide))
+            continue;
+        for (size_t j = k; j < k + 8; ++j)
+            if (bytes[j] & mask)
+                f(j);
+    }
+    for (; k < n; ++k)
+        if (bytes[k] & mask)
+            f(k);
 }
 
 RKGfxRegion RegionOf(const RKRect& r)
@@ -248,6 +271,10 @@ void RKGfxDrawContextGroup::LinkNode(RKList<IRKGfxDrawContext*>::Position p)
     m_index.keys.insert(m_index.keys.begin() + std::ptrdiff_t(slot), CoverKey(s));
     m_index.states.insert(m_index.states.begin() + std::ptrdiff_t(slot), s);
     m_index.nodes.insert(m_index.nodes.begin() + std::ptrdiff_t(slot), p);
+    // Visited, and so cleared of regions it may bring from elsewhere, in the next pass.
+    m_index.drawKeys.insert(m_index.drawKeys.begin() + std::ptrdiff_t(slot), RKGfxCoverIndex::Always());
+    m_index.drawBits.insert(m_index.drawBits.begin() + std::ptrdiff_t(slot), RKGfxCoverIndex::kDrawTouched);
+    m_index.sumBits.insert(m_index.sumBits.begin() + std::ptrdiff_t(slot), RKGfxCoverIndex::kSumStale);
     for (size_t k = slot; k < m_index.states.size(); ++k)
         if (RKGfxDrawContextState* moved = m_index.states[k]) {
             moved->coverIndex = &m_index;
@@ -278,6 +305,9 @@ void RKGfxDrawContextGroup::UnlinkNode(RKList<IRKGfxDrawContext*>::Position p)
     m_index.keys[slot] = RKGfxCoverIndex::Never();
     m_index.states[slot] = nullptr;
     m_index.nodes[slot] = nullptr;
+    m_index.drawKeys[slot] = RKGfxCoverIndex::Never();
+    m_index.drawBits[slot] = 0;
+    m_index.sumBits[slot] = 0;
     s->coverIndex = nullptr;
     if (++m_emptySlots > 16 && size_t(m_emptySlots) * 2 > m_index.keys.size())
         m_listChanged = true;
@@ -430,6 +460,10 @@ void RKGfxDrawContextGroup::RebuildLinks()
     m_index.keys.clear();
     m_index.states.clear();
     m_index.nodes.clear();
+    m_index.drawKeys.clear();
+    m_index.drawBits.clear();
+    m_index.sumBits.clear();
+    m_sumValid = false;
     RKGfxDrawContextState* previous = nullptr;
     for (auto p = m_children.GetHeadPosition(); p; p = p->next) {
         RKGfxDrawContextState* s = StateOf(p->value);
@@ -443,6 +477,11 @@ void RKGfxDrawContextGroup::RebuildLinks()
         m_index.keys.push_back(CoverKey(s));
         m_index.states.push_back(s);
         m_index.nodes.push_back(p);
+        m_index.drawKeys.push_back(RKGfxCoverIndex::Always());
+        const bool got = !s->drawRegion.IsEmpty() || !s->layer1.IsEmpty() || !s->layer2.IsEmpty();
+        m_index.drawBits.push_back(got ? uint8_t(RKGfxCoverIndex::kGotRegion | RKGfxCoverIndex::kDrawTouched)
+                                       : RKGfxCoverIndex::kDrawTouched);
+        m_index.sumBits.push_back(RKGfxCoverIndex::kSumStale);
     }
     m_listChanged = false;
 }
@@ -749,6 +788,8 @@ void RKGfxDrawContextGroup::MarkRectsStale()
     if (m_rectsStale)
         return;
     m_rectsStale = true;
+    // The bounds the parent's index keeps for this group may change.
+    m_state.Touch();
     // The parent group counts this one again whenever it next counts, as it
     // would had it counted all its children.
     if (auto* group = dynamic_cast<RKGfxDrawContextGroup*>(m_parent.Get()))
@@ -1014,38 +1055,48 @@ void RKGfxDrawContextGroup::Update(uint32_t flags)
     int32_t counted = 0;
     bool appliesOpacity = false;
     int64_t quarter = RKGfxGroupDetail::IsRectangle(m_state.bounds) ? RKGfxRegion::Area(m_state.bounds) / 4 : 0;
-    // The links are current (made afresh above): the walk reads each child's
-    // state alone, not its list node and its object as well.
-    RKGfxDrawContextState* next = m_children.IsEmpty() ? nullptr : StateOf(m_children.GetHead());
-    for (RKGfxDrawContextState* s = next; s; s = next) {
-        next = s->above;
-        s = s->owner->RKGfxDrawContext::GetDrawState(flags);
-        if (!s->IsDrawn())
-            continue;
-        ++counted;
-        if ((flags & RKGfxChangeCoverage) && m_opacity == 255) {
-            if (s->coverageKind == 0 && !s->coverage.IsEmpty()) {
-                int32_t n = 0;
-                const RKRect* rects = s->coverage.GetRects(&n);
-                for (int32_t i = 0; i < n; ++i)
-                    if (RKGfxRegion::Area(rects[i]) >= quarter)
-                        m_state.coverage.UnionRect(rects[i]);
-            } else if (s->coverageKind == 1) {
-                m_state.coverage.Intersect(s->coverage);
+    const bool wantCoverage = (flags & RKGfxChangeCoverage) && m_opacity == 255;
+    if (!SummaryFromIndex(flags, quarter, wantCoverage, counted, drawThrough, appliesOpacity)) {
+        const uint32_t epoch = m_indexEpoch;
+        // The links are current (made afresh above): the walk reads each
+        // child's state alone, not its list node and its object as well.
+        RKGfxDrawContextState* next = m_children.IsEmpty() ? nullptr : StateOf(m_children.GetHead());
+        for (RKGfxDrawContextState* s = next; s; s = next) {
+            next = s->above;
+            s = s->owner->RKGfxDrawContext::GetDrawState(flags);
+            if (s->coverIndex == &m_index && s->coverSlot < m_index.sumBits.size())
+                m_index.sumBits[s->coverSlot] = SumBitsOf(s, quarter);
+            if (!s->IsDrawn())
+                continue;
+            ++counted;
+            if (wantCoverage) {
+                if (s->coverageKind == 0 && !s->coverage.IsEmpty()) {
+                    int32_t n = 0;
+                    const RKRect* rects = s->coverage.GetRects(&n);
+                    for (int32_t i = 0; i < n; ++i)
+                        if (RKGfxRegion::Area(rects[i]) >= quarter)
+                            m_state.coverage.UnionRect(rects[i]);
+                } else if (s->coverageKind == 1) {
+                    m_state.coverage.Intersect(s->coverage);
+                }
             }
+            if (s->flags & RKDrawStateAnimated)
+                m_summary |= 0x02;
+            if (!(s->flags & RKDrawStateDirect)) {
+                m_summary |= 0x01;
+                drawThrough = false;
+            }
+            if (s->flags & RKDrawStateNeedsBuffer)
+                drawThrough = false;
+            if (s->flags & RKDrawStateAppliesOpacity)
+                appliesOpacity = true;
+            if (s->hasMargins)
+                m_summary |= 0x04;
         }
-        if (s->flags & RKDrawStateAnimated)
-            m_summary |= 0x02;
-        if (!(s->flags & RKDrawStateDirect)) {
-            m_summary |= 0x01;
-            drawThrough = false;
-        }
-        if (s->flags & RKDrawStateNeedsBuffer)
-            drawThrough = false;
-        if (s->flags & RKDrawStateAppliesOpacity)
-            appliesOpacity = true;
-        if (s->hasMargins)
-            m_summary |= 0x04;
+        // Every child read with nothing changing the list meanwhile: the
+        // index holds what each gave.
+        m_sumValid = !m_listChanged && m_indexEpoch == epoch;
+        m_sumQuarter = quarter;
     }
     if (m_summary & 0x01)
         drawThrough = false;
@@ -1080,6 +1131,104 @@ void RKGfxDrawContextGroup::Update(uint32_t flags)
         m_state.flags |= RKDrawStateAppliesOpacity;
     m_state.changedMask &= ~flags;
     m_state.Touch();
+}
+
+uint8_t RKGfxDrawContextGroup::SumBitsOf(const RKGfxDrawContextState* s, int64_t quarter)
+{
+    // A child with changes still to bring up to date is read again next time.
+    uint8_t bits = s->changedMask ? RKGfxCoverIndex::kSumStale : uint8_t(0);
+    if (!s->IsDrawn())
+        return bits;
+    bits |= RKGfxCoverIndex::kSumDrawn;
+    if (s->flags & RKDrawStateAnimated)
+        bits |= RKGfxCoverIndex::kSumAnimated;
+    if (!(s->flags & RKDrawStateDirect))
+        bits |= RKGfxCoverIndex::kSumNotDirect;
+    if (s->flags & RKDrawStateNeedsBuffer)
+        bits |= RKGfxCoverIndex::kSumNeedsBuffer;
+    if (s->flags & RKDrawStateAppliesOpacity)
+        bits |= RKGfxCoverIndex::kSumAppliesOpacity;
+    if (s->hasMargins)
+        bits |= RKGfxCoverIndex::kSumMargins;
+    if (s->coverageKind == 1) {
+        bits |= RKGfxCoverIndex::kSumCovers;
+    } else if (s->coverageKind == 0 && !s->coverage.IsEmpty()) {
+        int32_t n = 0;
+        const RKRect* rects = s->coverage.GetRects(&n);
+        for (int32_t i = 0; i < n; ++i)
+            if (RKGfxRegion::Area(rects[i]) >= quarter) {
+                bits |= RKGfxCoverIndex::kSumCovers;
+                break;
+            }
+    }
+    return bits;
+}
+
+bool RKGfxDrawContextGroup::SummaryFromIndex(uint32_t flags, int64_t quarter, bool wantCoverage, int32_t& counted,
+                                             bool& drawThrough, bool& appliesOpacity)
+{
+    if (m_plainDrawWalk || !m_sumValid || m_sumQuarter != quarter || m_listChanged)
+        return false;
+    const uint32_t epoch = m_indexEpoch;
+    const size_t n = m_index.sumBits.size();
+    // Only the children changed since they were last read are brought up to
+    // date and read again, in their order, as the walk over all would.
+    bool changed = false;
+    RKGfxGroupDetail::EachByteWith(m_index.sumBits, RKGfxCoverIndex::kSumStale, [&](size_t k) {
+        if (changed)
+            return;
+        RKGfxDrawContextState* s = m_index.states[k];
+        if (!s) {
+            m_index.sumBits[k] = 0;
+            return;
+        }
+        s = s->owner->RKGfxDrawContext::GetDrawState(flags);
+        if (m_listChanged || m_indexEpoch != epoch) {
+            changed = true;
+            return;
+        }
+        m_index.sumBits[k] = SumBitsOf(s, quarter);
+    });
+    if (changed)
+        return false;
+    // A child not drawn has no bit but the stale one: the union of all the
+    // bytes is that of the drawn ones, and their count that of the drawn bit.
+    uint64_t anyWord = 0;
+    int32_t drawn = 0;
+    const uint8_t* bytes = m_index.sumBits.data();
+    size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        uint64_t w;
+        std::memcpy(&w, bytes + k, 8);
+        anyWord |= w;
+        // Eight bits of 0 or 1 summed by one multiplication.
+        drawn += int32_t(((w & 0x0101010101010101ull) * 0x0101010101010101ull) >> 56);
+    }
+    uint8_t any = 0;
+    for (; k < n; ++k) {
+        any |= bytes[k];
+        drawn += bytes[k] & RKGfxCoverIndex::kSumDrawn;
+    }
+    for (int shift = 0; shift < 64; shift += 8)
+        any |= uint8_t(anyWord >> shift);
+    any = uint8_t(any & ~RKGfxCoverIndex::kSumStale);
+    // A coverage that adds to the group's or cuts it is summed in order by the walk.
+    if (wantCoverage && (any & RKGfxCoverIndex::kSumCovers))
+        return false;
+    counted = drawn;
+    if (any & RKGfxCoverIndex::kSumAnimated)
+        m_summary |= 0x02;
+    if (any & RKGfxCoverIndex::kSumNotDirect) {
+        m_summary |= 0x01;
+        drawThrough = false;
+    }
+    if (any & RKGfxCoverIndex::kSumNeedsBuffer)
+        drawThrough = false;
+    if (any & RKGfxCoverIndex::kSumAppliesOpacity)
+        appliesOpacity = true;
+    if (any & RKGfxCoverIndex::kSumMargins)
+        m_summary |= 0x04;
+    return true;
 }
 
 // ---- modes and settings ----
@@ -1542,7 +1691,18 @@ void RKGfxDrawContextGroup::PrepareDrawList(const RKGfxRegion& update, const RKG
     }
     RKGfxDrawContextState* front = m_children.IsEmpty() ? nullptr : StateOf(m_children.GetTail());
     RKGfxDrawContextState* back = m_children.IsEmpty() ? nullptr : StateOf(m_children.GetHead());
+    const bool indexed = !m_plainDrawWalk;
+    if (!indexed) {
+        // Every child is visited: none keeps a region from before, and the
+        // index has every child looked at when it is next used.
+        std::fill(m_index.drawKeys.begin(), m_index.drawKeys.end(), RKGfxCoverIndex::Always());
+        std::fill(m_index.drawBits.begin(), m_index.drawBits.end(), RKGfxCoverIndex::kDrawTouched);
+    }
     if (work.IsEmpty()) {
+        if (indexed) {
+            ClearGivenRegions();
+            return;
+        }
         for (RKGfxDrawContextState* s = front; s; s = s->below) {
             s->drawRegion.SetEmpty();
             s->layer1.SetEmpty();
@@ -1557,9 +1717,9 @@ void RKGfxDrawContextGroup::PrepareDrawList(const RKGfxRegion& update, const RKG
     if (++m_drawListPass == 0)
         m_drawListPass = 1;
     m_passAbove.clear();
-    RKGfxDrawContextState* s = front;
     RKGfxRegion covered; // reused: its bands are taken again for every child
-    for (; s && !work.IsEmpty(); s = s->below) {
+    // A child met while something is left to draw.
+    auto drawing = [&](RKGfxDrawContextState* s) {
         if (s->changedMask)
             s->owner->AccessDrawState(RKGfxChangeAll);
         s->drawRegion.SetEmpty();
@@ -1599,17 +1759,120 @@ void RKGfxDrawContextGroup::PrepareDrawList(const RKGfxRegion& update, const RKG
         }
         if (MayDrawBelowItsCover(s))
             m_passAbove.push_back(s);
-    }
-    for (; s; s = s->below) {
+    };
+    // A child met once nothing is left to draw.
+    auto past = [](RKGfxDrawContextState* s) {
         if (s->changedMask)
             s->owner->AccessDrawState(RKGfxChangeAll);
         s->drawRegion.SetEmpty();
         s->layer1.SetEmpty();
         s->layer2.SetEmpty();
         s->coverPass = 0;
+    };
+    RKGfxDrawContextState* s = front;
+    const uint32_t epoch = m_indexEpoch;
+    if (indexed) {
+        // Front to back through the index: a child whose key misses what is
+        // left would be given nothing, take nothing away and have nothing to
+        // bring up to date, so it is passed over. Once nothing is left only
+        // the changed ones (their key is everything) are still visited.
+        ClearGivenRegions();
+        const RKRect none(INT32_MAX - 1, INT32_MAX - 1, INT32_MAX, INT32_MAX);
+        m_passVisited.clear();
+        s = nullptr;
+        RKRect probe = work.GetBounds();
+        for (size_t k = m_index.drawKeys.size(); k-- > 0;) {
+            const RKRect& b = m_index.drawKeys[k];
+            if (!(b.left < probe.right && probe.left < b.right && b.top < probe.bottom && probe.top < b.bottom))
+                continue;
+            RKGfxDrawContextState* child = m_index.states[k];
+            if (!child)
+                continue;
+            if (work.IsEmpty())
+                past(child);
+            else
+                drawing(child);
+            if (m_indexEpoch != epoch || m_listChanged) {
+                // The list changed under the walk: on by the links, and the
+                // index made afresh before it is read again.
+                m_listChanged = true;
+                s = child->below;
+                break;
+            }
+            m_passVisited.push_back(uint32_t(k));
+            probe = work.IsEmpty() ? none : work.GetBounds();
+        }
     }
+    for (; s && !work.IsEmpty(); s = s->below)
+        drawing(s);
+    for (; s; s = s->below)
+        past(s);
     if (!work.IsEmpty() && back)
         AssignRegions(nullptr, work, false, layer1, layer2);
+    if (!indexed)
+        return;
+    // The keys of the children visited, once every bounds the pass reads is read.
+    if (!m_listChanged && m_indexEpoch == epoch) {
+        for (uint32_t k : m_passVisited) {
+            const RKGfxDrawContextState* child = m_index.states[k];
+            m_index.drawKeys[k] = DrawKey(child);
+            uint8_t& bits = m_index.drawBits[k];
+            bits = uint8_t(bits & RKGfxCoverIndex::kGotRegion);
+            if (child->visible && (child->flags & (RKDrawStateNeedsAlphaFill | RKDrawStateCoversAlpha)))
+                bits |= RKGfxCoverIndex::kReadsAlpha;
+        }
+    }
+    m_passVisited.clear();
+}
+
+RKRect RKGfxDrawContextGroup::DrawKey(const RKGfxDrawContextState* s) const
+{
+    if (s->changedMask)
+        return RKGfxCoverIndex::Always();
+    if (!s->IsDrawn())
+        return RKGfxCoverIndex::Never();
+    // Bounds not read in this pass are not known here.
+    if (s->hasMargins || s->boundsPass != m_drawListPass)
+        return RKGfxCoverIndex::Always();
+    RKRect key = RKGfxCoverIndex::Never();
+    auto grow = [&key](const RKRect& r) {
+        key.left = std::min(key.left, r.left);
+        key.top = std::min(key.top, r.top);
+        key.right = std::max(key.right, r.right);
+        key.bottom = std::max(key.bottom, r.bottom);
+    };
+    const RKRect& bounds = s->passBounds;
+    if (RKGfxGroupDetail::IsRectangle(bounds) && !bounds.IsEmpty())
+        grow(bounds);
+    if (s->coverageKind == 0) {
+        const int32_t kind = s->coverage.GetKind();
+        if (kind == RKGfxRegion::kInfinite)
+            return RKGfxCoverIndex::Always();
+        if (kind != RKGfxRegion::kEmpty)
+            grow(s->coverage.GetBounds());
+    }
+    return key;
+}
+
+void RKGfxDrawContextGroup::ClearGivenRegions()
+{
+    RKGfxGroupDetail::EachByteWith(m_index.drawBits, RKGfxCoverIndex::kGotRegion, [this](size_t k) {
+        uint8_t& bits = m_index.drawBits[k];
+        bits = uint8_t(bits & ~RKGfxCoverIndex::kGotRegion);
+        if (RKGfxDrawContextState* s = m_index.states[k]) {
+            s->drawRegion.SetEmpty();
+            s->layer1.SetEmpty();
+            s->layer2.SetEmpty();
+        }
+    });
+}
+
+void RKGfxDrawContextGroup::NoteGivenRegion(RKGfxDrawContextState* s)
+{
+    if (s->coverIndex == &m_index && s->coverSlot < m_index.drawBits.size() && m_index.states[s->coverSlot] == s)
+        m_index.drawBits[s->coverSlot] |= RKGfxCoverIndex::kGotRegion;
+    else
+        m_listChanged = true;
 }
 
 bool RKGfxDrawContextGroup::MayDrawBelowItsCover(RKGfxDrawContextState* s)
@@ -1659,6 +1922,7 @@ void RKGfxDrawContextGroup::AssignRegions(RKGfxDrawContextState* start, const RK
         if (!s->IsDrawn())
             continue;
         if (s->hasMargins) {
+            NoteGivenRegion(s);
             s->drawRegion.UnionRect(region.GetBounds());
             s->layer1.SetEmpty();
             s->layer2.SetEmpty();
@@ -1680,6 +1944,7 @@ void RKGfxDrawContextGroup::AssignRegions(RKGfxDrawContextState* start, const RK
         x.SetToClipped(region, bounds);
         if (x.IsEmpty())
             continue;
+        NoteGivenRegion(s);
         s->drawRegion.Union(x);
         if (clipped && !s->unclipped) {
             const RKRect& clip = GetClipRectangle();
@@ -1723,6 +1988,15 @@ void RKGfxDrawContextGroup::DrawChildren(IRKGfxDrawTarget* target, const RKGfxRe
         for (auto p = m_children.GetHeadPosition(); p; p = p->next)
             if (acted(StateOf(p->value)))
                 children.emplace_back(p->value);
+    } else if (!m_plainDrawWalk) {
+        // Through the index, back to front: only a child given a region in
+        // this pass, one with an alpha flag, or one changed since its flags
+        // were last read can be acted on.
+        RKGfxGroupDetail::EachByteWith(m_index.drawBits, 0xFF, [&](size_t k) {
+            const RKGfxDrawContextState* s = m_index.states[k];
+            if (s && acted(s))
+                children.emplace_back(static_cast<IRKGfxDrawContext*>(s->owner));
+        });
     } else {
         // Current links: each child's state is read alone.
         for (const RKGfxDrawContextState* s = StateOf(m_children.GetHead()); s; s = s->above)

@@ -118,6 +118,9 @@ public:
     bool IsBufferedMode() const { return m_mode == RKGfxGroupBuffered || m_mode == RKGfxGroupBufferedClipped; }
     bool IsTransformedMode() const { return m_mode == RKGfxGroupTransformed || m_mode == RKGfxGroupTransformedClipped; }
     bool IsClippedMode() const { return m_mode == 1 || m_mode == 3 || m_mode == 5; }
+    // For tests: draw-list passes and draws walk every child, not only the
+    // ones the index names.
+    void SetPlainDrawWalk(bool plain) { m_plainDrawWalk = plain; }
     // The nearest group above this one (none at the root).
     RKInterfacePtr<IRKGfxDrawContextGroup> GetAncestorGroup();
 
@@ -159,6 +162,17 @@ protected:
     // Whether a child visited in this pass can still be given any of what is
     // left to draw (an opaque one whose coverage fills its bounds cannot).
     bool MayDrawBelowItsCover(RKGfxDrawContextState* s);
+    // What the index keeps for a child just visited in a draw-list pass.
+    RKRect DrawKey(const RKGfxDrawContextState* s) const;
+    // Empties the regions of the children given some in the last pass.
+    void ClearGivenRegions();
+    void NoteGivenRegion(RKGfxDrawContextState* s);
+    // What the summary reads of a child, for the index.
+    static uint8_t SumBitsOf(const RKGfxDrawContextState* s, int64_t quarter);
+    // The summary from the index where it holds every child's part (false:
+    // the children must be walked).
+    bool SummaryFromIndex(uint32_t flags, int64_t quarter, bool wantCoverage, int32_t& counted, bool& drawThrough,
+                          bool& appliesOpacity);
     void DrawChildren(IRKGfxDrawTarget* target, const RKGfxRegion& update);
     void ClearBackground(IRKGfxDrawTarget* target, const RKGfxRegion& region);
     void CopyBackground(const RKGfxRegion& region, IRKGfxDrawTarget* target);
@@ -210,6 +224,13 @@ protected:
     // The children visited so far in this pass, front to back, that may still
     // draw below their own coverage.
     std::vector<RKGfxDrawContextState*> m_passAbove;
+    bool m_plainDrawWalk = false;
+    // The index holds each child's part of the summary as last read, for
+    // the quarter of the group's area it was read against.
+    bool m_sumValid = false;
+    int64_t m_sumQuarter = 0;
+    // The slots the current draw-list pass visited through the index.
+    std::vector<uint32_t> m_passVisited;
     int32_t m_backgroundCopies = 0;
     uint32_t m_summary = 0;
     RKInterfacePtr<IRKGfxSurface> m_secondSurface;

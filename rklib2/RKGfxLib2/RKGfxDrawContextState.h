@@ -22,15 +22,48 @@ public:
     static RKRect Always() { return RKRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX); }
     static RKRect Never() { return RKRect(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN); }
 
+    static bool IsAlways(const RKRect& r) { return r.left == INT32_MIN && r.right == INT32_MAX; }
+
     void Touch(uint32_t slot)
     {
-        if (slot < keys.size())
+        if (slot < keys.size()) {
             keys[slot] = Always();
+            drawKeys[slot] = Always();
+            drawBits[slot] |= kDrawTouched;
+            sumBits[slot] |= kSumStale;
+        }
     }
+
+    // Bits of drawBits.
+    static constexpr uint8_t kGotRegion = 0x01;
+    static constexpr uint8_t kReadsAlpha = 0x02;
+    // Changed since last visited: its flags are not known here.
+    static constexpr uint8_t kDrawTouched = 0x04;
 
     std::vector<RKRect> keys;
     std::vector<RKGfxDrawContextState*> states;
     std::vector<void*> nodes;
+    // What a draw-list pass must look at of each child: everything it may be
+    // given or take away (its bounds and its opaque coverage), everything
+    // (changed since it was last visited, or margins), or nothing (not drawn).
+    std::vector<RKRect> drawKeys;
+    // Per child: it was handed regions in the last pass (kGotRegion), as last
+    // visited it is shown with an alpha flag a draw reads (kReadsAlpha), it
+    // changed since (kDrawTouched). A draw need look at no child whose byte is 0.
+    std::vector<uint8_t> drawBits;
+
+    // Bits of sumBits: what the group's summary reads of a child, as last read.
+    static constexpr uint8_t kSumDrawn = 0x01;
+    static constexpr uint8_t kSumAnimated = 0x02;
+    static constexpr uint8_t kSumNotDirect = 0x04;
+    static constexpr uint8_t kSumNeedsBuffer = 0x08;
+    static constexpr uint8_t kSumAppliesOpacity = 0x10;
+    static constexpr uint8_t kSumMargins = 0x20;
+    // Its coverage adds to or cuts the group's.
+    static constexpr uint8_t kSumCovers = 0x40;
+    // Changed since read.
+    static constexpr uint8_t kSumStale = 0x80;
+    std::vector<uint8_t> sumBits;
 };
 
 enum : uint32_t {

@@ -1080,3 +1080,237 @@ TEST_F(DrawContextTreeTest, BoundsAndLinksMatchACountFromScratchAfterEveryChange
             branches[b].group->Close();
     }
 }
+
+// Two trees built and edited alike, one drawing through the index of each
+// group and one walking every child: after every edit and redraw each leaf
+// was asked for the same regions, layers and opacity, and the buffers hold
+// the same pixels and alpha, through moves, hides, depth and order changes,
+// removals, new leaves, changed looks (opaque, translucent, margins, alpha
+// flags, animated, excluded), moved or hidden inner groups, groups taking an
+// area or an opacity.
+TEST_F(DrawContextTreeTest, DrawListsMatchAPlainWalkThroughEdits)
+{
+    constexpr int32_t kSide = 160;
+    struct World {
+        RKInterfacePtr<RKGfxDrawContextGroup> root;
+        std::vector<RKInterfacePtr<RKGfxDrawContextGroup>> inner;
+        std::vector<std::pair<Leaf, size_t>> leaves; // leaf, its group (0 the root)
+        RKGfxDrawContextGroup* Group(size_t g) { return g == 0 ? root.Get() : inner[g - 1].Get(); }
+    };
+    auto pixels = [](RKGfxDrawContextGroup* root) {
+        std::vector<uint32_t> out;
+        RKInterfacePtr<IRKGfxSurface> surface;
+        root->GetSurface(surface);
+        auto* dib = dynamic_cast<RKDIBSurface*>(surface.Get());
+        if (!dib)
+            return out;
+        RKInterfacePtr<IRKAlphaSurface> plane;
+        dib->GetAlphaPlane(plane);
+        const RKRect r = dib->GetRect();
+        RKDibLockScope lock(dib, r, 1);
+        RKGfxSurfaceLock alpha(plane.Get(), r, 1, 0);
+        const int32_t x0 = std::max(0, -r.left), x1 = std::min(r.Width(), kSide - r.left);
+        const int32_t y0 = std::max(0, -r.top), y1 = std::min(r.Height(), kSide - r.top);
+        out.resize(size_t(kSide) * kSide);
+        uint32_t* to = out.data();
+        for (int32_t y = y0; y < y1 && x0 < x1; ++y) {
+            const uint8_t* colour = lock.GetBuffer()->GetPixelAddress(x0, y);
+            const uint8_t* alphas = alpha.GetBits()->GetPixelAddress(x0, y);
+            for (int32_t x = 0; x < x1 - x0; ++x) {
+                // Colour weighed by alpha: where nothing was drawn the buffer
+                // holds whatever it held.
+                uint32_t v;
+                std::memcpy(&v, colour + 4 * x, 4);
+                const uint32_t a = alphas[x];
+                const uint32_t r8 = ((v & 255) * a + 127) / 255, g8 = ((v >> 8 & 255) * a + 127) / 255,
+                               b8 = ((v >> 16 & 255) * a + 127) / 255;
+                *to++ = a << 24 | b8 << 16 | g8 << 8 | r8;
+            }
+        }
+        return out;
+    };
+    for (uint32_t seed : {7u, 98u, 2025u, 4242u, 31337u}) {
+        std::mt19937 rng(seed);
+        auto pick = [&rng](int32_t lo, int32_t hi) { return lo + int32_t(rng() % uint32_t(hi - lo + 1)); };
+        World worlds[2];
+        const RKRect size(0, 0, kSide, kSide);
+        for (int w = 0; w < 2; ++w) {
+            worlds[w].root = MakeRoot(RKGfxGroupBuffered, &size);
+            worlds[w].inner.push_back(MakeGroup(worlds[w].root.Get(), RKGfxGroupDirect));
+            worlds[w].inner.push_back(MakeGroup(worlds[w].root.Get(), RKGfxGroupBuffered));
+            worlds[w].inner.push_back(MakeGroup(worlds[w].root.Get(), RKGfxGroupDirect));
+            // A buffered group with an area of its own.
+            RKInterfacePtr<TestSizeSource> area;
+            area.Attach(new TestSizeSource(RKRect(10, 10, 90, 80)));
+            sources.push_back(area);
+            worlds[w].inner[1]->SetSizeSource(area.Get());
+        }
+        auto eachGroup = [&](World& world, const std::function<void(RKGfxDrawContextGroup*)>& f) {
+            f(world.root.Get());
+            for (auto& g : world.inner)
+                f(g.Get());
+        };
+        eachGroup(worlds[1], [](RKGfxDrawContextGroup* g) { g->SetPlainDrawWalk(true); });
+        uint32_t made = 0;
+        auto add = [&] {
+            const size_t g = pick(0, 3) == 0 ? size_t(pick(1, 3)) : 0;
+            const int32_t side = pick(0, 5) == 0 ? pick(30, 90) : pick(3, 18);
+            const int32_t x = pick(-10, kSide), y = pick(-10, kSide), h = side + pick(0, 3);
+            const bool solid = pick(0, 2) != 0;
+            const int32_t inset = pick(0, 3) == 0 ? pick(1, 3) : 0;
+            const bool margins = pick(0, 11) == 0;
+            const int16_t depth = pick(0, 4) == 0 ? int16_t(pick(99, 101)) : int16_t(0);
+            ++made;
+            for (World& world : worlds) {
+                Leaf leaf = MakeLeaf(world.Group(g), float(x), float(y), side, h, true, solid, seed * 1000 + made);
+                leaf.client->coverageInset = inset;
+                leaf.client->margins = margins;
+                if (depth)
+                    leaf.host->SetDepth(depth, true);
+                world.leaves.push_back({leaf, g});
+            }
+        };
+        for (int i = 0; i < 60; ++i)
+            add();
+
+        for (int step = 0; step < 300; ++step) {
+            const size_t i = size_t(rng() % worlds[0].leaves.size());
+            const int op = pick(0, 12);
+            const int32_t a = pick(-20, kSide), b = pick(-20, kSide), c = pick(0, 6), d = pick(3, 60);
+            const size_t j = size_t(rng() % worlds[0].leaves.size());
+            const size_t g = size_t(pick(0, 2));
+            bool replace = false;
+            for (World& world : worlds) {
+                RKGfxDrawContextHost* host = world.leaves[i].first.host.Get();
+                PictureClient* client = world.leaves[i].first.client.Get();
+                RKGfxDrawContextGroup* group = world.Group(world.leaves[i].second);
+                switch (op) {
+                case 0:
+                case 1:
+                    host->SetPosition(RKFloatPoint(float(a), float(b)));
+                    break;
+                case 2:
+                    if (host->IsVisible())
+                        host->Hide(c != 0);
+                    else
+                        host->Show(c != 0);
+                    break;
+                case 3:
+                    host->SetDepth(int16_t(99 + c % 3), c % 2 != 0);
+                    break;
+                case 4:
+                    if (world.leaves[j].second == world.leaves[i].second) {
+                        if (c % 2)
+                            group->MoveChildAbove(Ctx(host), Ctx(world.leaves[j].first.host.Get()));
+                        else
+                            group->MoveChildBelow(Ctx(host), Ctx(world.leaves[j].first.host.Get()));
+                        group->InvalidateDeviceRect(RKRect(0, 0, kSide, kSide));
+                    }
+                    break;
+                case 5:
+                    host->Close();
+                    replace = true;
+                    break;
+                case 6: {
+                    static const uint32_t kFlags[] = {
+                        RKDrawStateDirect,
+                        RKDrawStateDirect | RKDrawStateAnimated | RKDrawStateAppliesOpacity,
+                        RKDrawStateExcluded,
+                        RKDrawStateDirect | RKDrawStateNeedsAlphaFill,
+                        RKDrawStateCoversAlpha,
+                        RKDrawStateDirect | RKDrawStateNeedsBuffer,
+                        0};
+                    RKRect before;
+                    host->GetBounds(before);
+                    client->opaque = c < 4;
+                    client->coverageInset = c % 3 == 0 ? 1 : 0;
+                    client->margins = c == 6 && d % 4 == 0;
+                    client->flags = kFlags[c];
+                    client->passThrough = d % 2;
+                    client->width = std::min(d, client->picture ? client->picture->GetRect().Width() : d);
+                    host->SetChangedFlags(RKGfxChangeAll);
+                    RKRect after;
+                    host->GetBounds(after);
+                    host->InvalidateDeviceRect(before);
+                    host->InvalidateDeviceRect(after);
+                    break;
+                }
+                case 7:
+                    world.inner[g]->SetPosition(RKFloatPoint(float(a / 4), float(b / 4)));
+                    break;
+                case 8:
+                    if (world.inner[g]->IsVisible())
+                        world.inner[g]->Hide(c != 0);
+                    else
+                        world.inner[g]->Show(c != 0);
+                    break;
+                case 10:
+                    // Its children drawn through with its opacity, where one
+                    // alone draws and applies it.
+                    world.inner[g]->SetOpacity(c % 2 ? uint8_t(128) : uint8_t(255));
+                    break;
+                case 9:
+                    // A direct group takes an area of its own (or another one).
+                    if (g != 1) {
+                        RKInterfacePtr<TestSizeSource> area;
+                        area.Attach(new TestSizeSource(RKRect(a, b, a + d, b + d / 2 + 1)));
+                        sources.push_back(area);
+                        world.inner[g]->SetSizeSource(area.Get());
+                    }
+                    break;
+                default:
+                    break;
+                }
+            }
+            if (replace) {
+                for (World& world : worlds)
+                    world.leaves.erase(world.leaves.begin() + std::ptrdiff_t(i));
+                add();
+            }
+            // Some redraws also take a rectangle no change marked, or a strip
+            // one pixel wide along an edge of a leaf, inside it.
+            const int extra = pick(0, 5);
+            RKRect more(a, b, a + d, b + d);
+            if (extra >= 3) {
+                RKRect e;
+                worlds[0].leaves[j].first.host->GetBounds(e);
+                if (extra == 3)
+                    more = RKRect(e.right - 1, e.top, e.right, e.bottom);
+                else if (extra == 4)
+                    more = RKRect(e.left, e.bottom - 1, e.right, e.bottom);
+                else
+                    more = RKRect(e.left, e.top, e.left + 1, e.bottom);
+            }
+            for (World& world : worlds) {
+                if (extra >= 2)
+                    world.root->DirtySet().AddRect(more);
+                world.root->RenderBuffer();
+            }
+            for (size_t k = 0; k < worlds[0].leaves.size(); ++k) {
+                auto& mine = worlds[0].leaves[k].first.client->requests;
+                auto& plain = worlds[1].leaves[k].first.client->requests;
+                ASSERT_EQ(mine.size(), plain.size()) << "seed " << seed << " step " << step << " leaf " << k;
+                for (size_t r = 0; r < mine.size(); ++r) {
+                    ASSERT_TRUE(mine[r].updateRegion == plain[r].updateRegion &&
+                                mine[r].layer1Region == plain[r].layer1Region &&
+                                mine[r].layer2Region == plain[r].layer2Region && mine[r].opacity == plain[r].opacity)
+                        << "seed " << seed << " step " << step << " leaf " << k;
+                }
+                mine.clear();
+                plain.clear();
+            }
+            ASSERT_TRUE(pixels(worlds[0].root.Get()) == pixels(worlds[1].root.Get())) << "seed " << seed << " step " << step;
+            // Each group's summary of its children, brought up to date.
+            for (size_t k = 0; k < 4; ++k) {
+                const RKGfxDrawContextState* mine = worlds[0].Group(k)->AccessDrawState(RKGfxChangeAll);
+                const RKGfxDrawContextState* plain = worlds[1].Group(k)->AccessDrawState(RKGfxChangeAll);
+                ASSERT_TRUE(mine->flags == plain->flags && mine->coverage == plain->coverage &&
+                            worlds[0].Group(k)->GetChildrenSummary() == worlds[1].Group(k)->GetChildrenSummary())
+                    << "seed " << seed << " step " << step << " group " << k;
+            }
+        }
+        for (World& world : worlds)
+            for (auto& g : world.inner)
+                g->Close();
+    }
+}
