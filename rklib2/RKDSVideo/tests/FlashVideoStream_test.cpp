@@ -11,6 +11,7 @@
 #include "platform/RKSysWindow.h"
 #include "rklib2/RKDSVideo/RKFlashVideoStream.h"
 #include "rklib2/RKDSVideo/tests/VideoFixtures.h"
+#include "rklib2/RKGfxLib2/RKDibLockScope.h"
 #include "rklib2/RKGfxLib2/RKGfxDrawRequest.h"
 #include "rklib2/RKGfxUtil/RKGfxRegion.h"
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
@@ -135,6 +136,51 @@ TEST_F(FlashStreamTest, TheHiddenWindowShowsAnFlvDrawnStraightIntoThePage)
     S()->Close();
     EXPECT_EQ(stream->GetHostWindow(), 0u);
     EXPECT_FALSE(RKSysIsWindow(hidden));
+}
+
+TEST_F(FlashStreamTest, AFrameConvertedStraightIntoThePageEqualsTheControlsCopy)
+{
+    // A page whose rows the converter writes as its own takes the frame
+    // straight; a wider page gets the control's copy. Every byte of the
+    // frame's area is the same, frame after frame, for both codecs.
+    const RKRect area(0, 0, 160, 120);
+    for (const char* file : {"clipsnd.flv", "cliph264.flv"}) {
+        SCOPED_TRACE(file);
+        stream.Attach(new RKFlashVideoStream);
+        ASSERT_TRUE(S()->Open(VideoFixture(file).c_str(), window.gfx.Get(), area, -1, 0));
+        Settle();
+        S()->Play(0);
+        Settle();
+        auto straight = window.Page(160, 120, 0x00123456);
+        auto copied = window.Page(176, 120, 0x00654321);
+        const uint64_t start = RKSysGetTickCount64();
+        RKRect dirty;
+        uint32_t next = 0;
+        int32_t compared = 0;
+        for (int32_t k = 1; k < 50; k += 4) {
+            RKSysAdvanceVirtualClockTo(start + uint64_t(k) * 40 + 1);
+            Poll();
+            S()->Update(RKSysTimeGetTime(), dirty, next);
+            const RKGfxDrawRequest all(RKGfxRegion(area), 255);
+            S()->Draw(straight.Get(), area, nullptr, all);
+            ASSERT_TRUE(stream->LastDrawWasStraight()) << "frame " << k;
+            S()->Draw(copied.Get(), area, nullptr, all);
+            ASSERT_FALSE(stream->LastDrawWasStraight()) << "frame " << k;
+            RKDibLockScope a(straight.Get(), area, 1), b(copied.Get(), area, 1);
+            for (int32_t y = 0; y < 120; ++y)
+                ASSERT_EQ(std::memcmp(a.GetBuffer()->GetPixelAddress(0, y), b.GetBuffer()->GetPixelAddress(0, y), 640),
+                          0)
+                    << "frame " << k << " row " << y;
+            ++compared;
+        }
+        EXPECT_EQ(compared, 13);
+        // An update region short of the frame's area is drawn by the copy.
+        RKGfxRegion part(area);
+        part.Subtract(RKGfxRegion(RKRect(159, 119, 160, 120)));
+        S()->Draw(straight.Get(), area, nullptr, RKGfxDrawRequest(part, 255));
+        EXPECT_FALSE(stream->LastDrawWasStraight());
+        stream->Close();
+    }
 }
 
 TEST_F(FlashStreamTest, AColourKeyOrARotationDrawsThroughASurface)
