@@ -518,6 +518,17 @@ public:
     {
         return !m_movie && m_stream && m_haveFrame && m_sampleHeld && m_stream->ConvertTakenSample(picture);
     }
+    bool CopyVideoFrame(const RKSysMediaPicture& picture)
+    {
+        if (m_movie || !m_stream || !m_haveFrame || !m_sampleHeld || picture.width != m_width ||
+            picture.height != m_height || m_frame.empty())
+            return false;
+        SettleFrame();
+        for (int32_t y = 0; y < m_height; ++y)
+            std::memcpy(picture.data + ptrdiff_t(y) * picture.pitch, &m_frame[size_t(y) * size_t(m_rowPixels)],
+                        size_t(m_width) * 4);
+        return true;
+    }
 
 private:
     void Blit(RKSysDC* dc, const RKSysRect& box);
@@ -1147,6 +1158,12 @@ bool RKSysFlash::ConvertVideoFrame(RKSysComUnknown* control, const RKSysMediaPic
 {
     auto* c = dynamic_cast<RKSysFlashImpl::Control*>(control);
     return c && c->ConvertVideoFrame(picture);
+}
+
+bool RKSysFlash::CopyVideoFrame(RKSysComUnknown* control, const RKSysMediaPicture& picture)
+{
+    auto* c = dynamic_cast<RKSysFlashImpl::Control*>(control);
+    return c && c->CopyVideoFrame(picture);
 }
 
 int32_t RKSysFlash::GetLiveControls()

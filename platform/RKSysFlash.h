@@ -326,4 +326,6 @@ bool GetVideoFrameSize(RKSysComUnknown* control, int32_t& width, int32_t& height
 // That frame converted straight into a picture of its size (a BGRX
 // picture), as the control's own drawing would copy it there.
 bool ConvertVideoFrame(RKSysComUnknown* control, const RKSysMediaPicture& picture);
+// That frame's rows copied into such a picture, with any row spacing.
+bool CopyVideoFrame(RKSysComUnknown* control, const RKSysMediaPicture& picture);
 } // namespace RKSysFlash

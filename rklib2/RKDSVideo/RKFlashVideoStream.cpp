@@ -244,13 +244,17 @@ bool RKFlashVideoStream::DrawFrameStraight(IRKGfxDrawTarget* target, const RKRec
     RKSysMediaPicture p = RKSysMediaBgrxPicture(width, height);
     p.data = buffer->GetPixelAddress(r.left, r.top);
     p.pitch = buffer->pitch;
-    if (p.data < bits)
+    const int64_t row = int64_t(width) * 4;
+    if (p.data < bits || p.pitch < row)
         return false;
-    const uint64_t end = uint64_t(p.data - bits) + uint64_t(p.pitch) * uint64_t(height);
+    const uint64_t end = uint64_t(p.data - bits) + uint64_t(p.pitch) * uint64_t(height - 1) + uint64_t(row);
     if (end > size)
         return false;
     p.slack = size_t(size - end);
-    return RKSysMediaStream::ConvertsInPlace(p) && RKSysFlash::ConvertVideoFrame(m_viewObject, p);
+    if (p.pitch == row && RKSysMediaStream::ConvertsInPlace(p))
+        return RKSysFlash::ConvertVideoFrame(m_viewObject, p);
+    // Other rows take the control's frame row by row, as its drawing would.
+    return RKSysFlash::CopyVideoFrame(m_viewObject, p);
 }
 
 void RKFlashVideoStream::DrawThroughSurface(IRKGfxDrawTarget* target, const RKRect& rect,

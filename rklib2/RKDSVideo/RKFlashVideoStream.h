@@ -84,8 +84,9 @@ private:
                     const RKGfxDrawRequest& state);
     void DrawThroughSurface(IRKGfxDrawTarget* target, const RKRect& rect, const RKGfxTransformChain& chain,
                             const RKGfxDrawRequest& state);
-    // A video's frame at its own size over the whole of r, in a page whose
-    // rows the converter writes as its own: converted there, no copy.
+    // A video's frame at its own size over the whole of r: converted there
+    // when the page's rows are as the converter writes its own, else its
+    // rows copied, without the control's drawing through a context.
     bool DrawFrameStraight(IRKGfxDrawTarget* target, const RKRect& r, const RKGfxDrawRequest& state);
 
     RKSysComUnknown* m_viewObject = nullptr;
