@@ -189,9 +189,37 @@ void RKSysAudioMixer::Signal(RKSysEvent* event)
     event->Set();
 }
 
+void RKSysAudioMixer::UseEvent(RKSysEvent* event)
+{
+    std::lock_guard<std::mutex> lock(m_firedLock);
+    for (auto& [e, uses] : m_eventUses)
+        if (e == event) {
+            ++uses;
+            return;
+        }
+    m_eventUses.push_back({event, 1});
+}
+
+void RKSysAudioMixer::StopUsingEvent(RKSysEvent* event)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_firedLock);
+        for (auto it = m_eventUses.begin(); it != m_eventUses.end(); ++it)
+            if (it->first == event) {
+                if (--it->second > 0)
+                    return;
+                break;
+            }
+    }
+    ForgetEvent(event);
+}
+
 void RKSysAudioMixer::ForgetEvent(RKSysEvent* event)
 {
     std::lock_guard<std::mutex> lock(m_firedLock);
+    m_eventUses.erase(std::remove_if(m_eventUses.begin(), m_eventUses.end(),
+                                     [&](const std::pair<RKSysEvent*, uint32_t>& u) { return u.first == event; }),
+                      m_eventUses.end());
     m_fired.erase(std::remove_if(m_fired.begin(), m_fired.end(), [&](const Fired& f) { return f.event == event; }),
                   m_fired.end());
 }

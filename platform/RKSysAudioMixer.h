@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 class RKSysEvent;
@@ -61,6 +62,10 @@ public:
     void Signal(RKSysEvent* event);
     // An event about to be destroyed: the render no longer waits on it.
     void ForgetEvent(RKSysEvent* event);
+    // A buffer's notifications name the event, and no longer do: an event
+    // several buffers share stays waited on until the last lets it go.
+    void UseEvent(RKSysEvent* event);
+    void StopUsingEvent(RKSysEvent* event);
 
     // Headless: renders up to the clock's time now, unless another thread
     // is rendering already. Sources call it before a change that must land
@@ -97,6 +102,8 @@ private:
         uint64_t waits; // the event's wait count when it fired
     };
     std::vector<Fired> m_fired;
+    // Events named by live buffers' notifications, with their counts.
+    std::vector<std::pair<RKSysEvent*, uint32_t>> m_eventUses;
     std::vector<int32_t> m_accumulator;
     std::vector<int32_t> m_lineAccumulator;
     bool m_started = false;

@@ -186,7 +186,7 @@ RKSysDirectSoundBuffer::~RKSysDirectSoundBuffer()
     if (!m_primary)
         mixer.RemoveSource(this);
     for (const auto& n : m_notify)
-        mixer.ForgetEvent(n.hEventNotify);
+        mixer.StopUsingEvent(n.hEventNotify);
     swr_free(&m_swr);
 }
 
@@ -226,8 +226,10 @@ RKSysHRESULT RKSysDirectSoundNotify::SetNotificationPositions(uint32_t count, co
             return RKSYS_DSERR_INVALIDPARAM;
     }
     for (const auto& n : m_buffer->m_notify)
-        mixer.ForgetEvent(n.hEventNotify);
+        mixer.StopUsingEvent(n.hEventNotify);
     m_buffer->m_notify.assign(positions, positions + count);
+    for (const auto& n : m_buffer->m_notify)
+        mixer.UseEvent(n.hEventNotify);
     return RKSYS_DS_OK;
 }
 

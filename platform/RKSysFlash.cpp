@@ -492,6 +492,8 @@ private:
         m_playing = false;
         m_bytesLoaded = 0;
         m_frame.clear();
+        m_frameTaken = false;
+        m_sampleHeld = false;
     }
 
     static uint32_t Now() { return RKSysTimeGetTime(); }
@@ -500,6 +502,35 @@ private:
     bool OpenMedia(const std::string& name);
     void SeekTo(int64_t ms);
     void TakeFrames();
+    // The frame the stream holds converted into m_frame, once it is read.
+    void SettleFrame();
+
+public:
+    bool GetVideoFrameSize(int32_t& width, int32_t& height) const
+    {
+        if (m_movie || !m_stream || !m_haveFrame || !m_sampleHeld)
+            return false;
+        width = m_width;
+        height = m_height;
+        return true;
+    }
+    bool ConvertVideoFrame(const RKSysMediaPicture& picture)
+    {
+        return !m_movie && m_stream && m_haveFrame && m_sampleHeld && m_stream->ConvertTakenSample(picture);
+    }
+    bool CopyVideoFrame(const RKSysMediaPicture& picture)
+    {
+        if (m_movie || !m_stream || !m_haveFrame || !m_sampleHeld || picture.width != m_width ||
+            picture.height != m_height || m_frame.empty())
+            return false;
+        SettleFrame();
+        for (int32_t y = 0; y < m_height; ++y)
+            std::memcpy(picture.data + ptrdiff_t(y) * picture.pitch, &m_frame[size_t(y) * size_t(m_rowPixels)],
+                        size_t(m_width) * 4);
+        return true;
+    }
+
+private:
     void Blit(RKSysDC* dc, const RKSysRect& box);
     void PaintWindow();
     void Fire(int32_t id, const RKSysComValue& argument)
@@ -536,6 +567,11 @@ private:
     bool m_needFrame = false;
     bool m_haveFrame = false;
     bool m_newFrame = false;
+    // Frames are only taken as they come; one is converted when it is read
+    // (into m_frame, or straight into a page). The stream holds the frame
+    // taken last while m_sampleHeld; m_frameTaken: m_frame is not it yet.
+    bool m_frameTaken = false;
+    bool m_sampleHeld = false;
     int64_t m_sampleStart = -1;
     int32_t m_width = 0, m_height = 0;
     // Pixels from one row of m_frame to the next: a video's rows are as far
@@ -868,6 +904,8 @@ void Control::TakeMovieFrame()
     m_height = h;
     m_rowPixels = w;
     m_frame = std::move(pixels);
+    m_frameTaken = false;
+    m_sampleHeld = false;
     m_haveFrame = true;
 }
 
@@ -977,6 +1015,8 @@ bool Control::OpenMedia(const std::string& name)
     m_rowPixels = int32_t(((int64_t(std::max(m_width, 0)) * 4 + 63) & ~int64_t(63)) / 4);
     const size_t pixels = size_t(m_rowPixels) * size_t(std::max(m_height, 0));
     m_frame.assign(pixels ? pixels + RKSysMediaStream::kConverterSlack / 4 : 0, 0);
+    m_frameTaken = false;
+    m_sampleHeld = false;
     m_needFrame = true;
     m_sampleStart = -1;
     m_ended = false;
@@ -1005,11 +1045,14 @@ void Control::TakeFrames()
     p.data = reinterpret_cast<uint8_t*>(m_frame.data());
     p.slack = RKSysMediaStream::kConverterSlack;
     auto take = [&](bool continuous) {
-        const int32_t answer = m_stream->UpdateSample(p, continuous);
+        bool taken = false;
+        const int32_t answer = m_stream->TakeSample(p, continuous, taken);
         if (answer == RKSysMediaStream::kEndOfStream || answer == RKSysMediaStream::kFailed) {
             m_ended = m_playing;
             return false;
         }
+        if (taken)
+            m_frameTaken = m_sampleHeld = true;
         int64_t start = 0, end = 0, current = 0;
         m_stream->GetSampleTimes(start, end, current);
         if (start == m_sampleStart && m_haveFrame)
@@ -1027,10 +1070,23 @@ void Control::TakeFrames()
         }
 }
 
+void Control::SettleFrame()
+{
+    if (!m_frameTaken || !m_stream || m_frame.empty())
+        return;
+    m_frameTaken = false;
+    RKSysMediaPicture p = RKSysMediaBgrxPicture(m_width, m_height);
+    p.pitch = m_rowPixels * 4;
+    p.data = reinterpret_cast<uint8_t*>(m_frame.data());
+    p.slack = RKSysMediaStream::kConverterSlack;
+    m_stream->ConvertTakenSample(p);
+}
+
 void Control::Blit(RKSysDC* dc, const RKSysRect& box)
 {
     if (box.right <= box.left || box.bottom <= box.top || m_frame.empty())
         return;
+    SettleFrame();
     RKSysBitmapInfo info{};
     info.bmiHeader.biSize = 40;
     // The frame's rows may be wider than its picture: only its own columns are read.
@@ -1090,6 +1146,24 @@ RKSysHRESULT RKSysOleDraw(RKSysComUnknown* object, uint32_t aspect, RKSysDC* dc,
     const RKSysHRESULT answer = view->Draw(aspect, dc, bounds);
     view->Release();
     return answer;
+}
+
+bool RKSysFlash::GetVideoFrameSize(RKSysComUnknown* control, int32_t& width, int32_t& height)
+{
+    auto* c = dynamic_cast<RKSysFlashImpl::Control*>(control);
+    return c && c->GetVideoFrameSize(width, height);
+}
+
+bool RKSysFlash::ConvertVideoFrame(RKSysComUnknown* control, const RKSysMediaPicture& picture)
+{
+    auto* c = dynamic_cast<RKSysFlashImpl::Control*>(control);
+    return c && c->ConvertVideoFrame(picture);
+}
+
+bool RKSysFlash::CopyVideoFrame(RKSysComUnknown* control, const RKSysMediaPicture& picture)
+{
+    auto* c = dynamic_cast<RKSysFlashImpl::Control*>(control);
+    return c && c->CopyVideoFrame(picture);
 }
 
 int32_t RKSysFlash::GetLiveControls()

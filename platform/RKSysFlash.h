@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/RKSysGuid.h"
+#include "platform/RKSysMediaStream.h"
 #include "platform/RKSysRect.h"
 #include "platform/RKSysWindowDefs.h"
 
@@ -319,4 +320,12 @@ std::string FormatSeconds(int64_t ms);
 int32_t ParseSecondsToMs(const char* text);
 // A decimal byte count; no number gives 0, beyond 32 bits is clamped.
 int32_t ParseCount(const char* text);
+// A control playing a video: the size of its present frame (false when it
+// has none, or plays no video).
+bool GetVideoFrameSize(RKSysComUnknown* control, int32_t& width, int32_t& height);
+// That frame converted straight into a picture of its size (a BGRX
+// picture), as the control's own drawing would copy it there.
+bool ConvertVideoFrame(RKSysComUnknown* control, const RKSysMediaPicture& picture);
+// That frame's rows copied into such a picture, with any row spacing.
+bool CopyVideoFrame(RKSysComUnknown* control, const RKSysMediaPicture& picture);
 } // namespace RKSysFlash

@@ -14,20 +14,23 @@ namespace RKFlashProbeImpl {
 
 constexpr uint32_t kHeaderBytes = 200, kPackedBytes = 1024;
 
-// Bits of a byte array, most significant first.
+// Bits of a byte array, most significant first; bits past its end are 0.
 struct BitReader {
     const uint8_t* data;
     uint32_t size;
     uint32_t bit = 0;
+    // At most 32 bits: they lie within the five bytes from the present one.
     uint32_t Unsigned(uint32_t count)
     {
-        uint32_t v = 0;
-        for (uint32_t i = 0; i < count; ++i, ++bit) {
-            const uint32_t byte = bit / 8;
-            const uint32_t b = byte < size ? (data[byte] >> (7 - bit % 8)) & 1u : 0u;
-            v = (v << 1) | b;
-        }
-        return v;
+        if (count == 0)
+            return 0;
+        const uint32_t byte = bit / 8;
+        uint64_t window = 0;
+        for (uint32_t i = 0; i < 5; ++i)
+            window = (window << 8) | (byte + i < size ? data[byte + i] : 0u);
+        const uint32_t shift = 40 - bit % 8 - count;
+        bit += count;
+        return uint32_t((window >> shift) & ((uint64_t(1) << count) - 1));
     }
     int32_t Signed(uint32_t count)
     {

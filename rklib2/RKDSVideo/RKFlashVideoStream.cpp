@@ -5,15 +5,21 @@
 #include <new>
 
 #include "platform/RKSysDC.h"
+#include "platform/RKSysFlash.h"
+#include "platform/RKSysMediaStream.h"
 #include "platform/RKSysRegion.h"
 #include "platform/RKSysWindow.h"
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKGfxLib2/IRKAlphaSurface.h"
+#include "rklib2/RKGfxLib2/IRKDIBSurface.h"
 #include "rklib2/RKGfxLib2/IRKGfxDrawTarget.h"
 #include "rklib2/RKGfxLib2/IRKGfxImage.h"
+#include "rklib2/RKGfxLib2/RKDibLockScope.h"
 #include "rklib2/RKGfxLib2/RKGfxDC.h"
 #include "rklib2/RKGfxLib2/RKGfxDrawRequest.h"
 #include "rklib2/RKGfxLib2/RKGfxLibrary.h"
+#include "rklib2/RKGfxLib2/RKGfxPixelBuffer.h"
+#include "rklib2/RKGfxLib2/RKGfxPixelFormat.h"
 #include "rklib2/RKGfxUtil/RKGfxObjectRect.h"
 #include "rklib2/RKGfxUtil/RKGfxRegion.h"
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
@@ -169,6 +175,7 @@ void RKFlashVideoStream::DrawDirect(IRKGfxDrawTarget* target, const RKRect& rect
                                     const RKGfxDrawRequest& state)
 {
     m_lastDrawUsedSurface = false;
+    m_lastDrawStraight = false;
     RKGfxObjectRect area;
     area.SetRect(rect);
     area.Transform(chain);
@@ -189,6 +196,10 @@ void RKFlashVideoStream::DrawDirect(IRKGfxDrawTarget* target, const RKRect& rect
         if (plane)
             plane->FillRect(r, 255);
     }
+    if (DrawFrameStraight(target, r, state)) {
+        m_lastDrawStraight = true;
+        return;
+    }
     RKFlashVideoStreamImpl::ContextScope scope(target);
     if (!scope.Get() || !scope.Get()->GetHDC())
         return;
@@ -200,6 +211,50 @@ void RKFlashVideoStream::DrawDirect(IRKGfxDrawTarget* target, const RKRect& rect
     const RKSysRect bounds{r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
     RKSysOleDraw(m_viewObject, RKSysCom::kAspectTransparent, dc, &bounds);
     dc->SelectClipRgn(nullptr);
+}
+
+bool RKFlashVideoStream::DrawFrameStraight(IRKGfxDrawTarget* target, const RKRect& r, const RKGfxDrawRequest& state)
+{
+    // The control's own drawing copies the frame 1:1 there, every pixel of
+    // it: the converter writing the page's rows gives the same bytes.
+    int32_t width = 0, height = 0;
+    if (!RKSysFlash::GetVideoFrameSize(m_viewObject, width, height) || r.right - r.left != width ||
+        r.bottom - r.top != height || !target->GetRect().ContainsRect(r))
+        return false;
+    if (!state.updateRegion.IsInfinite()) {
+        RKGfxRegion rest(r);
+        rest.Subtract(state.updateRegion);
+        if (!rest.IsEmpty())
+            return false;
+    }
+    RKInterfacePtr<IRKDIBSurface> dib;
+    if (!target->QueryInterface(IID_IRKDIBSurface, dib.GetVoidAddressOf()) || !dib)
+        return false;
+    RKGfxPixelFormat format;
+    target->GetPixelFormat(format);
+    if (format.fourCC != 0 || format.bitsPerPixel != 32 || format.redMask != 0xFF0000u ||
+        format.greenMask != 0xFF00u || format.blueMask != 0xFFu)
+        return false;
+    const uint8_t* bits = static_cast<const uint8_t*>(dib->GetBits());
+    const uint64_t size = dib->GetBitsBytes();
+    RKDibLockScope lock(target, r, 0);
+    RKGfxPixelBuffer* buffer = lock.GetBuffer();
+    if (!buffer || !bits || buffer->pitch <= 0)
+        return false;
+    RKSysMediaPicture p = RKSysMediaBgrxPicture(width, height);
+    p.data = buffer->GetPixelAddress(r.left, r.top);
+    p.pitch = buffer->pitch;
+    const int64_t row = int64_t(width) * 4;
+    if (p.data < bits || p.pitch < row)
+        return false;
+    const uint64_t end = uint64_t(p.data - bits) + uint64_t(p.pitch) * uint64_t(height - 1) + uint64_t(row);
+    if (end > size)
+        return false;
+    p.slack = size_t(size - end);
+    if (p.pitch == row && RKSysMediaStream::ConvertsInPlace(p))
+        return RKSysFlash::ConvertVideoFrame(m_viewObject, p);
+    // Other rows take the control's frame row by row, as its drawing would.
+    return RKSysFlash::CopyVideoFrame(m_viewObject, p);
 }
 
 void RKFlashVideoStream::DrawThroughSurface(IRKGfxDrawTarget* target, const RKRect& rect,

@@ -72,6 +72,8 @@ public:
 
     // Tests: which path the last draw took, and the surface.
     bool LastDrawUsedSurface() const { return m_lastDrawUsedSurface; }
+    // Whether the last draw converted the video's frame straight into the page.
+    bool LastDrawWasStraight() const { return m_lastDrawStraight; }
     IRKGfxSurface* GetSurface() const { return m_surface.Get(); }
 
 protected:
@@ -82,6 +84,10 @@ private:
                     const RKGfxDrawRequest& state);
     void DrawThroughSurface(IRKGfxDrawTarget* target, const RKRect& rect, const RKGfxTransformChain& chain,
                             const RKGfxDrawRequest& state);
+    // A video's frame at its own size over the whole of r: converted there
+    // when the page's rows are as the converter writes its own, else its
+    // rows copied, without the control's drawing through a context.
+    bool DrawFrameStraight(IRKGfxDrawTarget* target, const RKRect& r, const RKGfxDrawRequest& state);
 
     RKSysComUnknown* m_viewObject = nullptr;
     RKSysBitmapInfo m_frameFormat{};
@@ -89,6 +95,7 @@ private:
     RKInterfacePtr<IRKGfxVideoStreamImage> m_owner;
     RKInterfacePtr<IRKGfxSurface> m_surface;
     bool m_lastDrawUsedSurface = false;
+    bool m_lastDrawStraight = false;
 };
 
 IRKUnknown* RKCreateFlashVideoStream(void*);

@@ -7,7 +7,6 @@
 #include "rklib2/RKSndLib2/RKDirectSound.h"
 #include "rklib2/RKSndLib2/RKDirectSoundBuffer.h"
 #include "rklib2/RKSndLib2/RKSoundManager.h"
-#include "rklib2/RKSndLib2/RKSoundThread.h"
 #include "rklib2/RKSndLib2/RKSoundMath.h"
 #include "rklib2/RKSndLib2/RKWavePlayRange.h"
 #include "rklib2/RKSndLib2/RKWaveSource.h"
@@ -45,7 +44,6 @@ RKDSWaveSourceChannel::~RKDSWaveSourceChannel()
 {
     if (m_open)
         Close();
-    RKSoundEndThread(m_thread);
     if (m_other)
         m_other->Release();
     if (m_source)
@@ -187,43 +185,38 @@ bool RKDSWaveSourceChannel::Open()
         return false;
     }
     m_open = true;
-    m_buffer->SetNotifications(1, &m_stopEvent);
-    RKSoundStartThread(m_thread, this, m_stopEvent, 5000, [this] { ThreadLoop(); });
+    m_notifier = m_device->GetNotifier();
+    m_notifier->Add(this);
+    m_buffer->SetNotifications(1, &m_notifier->GetEvent());
     // Its data now lives in the buffer.
     if (m_source && !m_shared)
         m_source->Close();
     return true;
 }
 
-void RKDSWaveSourceChannel::ThreadLoop()
+void RKDSWaveSourceChannel::OnSoundNotice()
 {
-    while (m_open) {
-        m_stopEvent.Wait();
-        if (!m_open)
-            break;
-        try {
-            bool finished = false;
-            {
-                RKCriticalSectionLock lock(m_lock);
-                if (!m_buffer || m_buffer->IsPlaying() || !m_playing)
-                    continue;
-                const int32_t repeat = m_repeat;
-                if (repeat > 0) {
-                    m_repeat = repeat - 1;
-                    m_buffer->Play(false);
-                } else if (repeat == 0) {
-                    m_playing = false;
-                    finished = true;
-                }
-            }
-            // Told outside the channel's lock: the manager holds its own
-            // while it closes channels.
-            if (finished)
-                if (RKSoundManager* manager = GetManager())
-                    manager->OnChannelFinished(this);
-        } catch (...) {
+    if (!m_open)
+        return;
+    bool finished = false;
+    {
+        RKCriticalSectionLock lock(m_lock);
+        if (!m_buffer || m_buffer->IsPlaying() || !m_playing)
+            return;
+        const int32_t repeat = m_repeat;
+        if (repeat > 0) {
+            m_repeat = repeat - 1;
+            m_buffer->Play(false);
+        } else if (repeat == 0) {
+            m_playing = false;
+            finished = true;
         }
     }
+    // Told outside the channel's lock: the manager holds its own while it
+    // closes channels, and it may release this one.
+    if (finished)
+        if (RKSoundManager* manager = GetManager())
+            manager->OnChannelFinished(this);
 }
 
 bool RKDSWaveSourceChannel::Play(int32_t repeat, int32_t, int32_t, int32_t left, int32_t right)
@@ -274,9 +267,10 @@ void RKDSWaveSourceChannel::Close()
     if (m_playing)
         Stop();
     const bool wasOpen = m_open.exchange(false);
-    m_stopEvent.Set();
-    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
-        m_thread.join();
+    if (m_notifier) {
+        m_notifier->Remove(this);
+        m_notifier.reset();
+    }
     RKCriticalSectionLock lock(m_lock);
     if (m_buffer)
         m_buffer->Release();

@@ -5,10 +5,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
 
-#include "platform/RKSysEvent.h"
 #include "rklib2/RKSndLib2/RKDSBufferChannel.h"
+#include "rklib2/RKSndLib2/RKSoundNotifier.h"
 #include "rklib2/RKSndLib2/RKWaveConverter.h"
 #include "rklib2/RKSndLib2/RKWaveFormatCopy.h"
 #include "rklib2/RKUtil2/RKCriticalSection.h"
@@ -18,7 +17,7 @@ class RKDirectSound;
 class RKDirectSoundBuffer;
 class RKWaveSource;
 
-class RKDSWaveSourceChannel : public RKDSBufferChannel {
+class RKDSWaveSourceChannel : public RKDSBufferChannel, private RKSoundNotifierClient {
 public:
     RKDSWaveSourceChannel(RKDirectSound* device, RKWaveSource* source, int32_t fromMs, int32_t toMs);
     // Shares the data of other (and holds its source too).
@@ -40,7 +39,8 @@ public:
 private:
     bool FillFromSource();
     bool FillConverted(uint32_t srcStart, uint32_t srcEnd);
-    void ThreadLoop();
+    // The buffer stopped (or some other buffer of the notifier did).
+    void OnSoundNotice() override;
 
     RKDirectSound* m_device;
     RKWaveSource* m_source;
@@ -54,7 +54,6 @@ private:
     std::atomic<int32_t> m_repeat{0};
     std::atomic<bool> m_open{false};
     bool m_shared = false;
-    RKSysEvent m_stopEvent{false};
-    std::thread m_thread;
+    std::shared_ptr<RKSoundNotifier> m_notifier;
     RKCriticalSection m_lock;
 };

@@ -7,6 +7,7 @@
 #include "platform/RKSysWindow.h"
 #include "rklib2/RKApp/RKApp.h"
 #include "rklib2/RKSndLib2/RKDirectSoundBuffer.h"
+#include "rklib2/RKSndLib2/RKSoundNotifier.h"
 
 namespace RKDirectSoundImpl {
 
@@ -43,6 +44,43 @@ RKDirectSound::~RKDirectSound()
 {
     if (m_device || m_window || !m_format.IsEmpty())
         Close();
+    StopNotifiers();
+}
+
+std::shared_ptr<RKSoundNotifier> RKDirectSound::GetNotifier()
+{
+    RKApp* app = RKApp::GetCurrent();
+    std::lock_guard<std::mutex> lock(m_notifierLock);
+    for (auto it = m_notifiers.begin(); it != m_notifiers.end();) {
+        if (!(*it)->IsLive()) {
+            // Made before a fork: its thread is not in this process, and
+            // its waits and locks are left as they were.
+            new std::shared_ptr<RKSoundNotifier>(std::move(*it));
+            it = m_notifiers.erase(it);
+        } else if ((*it)->GetApp() == app && !(*it)->IsStopping()) {
+            return *it;
+        } else {
+            ++it;
+        }
+    }
+    m_notifiers.push_back(RKSoundNotifier::Start(app));
+    return m_notifiers.back();
+}
+
+void RKDirectSound::StopNotifiers()
+{
+    std::vector<std::shared_ptr<RKSoundNotifier>> notifiers;
+    {
+        std::lock_guard<std::mutex> lock(m_notifierLock);
+        notifiers.swap(m_notifiers);
+    }
+    // Channels still open keep theirs until the last of them closes.
+    for (auto& notifier : notifiers) {
+        if (notifier->IsLive())
+            notifier->StopWhenIdle();
+        else
+            new std::shared_ptr<RKSoundNotifier>(std::move(notifier));
+    }
 }
 
 void* RKDirectSound::GetModule()
@@ -107,6 +145,7 @@ void RKDirectSound::Close()
     m_windowData = 0;
     m_format.Clear();
     RKDirectSoundImpl::Unload();
+    StopNotifiers();
 }
 
 bool RKDirectSound::AcquireDevice()

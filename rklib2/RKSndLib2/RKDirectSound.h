@@ -3,12 +3,16 @@
 // owner window of class "PLXDS", and holds the device and its primary
 // buffer while at least one channel has acquired it.
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "platform/RKSysDirectSound.h"
 #include "rklib2/RKSndLib2/RKWaveFormatCopy.h"
 #include "rklib2/RKUtil2/RKReferenceClass.h"
 
 class RKDirectSoundBuffer;
+class RKSoundNotifier;
 
 class RKDirectSound : public RKReferenceClass {
 public:
@@ -27,6 +31,9 @@ public:
     // A buffer playing other's samples, without a copy (null on failure).
     RKDirectSoundBuffer* DuplicateBuffer(RKDirectSoundBuffer* other);
     RKSysDirectSound* GetDirectSound() const { return m_device; }
+    // The thread that answers the stop notices of this device's channels
+    // in the calling thread's application, started on first use.
+    std::shared_ptr<RKSoundNotifier> GetNotifier();
 
     const RKSysWaveFormatEx* GetFormat() const { return m_format.Get(); }
     int32_t GetAcquireCount() const { return m_acquireCount; }
@@ -41,4 +48,8 @@ private:
     RKSysHWND m_window = 0;
     uint32_t m_windowData = 0;
     int32_t m_acquireCount = 0;
+    std::mutex m_notifierLock;
+    std::vector<std::shared_ptr<RKSoundNotifier>> m_notifiers;
+
+    void StopNotifiers();
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/RKSysClock.h"
 #include "platform/RKSysDDPixelFormat.h"
@@ -393,15 +394,34 @@ bool RKDXVideoStream::DrawStraight(IRKGfxDrawTarget* target, const RKRect& rect,
         return false;
     p.data = buffer->GetPixelAddress(d.left, d.top);
     p.pitch = buffer->pitch;
-    // Whole rows only: the converter may write a row's padding.
     const int32_t bytesPerPixel = (p.bitsPerPixel + 7) / 8;
-    if (int64_t(p.width) * bytesPerPixel != p.pitch || p.data < bits)
+    const int64_t row = int64_t(p.width) * bytesPerPixel;
+    if (p.data < bits || p.pitch < row || p.height <= 0)
         return false;
-    const uint64_t end = uint64_t(p.data - bits) + uint64_t(p.pitch) * uint64_t(p.height);
+    const uint64_t end = uint64_t(p.data - bits) + uint64_t(p.pitch) * uint64_t(p.height - 1) + uint64_t(row);
     if (end > size)
         return false;
-    p.slack = size_t(size - end);
-    return RKSysMediaStream::ConvertsInPlace(p) && convert(p);
+    // Whole rows only: the converter may write a row's padding.
+    if (p.pitch == row) {
+        p.slack = size_t(size - end);
+        if (RKSysMediaStream::ConvertsInPlace(p))
+            return convert(p);
+    }
+    // Other rows get the converter's own picture row by row, as the copy
+    // from the surface would: no surface filled first.
+    RKSysMediaPicture own = p;
+    own.pitch = int32_t((row + 63) & ~int64_t(63));
+    own.slack = RKSysMediaStream::kConverterSlack;
+    const size_t bytes = size_t(own.pitch) * size_t(p.height) + own.slack + 64;
+    if (m_straightRows.size() < bytes)
+        m_straightRows.resize(bytes);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(m_straightRows.data());
+    own.data = m_straightRows.data() + ((64 - at % 64) % 64);
+    if (!RKSysMediaStream::ConvertsInPlace(own) || !convert(own))
+        return false;
+    for (int32_t y = 0; y < p.height; ++y)
+        std::memcpy(p.data + ptrdiff_t(y) * p.pitch, own.data + ptrdiff_t(y) * own.pitch, size_t(row));
+    return true;
 }
 
 void RKDXVideoStream::UpdateOverlay()

@@ -5,6 +5,7 @@
 // into the page, follows window moves and copies frames into the overlay.
 // The derived stream decodes; this class presents.
 #include <functional>
+#include <vector>
 
 #include "rklib2/RKGfxLib2/IRKDXOverlaySurface.h"
 #include "rklib2/RKGfxLib2/IRKGfxSession.h"
@@ -97,6 +98,9 @@ protected:
     RKInterfacePtr<IRKGfxSurface> m_videoSurface;
     RKInterfacePtr<IRKDXOverlaySurface> m_overlaySurface;
     bool m_copyToOverlay = false;
+    // The converter's own rows for a frame drawn straight into a page whose
+    // rows it would not write as its own.
+    std::vector<uint8_t> m_straightRows;
     RKInterfacePtr<IRKGfxSession> m_session;
     RKRect m_frameRect{0, 0, -1, -1};
     int32_t m_overlayKey = -1;

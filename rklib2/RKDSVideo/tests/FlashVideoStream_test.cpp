@@ -11,6 +11,7 @@
 #include "platform/RKSysWindow.h"
 #include "rklib2/RKDSVideo/RKFlashVideoStream.h"
 #include "rklib2/RKDSVideo/tests/VideoFixtures.h"
+#include "rklib2/RKGfxLib2/RKDibLockScope.h"
 #include "rklib2/RKGfxLib2/RKGfxDrawRequest.h"
 #include "rklib2/RKGfxUtil/RKGfxRegion.h"
 #include "rklib2/RKGfxUtil/RKGfxTransformChain.h"
@@ -135,6 +136,61 @@ TEST_F(FlashStreamTest, TheHiddenWindowShowsAnFlvDrawnStraightIntoThePage)
     S()->Close();
     EXPECT_EQ(stream->GetHostWindow(), 0u);
     EXPECT_FALSE(RKSysIsWindow(hidden));
+}
+
+TEST_F(FlashStreamTest, AFrameDrawnStraightIntoThePageEqualsTheControlsDrawing)
+{
+    // A page whose rows the converter writes as its own takes the frame
+    // converted there; a wider page takes the control's frame row by row;
+    // an update region short of the frame gets the control's own drawing.
+    // Every byte of the frame's area is the same, frame after frame, for
+    // both codecs, and the wider pages' other pixels stay as they were.
+    const RKRect area(0, 0, 160, 120);
+    RKGfxRegion part(area);
+    part.Subtract(RKGfxRegion(RKRect(159, 119, 160, 120)));
+    for (const char* file : {"clipsnd.flv", "cliph264.flv"}) {
+        SCOPED_TRACE(file);
+        stream.Attach(new RKFlashVideoStream);
+        ASSERT_TRUE(S()->Open(VideoFixture(file).c_str(), window.gfx.Get(), area, -1, 0));
+        Settle();
+        S()->Play(0);
+        Settle();
+        constexpr uint32_t kPaper = 0x00654321;
+        auto converted = window.Page(160, 120, 0x00123456);
+        auto rows = window.Page(176, 120, kPaper);
+        auto drawn = window.Page(184, 120, kPaper);
+        const uint64_t start = RKSysGetTickCount64();
+        RKRect dirty;
+        uint32_t next = 0;
+        int32_t compared = 0;
+        for (int32_t k = 1; k < 50; k += 4) {
+            SCOPED_TRACE(k);
+            RKSysAdvanceVirtualClockTo(start + uint64_t(k) * 40 + 1);
+            Poll();
+            S()->Update(RKSysTimeGetTime(), dirty, next);
+            const RKGfxDrawRequest all(RKGfxRegion(area), 255);
+            S()->Draw(converted.Get(), area, nullptr, all);
+            ASSERT_TRUE(stream->LastDrawWasStraight());
+            S()->Draw(rows.Get(), area, nullptr, all);
+            ASSERT_TRUE(stream->LastDrawWasStraight());
+            S()->Draw(drawn.Get(), area, nullptr, RKGfxDrawRequest(part, 255));
+            ASSERT_FALSE(stream->LastDrawWasStraight());
+            RKDibLockScope a(converted.Get(), area, 1), b(rows.Get(), RKRect(0, 0, 176, 120), 1),
+                c(drawn.Get(), RKRect(0, 0, 184, 120), 1);
+            for (int32_t y = 0; y < 120; ++y) {
+                const uint8_t* rowA = a.GetBuffer()->GetPixelAddress(0, y);
+                ASSERT_EQ(std::memcmp(rowA, b.GetBuffer()->GetPixelAddress(0, y), 640), 0) << "row " << y;
+                ASSERT_EQ(std::memcmp(rowA, c.GetBuffer()->GetPixelAddress(0, y), y == 119 ? 636 : 640), 0)
+                    << "row " << y;
+                for (int32_t x = 160; x < 176; ++x)
+                    ASSERT_EQ(b.GetBuffer()->GetPixel(x, y), kPaper) << x << "," << y;
+            }
+            ASSERT_EQ(c.GetBuffer()->GetPixel(159, 119), kPaper);
+            ++compared;
+        }
+        EXPECT_EQ(compared, 13);
+        stream->Close();
+    }
 }
 
 TEST_F(FlashStreamTest, AColourKeyOrARotationDrawsThroughASurface)

@@ -10,6 +10,8 @@
 #include "platform/RKSysClock.h"
 #include "platform/RKSysMovies.h"
 #include "rklib2/RKDSVideo/tests/VideoFixtures.h"
+#include "rklib2/RKGfxLib2/RKGfxDrawRequest.h"
+#include "rklib2/RKGfxUtil/RKGfxRegion.h"
 #include "rklib2/RKQuicktime/RKQuicktimeVideoStream.h"
 #include "rklib2/RKQuicktime/tests/MovieFixtures.h"
 
@@ -304,9 +306,10 @@ TEST_F(QuicktimeStreamTest, AKeyColourGivesTheSurfaceAlphaAndNoSessionMakesItsOw
 }
 
 // A running movie's frame goes straight into a page whose rows the converter
-// writes as it writes the stream's surface, and by a copy from the surface
-// into any other page: both hold the same bytes, and a wider page's other
-// pixels stay as they were.
+// writes as it writes the stream's surface, row by row from the converter's
+// own picture into a wider page, and by a copy from the surface where the
+// update region leaves part of it out: all hold the same bytes, and a wider
+// page's other pixels stay as they were.
 TEST_F(QuicktimeStreamTest, FramesDrawnStraightEqualTheCopiedOnes)
 {
     auto s = Make();
@@ -335,5 +338,17 @@ TEST_F(QuicktimeStreamTest, FramesDrawnStraightEqualTheCopiedOnes)
                 ASSERT_EQ(std::memcmp(b + (size_t(y) * kWide + size_t(x)) * 4, paper->GetBits(), 4), 0) << x << "," << y;
         }
         EXPECT_LE(CompareFrame(straight.Get(), frames, k, kW, kH).largest, 1);
+        // An update region short of the frame takes the copy from the
+        // surface: the same bytes wherever it draws.
+        RKGfxRegion part(RKRect(0, 0, kW, kH));
+        part.Subtract(RKGfxRegion(RKRect(kW - 1, kH - 1, kW, kH)));
+        auto clipped = window.Page(kWide + 8, kH, 0x00ABCDEF);
+        s->Draw(clipped.Get(), RKRect(0, 0, kW, kH), nullptr, RKGfxDrawRequest(part, 255));
+        const uint8_t* c = static_cast<const uint8_t*>(clipped->GetBits());
+        for (int32_t y = 0; y < kH; ++y) {
+            const size_t n = size_t(y == kH - 1 ? kW - 1 : kW) * 4;
+            ASSERT_EQ(std::memcmp(a + size_t(y) * kW * 4, c + size_t(y) * (kWide + 8) * 4, n), 0) << "row " << y;
+        }
+        ASSERT_EQ(std::memcmp(c + (size_t(kH - 1) * (kWide + 8) + kW - 1) * 4, paper->GetBits(), 4), 0);
     }
 }

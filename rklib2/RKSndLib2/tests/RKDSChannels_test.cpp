@@ -2,15 +2,29 @@
 // headless mix.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "rklib2/RKApp/RKTestApp.h"
 #include "rklib2/RKSndLib2/RKDSStreamingWaveSourceChannel.h"
 #include "rklib2/RKSndLib2/RKDSWaveSourceChannel.h"
 #include "rklib2/RKSndLib2/RKDirectSound.h"
 #include "rklib2/RKSndLib2/RKDirectSoundBuffer.h"
 #include "rklib2/RKSndLib2/RKFileWaveSource.h"
+#include "rklib2/RKSndLib2/RKSoundManager.h"
 #include "rklib2/RKSndLib2/tests/RKSoundTestFiles.h"
 
 namespace {
+
+// The threads this process runs now.
+size_t ThreadCount()
+{
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
 
 class RKDSChannelsTest : public ::testing::Test {
 protected:
@@ -196,6 +210,123 @@ TEST_F(RKDSChannelsTest, WholeBufferRepeatsFromTheStopEvent)
     EXPECT_EQ(energy[80], 0.0);
     channel->Close();
     channel->Release();
+}
+
+TEST_F(RKDSChannelsTest, WholeBufferChannelsShareOneNoticeThreadAndEachEndsOnItsOwn)
+{
+    // Lengths and repeats whose ends fall apart; one is closed mid-play.
+    const struct {
+        int32_t to, repeat;
+    } plays[] = {{100, 0}, {250, 1}, {300, 0}, {150, 2}, {600, 0}, {200, 1}, {120, 3}};
+    constexpr size_t kClosed = 4;
+    constexpr uint32_t kCloseAt = 320;
+    auto* first = Make<RKDSWaveSourceChannel>("pcm16s44.wav", 0, 100);
+    ASSERT_TRUE(first->Open());
+    const size_t threads = ThreadCount();
+    std::vector<RKDSWaveSourceChannel*> channels;
+    for (const auto& play : plays) {
+        channels.push_back(new RKDSWaveSourceChannel(m_device, first, 0, play.to));
+        ASSERT_TRUE(channels.back()->Open());
+    }
+    // Opening starts no thread: the channels of a device share one.
+    EXPECT_EQ(ThreadCount(), threads);
+    RKSoundAlign();
+    for (size_t i = 0; i < channels.size(); ++i)
+        ASSERT_TRUE(channels[i]->Play(plays[i].repeat, 0, -1, 100, 100));
+    // Each ends after its own plays, give or take the mix block in which a
+    // repeat is started again.
+    std::vector<uint32_t> ended(channels.size(), 0);
+    for (uint32_t t = 10; t <= 800; t += 10) {
+        RKSoundAdvance(10);
+        if (t == kCloseAt) {
+            channels[kClosed]->Close();
+            ended[kClosed] = t;
+        }
+        for (size_t i = 0; i < channels.size(); ++i)
+            if (!ended[i] && !channels[i]->IsPlaying())
+                ended[i] = t;
+    }
+    for (size_t i = 0; i < channels.size(); ++i) {
+        SCOPED_TRACE(i);
+        const uint32_t end = uint32_t(plays[i].to * (plays[i].repeat + 1));
+        if (i == kClosed) {
+            EXPECT_EQ(ended[i], kCloseAt);
+            continue;
+        }
+        EXPECT_GE(ended[i], end);
+        EXPECT_LE(ended[i], end + 10 + 6 * uint32_t(plays[i].repeat + 1));
+    }
+    for (auto* channel : channels) {
+        channel->Close();
+        channel->Release();
+    }
+    first->Close();
+    first->Release();
+}
+
+TEST_F(RKDSChannelsTest, AChannelReleasedInItsOwnNoticeLetsTheLastOfItsDeviceGo)
+{
+    // The manager releases a finished channel inside the notice; here that
+    // channel holds the last reference to its device, so the device and
+    // its notice thread end on that very thread.
+    const size_t threads = ThreadCount();
+    auto* manager = new RKSoundManager;
+    m_app.SetSoundManager(manager);
+    ASSERT_TRUE(manager->UseDirectSound(nullptr));
+    auto* device = new RKDirectSound;
+    ASSERT_TRUE(device->Init(nullptr));
+    RKWaveSource* source = Source("pcm16s44.wav");
+    auto* channel = new RKDSWaveSourceChannel(device, source, 0, 200);
+    source->Release();
+    int32_t number = -1;
+    const int32_t play = manager->AddWaveChannel(channel, &number, nullptr);
+    ASSERT_GT(play, 0);
+    EXPECT_EQ(ThreadCount(), threads + 1);
+    device->Close();
+    device->Release();
+    RKSoundAlign();
+    EXPECT_EQ(manager->StartWave(play, 0, 0, -1, 100, 100), 200);
+    manager->ReleaseWaveWhenDone(play);
+    EXPECT_TRUE(RKSoundAdvanceUntil([&] {
+        RKSoundManager::ChannelData* record = manager->FindWave(play, nullptr);
+        return record && !record->channel;
+    }));
+    EXPECT_TRUE(RKSoundAdvanceUntil([&] { return ThreadCount() == threads; }));
+    m_app.SetSoundManager(nullptr);
+    delete manager;
+}
+
+TEST_F(RKDSChannelsTest, AForkedChildHearsTheEndsOfItsOwnPlays)
+{
+    // The parent's notice thread is not in the child: a channel the child
+    // opens on the same device needs one of its own.
+    auto* first = Make<RKDSWaveSourceChannel>("pcm16s44.wav", 0, 100);
+    ASSERT_TRUE(first->Open());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child's thread has an id of its own: it joins the same
+        // application, whose notice thread the parent started.
+        m_app.RegisterThread();
+        auto* copy = new RKDSWaveSourceChannel(m_device, first, 0, 100);
+        bool ok = copy->Open() && copy->Play(1, 0, -1, 100, 100);
+        RKSoundAdvance(150);
+        ok = ok && copy->IsPlaying();
+        RKSoundAdvance(100);
+        ok = ok && !copy->IsPlaying();
+        copy->Close();
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The parent's own thread still answers.
+    ASSERT_TRUE(first->Play(0, 0, -1, 100, 100));
+    RKSoundAdvance(150);
+    EXPECT_FALSE(first->IsPlaying());
+    first->Close();
+    first->Release();
 }
 
 } // namespace
