@@ -1770,6 +1770,16 @@ void RKSysDDSurface::SetOverlayShown(bool shown)
     m_overlayShown = shown;
 }
 
+bool RKSysDDSurface::ScreenSettled() const
+{
+    if (m_device->m_overlaysShown != 0)
+        return false;
+    for (const RKSysDDSurface* o : m_device->m_surfaces)
+        if (o->IsPrimaryLike() && (o->m_locks > 0 || o->m_dc))
+            return false;
+    return true;
+}
+
 bool RKSysDDSurface::WholeOverlayArea(const RKSysRect& area, RKSysRect& whole) const
 {
     if (m_device->m_overlaysShown == 0)
@@ -1900,10 +1910,28 @@ void RKSysDDSurface::PresentAll(const std::vector<RKSysRect>& areas, bool writte
         Codec codec(m_format);
         const uint8_t* base = Memory();
         RKSysRect damage{0, 0, 0, 0};
+        // Rows the last present wrote and nothing has touched since, on
+        // either side, are shown again without copying them again.
+        LastShown& shown = m_lastShown;
+        const bool settled = !m_chain && ScreenSettled();
+        if (!settled || shown.top != top || shown.pixels != pixels || shown.width != sw || shown.height != sh ||
+            shown.dx != dx || shown.dy != dy || shown.storeWrites != RKSysWindowAccess::StoreWrites(top) ||
+            shown.mark != GetWriteMark())
+            shown.rects.clear();
+        auto held = [&shown](const RKSysRect& q) {
+            return std::any_of(shown.rects.begin(), shown.rects.end(),
+                               [&q](const RKSysRect& h) { return Contains(h, q); });
+        };
         for (const RKSysRect& area : areas) {
+        const uint64_t markBefore = GetWriteMark();
         if (before) {
             before(area);
             ++prepared;
+        }
+        // What before writes lies inside its area.
+        if (GetWriteMark() != markBefore) {
+            RKSysRect in{area.left + dx, area.top + dy, area.right + dx, area.bottom + dy}, c;
+            std::erase_if(shown.rects, [&](const RKSysRect& h) { return Intersect(c, h, in); });
         }
         RKSysRect r, t;
         if (!Intersect(t, area, cd) || !Intersect(r, t, RKSysRect{0, 0, m_width, m_height}))
@@ -1912,6 +1940,10 @@ void RKSysDDSurface::PresentAll(const std::vector<RKSysRect>& areas, bool writte
             RKSysRect sr{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}, q;
             if (!Intersect(q, sr, v) || !Intersect(q, q, RKSysRect{0, 0, sw, sh}))
                 continue;
+            if (settled && held(q)) {
+                damage = Union(damage, q);
+                continue;
+            }
             RKSysRect p{q.left - dx, q.top - dy, q.right - dx, q.bottom - dy};
             const bool straight = codec.bytes == 4 && codec.r.shift == 16 && codec.g.shift == 8 &&
                                   codec.b.shift == 0 && codec.r.bits == 8;
@@ -1936,10 +1968,29 @@ void RKSysDDSurface::PresentAll(const std::vector<RKSysRect>& areas, bool writte
             }
             ComposeOverlayInto(p, pixels, sw * 4, dx, dy, skip);
             damage = Union(damage, q);
+            if (settled) {
+                constexpr size_t kHeldRects = 128;
+                if (shown.rects.size() >= kHeldRects)
+                    shown.rects.clear();
+                shown.rects.push_back(q);
+            }
         }
         }
         if (!IsEmpty(damage))
             RKSysWindowAccess::AddDamage(top, damage);
+        if (settled) {
+            shown.top = top;
+            shown.pixels = pixels;
+            shown.width = sw;
+            shown.height = sh;
+            shown.dx = dx;
+            shown.dy = dy;
+            shown.mark = GetWriteMark();
+            shown.storeWrites = RKSysWindowAccess::NoteStoreWritten(top);
+        } else {
+            shown.rects.clear();
+            RKSysWindowAccess::NoteStoreWritten(top);
+        }
     }
     prepareAll();
     RKSysWindowAccess::CloseContext(top);

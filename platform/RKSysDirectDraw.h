@@ -431,6 +431,20 @@ private:
         std::vector<RKSysRect> rects;
     };
     LastCopy m_lastCopy;
+    // What the last present left in the window's store: the store rectangles
+    // that hold this primary's pixels as they were at mark, while the store
+    // is the same one, placed the same, and nothing else wrote into it.
+    struct LastShown {
+        RKSysHWND top = 0;
+        const uint32_t* pixels = nullptr;
+        int32_t width = 0, height = 0, dx = 0, dy = 0;
+        uint64_t storeWrites = 0, mark = 0;
+        std::vector<RKSysRect> rects;
+    };
+    LastShown m_lastShown;
+    // No overlay, lock or open context on this device's screen changes what
+    // a present copies behind the write marks' back.
+    bool ScreenSettled() const;
     // A chain's buffers: where the memory may differ from what the window
     // shows (moves with the memory at each flip).
     std::vector<RKSysRect> m_stale;

@@ -43,6 +43,9 @@ bool WinVisibleChain(const RKSysWindow& w);
 void WinResizeStore(RKSysWindow& w);
 // The store's pixels, built white at its size when first wanted (top-level windows).
 void WinMakeStore(RKSysWindow& w);
+// Notes a write into a top-level store: its count takes a value no store
+// of any window has had; the value is returned.
+uint64_t WinNoteStoreWrite(RKSysWindow& top);
 void WinInvalidateLocked(RKSysWindow& w, const RKSysRect* clientRect, bool erase, bool children);
 void WinNotifyThread(uint32_t threadId);
 

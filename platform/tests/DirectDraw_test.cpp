@@ -17,6 +17,8 @@
 #include "platform/RKSysLibrary.h"
 #include "platform/RKSysMonitor.h"
 #include "platform/RKSysRegion.h"
+#include "platform/RKSysWindow.h"
+#include "platform/RKSysWindowDC.h"
 
 namespace {
 
@@ -689,7 +691,8 @@ TEST_F(DirectDrawTest, CopiesOntoThePrimaryShowWhatTheyWrote)
 }
 
 // The same copy onto the primary a second time shows the source as it is
-// then, whatever was written in between, on either side and by any route.
+// then, whatever was written in between, on either side and by any route:
+// into the source, the screen or the window's own pixels.
 TEST_F(DirectDrawTest, ACopyMadeAgainShowsWhatChangedSince)
 {
     RKSysHWND w = Window(100, 50, 64, 40);
@@ -738,6 +741,45 @@ TEST_F(DirectDrawTest, ACopyMadeAgainShowsWhatChangedSince)
         {"the screen written through another primary",
          [&] { other->Blt(&screenSpot, nullptr, nullptr, RKSYS_DDBLT_COLORFILL, &red); }},
         {"another source copied onto the screen", [&] { primary->Blt(&client, second.Get(), nullptr, 0, nullptr); }},
+        // The window's side: the second copy must write the rows again.
+        {"the window drawn through its context",
+         [&] {
+             RKSysWindowDC* dc = RKSysGetDC(w);
+             ASSERT_TRUE(dc && dc->GetDC());
+             dc->GetDC()->SetPixel(15, 20, 0x00654321);
+             RKSysReleaseDC(w, dc);
+         }},
+        {"the window filled through its context",
+         [&] {
+             RKSysWindowDC* dc = RKSysGetDC(w);
+             ASSERT_TRUE(dc);
+             dc->FillSolid(spot, 0x000000FF);
+             RKSysReleaseDC(w, dc);
+         }},
+        {"the window's pixels written as handed out",
+         [&] {
+             RKSysWindowDC* dc = RKSysGetDC(w);
+             ASSERT_TRUE(dc && dc->GetPixels());
+             dc->GetPixels()[20 * dc->GetStoreWidth() + 15] = 0x00ABCDEF;
+             dc->MarkChanged(RKSysRect{15, 20, 16, 21});
+             RKSysReleaseDC(w, dc);
+         }},
+        {"the window's store written in place",
+         [&] { RKSysWindowAccess::With(w, [](RKSysWindow& win) { win.store[20 * size_t(win.storeWidth) + 15] = 0; }); }},
+        {"the window painted with its background",
+         [&] {
+             RKSysInvalidateRect(w, nullptr, true);
+             RKSysPaintStruct ps;
+             RKSysWindowDC* dc = RKSysBeginPaint(w, ps);
+             ASSERT_TRUE(dc);
+             dc->FillSolid(spot, 0x0000FF00);
+             RKSysEndPaint(w, ps);
+         }},
+        {"the window moved away and back",
+         [&] {
+             RKSysMoveWindow(w, 120, 50, 64, 40, false);
+             RKSysMoveWindow(w, 100, 50, 64, 40, false);
+         }},
     };
     uint32_t seed = 0;
     for (const Case& c : cases) {
