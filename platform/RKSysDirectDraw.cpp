@@ -1902,8 +1902,12 @@ void RKSysDDSurface::PresentAll(const std::vector<RKSysRect>& areas, bool writte
     int32_t sw = 0, sh = 0;
     RKSysPoint so;
     RKSysRegion visible;
-    if (!RKSysWindowAccess::OpenContextOf(hwnd, top, pixels, sw, sh, so, visible))
+    bool unfilled = false;
+    if (!RKSysWindowAccess::OpenContextOf(hwnd, top, pixels, sw, sh, so, visible, &unfilled))
         return prepareAll();
+    // A store made just now for this present: what it writes is not filled
+    // white first; the rest is, below.
+    std::vector<RKSysRect> copied;
     if (pixels) {
         // Store pixel = primary pixel - client's place on the device + client's place in the store.
         int32_t dx = so.x - cd.left, dy = so.y - cd.top;
@@ -1968,6 +1972,8 @@ void RKSysDDSurface::PresentAll(const std::vector<RKSysRect>& areas, bool writte
             }
             ComposeOverlayInto(p, pixels, sw * 4, dx, dy, skip);
             damage = Union(damage, q);
+            if (unfilled)
+                copied.push_back(q);
             if (settled) {
                 constexpr size_t kHeldRects = 128;
                 if (shown.rects.size() >= kHeldRects)
@@ -1975,6 +1981,14 @@ void RKSysDDSurface::PresentAll(const std::vector<RKSysRect>& areas, bool writte
                 shown.rects.push_back(q);
             }
         }
+        }
+        if (unfilled) {
+            RKSysRegion rest(RKSysRect{0, 0, sw, sh});
+            for (const RKSysRect& q : copied)
+                rest.Combine(rest, RKSysRegion(q), RKSysRegion::RGN_DIFF);
+            for (const RKSysRect& w : rest.GetRects())
+                for (int32_t y = w.top; y < w.bottom; ++y)
+                    std::fill_n(pixels + static_cast<ptrdiff_t>(y) * sw + w.left, w.right - w.left, 0x00FFFFFFu);
         }
         if (!IsEmpty(damage))
             RKSysWindowAccess::AddDamage(top, damage);

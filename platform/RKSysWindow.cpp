@@ -266,11 +266,17 @@ uint64_t WinNoteStoreWrite(RKSysWindow& top)
     return top.storeWrites;
 }
 
-void WinMakeStore(RKSysWindow& w)
+void WinMakeStore(RKSysWindow& w, bool unfilled)
 {
     if (w.storeMade || w.parent)
         return;
-    w.store.assign(static_cast<size_t>(w.storeWidth) * static_cast<size_t>(w.storeHeight), 0x00FFFFFFu);
+    const size_t pixels = static_cast<size_t>(w.storeWidth) * static_cast<size_t>(w.storeHeight);
+    if (unfilled) {
+        w.store.clear();
+        w.store.resize(pixels);
+    } else {
+        w.store.assign(pixels, 0x00FFFFFFu);
+    }
     w.storeMade = true;
     WinNoteStoreWrite(w);
 }

@@ -252,8 +252,11 @@ void PresentIfIdle(RKSysHWND topLevel);
 void OpenContext(RKSysHWND topLevel);
 // Opens a context of a window at once: its top-level store, its client
 // origin there and its visible client region. False for a dead window.
+// With unfilled given, a store made by this open is left as its memory
+// holds it and *unfilled says so: the caller then writes every pixel of it,
+// white where it has nothing else, before the context closes.
 bool OpenContextOf(RKSysHWND hwnd, RKSysHWND topLevel, uint32_t*& pixels, int32_t& width, int32_t& height, RKSysPoint& origin,
-                   RKSysRegion& visible);
+                   RKSysRegion& visible, bool* unfilled = nullptr);
 void CloseContext(RKSysHWND topLevel);
 // Marks a client rectangle (null: all) invalid, as InvalidateRect does.
 bool Invalidate(RKSysHWND hwnd, const RKSysRect* clientRect, bool erase);

@@ -370,14 +370,17 @@ void RKSysWindowAccess::OpenContext(RKSysHWND topLevel)
 }
 
 bool RKSysWindowAccess::OpenContextOf(RKSysHWND hwnd, RKSysHWND topLevel, uint32_t*& pixels, int32_t& width, int32_t& height,
-                                      RKSysPoint& origin, RKSysRegion& visible)
+                                      RKSysPoint& origin, RKSysRegion& visible, bool* unfilled)
 {
     std::lock_guard<std::recursive_mutex> guard(g_winLock);
     RKSysWindow* t = WinFind(topLevel);
     if (!t)
         return false;
     ++t->openDCs;
-    WinMakeStore(*t);
+    const bool bare = unfilled && !t->storeMade && !t->parent;
+    if (unfilled)
+        *unfilled = bare;
+    WinMakeStore(*t, bare);
     pixels = t->store.empty() ? nullptr : t->store.data();
     width = t->storeWidth;
     height = t->storeHeight;

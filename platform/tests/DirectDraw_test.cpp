@@ -609,6 +609,59 @@ TEST_F(DirectDrawTest, ThePrimaryShowsThroughTheWindowAtItsPlace)
     EXPECT_EQ(reinterpret_cast<RKSysRgnData*>(buffer)->rdh.rcBound, (RKSysRect{105, 50, 169, 82}));
 }
 
+// The first present into a window's store shows what it wrote; the rest of
+// the store stays white, as a store nothing has drawn into is: past the
+// rectangle written, outside the clip list, or off the edge of the screen.
+TEST_F(DirectDrawTest, AFirstPresentLeavesWhiteWhatItDoesNotShow)
+{
+    RKSysDDRef<RKSysDDClipper> byList;
+    dd->CreateClipper(0, byList.Out(), nullptr);
+    struct {
+        RKSysRgnDataHeader rdh;
+        RKSysRect r[2];
+    } list{{32, 1, 2, 32, {1000, 50, 1024, 90}}, {{1000, 50, 1010, 60}, {1012, 70, 1024, 90}}};
+    ASSERT_EQ(byList->SetClipList(reinterpret_cast<RKSysRgnData*>(&list), 0), RKSYS_DD_OK);
+    // The area a present shows is the bound of what the fill wrote.
+    struct Case {
+        const char* name;
+        int x;
+        RKSysRect fill, shown;
+        bool list;
+    };
+    const Case cases[] = {
+        {"a part of the client", 100, {110, 60, 130, 75}, {110, 60, 130, 75}, false},
+        {"the whole client", 100, {100, 50, 164, 90}, {100, 50, 164, 90}, false},
+        {"past the screen's right edge", 1000, {990, 40, 1030, 100}, {1000, 50, 1024, 90}, false},
+        {"two clip rectangles", 1000, {1004, 52, 1024, 90}, {1004, 52, 1024, 90}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RKSysHWND w = Window(c.x, 50, 64, 40);
+        ASSERT_EQ(dd->SetCooperativeLevel(w, RKSYS_DDSCL_NORMAL), RKSYS_DD_OK);
+        Ref primary = Make(PrimaryDesc());
+        ASSERT_TRUE(primary);
+        RKSysDDRef<RKSysDDClipper> byWindow;
+        dd->CreateClipper(0, byWindow.Out(), nullptr);
+        ASSERT_EQ(byWindow->SetHWnd(0, w), RKSYS_DD_OK);
+        primary->SetClipper(c.list ? byList.Get() : byWindow.Get());
+        RKSysDDBltFx fx;
+        fx.fillColor = 0x00FF0000;
+        ASSERT_EQ(primary->Blt(&c.fill, nullptr, nullptr, RKSYS_DDBLT_COLORFILL, &fx), RKSYS_DD_OK);
+        int red = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const int sx = c.x + x, sy = 50 + y;
+                const bool shown = sx >= c.shown.left && sx < c.shown.right && sy >= c.shown.top && sy < c.shown.bottom;
+                const uint32_t want = shown ? Get32(primary.Get(), sx, sy) & 0xFFFFFF : 0xFFFFFFu;
+                ASSERT_EQ(StorePixel(w, x, y), want) << x << "," << y;
+                red += want == 0xFF0000u;
+            }
+        EXPECT_GT(red, 0);
+        primary.Reset();
+        RKSysDestroyWindow(w);
+    }
+}
+
 // A copy onto the primary leaves the screen as the same copy onto a plain
 // surface does, and the window shows the screen at every client pixel,
 // whatever the rows, the stretch, the key or the clip list.
