@@ -401,14 +401,28 @@ void RKSysGiveBytesBlock(uint8_t* p, size_t n)
 
 bool RKSysDDZeroedBytes::Assign(size_t n)
 {
+    if (n < kMapFrom)
+        return AssignToWrite(n);
+    clear();
+    bool zeroed = false;
+    m_bytes = RKSysTakePageBlock(n, zeroed);
+    if (!m_bytes)
+        return false;
+    if (!zeroed)
+        std::memset(m_bytes, 0, n);
+    m_mapped = true;
+    m_size = n;
+    return true;
+}
+
+bool RKSysDDZeroedBytes::AssignToWrite(size_t n)
+{
     clear();
     if (n >= kMapFrom) {
         bool zeroed = false;
         m_bytes = RKSysTakePageBlock(n, zeroed);
         if (!m_bytes)
             return false;
-        if (!zeroed)
-            std::memset(m_bytes, 0, n);
         m_mapped = true;
     } else {
         m_bytes = static_cast<uint8_t*>(std::calloc(n ? n : 1, 1));
@@ -1110,7 +1124,7 @@ void RKSysDDSurface::Free()
     m_writeMark = NextWriteMark();
 }
 
-uint8_t* RKSysDDSurface::Memory()
+uint8_t* RKSysDDSurface::Memory(const std::vector<RKSysRect>* written)
 {
     if (!IsPrimaryLike() || (m_caps & RKSYS_DDSCAPS_FLIP)) {
         m_unwritten = false;
@@ -1123,8 +1137,28 @@ uint8_t* RKSysDDSurface::Memory()
         screen.format = m_format;
         screen.pitch = m_pitch;
         screen.writeMark = NextWriteMark();
-        if (!screen.pixels.Assign(static_cast<size_t>(m_pitch) * static_cast<size_t>(m_height)))
+        const size_t bytes = static_cast<size_t>(m_pitch) * static_cast<size_t>(m_height);
+        if (!(written ? screen.pixels.AssignToWrite(bytes) : screen.pixels.Assign(bytes)))
             throw std::bad_alloc();
+        if (written) {
+            // Zeros where the caller writes nothing: whole rows past the
+            // rectangles, and the bands of the rest.
+            RKSysRegion rest(RKSysRect{0, 0, m_width, m_height});
+            for (const RKSysRect& r : *written)
+                rest.Combine(rest, RKSysRegion(r), RKSysRegion::RGN_DIFF);
+            const size_t bpp = static_cast<size_t>(BytesPerPixel());
+            uint8_t* base = screen.pixels.data();
+            for (const RKSysRect& r : rest.GetRects()) {
+                const size_t n = static_cast<size_t>(r.right - r.left) * bpp;
+                for (int32_t y = r.top; y < r.bottom; ++y)
+                    std::memset(base + static_cast<ptrdiff_t>(y) * m_pitch + static_cast<ptrdiff_t>(r.left) * ptrdiff_t(bpp), 0, n);
+            }
+            // Bytes between a row's last pixel and the next row.
+            const size_t used = static_cast<size_t>(m_width) * bpp;
+            if (static_cast<size_t>(m_pitch) > used)
+                for (int32_t y = 0; y < m_height; ++y)
+                    std::memset(base + static_cast<ptrdiff_t>(y) * m_pitch + ptrdiff_t(used), 0, size_t(m_pitch) - used);
+        }
     }
     return screen.pixels.data();
 }
@@ -1494,6 +1528,9 @@ RKSysHRESULT RKSysDDSurface::Blt(const RKSysRect* destRect, RKSysDDSurface* sour
         const bool again = !keyed && !busy && m_lastCopy.source == source && m_lastCopy.mark == GetWriteMark() &&
                            m_lastCopy.sourceMark == source->GetWriteMark() && m_lastCopy.dest == d &&
                            m_lastCopy.from == s && m_lastCopy.rects == rects;
+        // A screen made now is zeroed only where the copy writes nothing.
+        if (!keyed && !again)
+            Memory(&rects);
         PresentAll(bands, true, [&](const RKSysRect& band) {
             if (again)
                 return;

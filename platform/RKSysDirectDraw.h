@@ -310,6 +310,9 @@ public:
     ~RKSysDDZeroedBytes() { clear(); }
     // n bytes of zeros in place of what was held; false when none are left.
     bool Assign(size_t n);
+    // n bytes as the memory holds them, for a caller that writes or zeroes
+    // every one itself before any is read.
+    bool AssignToWrite(size_t n);
     void clear();
     uint8_t* data() const { return m_size ? m_bytes : nullptr; }
     size_t size() const { return m_size; }
@@ -381,7 +384,10 @@ private:
 
     bool Allocate();
     void Free();
-    uint8_t* Memory();
+    // For a screen made by this call, written names the rectangles the
+    // caller writes whole before anything reads them: only the rest is
+    // zeroed.
+    uint8_t* Memory(const std::vector<RKSysRect>* written = nullptr);
     int32_t BytesPerPixel() const;
     bool IsPrimaryLike() const;
     void Present(const RKSysRect& area);

@@ -662,6 +662,82 @@ TEST_F(DirectDrawTest, AFirstPresentLeavesWhiteWhatItDoesNotShow)
     }
 }
 
+// A device's screen first written by a copy holds the copy there and zeros
+// everywhere else, as a screen nothing has written to does, though its
+// memory held another device's picture before.
+TEST_F(DirectDrawTest, AScreenFirstWrittenByACopyIsZeroElsewhere)
+{
+    RKSysHWND w = Window(100, 50, 64, 40);
+    Ref source = Make(Plain(40, 30, Rgb(32), RKSYS_DDSCAPS_SYSTEMMEMORY));
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            Put32(source.Get(), x, y, 0x00010000u | (uint32_t(x * 7919 + y * 104729) & 0xFFFF));
+    struct Case {
+        const char* name;
+        RKSysRect dest;
+        uint32_t flags;
+        bool list;
+    };
+    const Case cases[] = {
+        {"a plain copy", {110, 60, 150, 90}, 0, false},
+        {"stretched", {104, 52, 160, 88}, 0, false},
+        {"keyed", {110, 60, 150, 90}, RKSYS_DDBLT_KEYSRC, false},
+        {"two clip rectangles", {100, 50, 164, 90}, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The screen memory given back by a device whose screen was all white.
+        {
+            RKSysDDRef<RKSysDirectDraw> before;
+            ASSERT_EQ(RKSysDirectDrawCreate(nullptr, before.Out(), nullptr), RKSYS_DD_OK);
+            ASSERT_EQ(before->SetCooperativeLevel(w, RKSYS_DDSCL_NORMAL), RKSYS_DD_OK);
+            Ref white;
+            RKSysDDSurfaceDesc pd = PrimaryDesc();
+            ASSERT_EQ(before->CreateSurface(&pd, white.Out(), nullptr), RKSYS_DD_OK);
+            RKSysDDBltFx fx;
+            fx.fillColor = 0x00FFFFFF;
+            ASSERT_EQ(white->Blt(nullptr, nullptr, nullptr, RKSYS_DDBLT_COLORFILL, &fx), RKSYS_DD_OK);
+        }
+        RKSysDDRef<RKSysDirectDraw> device;
+        ASSERT_EQ(RKSysDirectDrawCreate(nullptr, device.Out(), nullptr), RKSYS_DD_OK);
+        ASSERT_EQ(device->SetCooperativeLevel(w, RKSYS_DDSCL_NORMAL), RKSYS_DD_OK);
+        Ref primary;
+        RKSysDDSurfaceDesc pd = PrimaryDesc();
+        ASSERT_EQ(device->CreateSurface(&pd, primary.Out(), nullptr), RKSYS_DD_OK);
+        RKSysDDRef<RKSysDDClipper> clipper;
+        device->CreateClipper(0, clipper.Out(), nullptr);
+        struct {
+            RKSysRgnDataHeader rdh;
+            RKSysRect r[2];
+        } list{{32, 1, 2, 32, {100, 50, 164, 90}}, {{100, 50, 120, 70}, {130, 60, 164, 90}}};
+        if (c.list)
+            ASSERT_EQ(clipper->SetClipList(reinterpret_cast<RKSysRgnData*>(&list), 0), RKSYS_DD_OK);
+        else
+            ASSERT_EQ(clipper->SetHWnd(0, w), RKSYS_DD_OK);
+        primary->SetClipper(clipper.Get());
+        RKSysDDColorKey key{0x00010000, 0x00010FFF};
+        source->SetColorKey(RKSYS_DDCKEY_SRCBLT, &key);
+        ASSERT_EQ(primary->Blt(&c.dest, source.Get(), nullptr, c.flags, nullptr), RKSYS_DD_OK);
+        // The same copy onto a plain surface of zeros.
+        Ref expect = Make(Plain(1024, 768, Rgb(32), RKSYS_DDSCAPS_SYSTEMMEMORY));
+        RKSysDDRef<RKSysDDClipper> same;
+        dd->CreateClipper(0, same.Out(), nullptr);
+        if (c.list) {
+            ASSERT_EQ(same->SetClipList(reinterpret_cast<RKSysRgnData*>(&list), 0), RKSYS_DD_OK);
+            expect->SetClipper(same.Get());
+        }
+        ASSERT_EQ(expect->Blt(&c.dest, source.Get(), nullptr, c.flags, nullptr), RKSYS_DD_OK);
+        int written = 0;
+        for (int y = 0; y < 768; y += (y >= 40 && y < 100) ? 1 : 37)
+            for (int x = 0; x < 1024; x += (x >= 90 && x < 170) ? 1 : 29) {
+                const uint32_t want = Get32(expect.Get(), x, y);
+                ASSERT_EQ(Get32(primary.Get(), x, y), want) << x << "," << y;
+                written += want != 0;
+            }
+        EXPECT_GT(written, 100);
+    }
+}
+
 // A copy onto the primary leaves the screen as the same copy onto a plain
 // surface does, and the window shows the screen at every client pixel,
 // whatever the rows, the stretch, the key or the clip list.
