@@ -664,6 +664,10 @@ std::unique_ptr<RKSysCDAudioDevice> RKSysFindCDAudioDisc()
     }
     if (home.empty())
         return nullptr;
+    if (char* absolute = realpath(home.c_str(), nullptr)) {
+        home = absolute;
+        std::free(absolute);
+    }
     for (const auto& [name, path] : ListFolder(home)) {
         const std::string lower = Lower(name);
         if ((lower == "cd" || lower == "cdaudio") && IsFolder(path))

@@ -48,7 +48,9 @@ std::unique_ptr<RKSysCDMedium> RKSysOpenCDDrive(const std::string& path);
 std::unique_ptr<RKSysCDAudioDevice> RKSysMakeCDAudioDevice(std::unique_ptr<RKSysCDMedium> medium);
 
 // The folder of the publication being played: its "CD" or "cdaudio" folder
-// holds a disc's tracks when no other disc is found.
+// holds a disc's tracks when no other disc is found. The links in its path
+// are followed when a disc is looked for, so a caller whose current folder
+// may change gives it whole.
 void RKSysSetCDTracksHome(const std::string& folder);
 
 // The disc the device opens when none is installed: RK_CD_DEVICE (a drive

@@ -25,7 +25,7 @@ bool Geometry(RKSysHWND hwnd, int32_t which, BarGeometry& g)
     if (!RKSysGetClientRect(hwnd, client) || !RKSysWindowAccess::GetClientScreenOrigin(hwnd, origin))
         return false;
     bool shown = false;
-    RKSysWindowAccess::With(hwnd, [&](RKSysWindow& w) {
+    RKSysWindowAccess::WithState(hwnd, [&](RKSysWindow& w) {
         g.bar = which == RK_SB_VERT ? w.vbar : w.hbar;
         shown = g.bar.shown;
     });
@@ -235,7 +235,7 @@ RKSysLRESULT RKSysDefWindowProc(RKSysHWND hwnd, uint32_t message, RKSysWPARAM wP
         int32_t hit = static_cast<int16_t>(RKSysLoWord(static_cast<uintptr_t>(lParam)));
         if (hit == RK_HTCLIENT) {
             RKSysHCURSOR cursor = 0;
-            RKSysWindowAccess::With(hwnd, [&](RKSysWindow& w) { cursor = w.cursor; });
+            RKSysWindowAccess::WithState(hwnd, [&](RKSysWindow& w) { cursor = w.cursor; });
             if (cursor) {
                 RKSysSetCursor(cursor);
                 return 1;
@@ -247,7 +247,7 @@ RKSysLRESULT RKSysDefWindowProc(RKSysHWND hwnd, uint32_t message, RKSysWPARAM wP
     }
     case RK_WM_ERASEBKGND: {
         uint32_t background = 0xFFFFFFFFu;
-        RKSysWindowAccess::With(hwnd, [&](RKSysWindow& w) { background = w.background; });
+        RKSysWindowAccess::WithState(hwnd, [&](RKSysWindow& w) { background = w.background; });
         auto* dc = reinterpret_cast<RKSysWindowDC*>(wParam);
         if (background == 0xFFFFFFFFu || !dc)
             return 0;

@@ -402,14 +402,28 @@ void RKSysGiveBytesBlock(uint8_t* p, size_t n)
 
 bool RKSysDDZeroedBytes::Assign(size_t n)
 {
+    if (n < kMapFrom)
+        return AssignToWrite(n);
+    clear();
+    bool zeroed = false;
+    m_bytes = RKSysTakePageBlock(n, zeroed);
+    if (!m_bytes)
+        return false;
+    if (!zeroed)
+        std::memset(m_bytes, 0, n);
+    m_mapped = true;
+    m_size = n;
+    return true;
+}
+
+bool RKSysDDZeroedBytes::AssignToWrite(size_t n)
+{
     clear();
     if (n >= kMapFrom) {
         bool zeroed = false;
         m_bytes = RKSysTakePageBlock(n, zeroed);
         if (!m_bytes)
             return false;
-        if (!zeroed)
-            std::memset(m_bytes, 0, n);
         m_mapped = true;
     } else {
         m_bytes = static_cast<uint8_t*>(std::calloc(n ? n : 1, 1));
@@ -1111,7 +1125,7 @@ void RKSysDDSurface::Free()
     m_writeMark = NextWriteMark();
 }
 
-uint8_t* RKSysDDSurface::Memory()
+uint8_t* RKSysDDSurface::Memory(const std::vector<RKSysRect>* written)
 {
     if (!IsPrimaryLike() || (m_caps & RKSYS_DDSCAPS_FLIP)) {
         m_unwritten = false;
@@ -1124,8 +1138,28 @@ uint8_t* RKSysDDSurface::Memory()
         screen.format = m_format;
         screen.pitch = m_pitch;
         screen.writeMark = NextWriteMark();
-        if (!screen.pixels.Assign(static_cast<size_t>(m_pitch) * static_cast<size_t>(m_height)))
+        const size_t bytes = static_cast<size_t>(m_pitch) * static_cast<size_t>(m_height);
+        if (!(written ? screen.pixels.AssignToWrite(bytes) : screen.pixels.Assign(bytes)))
             throw std::bad_alloc();
+        if (written) {
+            // Zeros where the caller writes nothing: whole rows past the
+            // rectangles, and the bands of the rest.
+            RKSysRegion rest(RKSysRect{0, 0, m_width, m_height});
+            for (const RKSysRect& r : *written)
+                rest.Combine(rest, RKSysRegion(r), RKSysRegion::RGN_DIFF);
+            const size_t bpp = static_cast<size_t>(BytesPerPixel());
+            uint8_t* base = screen.pixels.data();
+            for (const RKSysRect& r : rest.GetRects()) {
+                const size_t n = static_cast<size_t>(r.right - r.left) * bpp;
+                for (int32_t y = r.top; y < r.bottom; ++y)
+                    std::memset(base + static_cast<ptrdiff_t>(y) * m_pitch + static_cast<ptrdiff_t>(r.left) * ptrdiff_t(bpp), 0, n);
+            }
+            // Bytes between a row's last pixel and the next row.
+            const size_t used = static_cast<size_t>(m_width) * bpp;
+            if (static_cast<size_t>(m_pitch) > used)
+                for (int32_t y = 0; y < m_height; ++y)
+                    std::memset(base + static_cast<ptrdiff_t>(y) * m_pitch + ptrdiff_t(used), 0, size_t(m_pitch) - used);
+        }
     }
     return screen.pixels.data();
 }
@@ -1501,6 +1535,9 @@ RKSysHRESULT RKSysDDSurface::Blt(const RKSysRect* destRect, RKSysDDSurface* sour
         const bool again = !keyed && !busy && m_lastCopy.source == source && m_lastCopy.mark == GetWriteMark() &&
                            m_lastCopy.sourceMark == source->GetWriteMark() && m_lastCopy.dest == d &&
                            m_lastCopy.from == s && m_lastCopy.rects == rects;
+        // A screen made now is zeroed only where the copy writes nothing.
+        if (!keyed && !again)
+            Memory(&rects);
         PresentAll(bands, true, [&](const RKSysRect& band) {
             if (again)
                 return;
@@ -1777,6 +1814,16 @@ void RKSysDDSurface::SetOverlayShown(bool shown)
     m_overlayShown = shown;
 }
 
+bool RKSysDDSurface::ScreenSettled() const
+{
+    if (m_device->m_overlaysShown != 0)
+        return false;
+    for (const RKSysDDSurface* o : m_device->m_surfaces)
+        if (o->IsPrimaryLike() && (o->m_locks > 0 || o->m_dc))
+            return false;
+    return true;
+}
+
 bool RKSysDDSurface::WholeOverlayArea(const RKSysRect& area, RKSysRect& whole) const
 {
     if (m_device->m_overlaysShown == 0)
@@ -1899,18 +1946,40 @@ void RKSysDDSurface::PresentAll(const std::vector<RKSysRect>& areas, bool writte
     int32_t sw = 0, sh = 0;
     RKSysPoint so;
     RKSysRegion visible;
-    if (!RKSysWindowAccess::OpenContextOf(hwnd, top, pixels, sw, sh, so, visible))
+    bool unfilled = false;
+    if (!RKSysWindowAccess::OpenContextOf(hwnd, top, pixels, sw, sh, so, visible, &unfilled))
         return prepareAll();
+    // A store made just now for this present: what it writes is not filled
+    // white first; the rest is, below.
+    std::vector<RKSysRect> copied;
     if (pixels) {
         // Store pixel = primary pixel - client's place on the device + client's place in the store.
         int32_t dx = so.x - cd.left, dy = so.y - cd.top;
         Codec codec(m_format);
         const uint8_t* base = Memory();
         RKSysRect damage{0, 0, 0, 0};
+        // Rows the last present wrote and nothing has touched since, on
+        // either side, are shown again without copying them again.
+        LastShown& shown = m_lastShown;
+        const bool settled = !m_chain && ScreenSettled();
+        if (!settled || shown.top != top || shown.pixels != pixels || shown.width != sw || shown.height != sh ||
+            shown.dx != dx || shown.dy != dy || shown.storeWrites != RKSysWindowAccess::StoreWrites(top) ||
+            shown.mark != GetWriteMark())
+            shown.rects.clear();
+        auto held = [&shown](const RKSysRect& q) {
+            return std::any_of(shown.rects.begin(), shown.rects.end(),
+                               [&q](const RKSysRect& h) { return Contains(h, q); });
+        };
         for (const RKSysRect& area : areas) {
+        const uint64_t markBefore = GetWriteMark();
         if (before) {
             before(area);
             ++prepared;
+        }
+        // What before writes lies inside its area.
+        if (GetWriteMark() != markBefore) {
+            RKSysRect in{area.left + dx, area.top + dy, area.right + dx, area.bottom + dy}, c;
+            std::erase_if(shown.rects, [&](const RKSysRect& h) { return Intersect(c, h, in); });
         }
         RKSysRect r, t;
         if (!Intersect(t, area, cd) || !Intersect(r, t, RKSysRect{0, 0, m_width, m_height}))
@@ -1919,6 +1988,10 @@ void RKSysDDSurface::PresentAll(const std::vector<RKSysRect>& areas, bool writte
             RKSysRect sr{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}, q;
             if (!Intersect(q, sr, v) || !Intersect(q, q, RKSysRect{0, 0, sw, sh}))
                 continue;
+            if (settled && held(q)) {
+                damage = Union(damage, q);
+                continue;
+            }
             RKSysRect p{q.left - dx, q.top - dy, q.right - dx, q.bottom - dy};
             const bool straight = codec.bytes == 4 && codec.r.shift == 16 && codec.g.shift == 8 &&
                                   codec.b.shift == 0 && codec.r.bits == 8;
@@ -1943,10 +2016,39 @@ void RKSysDDSurface::PresentAll(const std::vector<RKSysRect>& areas, bool writte
             }
             ComposeOverlayInto(p, pixels, sw * 4, dx, dy, skip);
             damage = Union(damage, q);
+            if (unfilled)
+                copied.push_back(q);
+            if (settled) {
+                constexpr size_t kHeldRects = 128;
+                if (shown.rects.size() >= kHeldRects)
+                    shown.rects.clear();
+                shown.rects.push_back(q);
+            }
         }
+        }
+        if (unfilled) {
+            RKSysRegion rest(RKSysRect{0, 0, sw, sh});
+            for (const RKSysRect& q : copied)
+                rest.Combine(rest, RKSysRegion(q), RKSysRegion::RGN_DIFF);
+            for (const RKSysRect& w : rest.GetRects())
+                for (int32_t y = w.top; y < w.bottom; ++y)
+                    std::fill_n(pixels + static_cast<ptrdiff_t>(y) * sw + w.left, w.right - w.left, 0x00FFFFFFu);
         }
         if (!IsEmpty(damage))
             RKSysWindowAccess::AddDamage(top, damage);
+        if (settled) {
+            shown.top = top;
+            shown.pixels = pixels;
+            shown.width = sw;
+            shown.height = sh;
+            shown.dx = dx;
+            shown.dy = dy;
+            shown.mark = GetWriteMark();
+            shown.storeWrites = RKSysWindowAccess::NoteStoreWritten(top);
+        } else {
+            shown.rects.clear();
+            RKSysWindowAccess::NoteStoreWritten(top);
+        }
     }
     prepareAll();
     RKSysWindowAccess::CloseContext(top);

@@ -310,6 +310,9 @@ public:
     ~RKSysDDZeroedBytes() { clear(); }
     // n bytes of zeros in place of what was held; false when none are left.
     bool Assign(size_t n);
+    // n bytes as the memory holds them, for a caller that writes or zeroes
+    // every one itself before any is read.
+    bool AssignToWrite(size_t n);
     void clear();
     uint8_t* data() const { return m_size ? m_bytes : nullptr; }
     size_t size() const { return m_size; }
@@ -381,7 +384,10 @@ private:
 
     bool Allocate();
     void Free();
-    uint8_t* Memory();
+    // For a screen made by this call, written names the rectangles the
+    // caller writes whole before anything reads them: only the rest is
+    // zeroed.
+    uint8_t* Memory(const std::vector<RKSysRect>* written = nullptr);
     int32_t BytesPerPixel() const;
     bool IsPrimaryLike() const;
     void Present(const RKSysRect& area);
@@ -431,6 +437,20 @@ private:
         std::vector<RKSysRect> rects;
     };
     LastCopy m_lastCopy;
+    // What the last present left in the window's store: the store rectangles
+    // that hold this primary's pixels as they were at mark, while the store
+    // is the same one, placed the same, and nothing else wrote into it.
+    struct LastShown {
+        RKSysHWND top = 0;
+        const uint32_t* pixels = nullptr;
+        int32_t width = 0, height = 0, dx = 0, dy = 0;
+        uint64_t storeWrites = 0, mark = 0;
+        std::vector<RKSysRect> rects;
+    };
+    LastShown m_lastShown;
+    // No overlay, lock or open context on this device's screen changes what
+    // a present copies behind the write marks' back.
+    bool ScreenSettled() const;
     // A chain's buffers: where the memory may differ from what the window
     // shows (moves with the memory at each flip).
     std::vector<RKSysRect> m_stale;

@@ -63,7 +63,27 @@ private:
     std::vector<int8_t> m_memo;
 };
 
-bool MatchFolded(std::string pattern, const std::string& name)
+// The usual shapes of a pattern need no table: "*" matches every name, a
+// star and plain characters a name ending with them, a star, plain
+// characters and a star a name holding them (unless they end in a dot, which
+// the final ".*" rule treats apart). False when the pattern has another shape.
+bool MatchPlainShape(const std::string& pattern, const std::string& name, bool& match)
+{
+    if (pattern.empty() || pattern[0] != '*' || pattern.find('?') != std::string::npos)
+        return false;
+    const size_t star = pattern.find('*', 1);
+    if (star == std::string::npos) {
+        const std::string_view tail = std::string_view(pattern).substr(1);
+        match = name.size() >= tail.size() && std::string_view(name).substr(name.size() - tail.size()) == tail;
+        return true;
+    }
+    if (star != pattern.size() - 1 || pattern[star - 1] == '.')
+        return false;
+    match = name.find(std::string_view(pattern).substr(1, star - 1)) != std::string::npos;
+    return true;
+}
+
+bool MatchFolded(std::string pattern, const std::string& name, bool byTable = false)
 {
     // A final "." asks for names without an extension ("*.", "README.").
     if (pattern.size() > 1 && pattern.back() == '.' && pattern[pattern.size() - 2] != '.') {
@@ -71,6 +91,9 @@ bool MatchFolded(std::string pattern, const std::string& name)
         if (pattern.find('.') == std::string::npos && name.find('.') != std::string::npos)
             return false;
     }
+    bool match = false;
+    if (!byTable && MatchPlainShape(pattern, name, match))
+        return match;
     Matcher m(pattern, name);
     return m.Match(0, 0);
 }
@@ -89,6 +112,11 @@ void FillFromInfo(RKSysFindData& data, const RKSysFileInfo& info)
 bool RKSysMatchFileName(std::string_view pattern, std::string_view name)
 {
     return MatchFolded(Fold(pattern), Fold(name));
+}
+
+bool RKSysMatchFileNameByTable(std::string_view pattern, std::string_view name)
+{
+    return MatchFolded(Fold(pattern), Fold(name), true);
 }
 
 bool RKSysFileFind::First(RKSysPathArg pattern, RKSysFindData& data, bool withDotEntries)

@@ -52,3 +52,6 @@ private:
 
 // The matching rule above, for one ANSI name.
 bool RKSysMatchFileName(std::string_view pattern, std::string_view name);
+// The same rule worked through its full table whatever the pattern's shape,
+// to check the shortcuts against.
+bool RKSysMatchFileNameByTable(std::string_view pattern, std::string_view name);

@@ -262,7 +262,7 @@ void RKSysInput::MouseButton(Button button, bool down, int32_t x, int32_t y)
             RKSysSetActiveWindow(top);
         uint64_t now = RKSysGetTickCount64();
         uint32_t classStyle = 0;
-        RKSysWindowAccess::With(h, [&](RKSysWindow& w) { classStyle = w.classStyle; });
+        RKSysWindowAccess::WithState(h, [&](RKSysWindow& w) { classStyle = w.classStyle; });
         std::lock_guard<std::mutex> guard(g_inpLock);
         int32_t slack = RKSysGetSystemMetrics(RK_SM_CXDOUBLECLK) / 2;
         bool dbl = (classStyle & RK_CS_DBLCLKS) && g_inpLast.hwnd == h && g_inpLast.button == button &&

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 // Blocks from this size on are pages of their own.
 constexpr size_t kRKSysPageBlockFrom = size_t(256) * 1024;
@@ -79,6 +81,18 @@ struct RKSysPageAllocator {
             ::operator delete(p);
         else
             RKSysGivePageBlock(reinterpret_cast<uint8_t*>(p), bytes);
+    }
+    // An element made without a value is left as the memory holds it
+    // (resize of pixels about to be written whole costs no pass over them).
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
     template <class U>
     bool operator==(const RKSysPageAllocator<U>&) const noexcept

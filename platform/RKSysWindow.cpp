@@ -1,6 +1,7 @@
 #include "platform/RKSysWindow.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -240,6 +241,7 @@ void WinResizeStore(RKSysWindow& w)
     int32_t width = std::max(0, n.right - n.left), height = std::max(0, n.bottom - n.top);
     if (width == w.storeWidth && height == w.storeHeight)
         return;
+    WinNoteStoreWrite(w);
     if (!w.storeMade) {
         w.storeWidth = width;
         w.storeHeight = height;
@@ -257,12 +259,26 @@ void WinResizeStore(RKSysWindow& w)
     w.damage.push_back(RKSysRect{0, 0, width, height});
 }
 
-void WinMakeStore(RKSysWindow& w)
+uint64_t WinNoteStoreWrite(RKSysWindow& top)
+{
+    static std::atomic<uint64_t> serial{0};
+    top.storeWrites = ++serial;
+    return top.storeWrites;
+}
+
+void WinMakeStore(RKSysWindow& w, bool unfilled)
 {
     if (w.storeMade || w.parent)
         return;
-    w.store.assign(static_cast<size_t>(w.storeWidth) * static_cast<size_t>(w.storeHeight), 0x00FFFFFFu);
+    const size_t pixels = static_cast<size_t>(w.storeWidth) * static_cast<size_t>(w.storeHeight);
+    if (unfilled) {
+        w.store.clear();
+        w.store.resize(pixels);
+    } else {
+        w.store.assign(pixels, 0x00FFFFFFu);
+    }
     w.storeMade = true;
+    WinNoteStoreWrite(w);
 }
 
 RKSysNativeWindowLook WinNativeLook(const RKSysWindow& w)

@@ -66,6 +66,10 @@ public:
     // Until something draws into it or shows it, the store is all white and
     // only its size is kept: a window sized after it is made builds it once.
     bool storeMade = false;
+    // Counts the times the store's pixels were, or may have been, written
+    // other than by a present that notes it itself: a present may then tell
+    // that rows it wrote last still hold what it wrote.
+    uint64_t storeWrites = 0;
     std::vector<RKSysRect> damage; // store coordinates, not yet presented
     int32_t openDCs = 0;
     bool resizePending = false; // the store keeps its size while contexts are open
@@ -221,7 +225,14 @@ void RKSysSetMainWindow(RKSysHWND hwnd);
 // For the rest of the layer (messages, input, painting, backends).
 namespace RKSysWindowAccess {
 // Runs f on the record under the layer's lock; false when the handle is dead.
+// Counts as a write into the top-level store.
 bool With(RKSysHWND hwnd, const std::function<void(RKSysWindow&)>& f);
+// As With, for a caller that leaves the store's pixels alone.
+bool WithState(RKSysHWND hwnd, const std::function<void(RKSysWindow&)>& f);
+// The top-level store's write count (see RKSysWindow::storeWrites), and
+// the count after noting one more write; 0 for a dead window.
+uint64_t StoreWrites(RKSysHWND topLevel);
+uint64_t NoteStoreWritten(RKSysHWND topLevel);
 // The client origin of the window in its top-level store, and on the screen.
 bool GetStoreOrigin(RKSysHWND hwnd, RKSysPoint& origin);
 bool GetClientScreenOrigin(RKSysHWND hwnd, RKSysPoint& origin);
@@ -241,8 +252,11 @@ void PresentIfIdle(RKSysHWND topLevel);
 void OpenContext(RKSysHWND topLevel);
 // Opens a context of a window at once: its top-level store, its client
 // origin there and its visible client region. False for a dead window.
+// With unfilled given, a store made by this open is left as its memory
+// holds it and *unfilled says so: the caller then writes every pixel of it,
+// white where it has nothing else, before the context closes.
 bool OpenContextOf(RKSysHWND hwnd, RKSysHWND topLevel, uint32_t*& pixels, int32_t& width, int32_t& height, RKSysPoint& origin,
-                   RKSysRegion& visible);
+                   RKSysRegion& visible, bool* unfilled = nullptr);
 void CloseContext(RKSysHWND topLevel);
 // Marks a client rectangle (null: all) invalid, as InvalidateRect does.
 bool Invalidate(RKSysHWND hwnd, const RKSysRect* clientRect, bool erase);

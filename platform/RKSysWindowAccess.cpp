@@ -26,8 +26,34 @@ bool RKSysWindowAccess::With(RKSysHWND hwnd, const std::function<void(RKSysWindo
     if (!w)
         return false;
     WinMakeStore(*w);
+    if (RKSysWindow* top = WinTopOf(w))
+        WinNoteStoreWrite(*top);
     f(*w);
     return true;
+}
+
+bool RKSysWindowAccess::WithState(RKSysHWND hwnd, const std::function<void(RKSysWindow&)>& f)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* w = WinFind(hwnd);
+    if (!w)
+        return false;
+    f(*w);
+    return true;
+}
+
+uint64_t RKSysWindowAccess::StoreWrites(RKSysHWND topLevel)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* w = WinFind(topLevel);
+    return w ? w->storeWrites : 0;
+}
+
+uint64_t RKSysWindowAccess::NoteStoreWritten(RKSysHWND topLevel)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_winLock);
+    RKSysWindow* w = WinFind(topLevel);
+    return w ? WinNoteStoreWrite(*w) : 0;
 }
 
 bool RKSysWindowAccess::GetStoreOrigin(RKSysHWND hwnd, RKSysPoint& origin)
@@ -137,6 +163,7 @@ RKSysHWND WinFindPaintIn(const std::vector<RKSysHWND>& list, uint32_t threadId)
 void WinFillStore(RKSysWindow& top, const RKSysRect& r, uint32_t pixel)
 {
     WinMakeStore(top);
+    WinNoteStoreWrite(top);
     RKSysRect c = WinIntersect(r, RKSysRect{0, 0, top.storeWidth, top.storeHeight});
     for (int32_t y = c.top; y < c.bottom; ++y)
         std::fill_n(top.store.begin() + static_cast<std::ptrdiff_t>(y) * top.storeWidth + c.left, c.right - c.left, pixel);
@@ -229,6 +256,7 @@ void WinDrawChildFrame(RKSysWindow& w, RKSysWindow& top, RKSysPoint o)
                        WinPixelOf(RKSysGetSysColor(RK_COLOR_BTNFACE)));
         if (!w.title.empty()) {
             WinMakeStore(top);
+            WinNoteStoreWrite(top);
             RKSysDC* dc = RKSysDC::CreateOverStore(reinterpret_cast<uint8_t*>(top.store.data()), top.storeWidth, top.storeHeight,
                                                    top.storeWidth * 4);
             if (dc) {
@@ -342,14 +370,17 @@ void RKSysWindowAccess::OpenContext(RKSysHWND topLevel)
 }
 
 bool RKSysWindowAccess::OpenContextOf(RKSysHWND hwnd, RKSysHWND topLevel, uint32_t*& pixels, int32_t& width, int32_t& height,
-                                      RKSysPoint& origin, RKSysRegion& visible)
+                                      RKSysPoint& origin, RKSysRegion& visible, bool* unfilled)
 {
     std::lock_guard<std::recursive_mutex> guard(g_winLock);
     RKSysWindow* t = WinFind(topLevel);
     if (!t)
         return false;
     ++t->openDCs;
-    WinMakeStore(*t);
+    const bool bare = unfilled && !t->storeMade && !t->parent;
+    if (unfilled)
+        *unfilled = bare;
+    WinMakeStore(*t, bare);
     pixels = t->store.empty() ? nullptr : t->store.data();
     width = t->storeWidth;
     height = t->storeHeight;

@@ -40,6 +40,13 @@ RKSysWindowDC::RKSysWindowDC(RKSysHWND hwnd, RKSysHWND topLevel, bool paint) : m
     RKSysWindowAccess::OpenContextOf(hwnd, m_top, m_pixels, m_width, m_height, m_origin, m_clip);
 }
 
+uint32_t* RKSysWindowDC::GetPixels() const
+{
+    if (m_pixels)
+        RKSysWindowAccess::NoteStoreWritten(m_top);
+    return m_pixels;
+}
+
 RKSysDC* RKSysWindowDC::GetDC()
 {
     if (!m_dcMade) {
@@ -120,7 +127,7 @@ RKSysWindowDC* RKSysBeginPaint(RKSysHWND hwnd, RKSysPaintStruct& ps)
     RKSysRegion update;
     bool erase = false;
     RKSysPoint origin{};
-    if (!RKSysWindowAccess::With(hwnd, [&](RKSysWindow& w) {
+    if (!RKSysWindowAccess::WithState(hwnd, [&](RKSysWindow& w) {
             update.CopyFrom(w.update);
             erase = w.erase;
             w.update.SetEmpty();
@@ -181,7 +188,7 @@ bool RKSysInvalidateRgn(RKSysHWND hwnd, const RKSysRegion* region, bool erase)
 
 bool RKSysValidateRect(RKSysHWND hwnd, const RKSysRect* rect)
 {
-    return RKSysWindowAccess::With(hwnd, [&](RKSysWindow& w) {
+    return RKSysWindowAccess::WithState(hwnd, [&](RKSysWindow& w) {
         if (!rect) {
             w.update.SetEmpty();
             w.erase = false;
@@ -195,7 +202,7 @@ bool RKSysValidateRect(RKSysHWND hwnd, const RKSysRect* rect)
 bool RKSysGetUpdateRect(RKSysHWND hwnd, RKSysRect* rect, bool)
 {
     bool any = false;
-    RKSysWindowAccess::With(hwnd, [&](RKSysWindow& w) {
+    RKSysWindowAccess::WithState(hwnd, [&](RKSysWindow& w) {
         any = !w.update.IsEmpty();
         if (rect) {
             w.update.GetBox(rect);

@@ -25,7 +25,8 @@ public:
     RKSysHWND GetWindow() const { return m_hwnd; }
     bool IsPaint() const { return m_paint; }
     // The store of the top-level window; null when it is gone.
-    uint32_t* GetPixels() const { return m_pixels; }
+    // The store's pixels, handed out to be written.
+    uint32_t* GetPixels() const;
     int32_t GetStoreWidth() const { return m_width; }
     int32_t GetStoreHeight() const { return m_height; }
     int32_t GetPitch() const { return m_width * 4; }

@@ -41,8 +41,12 @@ bool WinWindowStoreOrigin(const RKSysWindow& w, RKSysPoint& p);
 bool WinWindowScreenOrigin(const RKSysWindow& w, RKSysPoint& p);
 bool WinVisibleChain(const RKSysWindow& w);
 void WinResizeStore(RKSysWindow& w);
-// The store's pixels, built white at its size when first wanted (top-level windows).
-void WinMakeStore(RKSysWindow& w);
+// The store's pixels, built white at its size when first wanted (top-level
+// windows); unfilled, for a caller that writes every pixel itself at once.
+void WinMakeStore(RKSysWindow& w, bool unfilled = false);
+// Notes a write into a top-level store: its count takes a value no store
+// of any window has had; the value is returned.
+uint64_t WinNoteStoreWrite(RKSysWindow& top);
 void WinInvalidateLocked(RKSysWindow& w, const RKSysRect* clientRect, bool erase, bool children);
 void WinNotifyThread(uint32_t threadId);
 

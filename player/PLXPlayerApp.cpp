@@ -348,7 +348,7 @@ void PLXPlayerApp::SetUpRenderingServices()
     RKInterfacePtr<IRKTextFontMan> fonts;
     if (manager && manager.QueryInto(IID_IRKTextFontMan, fonts) && fonts) {
         if (auto* own = dynamic_cast<RKTextFontMan*>(fonts.Get()))
-            own->AddSystemFontsWhenNeeded();
+            own->AddSystemFontsLater();
         else
             fonts->AddSystemFonts();
     }

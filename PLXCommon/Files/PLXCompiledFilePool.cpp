@@ -3,6 +3,7 @@
 #include "PLXCommon/Files/PLXCompiledFile.h"
 #include "PLXCommon/Files/PLXFileManager.h"
 #include "PLXCommon/Publication/PLXApp.h"
+#include "rklib2/RKFile2/RKWin32File.h"
 #include "rklib2/RKUtil2/RKStringHash.h"
 #include "rklib2/RKUtil2/RKUrlParts.h"
 
@@ -91,6 +92,11 @@ PLXCompiledFile* PLXCompiledFilePool::Open(int32_t part, bool wait)
                     files = app->GetFileManager();
             if (files)
                 e.partFile.Attach(files->OpenFile(id));
+            // The part file is opened and closed with each first handle: its
+            // descriptor stays open between them while the path names the
+            // same file unchanged (a file replaced or changed is opened anew).
+            if (auto* disk = dynamic_cast<RKWin32File*>(e.partFile.Get()))
+                disk->SetKeepDescriptor(true);
         }
         if (!e.partFile.IsValid()) {
             DropPooled(e.firstHandle);

@@ -333,7 +333,12 @@ void PLXFileManager::SetPublicationFolder(const char* folder)
     std::string native;
     if (folder && (!*folder || !RKSysResolvePath(folder, native) || native.empty()))
         native = *folder ? folder : ".";
-    char* absolute = native.empty() ? nullptr : realpath(native.c_str(), nullptr);
-    RKSysSetCDTracksHome(absolute ? absolute : native);
-    std::free(absolute);
+    // Saved against the folder current now; its links are followed only
+    // when a disc is first looked for.
+    if (!native.empty() && native[0] != '/')
+        if (char* current = getcwd(nullptr, 0)) {
+            native = std::string(current) + (std::string_view(current) == "/" ? "" : "/") + native;
+            std::free(current);
+        }
+    RKSysSetCDTracksHome(native);
 }

@@ -4,12 +4,16 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "PLXCommon/Files/PLXFileManager.h"
 #include "PLXCommon/Files/PLXTempFileName.h"
+#include "platform/RKSysAudioMixer.h"
+#include "platform/RKSysCDDisc.h"
 #include "PLXTestSupport.h"
 #include "rklib2/RKFile2/IRKFileRead.h"
 #include "rklib2/RKFile2/RKEmbeddedFile.h"
@@ -314,6 +318,37 @@ TEST(FileManager, FindsTheFirstCdDrive)
         setenv("RK_MOUNTS_FILE", saved.c_str(), 1);
     else
         unsetenv("RK_MOUNTS_FILE");
+}
+
+// A publication named from the current folder, through a link: its "CD"
+// folder is found by the disc look-up made after the current folder changed.
+TEST(FileManager, ThePublicationsCdFolderOutlivesAChangeOfTheCurrentFolder)
+{
+    RKTestTempDir dir;
+    ASSERT_EQ(mkdir((dir / "pub").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir / "pub/CD").c_str(), 0755), 0);
+    ASSERT_TRUE(RKSysWriteWaveFile(dir / "pub/CD/track01.wav", std::vector<int16_t>(4410 * 2, 8000)));
+    ASSERT_EQ(symlink("pub", (dir / "link").c_str()), 0);
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* name : {"RK_CD_DEVICE", "RK_CD_TRACKS"})
+        if (const char* value = std::getenv(name)) {
+            saved.emplace_back(name, value);
+            unsetenv(name);
+        }
+    char* before = getcwd(nullptr, 0);
+    ASSERT_NE(before, nullptr);
+    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+    {
+        PLXFileManager manager;
+        manager.SetPublicationFolder("link");
+        ASSERT_EQ(chdir("/"), 0);
+        EXPECT_TRUE(RKSysFindCDAudioDisc()) << "the tracks of " << dir.Path() << "/pub/CD";
+    }
+    EXPECT_EQ(chdir(before), 0);
+    std::free(before);
+    RKSysSetCDTracksHome("");
+    for (const auto& [name, value] : saved)
+        setenv(name.c_str(), value.c_str(), 1);
 }
 
 TEST(TempFileName, UniqueHeldAndDeleted)

@@ -2,7 +2,12 @@
 
 #include <atomic>
 #include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
+#include <unistd.h>
 
 #include "PLXCommon/Files/PLXCompiledFile.h"
 #include "PLXCommon/Files/PLXFolderScope.h"
@@ -156,6 +161,79 @@ TEST(FilePool, FirstHandleSlotsAndUnpooledHandles)
     EXPECT_TRUE(pool.GetPartState(0).firstHandle);
     pool.Release(fresh, 0);
     fresh->Release();
+}
+
+// The part file's descriptor stays open between a last release and the
+// next open; a file replaced on disk meanwhile, or changed in place, is read
+// as it is now, and no descriptor of the replaced file is left behind.
+TEST(FilePool, APartReopenedAfterItsLastReleaseReadsTheFileAsItIsNow)
+{
+    RKTestTempDir dir;
+    const std::string path = dir / "Guide.plx";
+    WriteContainer(path, 100);
+    DiskFiles files;
+    PLXCompiledFilePool pool(Publication(path), &files);
+    // The descriptors this process holds on the path, and on files deleted since.
+    auto held = [&](bool deleted) {
+        int n = 0;
+        if (DIR* fds = opendir("/proc/self/fd")) {
+            while (dirent* e = readdir(fds)) {
+                char target[4096];
+                const std::string link = std::string("/proc/self/fd/") + e->d_name;
+                const ssize_t len = readlink(link.c_str(), target, sizeof target - 1);
+                if (len <= 0)
+                    continue;
+                const std::string to(target, size_t(len));
+                n += deleted ? to.find(" (deleted)") != std::string::npos && to.rfind(path, 0) == 0 : to == path;
+            }
+            closedir(fds);
+        }
+        return n;
+    };
+    auto readMarker = [&]() -> uint32_t {
+        PLXCompiledFile* h = pool.Open(0, true);
+        if (!h)
+            return 0;
+        uint8_t key[4] = {0, 0, 0, 0};
+        uint8_t b[4] = {};
+        h->OpenFolder(key, 4, false, false, true);
+        {
+            PLXFolderScope scope(h->GetFile());
+            scope.OpenObjectChunk(PLXObjectCode(3, 1, 2));
+            h->Read(b, 4);
+        }
+        pool.Release(h, 0);
+        h->Release();
+        return RKFileBytes::Get32(b);
+    };
+    EXPECT_EQ(readMarker(), 102u);
+    EXPECT_EQ(held(false), 1) << "kept after the last release";
+    EXPECT_EQ(readMarker(), 102u);
+    EXPECT_EQ(held(false), 1) << "the kept descriptor taken again, no second one";
+
+    WriteContainer(path, 0x7E3C1A00); // a new file renamed over the old
+    EXPECT_EQ(readMarker(), 0x7E3C1A02u);
+    EXPECT_EQ(held(true), 0) << "the replaced file's descriptor is closed";
+    EXPECT_EQ(held(false), 1);
+
+    // Changed in place: the same bytes but the marker.
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    uint8_t marker[4];
+    RKFileBytes::Put32(marker, 0x7E3C1A02);
+    const size_t at = bytes.find(std::string(reinterpret_cast<char*>(marker), 4));
+    ASSERT_NE(at, std::string::npos);
+    RKFileBytes::Put32(marker, 0x7E3C1A99);
+    {
+        std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(std::streamoff(at));
+        out.write(reinterpret_cast<char*>(marker), 4);
+    }
+    EXPECT_EQ(readMarker(), 0x7E3C1A99u);
+    EXPECT_EQ(files.asked, 1);
 }
 
 TEST(FilePool, MissingPartsAndUnfinishedDownloads)

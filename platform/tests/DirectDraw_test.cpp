@@ -17,6 +17,8 @@
 #include "platform/RKSysLibrary.h"
 #include "platform/RKSysMonitor.h"
 #include "platform/RKSysRegion.h"
+#include "platform/RKSysWindow.h"
+#include "platform/RKSysWindowDC.h"
 
 namespace {
 
@@ -607,6 +609,135 @@ TEST_F(DirectDrawTest, ThePrimaryShowsThroughTheWindowAtItsPlace)
     EXPECT_EQ(reinterpret_cast<RKSysRgnData*>(buffer)->rdh.rcBound, (RKSysRect{105, 50, 169, 82}));
 }
 
+// The first present into a window's store shows what it wrote; the rest of
+// the store stays white, as a store nothing has drawn into is: past the
+// rectangle written, outside the clip list, or off the edge of the screen.
+TEST_F(DirectDrawTest, AFirstPresentLeavesWhiteWhatItDoesNotShow)
+{
+    RKSysDDRef<RKSysDDClipper> byList;
+    dd->CreateClipper(0, byList.Out(), nullptr);
+    struct {
+        RKSysRgnDataHeader rdh;
+        RKSysRect r[2];
+    } list{{32, 1, 2, 32, {1000, 50, 1024, 90}}, {{1000, 50, 1010, 60}, {1012, 70, 1024, 90}}};
+    ASSERT_EQ(byList->SetClipList(reinterpret_cast<RKSysRgnData*>(&list), 0), RKSYS_DD_OK);
+    // The area a present shows is the bound of what the fill wrote.
+    struct Case {
+        const char* name;
+        int x;
+        RKSysRect fill, shown;
+        bool list;
+    };
+    const Case cases[] = {
+        {"a part of the client", 100, {110, 60, 130, 75}, {110, 60, 130, 75}, false},
+        {"the whole client", 100, {100, 50, 164, 90}, {100, 50, 164, 90}, false},
+        {"past the screen's right edge", 1000, {990, 40, 1030, 100}, {1000, 50, 1024, 90}, false},
+        {"two clip rectangles", 1000, {1004, 52, 1024, 90}, {1004, 52, 1024, 90}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RKSysHWND w = Window(c.x, 50, 64, 40);
+        ASSERT_EQ(dd->SetCooperativeLevel(w, RKSYS_DDSCL_NORMAL), RKSYS_DD_OK);
+        Ref primary = Make(PrimaryDesc());
+        ASSERT_TRUE(primary);
+        RKSysDDRef<RKSysDDClipper> byWindow;
+        dd->CreateClipper(0, byWindow.Out(), nullptr);
+        ASSERT_EQ(byWindow->SetHWnd(0, w), RKSYS_DD_OK);
+        primary->SetClipper(c.list ? byList.Get() : byWindow.Get());
+        RKSysDDBltFx fx;
+        fx.fillColor = 0x00FF0000;
+        ASSERT_EQ(primary->Blt(&c.fill, nullptr, nullptr, RKSYS_DDBLT_COLORFILL, &fx), RKSYS_DD_OK);
+        int red = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const int sx = c.x + x, sy = 50 + y;
+                const bool shown = sx >= c.shown.left && sx < c.shown.right && sy >= c.shown.top && sy < c.shown.bottom;
+                const uint32_t want = shown ? Get32(primary.Get(), sx, sy) & 0xFFFFFF : 0xFFFFFFu;
+                ASSERT_EQ(StorePixel(w, x, y), want) << x << "," << y;
+                red += want == 0xFF0000u;
+            }
+        EXPECT_GT(red, 0);
+        primary.Reset();
+        RKSysDestroyWindow(w);
+    }
+}
+
+// A device's screen first written by a copy holds the copy there and zeros
+// everywhere else, as a screen nothing has written to does, though its
+// memory held another device's picture before.
+TEST_F(DirectDrawTest, AScreenFirstWrittenByACopyIsZeroElsewhere)
+{
+    RKSysHWND w = Window(100, 50, 64, 40);
+    Ref source = Make(Plain(40, 30, Rgb(32), RKSYS_DDSCAPS_SYSTEMMEMORY));
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            Put32(source.Get(), x, y, 0x00010000u | (uint32_t(x * 7919 + y * 104729) & 0xFFFF));
+    struct Case {
+        const char* name;
+        RKSysRect dest;
+        uint32_t flags;
+        bool list;
+    };
+    const Case cases[] = {
+        {"a plain copy", {110, 60, 150, 90}, 0, false},
+        {"stretched", {104, 52, 160, 88}, 0, false},
+        {"keyed", {110, 60, 150, 90}, RKSYS_DDBLT_KEYSRC, false},
+        {"two clip rectangles", {100, 50, 164, 90}, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The screen memory given back by a device whose screen was all white.
+        {
+            RKSysDDRef<RKSysDirectDraw> before;
+            ASSERT_EQ(RKSysDirectDrawCreate(nullptr, before.Out(), nullptr), RKSYS_DD_OK);
+            ASSERT_EQ(before->SetCooperativeLevel(w, RKSYS_DDSCL_NORMAL), RKSYS_DD_OK);
+            Ref white;
+            RKSysDDSurfaceDesc pd = PrimaryDesc();
+            ASSERT_EQ(before->CreateSurface(&pd, white.Out(), nullptr), RKSYS_DD_OK);
+            RKSysDDBltFx fx;
+            fx.fillColor = 0x00FFFFFF;
+            ASSERT_EQ(white->Blt(nullptr, nullptr, nullptr, RKSYS_DDBLT_COLORFILL, &fx), RKSYS_DD_OK);
+        }
+        RKSysDDRef<RKSysDirectDraw> device;
+        ASSERT_EQ(RKSysDirectDrawCreate(nullptr, device.Out(), nullptr), RKSYS_DD_OK);
+        ASSERT_EQ(device->SetCooperativeLevel(w, RKSYS_DDSCL_NORMAL), RKSYS_DD_OK);
+        Ref primary;
+        RKSysDDSurfaceDesc pd = PrimaryDesc();
+        ASSERT_EQ(device->CreateSurface(&pd, primary.Out(), nullptr), RKSYS_DD_OK);
+        RKSysDDRef<RKSysDDClipper> clipper;
+        device->CreateClipper(0, clipper.Out(), nullptr);
+        struct {
+            RKSysRgnDataHeader rdh;
+            RKSysRect r[2];
+        } list{{32, 1, 2, 32, {100, 50, 164, 90}}, {{100, 50, 120, 70}, {130, 60, 164, 90}}};
+        if (c.list)
+            ASSERT_EQ(clipper->SetClipList(reinterpret_cast<RKSysRgnData*>(&list), 0), RKSYS_DD_OK);
+        else
+            ASSERT_EQ(clipper->SetHWnd(0, w), RKSYS_DD_OK);
+        primary->SetClipper(clipper.Get());
+        RKSysDDColorKey key{0x00010000, 0x00010FFF};
+        source->SetColorKey(RKSYS_DDCKEY_SRCBLT, &key);
+        ASSERT_EQ(primary->Blt(&c.dest, source.Get(), nullptr, c.flags, nullptr), RKSYS_DD_OK);
+        // The same copy onto a plain surface of zeros.
+        Ref expect = Make(Plain(1024, 768, Rgb(32), RKSYS_DDSCAPS_SYSTEMMEMORY));
+        RKSysDDRef<RKSysDDClipper> same;
+        dd->CreateClipper(0, same.Out(), nullptr);
+        if (c.list) {
+            ASSERT_EQ(same->SetClipList(reinterpret_cast<RKSysRgnData*>(&list), 0), RKSYS_DD_OK);
+            expect->SetClipper(same.Get());
+        }
+        ASSERT_EQ(expect->Blt(&c.dest, source.Get(), nullptr, c.flags, nullptr), RKSYS_DD_OK);
+        int written = 0;
+        for (int y = 0; y < 768; y += (y >= 40 && y < 100) ? 1 : 37)
+            for (int x = 0; x < 1024; x += (x >= 90 && x < 170) ? 1 : 29) {
+                const uint32_t want = Get32(expect.Get(), x, y);
+                ASSERT_EQ(Get32(primary.Get(), x, y), want) << x << "," << y;
+                written += want != 0;
+            }
+        EXPECT_GT(written, 100);
+    }
+}
+
 // A copy onto the primary leaves the screen as the same copy onto a plain
 // surface does, and the window shows the screen at every client pixel,
 // whatever the rows, the stretch, the key or the clip list.
@@ -724,7 +855,8 @@ TEST_F(DirectDrawTest, WideCopiesOntoThePrimaryShowEveryBand)
 }
 
 // The same copy onto the primary a second time shows the source as it is
-// then, whatever was written in between, on either side and by any route.
+// then, whatever was written in between, on either side and by any route:
+// into the source, the screen or the window's own pixels.
 TEST_F(DirectDrawTest, ACopyMadeAgainShowsWhatChangedSince)
 {
     RKSysHWND w = Window(100, 50, 64, 40);
@@ -773,6 +905,45 @@ TEST_F(DirectDrawTest, ACopyMadeAgainShowsWhatChangedSince)
         {"the screen written through another primary",
          [&] { other->Blt(&screenSpot, nullptr, nullptr, RKSYS_DDBLT_COLORFILL, &red); }},
         {"another source copied onto the screen", [&] { primary->Blt(&client, second.Get(), nullptr, 0, nullptr); }},
+        // The window's side: the second copy must write the rows again.
+        {"the window drawn through its context",
+         [&] {
+             RKSysWindowDC* dc = RKSysGetDC(w);
+             ASSERT_TRUE(dc && dc->GetDC());
+             dc->GetDC()->SetPixel(15, 20, 0x00654321);
+             RKSysReleaseDC(w, dc);
+         }},
+        {"the window filled through its context",
+         [&] {
+             RKSysWindowDC* dc = RKSysGetDC(w);
+             ASSERT_TRUE(dc);
+             dc->FillSolid(spot, 0x000000FF);
+             RKSysReleaseDC(w, dc);
+         }},
+        {"the window's pixels written as handed out",
+         [&] {
+             RKSysWindowDC* dc = RKSysGetDC(w);
+             ASSERT_TRUE(dc && dc->GetPixels());
+             dc->GetPixels()[20 * dc->GetStoreWidth() + 15] = 0x00ABCDEF;
+             dc->MarkChanged(RKSysRect{15, 20, 16, 21});
+             RKSysReleaseDC(w, dc);
+         }},
+        {"the window's store written in place",
+         [&] { RKSysWindowAccess::With(w, [](RKSysWindow& win) { win.store[20 * size_t(win.storeWidth) + 15] = 0; }); }},
+        {"the window painted with its background",
+         [&] {
+             RKSysInvalidateRect(w, nullptr, true);
+             RKSysPaintStruct ps;
+             RKSysWindowDC* dc = RKSysBeginPaint(w, ps);
+             ASSERT_TRUE(dc);
+             dc->FillSolid(spot, 0x0000FF00);
+             RKSysEndPaint(w, ps);
+         }},
+        {"the window moved away and back",
+         [&] {
+             RKSysMoveWindow(w, 120, 50, 64, 40, false);
+             RKSysMoveWindow(w, 100, 50, 64, 40, false);
+         }},
     };
     uint32_t seed = 0;
     for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,6 +71,31 @@ TEST(FileFind, WildcardsMatchAsTheOriginalSystemDoes)
     };
     for (const Case& c : cases)
         EXPECT_EQ(RKSysMatchFileName(c.pattern, c.name), c.match) << c.pattern << " ~ " << c.name;
+}
+
+// Patterns of every shape, the usual ones ("*", "*.ttf", "*.f*") among
+// them, answer as the full table does, on names of the same few letters.
+TEST(FileFind, ShortcutsMatchAsTheFullTable)
+{
+    std::mt19937 random(20261230);
+    const char letters[] = {'a', 'B', '.', '*', '?'};
+    auto make = [&](size_t most, size_t kinds) {
+        std::string s(random() % (most + 1), ' ');
+        for (char& c : s)
+            c = letters[random() % kinds];
+        return s;
+    };
+    int shortcut = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string pattern = make(5, 5), name = make(6, 3);
+        if (round % 3 == 0)
+            pattern = "*" + make(3, 3) + (round % 2 ? "*" : "");
+        const bool plain = pattern.find('?') == std::string::npos && !pattern.empty() && pattern[0] == '*';
+        shortcut += plain;
+        ASSERT_EQ(RKSysMatchFileName(pattern, name), RKSysMatchFileNameByTable(pattern, name))
+            << "'" << pattern << "' ~ '" << name << "'";
+    }
+    EXPECT_GT(shortcut, 5000);
 }
 
 TEST(FileFind, ListsOneFolderSortedWithAttributesAndSizes)

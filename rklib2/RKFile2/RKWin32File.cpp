@@ -391,7 +391,13 @@ bool RKWin32File::ReadThroughWindow(uint8_t* buffer, uint32_t count, uint32_t& d
         }
         m_windowLength = 0;
         ++m_systemReads;
-        if (!m_handle.ReadAt(at, m_window.get(), m_fill, &got))
+        // No more than the file held when opened, so that a small file's
+        // window takes one read, not a second one to find the end; a file
+        // grown since is read on by the next fill.
+        uint32_t fill = m_fill;
+        if (at < m_size)
+            fill = uint32_t(std::min<uint64_t>(fill, m_size - at));
+        if (!m_handle.ReadAt(at, m_window.get(), fill, &got))
             return done > 0;
         m_windowStart = at;
         m_windowLength = got;

@@ -70,6 +70,9 @@ public:
     // count is the one AddSystemFonts would give. The base's GetCount counts
     // only what has been registered so far.
     int16_t AddSystemFontsWhenNeeded();
+    // The same, for a caller that needs no count: the configuration's files
+    // are not listed until then either.
+    void AddSystemFontsLater() { m_systemFontsPending = true; }
     bool HasPendingSystemFonts() const { return m_systemFontsPending; }
 
     // Unloads the oldest cached font; false when the cache is empty.

@@ -217,8 +217,15 @@ TEST(TextFontManager, SystemFontsRegisteredWhenNeededAnswerAsRegisteredAtOnce)
     for (const Case& c : cases) {
         auto now = Manager(draw.Get());
         auto later = Manager(draw.Get());
+        auto uncounted = Manager(draw.Get());
         const int16_t count = now->AddSystemFonts();
         EXPECT_EQ(later->AddSystemFontsWhenNeeded(), count) << c.first;
+        auto alsoNow = Manager(draw.Get());
+        alsoNow->AddSystemFonts();
+        uncounted->AddSystemFontsLater();
+        EXPECT_EQ(uncounted->GetCount(), 0) << "nothing is read before it is needed";
+        EXPECT_EQ(c.consult(uncounted.Get()), c.consult(alsoNow.Get())) << c.first << ", uncounted";
+        EXPECT_EQ(uncounted->GetCount(), alsoNow->GetCount()) << c.first << ", uncounted";
         EXPECT_TRUE(later->HasPendingSystemFonts());
         EXPECT_EQ(later->GetCount(), 0) << "nothing is read before it is needed";
         EXPECT_EQ(c.consult(later.Get()), c.consult(now.Get())) << c.first;
