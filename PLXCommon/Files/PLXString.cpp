@@ -15,7 +15,7 @@ bool ReadOptionalLength(RKFolderFile& file, uint32_t& length)
 {
     uint8_t b[4];
     try {
-        file.Read(b, 4);
+        file.ReadField(b, 4);
     } catch (const RKFileNonFatalException&) {
         return false;
     }
@@ -48,7 +48,7 @@ void PLXString::ReadBytes(RKFolderFile& file, RKString& text, uint32_t length, c
     // Names and short texts: no buffer of their own.
     char small[256];
     if (length <= sizeof small) {
-        file.Read(small, length);
+        file.ReadField(small, length);
         const void* end = std::memchr(small, 0, length);
         const int32_t used = end ? int32_t(static_cast<const char*>(end) - small) : int32_t(length);
         if (shortText && used > 0 && uint32_t(used) < shortSize) {
