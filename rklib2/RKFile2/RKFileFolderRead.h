@@ -89,6 +89,18 @@ public:
         return true;
     }
 
+    // As ReadHeld, answering where the bytes lie instead of copying them
+    // (valid while this folder is open); null where ReadHeld would fail.
+    const uint8_t* TakeHeld(uint32_t length)
+    {
+        if (!m_bytes || !m_spanData || m_child || length == 0 || m_dataPosition > m_dataLength ||
+            length > m_dataLength - m_dataPosition)
+            return nullptr;
+        const uint8_t* at = m_bytes + m_dataOffset + m_dataPosition;
+        m_dataPosition += length;
+        return at;
+    }
+
     uint32_t GetSize() const { return m_size; }
     // This folder's data block past its position (no child asked).
     uint32_t GetDataLeft() const { return m_dataPosition >= m_dataLength ? 0 : m_dataLength - m_dataPosition; }

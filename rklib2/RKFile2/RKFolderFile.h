@@ -71,6 +71,11 @@ public:
         Read(data, length);
     }
 
+    // As ReadField, without the copy: where the bytes lie in the held
+    // record (valid until the next open or close), or null having read
+    // nothing, where the caller reads them as it would have.
+    const uint8_t* TakeField(uint32_t length) { return m_heldLeaf ? m_heldLeaf->TakeHeld(length) : nullptr; }
+
     // True for the compiled container, whose record keys are stored as raw
     // bytes rather than as hexadecimal text.
     bool HasRawKeys() const { return m_rawKeys; }

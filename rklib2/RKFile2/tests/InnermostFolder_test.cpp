@@ -124,7 +124,15 @@ void CompareReads(const std::string& path, uint32_t seed, bool inMemory)
         } else if (op <= 4) {
             const uint32_t n = 1 + rng() % 12;
             uint8_t a[16] = {}, b[16] = {};
-            const std::string fast = Outcome([&] { c->ReadField(a, n); });
+            // Now and then the bytes where they lie, not copied.
+            const std::string fast = Outcome([&] {
+                if (op == 4)
+                    if (const uint8_t* at = c->TakeField(n)) {
+                        std::memcpy(a, at, n);
+                        return;
+                    }
+                c->ReadField(a, n);
+            });
             const std::string walked = Outcome([&] {
                 uint32_t got = 0;
                 Innermost(plain)->Read(b, n, &got);
