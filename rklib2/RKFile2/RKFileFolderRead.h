@@ -101,6 +101,20 @@ public:
         return at;
     }
 
+    // FindFirstKey (first) or FindNextKey answered at once where this folder
+    // is in memory with no child open; false, having done nothing, elsewhere.
+    bool ScanHeld(void* key, uint32_t keyLength, bool first, bool& found)
+    {
+        if (!m_bytes || m_child)
+            return false;
+        if (first) {
+            m_spanKeyScan = true;
+            m_keyScanPosition = 0;
+        }
+        found = FindNextSpanKey(key, keyLength);
+        return true;
+    }
+
     uint32_t GetSize() const { return m_size; }
     // This folder's data block past its position (no child asked).
     uint32_t GetDataLeft() const { return m_dataPosition >= m_dataLength ? 0 : m_dataLength - m_dataPosition; }

@@ -76,6 +76,23 @@ public:
     // nothing, where the caller reads them as it would have.
     const uint8_t* TakeField(uint32_t length) { return m_heldLeaf ? m_heldLeaf->TakeHeld(length) : nullptr; }
 
+    // As FindFirstKey and FindNextKey; while the innermost record is held
+    // in memory the scan is answered there without a virtual call.
+    bool ScanFirstKey(void* key, uint32_t keyLength)
+    {
+        bool found = false;
+        if (m_heldLeaf && m_heldLeaf->ScanHeld(key, keyLength, true, found))
+            return found;
+        return FindFirstKey(key, keyLength);
+    }
+    bool ScanNextKey(void* key, uint32_t keyLength)
+    {
+        bool found = false;
+        if (m_heldLeaf && m_heldLeaf->ScanHeld(key, keyLength, false, found))
+            return found;
+        return FindNextKey(key, keyLength);
+    }
+
     // True for the compiled container, whose record keys are stored as raw
     // bytes rather than as hexadecimal text.
     bool HasRawKeys() const { return m_rawKeys; }

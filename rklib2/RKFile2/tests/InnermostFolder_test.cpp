@@ -153,8 +153,14 @@ void CompareReads(const std::string& path, uint32_t seed, bool inMemory)
             const bool first = rng() % 3 == 0;
             uint8_t a[4] = {}, b[4] = {};
             bool fastFound = false, walkedFound = false;
-            const std::string fast =
-                Outcome([&] { fastFound = first ? c->FindFirstKey(a, 4) : c->FindNextKey(a, 4); });
+            // Now and then through the scan a held record answers at once.
+            const bool held = rng() % 2;
+            const std::string fast = Outcome([&] {
+                if (held)
+                    fastFound = first ? c->ScanFirstKey(a, 4) : c->ScanNextKey(a, 4);
+                else
+                    fastFound = first ? c->FindFirstKey(a, 4) : c->FindNextKey(a, 4);
+            });
             const std::string walked = Outcome([&] {
                 walkedFound = first ? Innermost(plain)->FindFirstKey(b, 4) : Innermost(plain)->FindNextKey(b, 4);
             });
