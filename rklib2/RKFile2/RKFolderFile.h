@@ -76,6 +76,16 @@ public:
     // nothing, where the caller reads them as it would have.
     const uint8_t* TakeField(uint32_t length) { return m_heldLeaf ? m_heldLeaf->TakeHeld(length) : nullptr; }
 
+    // The bytes of the held record's data block past its position; false
+    // when no record is held (the stream's own answer is then needed).
+    bool HeldDataLeft(uint32_t& left) const
+    {
+        if (!m_heldLeaf)
+            return false;
+        left = m_heldLeaf->GetDataLeft();
+        return true;
+    }
+
     // As FindFirstKey and FindNextKey; while the innermost record is held
     // in memory the scan is answered there without a virtual call.
     bool ScanFirstKey(void* key, uint32_t keyLength)

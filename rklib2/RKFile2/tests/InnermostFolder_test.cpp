@@ -172,6 +172,8 @@ void CompareReads(const std::string& path, uint32_t seed, bool inMemory)
             uint32_t left = 0;
             ASSERT_TRUE(c->GetDataLeft(left));
             ASSERT_EQ(left, Innermost(plain)->GetDataLeft());
+            if (uint32_t held = 0; c->HeldDataLeft(held))
+                ASSERT_EQ(held, left);
             ASSERT_EQ(c->Tell(), plain.Tell());
         }
     }
