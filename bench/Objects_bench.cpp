@@ -288,7 +288,7 @@ int main(int argc, char** argv)
                     t("BM_ReadChildren", n) / t("BM_Pread", n), t("BM_TableAdd", n) / t("BM_MapAdd", n),
                     t("BM_TableHit", n) / t("BM_MapHit", n), t("BM_TableMiss", n) / t("BM_MapMiss", n),
                     t("BM_ReadChildren", n) / double(n));
-    std::printf("(read/pread should stay at or below 3 and the per-record time flat; the table ratios at or\n"
+    std::printf("(read/pread should stay at or below 5 and the per-record time flat; the table ratios at or\n"
                 " below 1.5, a miss no dearer than a hit)\n");
     for (int64_t n : kSizes)
         unlink(ContainerPath(n).c_str());

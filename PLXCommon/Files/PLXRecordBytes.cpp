@@ -8,6 +8,8 @@
 
 uint32_t PLXRecordBytes::Left(RKFolderFile& file)
 {
+    if (uint32_t left = 0; file.HeldDataLeft(left))
+        return left;
     auto* compiled = RKCachedCast<RKCompiledFile>(&file);
     if (!compiled)
         return UINT32_MAX;

@@ -15,7 +15,7 @@ bool ReadOptionalLength(RKFolderFile& file, uint32_t& length)
 {
     uint8_t b[4];
     try {
-        file.Read(b, 4);
+        file.ReadField(b, 4);
     } catch (const RKFileNonFatalException&) {
         return false;
     }
@@ -48,15 +48,19 @@ void PLXString::ReadBytes(RKFolderFile& file, RKString& text, uint32_t length, c
     // Names and short texts: no buffer of their own.
     char small[256];
     if (length <= sizeof small) {
-        file.Read(small, length);
-        const void* end = std::memchr(small, 0, length);
-        const int32_t used = end ? int32_t(static_cast<const char*>(end) - small) : int32_t(length);
+        const char* from = reinterpret_cast<const char*>(file.TakeField(length));
+        if (!from) {
+            file.ReadField(small, length);
+            from = small;
+        }
+        const void* end = std::memchr(from, 0, length);
+        const int32_t used = end ? int32_t(static_cast<const char*>(end) - from) : int32_t(length);
         if (shortText && used > 0 && uint32_t(used) < shortSize) {
-            std::memcpy(shortText, small, size_t(used));
+            std::memcpy(shortText, from, size_t(used));
             shortText[used] = 0;
             return;
         }
-        text.SetBuffer(small, used);
+        text.SetBuffer(from, used);
         return;
     }
     // Grown chunk by chunk as the bytes arrive: a damaged length costs no

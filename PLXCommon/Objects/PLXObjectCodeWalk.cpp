@@ -17,7 +17,7 @@ static int32_t FindKey(RKFolderFile& file, PLXObjectCode& code, bool first, uint
     const uint32_t n = size == 4 ? 4 : 8;
     if (HasRawKeys(file)) {
         uint8_t key[8] = {};
-        bool found = first ? file.FindFirstKey(key, n) : file.FindNextKey(key, n);
+        bool found = first ? file.ScanFirstKey(key, n) : file.ScanNextKey(key, n);
         if (found)
             code = PLXObjectCode::FromBytes(key);
         return found ? 1 : 0;

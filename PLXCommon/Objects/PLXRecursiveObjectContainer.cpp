@@ -134,6 +134,8 @@ void PLXRecursiveObjectContainer::DeleteChildren()
 void PLXRecursiveObjectContainer::BeginIteration(int32_t& slot)
 {
     EnsureChildrenLoaded();
+    if (!m_slots)
+        m_slots = std::make_unique<Slot[]>(kIterationSlots);
     for (int32_t i = 0; i < kIterationSlots; ++i) {
         if (!m_slots[i].inUse) {
             m_slots[i] = Slot();
@@ -346,7 +348,8 @@ void PLXRecursiveObjectContainer::Unlink(Node* node)
     // (the neighbours' links are mostly cold). The stamp is relaxed, so no
     // reader was promised an order between the two.
     PLXTreeStamp::Touch();
-    for (Slot& s : m_slots) {
+    for (int32_t i = 0; m_openIterations && i < kIterationSlots; ++i) {
+        Slot& s = m_slots[i];
         if (!s.inUse)
             continue;
         if (s.stranded) {

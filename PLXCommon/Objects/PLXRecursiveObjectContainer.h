@@ -178,7 +178,10 @@ private:
         bool stranded = false;
     };
 
-    bool ValidSlot(int32_t slot) const { return slot >= 0 && slot < kIterationSlots && m_slots[slot].inUse; }
+    bool ValidSlot(int32_t slot) const
+    {
+        return m_slots && slot >= 0 && slot < kIterationSlots && m_slots[slot].inUse;
+    }
     void EndDescended(Slot& s);
     void OpenDescended(Slot& s, PLXRecursiveObjectContainer* child);
     PLXRecursiveObjectContainer* DeepestLast(Slot& s, Node* node, int32_t extra);
@@ -195,7 +198,9 @@ private:
     // links forgets it.
     Node* m_finger = nullptr;
     int32_t m_fingerIndex = -1;
-    Slot m_slots[kIterationSlots];
+    // Made at the first iteration: most nodes are never walked, and a tree
+    // of small nodes stays in the caches (and the kept node blocks).
+    std::unique_ptr<Slot[]> m_slots;
     int32_t m_openIterations = 0;
     PLXPropertySetList m_propertySets;
     // The name: a short one (most are) in the node itself, with m_name

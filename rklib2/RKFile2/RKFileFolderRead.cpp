@@ -81,19 +81,35 @@ std::unique_ptr<RKFileFolderRead> RKFileFolderRead::CopyWhole(RKFileStream* stre
     return std::make_unique<RKFileFolderRead>(std::move(bytes), size);
 }
 
+std::unique_ptr<RKFileFolderRead> RKFileFolderRead::TakeCopy(uint32_t length)
+{
+    if (m_spareCopy && m_spareCopy->m_copyCapacity >= length)
+        return std::move(m_spareCopy);
+    const uint32_t capacity = std::max(length, 256u);
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[capacity]);
+    if (!bytes)
+        return nullptr;
+    auto copy = std::make_unique<RKFileFolderRead>(std::move(bytes), 0);
+    copy->m_copyCapacity = capacity;
+    return copy;
+}
+
+std::unique_ptr<RKFileFolderRead> RKFileFolderRead::CopyOf(const uint8_t* bytes, uint32_t length)
+{
+    std::unique_ptr<RKFileFolderRead> copy = TakeCopy(length);
+    if (!copy)
+        return nullptr;
+    if (length)
+        std::memcpy(copy->m_ownedBytes.get(), bytes, length);
+    copy->SetSpan(copy->m_ownedBytes.get(), length);
+    return copy;
+}
+
 std::unique_ptr<RKFileFolderRead> RKFileFolderRead::CopySmall(uint32_t length)
 {
-    std::unique_ptr<RKFileFolderRead> copy;
-    if (m_spareCopy && m_spareCopy->m_copyCapacity >= length) {
-        copy = std::move(m_spareCopy);
-    } else {
-        const uint32_t capacity = std::max(length, 256u);
-        std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[capacity]);
-        if (!bytes)
-            return nullptr;
-        copy = std::make_unique<RKFileFolderRead>(std::move(bytes), 0);
-        copy->m_copyCapacity = capacity;
-    }
+    std::unique_ptr<RKFileFolderRead> copy = TakeCopy(length);
+    if (!copy)
+        return nullptr;
     // Read through a cursor of its own, so this one moves on past the entry.
     std::unique_ptr<RKFileStream> at = TakeSlave(*m_cursor);
     uint32_t n = 0;
@@ -338,13 +354,17 @@ void RKFileFolderRead::OpenEntry(const void* key, uint32_t shortLength, uint32_t
     // A plain cursor gives an entry's word and the longest key form in one
     // read where the folder holds them; what the entry does not take of
     // them is given back before its bytes are read.
+    // The same read takes the first bytes after the key too: a small entry
+    // found is then copied from them, with no second read.
     const bool headAtOnce = keyLength != 0 && keyLength <= sizeof shortKey && !m_packed && m_cursor->IsPlain();
-    uint8_t head[4 + sizeof shortKey];
+    const bool smallCopies = !inMemory && headAtOnce && m_cursor->ReadsDiskAhead();
+    uint8_t head[4 + sizeof shortKey + kHeadAhead];
     while (!taken && m_scanPosition < m_size) {
         uint32_t headLength = 0, headUsed = 0;
         if (headAtOnce && uint64_t(m_scanPosition) + 4 + keyLength <= m_size) {
+            const uint32_t want = std::min<uint32_t>(m_size - m_scanPosition, 4 + keyLength + kHeadAhead);
             uint32_t n = 0;
-            if (m_cursor->Read(head, 4 + keyLength, &n) && n == 4 + keyLength)
+            if (m_cursor->Read(head, want, &n) && n == want)
                 headLength = n;
             else if (!m_cursor->Seek(int64_t(startCursor) + (m_scanPosition - startScan), 0))
                 throw RKFileErrorException("a folder cursor could not move");
@@ -399,7 +419,11 @@ void RKFileFolderRead::OpenEntry(const void* key, uint32_t shortLength, uint32_t
             throw RKFileErrorException("a folder cursor could not move");
         if (uint64_t(m_scanPosition) + length > m_size)
             break; // runs past the folder: damaged, nothing beyond it is found
-        if (match && inMemory && length <= kWholeCopyLimit) {
+        if (match && length <= headLength - headUsed && (inMemory || (smallCopies && length <= kSmallCopyLimit))) {
+            whole = CopyOf(head + headUsed, length);
+            taken = whole != nullptr; // else read again below
+        }
+        if (match && !taken && inMemory && length <= kWholeCopyLimit) {
             // Read through a cursor of its own, so this one moves on below.
             if (std::unique_ptr<RKFileStream> at = TakeSlave(*m_cursor)) {
                 whole = CopyWhole(at.get(), length);
@@ -407,7 +431,7 @@ void RKFileFolderRead::OpenEntry(const void* key, uint32_t shortLength, uint32_t
             }
             taken = whole != nullptr; // else through a cache, as a big record
         }
-        if (match && !inMemory && length <= kSmallCopyLimit && !m_packed && m_cursor->IsPlain() &&
+        if (match && !taken && !inMemory && length <= kSmallCopyLimit && !m_packed && m_cursor->IsPlain() &&
             m_cursor->ReadsDiskAhead()) {
             whole = CopySmall(length);
             taken = whole != nullptr; // else through a stream, as before

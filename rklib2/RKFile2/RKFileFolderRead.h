@@ -17,6 +17,8 @@ public:
     // when opened, so the many small reads and opens inside them are copies
     // from memory instead of stream reads.
     static constexpr uint32_t kSmallCopyLimit = 4096;
+    // Bytes past an entry's key read with its word and key, over a stream.
+    static constexpr uint32_t kHeadAhead = 480;
     // Whole copies from this size up get pages of their own.
     static constexpr uint32_t kMappedCopyMin = 128u << 10;
 
@@ -60,15 +62,56 @@ public:
             length > m_dataLength - m_dataPosition)
             return false;
         const uint8_t* from = m_bytes + m_dataOffset + m_dataPosition;
-        if (length <= 8) {
-            // The fields of a record: too short for a call to pay.
-            auto* to = static_cast<uint8_t*>(data);
-            for (uint32_t i = 0; i < length; ++i)
-                to[i] = from[i];
-        } else {
-            std::memcpy(data, from, length);
+        // The fields of a record: too short for a call to pay.
+        switch (length) {
+        case 1:
+            *static_cast<uint8_t*>(data) = *from;
+            break;
+        case 2:
+            std::memcpy(data, from, 2);
+            break;
+        case 4:
+            std::memcpy(data, from, 4);
+            break;
+        case 8:
+            std::memcpy(data, from, 8);
+            break;
+        default:
+            if (length < 8) {
+                auto* to = static_cast<uint8_t*>(data);
+                for (uint32_t i = 0; i < length; ++i)
+                    to[i] = from[i];
+            } else {
+                std::memcpy(data, from, length);
+            }
         }
         m_dataPosition += length;
+        return true;
+    }
+
+    // As ReadHeld, answering where the bytes lie instead of copying them
+    // (valid while this folder is open); null where ReadHeld would fail.
+    const uint8_t* TakeHeld(uint32_t length)
+    {
+        if (!m_bytes || !m_spanData || m_child || length == 0 || m_dataPosition > m_dataLength ||
+            length > m_dataLength - m_dataPosition)
+            return nullptr;
+        const uint8_t* at = m_bytes + m_dataOffset + m_dataPosition;
+        m_dataPosition += length;
+        return at;
+    }
+
+    // FindFirstKey (first) or FindNextKey answered at once where this folder
+    // is in memory with no child open; false, having done nothing, elsewhere.
+    bool ScanHeld(void* key, uint32_t keyLength, bool first, bool& found)
+    {
+        if (!m_bytes || m_child)
+            return false;
+        if (first) {
+            m_spanKeyScan = true;
+            m_keyScanPosition = 0;
+        }
+        found = FindNextSpanKey(key, keyLength);
         return true;
     }
 
@@ -123,6 +166,11 @@ private:
     // A child holding a copy of the length bytes at the cursor, made from the
     // spare copy when it is big enough; null when they cannot all be read.
     std::unique_ptr<RKFileFolderRead> CopySmall(uint32_t length);
+    // The spare copy when it has room for length bytes, else a new one (null
+    // when no memory is left); its bytes are the caller's to fill.
+    std::unique_ptr<RKFileFolderRead> TakeCopy(uint32_t length);
+    // A child over a copy of bytes already read.
+    std::unique_ptr<RKFileFolderRead> CopyOf(const uint8_t* bytes, uint32_t length);
     // Throws when the compressed stream below has met a block it cannot
     // read: what is missing then is damage, not the folder's end.
     void CheckDamage() const;

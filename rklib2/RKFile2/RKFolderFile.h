@@ -71,6 +71,38 @@ public:
         Read(data, length);
     }
 
+    // As ReadField, without the copy: where the bytes lie in the held
+    // record (valid until the next open or close), or null having read
+    // nothing, where the caller reads them as it would have.
+    const uint8_t* TakeField(uint32_t length) { return m_heldLeaf ? m_heldLeaf->TakeHeld(length) : nullptr; }
+
+    // The bytes of the held record's data block past its position; false
+    // when no record is held (the stream's own answer is then needed).
+    bool HeldDataLeft(uint32_t& left) const
+    {
+        if (!m_heldLeaf)
+            return false;
+        left = m_heldLeaf->GetDataLeft();
+        return true;
+    }
+
+    // As FindFirstKey and FindNextKey; while the innermost record is held
+    // in memory the scan is answered there without a virtual call.
+    bool ScanFirstKey(void* key, uint32_t keyLength)
+    {
+        bool found = false;
+        if (m_heldLeaf && m_heldLeaf->ScanHeld(key, keyLength, true, found))
+            return found;
+        return FindFirstKey(key, keyLength);
+    }
+    bool ScanNextKey(void* key, uint32_t keyLength)
+    {
+        bool found = false;
+        if (m_heldLeaf && m_heldLeaf->ScanHeld(key, keyLength, false, found))
+            return found;
+        return FindNextKey(key, keyLength);
+    }
+
     // True for the compiled container, whose record keys are stored as raw
     // bytes rather than as hexadecimal text.
     bool HasRawKeys() const { return m_rawKeys; }

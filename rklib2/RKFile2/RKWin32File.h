@@ -49,6 +49,14 @@ public:
                 *countRead = count;
             return true;
         }
+        // Mapped: the copy itself, as the read would make it.
+        if (m_map && Buffered() && buffer && count != 0 && m_handle.IsOpen() &&
+            ReadMapped(position, static_cast<uint8_t*>(buffer), count)) {
+            m_position = uint64_t(position) + count;
+            if (countRead)
+                *countRead = count;
+            return true;
+        }
         return RKWin32File::Seek(int32_t(position), RK_SEEK_SET) && RKWin32File::Read(buffer, count, countRead);
     }
 

@@ -124,7 +124,15 @@ void CompareReads(const std::string& path, uint32_t seed, bool inMemory)
         } else if (op <= 4) {
             const uint32_t n = 1 + rng() % 12;
             uint8_t a[16] = {}, b[16] = {};
-            const std::string fast = Outcome([&] { c->ReadField(a, n); });
+            // Now and then the bytes where they lie, not copied.
+            const std::string fast = Outcome([&] {
+                if (op == 4)
+                    if (const uint8_t* at = c->TakeField(n)) {
+                        std::memcpy(a, at, n);
+                        return;
+                    }
+                c->ReadField(a, n);
+            });
             const std::string walked = Outcome([&] {
                 uint32_t got = 0;
                 Innermost(plain)->Read(b, n, &got);
@@ -145,8 +153,14 @@ void CompareReads(const std::string& path, uint32_t seed, bool inMemory)
             const bool first = rng() % 3 == 0;
             uint8_t a[4] = {}, b[4] = {};
             bool fastFound = false, walkedFound = false;
-            const std::string fast =
-                Outcome([&] { fastFound = first ? c->FindFirstKey(a, 4) : c->FindNextKey(a, 4); });
+            // Now and then through the scan a held record answers at once.
+            const bool held = rng() % 2;
+            const std::string fast = Outcome([&] {
+                if (held)
+                    fastFound = first ? c->ScanFirstKey(a, 4) : c->ScanNextKey(a, 4);
+                else
+                    fastFound = first ? c->FindFirstKey(a, 4) : c->FindNextKey(a, 4);
+            });
             const std::string walked = Outcome([&] {
                 walkedFound = first ? Innermost(plain)->FindFirstKey(b, 4) : Innermost(plain)->FindNextKey(b, 4);
             });
@@ -158,6 +172,8 @@ void CompareReads(const std::string& path, uint32_t seed, bool inMemory)
             uint32_t left = 0;
             ASSERT_TRUE(c->GetDataLeft(left));
             ASSERT_EQ(left, Innermost(plain)->GetDataLeft());
+            if (uint32_t held = 0; c->HeldDataLeft(held))
+                ASSERT_EQ(held, left);
             ASSERT_EQ(c->Tell(), plain.Tell());
         }
     }

@@ -391,10 +391,15 @@ TEST(Win32File, ReadsInAnyOrderMatchTheFile)
             at += rng() % 90000; // on, past a window
         const uint32_t count = kind == 3 ? rng() % 140000 : kind == 4 ? 4096 + rng() % 64 : rng() % 40;
         SCOPED_TRACE(std::to_string(step) + ": " + std::to_string(count) + " at " + std::to_string(at));
-        ASSERT_TRUE(file.Seek(int32_t(at), RK_SEEK_SET));
         std::vector<uint8_t> got(count + 1, 0xEE);
         uint32_t n = 99;
-        ASSERT_TRUE(file.Read(got.data(), count, &n));
+        // Every other read as the container's streams make theirs.
+        if (step % 2) {
+            ASSERT_TRUE(file.ReadAt(at, got.data(), count, &n));
+        } else {
+            ASSERT_TRUE(file.Seek(int32_t(at), RK_SEEK_SET));
+            ASSERT_TRUE(file.Read(got.data(), count, &n));
+        }
         const uint32_t expect = at >= bytes.size() ? 0 : std::min<uint32_t>(count, uint32_t(bytes.size()) - at);
         ASSERT_EQ(n, expect);
         ASSERT_EQ(0, std::memcmp(got.data(), bytes.data() + std::min<size_t>(at, bytes.size()), n));
