@@ -16,6 +16,9 @@ constexpr int32_t kWindowError = 103;
 
 std::mutex g_moduleLock;
 void* g_module = nullptr;
+// Devices between a started Init and their Close: the module is process-wide,
+// so only the last of them may unload it.
+int32_t g_moduleUsers = 0;
 
 RKSysDirectSoundCreateProc CreateProc()
 {
@@ -24,9 +27,19 @@ RKSysDirectSoundCreateProc CreateProc()
                     : nullptr;
 }
 
-void Unload()
+void Use()
 {
     std::lock_guard<std::mutex> lock(g_moduleLock);
+    if (!g_module)
+        g_module = RKSysLoadLibrary("DSOUND");
+    ++g_moduleUsers;
+}
+
+void Unuse()
+{
+    std::lock_guard<std::mutex> lock(g_moduleLock);
+    if (g_moduleUsers > 0 && --g_moduleUsers > 0)
+        return;
     if (g_module)
         RKSysFreeLibrary(g_module);
     g_module = nullptr;
@@ -42,7 +55,7 @@ void Report(int32_t detail)
 
 RKDirectSound::~RKDirectSound()
 {
-    if (m_device || m_window || !m_format.IsEmpty())
+    if (m_device || m_window || !m_format.IsEmpty() || m_usesModule)
         Close();
     StopNotifiers();
 }
@@ -94,15 +107,15 @@ bool RKDirectSound::Init(const RKSysWaveFormatEx* format)
     using namespace RKDirectSoundImpl;
     RKWaveFormatCopy chosen;
     chosen.AssignPcm16(2, 44100);
-    {
-        std::lock_guard<std::mutex> lock(g_moduleLock);
-        if (!g_module)
-            g_module = RKSysLoadLibrary("DSOUND");
+    if (!m_usesModule) {
+        Use();
+        m_usesModule = true;
     }
     RKSysDirectSoundCreateProc create = CreateProc();
     RKSysDirectSound* proof = nullptr;
     if (!create || create(nullptr, &proof, nullptr) != RKSYS_DS_OK || !proof) {
-        Unload();
+        m_usesModule = false;
+        Unuse();
         return false;
     }
     RKSysWndClass existing;
@@ -144,7 +157,10 @@ void RKDirectSound::Close()
         RKSysHandleTable::Global().Remove(m_windowData);
     m_windowData = 0;
     m_format.Clear();
-    RKDirectSoundImpl::Unload();
+    if (m_usesModule) {
+        m_usesModule = false;
+        RKDirectSoundImpl::Unuse();
+    }
     StopNotifiers();
 }
 

@@ -38,7 +38,8 @@ public:
     const RKSysWaveFormatEx* GetFormat() const { return m_format.Get(); }
     int32_t GetAcquireCount() const { return m_acquireCount; }
     RKSysHWND GetWindow() const { return m_window; }
-    // The process's loaded "DSOUND", null when not loaded.
+    // The process's loaded "DSOUND", null when not loaded. It stays loaded
+    // while any device is between Init and Close.
     static void* GetModule();
 
 private:
@@ -48,6 +49,8 @@ private:
     RKSysHWND m_window = 0;
     uint32_t m_windowData = 0;
     int32_t m_acquireCount = 0;
+    // Counted among the module's users (from Init to Close).
+    bool m_usesModule = false;
     std::mutex m_notifierLock;
     std::vector<std::shared_ptr<RKSoundNotifier>> m_notifiers;
 

@@ -150,6 +150,73 @@ TEST_F(RKDirectSoundTest, PlaysAFileAsSoxDecodesIt)
     }
 }
 
+// Plays the file through a fresh buffer of the device (acquired for it)
+// and measures the mix against sox's decode.
+void ExpectPlaysAsSoxDecodes(RKDirectSound* device)
+{
+    ASSERT_TRUE(device->AcquireDevice());
+    RKWaveFormatCopy format;
+    const auto data = FileData("pcm16s44.wav", format);
+    RKDirectSoundBuffer* buffer = device->CreateBuffer(format.Get(), uint32_t(data.size()));
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_TRUE(buffer->Write(0, data.data(), uint32_t(data.size())));
+    const uint64_t start = RKSoundAlign();
+    ASSERT_TRUE(buffer->Play(false));
+    RKSoundAdvance(2100);
+    EXPECT_FALSE(buffer->IsPlaying());
+    const auto oracle = RKSoundRawFixture("pcm16s44.raw");
+    EXPECT_EQ(RKSoundMaxDifference(RKSoundCaptured(start, 88200), oracle, oracle.size()), 0);
+    buffer->Release();
+    device->ReleaseDevice();
+}
+
+// The loaded module is shared by every device: one device closing leaves it
+// to the others still open, and the last to close unloads it.
+TEST(RKDirectSoundDevices, OneClosingLeavesTheModuleToTheOthers)
+{
+    RKTestApp app;
+    auto* first = new RKDirectSound;
+    auto* second = new RKDirectSound;
+    ASSERT_TRUE(first->Init(nullptr));
+    ASSERT_TRUE(second->Init(nullptr));
+    ASSERT_TRUE(second->AcquireDevice()); // held over the other's close
+    first->Close();
+    EXPECT_NE(RKDirectSound::GetModule(), nullptr);
+    {
+        SCOPED_TRACE("still open, acquired before the close");
+        ExpectPlaysAsSoxDecodes(second);
+    }
+    second->ReleaseDevice();
+    {
+        SCOPED_TRACE("still open, acquired after the close");
+        ExpectPlaysAsSoxDecodes(second);
+    }
+    // One opened after another closed, while the second is still open.
+    auto* third = new RKDirectSound;
+    ASSERT_TRUE(third->Init(nullptr));
+    second->Close();
+    {
+        SCOPED_TRACE("opened later");
+        ExpectPlaysAsSoxDecodes(third);
+    }
+    third->Close();
+    EXPECT_EQ(RKDirectSound::GetModule(), nullptr);
+    // Closing again, or releasing a closed device, gives back no use twice.
+    auto* fourth = new RKDirectSound;
+    ASSERT_TRUE(fourth->Init(nullptr));
+    first->Close();
+    third->Release();
+    EXPECT_NE(RKDirectSound::GetModule(), nullptr);
+    {
+        SCOPED_TRACE("opened after all others closed");
+        ExpectPlaysAsSoxDecodes(fourth);
+    }
+    first->Release();
+    second->Release();
+    fourth->Release(); // its destructor closes it: the last user
+    EXPECT_EQ(RKDirectSound::GetModule(), nullptr);
+}
+
 // A duplicate plays the original's samples (kept after the original goes)
 // with its own cursor, volume and stop notice; a write to either is heard
 // in both.
