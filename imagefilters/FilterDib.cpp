@@ -36,15 +36,23 @@ bool FilterPlanDib(uint32_t width, uint32_t height, uint16_t bitCount, uint32_t 
     return true;
 }
 
-RKSysHGLOBAL FilterAllocDib(const FilterDibLayout& layout, uint32_t coloursUsed, uint8_t** base)
+namespace {
+
+RKSysHGLOBAL AllocDib(const FilterDibLayout& layout, uint32_t coloursUsed, uint8_t** base, bool zeroRows)
 {
-    RKSysHGLOBAL dib = RKSysGlobalAlloc(RK_GHND, layout.totalSize);
+    RKSysHGLOBAL dib = RKSysGlobalAlloc(zeroRows ? RK_GHND : RK_GMEM_MOVEABLE, layout.totalSize);
     if (!dib)
         return nullptr;
     auto* bytes = static_cast<uint8_t*>(RKSysGlobalLock(dib));
     if (!bytes) {
         RKSysGlobalFree(dib);
         return nullptr;
+    }
+    if (!zeroRows) {
+        const size_t rowsEnd = layout.bitsOffset + layout.stride * layout.height;
+        std::memset(bytes, 0, layout.bitsOffset < layout.totalSize ? layout.bitsOffset : layout.totalSize);
+        if (rowsEnd < layout.totalSize)
+            std::memset(bytes + rowsEnd, 0, layout.totalSize - rowsEnd);
     }
     RKSysBitmapInfoHeader header{};
     header.biSize = 40;
@@ -59,6 +67,18 @@ RKSysHGLOBAL FilterAllocDib(const FilterDibLayout& layout, uint32_t coloursUsed,
     std::memcpy(bytes, &header, sizeof header);
     *base = bytes;
     return dib;
+}
+
+} // namespace
+
+RKSysHGLOBAL FilterAllocDib(const FilterDibLayout& layout, uint32_t coloursUsed, uint8_t** base)
+{
+    return AllocDib(layout, coloursUsed, base, true);
+}
+
+RKSysHGLOBAL FilterAllocDibRowsUnset(const FilterDibLayout& layout, uint32_t coloursUsed, uint8_t** base)
+{
+    return AllocDib(layout, coloursUsed, base, false);
 }
 
 FilterDibView::~FilterDibView()

@@ -26,6 +26,10 @@ bool FilterPlanDib(uint32_t width, uint32_t height, uint16_t bitCount, uint32_t 
 // and important = coloursUsed), locked: *base receives the address. Null
 // when the memory cannot be had.
 RKSysHGLOBAL FilterAllocDib(const FilterDibLayout& layout, uint32_t coloursUsed, uint8_t** base);
+// The same with the rows' bytes left as they come: for a reader that writes
+// or clears every row itself. Header, colour table and what follows the
+// rows are zero as above.
+RKSysHGLOBAL FilterAllocDibRowsUnset(const FilterDibLayout& layout, uint32_t coloursUsed, uint8_t** base);
 
 // A locked view of a caller's packed bitmap, checked against the block's
 // real size: the header's fields and the rows must lie inside the block.

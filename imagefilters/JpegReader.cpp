@@ -39,7 +39,10 @@ struct ReadState {
     size_t stride;
     uint32_t rowsWritten;
     uint8_t* wholeFile; // a small file's bytes, read once
+    bool rowsUnset;     // the bitmap's rows were not zeroed when it was made
 };
+
+bool gZeroRowsFirst = false;
 
 void DestroyDecompressor(ReadState& s)
 {
@@ -109,7 +112,8 @@ uint16_t StartStream(ReadState& s, bool first)
         if (!s.row)
             return kFilterNoMemory;
         uint8_t* base = nullptr;
-        s.dib = FilterAllocDib(layout, colours, &base);
+        s.rowsUnset = !gZeroRowsFirst;
+        s.dib = s.rowsUnset ? FilterAllocDibRowsUnset(layout, colours, &base) : FilterAllocDib(layout, colours, &base);
         if (!s.dib)
             return kFilterNoMemory;
         auto* header = reinterpret_cast<RKSysBitmapInfoHeader*>(base);
@@ -168,6 +172,12 @@ uint16_t ReadRows(ReadState& s)
             return kJpegBadData; // a suspending source never happens with a file
         if (!direct)
             ConvertRow(s, out);
+        // A narrower band leaves the row's end, and every row its padding.
+        if (s.rowsUnset) {
+            const size_t written = size_t(s.cinfo.output_width) * s.bytesPerPixel;
+            if (written < s.stride)
+                std::memset(out + written, 0, s.stride - written);
+        }
         ++s.rowsWritten;
         if (s.params->progressProc && s.rowsWritten % step == 0 &&
             FilterReportProgress(s.params, static_cast<int32_t>(uint64_t(s.rowsWritten) * 100 / s.height)))
@@ -231,6 +241,11 @@ bool gReadWhole = true;
 void JpegSetReadWhole(bool on)
 {
     gReadWhole = on;
+}
+
+void JpegSetZeroRowsFirst(bool on)
+{
+    gZeroRowsFirst = on;
 }
 
 bool JpegProbePictBands(FILE* file, int32_t* width, int32_t* height)
@@ -343,6 +358,10 @@ uint16_t JpegReadFile(FilterParams* params)
     std::free(s.row);
     std::fclose(s.file);
     std::free(s.wholeFile);
+    // Rows no stream reached (they are the first in memory: the bitmap is
+    // bottom-up).
+    if (s.dib && s.rowsUnset && s.rowsWritten < s.height)
+        std::memset(s.bits, 0, s.stride * (s.height - s.rowsWritten));
     RKSysHGLOBAL dib = s.dib;
     std::free(state);
     if (dib) {

@@ -19,6 +19,10 @@ uint16_t JpegReadFile(FilterParams* params);
 // Whether a file of up to 1 MB is read whole first and decoded from memory
 // (the same results either way; off only to compare the two).
 void JpegSetReadWhole(bool on);
+// Whether the bitmap's rows start zeroed, or each row's unwritten bytes and
+// the rows never reached are cleared as the read goes (the same bitmap
+// either way; on only to compare the two).
+void JpegSetZeroRowsFirst(bool on);
 // True for a "Photo - JPEG" picture, positioned after its 701-byte header,
 // with the header's width and height; false puts the position back.
 bool JpegProbePictBands(FILE* file, int32_t* width, int32_t* height);

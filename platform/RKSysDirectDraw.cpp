@@ -323,6 +323,11 @@ public:
         static FreedBlocks* blocks = new FreedBlocks;
         return *blocks;
     }
+    static FreedBlocks& GetForMedium()
+    {
+        static FreedBlocks* blocks = new FreedBlocks;
+        return *blocks;
+    }
     uint8_t* Take(size_t n)
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -398,6 +403,17 @@ void RKSysGiveBytesBlock(uint8_t* p, size_t n)
 {
     if (p)
         FreedBlocks::GetForBytes().Give(p, n);
+}
+
+uint8_t* RKSysTakeMediumBlock(size_t n, bool& zeroed)
+{
+    return TakeBlock(FreedBlocks::GetForMedium(), n, zeroed);
+}
+
+void RKSysGiveMediumBlock(uint8_t* p, size_t n)
+{
+    if (p)
+        FreedBlocks::GetForMedium().Give(p, n);
 }
 
 bool RKSysDDZeroedBytes::Assign(size_t n)

@@ -152,12 +152,13 @@ RKSysFile::~RKSysFile()
 RKSysFile::RKSysFile(RKSysFile&& other) noexcept
     : m_fd(other.m_fd), m_access(other.m_access), m_shareId(other.m_shareId),
       m_nativePath(std::move(other.m_nativePath)), m_sizeWhenOpened(other.m_sizeWhenOpened), m_kept(other.m_kept),
-      m_identity(other.m_identity)
+      m_rewind(other.m_rewind), m_identity(other.m_identity)
 {
     other.m_fd = -1;
     other.m_access = 0;
     other.m_shareId = 0;
     other.m_kept = false;
+    other.m_rewind = false;
 }
 
 RKSysFile& RKSysFile::operator=(RKSysFile&& other) noexcept
@@ -170,11 +171,13 @@ RKSysFile& RKSysFile::operator=(RKSysFile&& other) noexcept
         m_nativePath = std::move(other.m_nativePath);
         m_sizeWhenOpened = other.m_sizeWhenOpened;
         m_kept = other.m_kept;
+        m_rewind = other.m_rewind;
         m_identity = other.m_identity;
         other.m_fd = -1;
         other.m_access = 0;
         other.m_shareId = 0;
         other.m_kept = false;
+        other.m_rewind = false;
     }
     return *this;
 }
@@ -311,8 +314,7 @@ bool RKSysFile::OpenToReadKept(RKSysPathArg path)
         struct stat st;
         // The path must still name the file the descriptor holds, unchanged
         // in anything a fresh open would look at.
-        if (stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) && IdentityOf(&st) == kept.identity &&
-            lseek(kept.fd, 0, SEEK_SET) == 0) {
+        if (stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) && IdentityOf(&st) == kept.identity) {
             if (uint64_t id = RegisterShare(st, RK_GENERIC_READ, share)) {
                 m_fd = kept.fd;
                 m_access = RK_GENERIC_READ;
@@ -321,6 +323,7 @@ bool RKSysFile::OpenToReadKept(RKSysPathArg path)
                 m_sizeWhenOpened = int64_t(st.st_size);
                 m_identity = kept.identity;
                 m_kept = true;
+                m_rewind = true;
                 RKSysSetLastError(0);
                 return true;
             }
@@ -335,8 +338,17 @@ bool RKSysFile::OpenToReadKept(RKSysPathArg path)
     return true;
 }
 
+bool RKSysFile::Rewind()
+{
+    if (!m_rewind)
+        return true;
+    m_rewind = false;
+    return lseek(m_fd, 0, SEEK_SET) == 0 || RKSysFail(errno);
+}
+
 bool RKSysFile::Close()
 {
+    m_rewind = false;
     if (m_fd < 0)
         return true;
     UnregisterShare(m_shareId);
@@ -395,6 +407,11 @@ bool RKSysReadLoop(int fd, uint32_t access, int64_t at, void* buffer, uint32_t c
 
 bool RKSysFile::Read(void* buffer, uint32_t count, uint32_t* countRead)
 {
+    if (!Rewind()) {
+        if (countRead)
+            *countRead = 0;
+        return false;
+    }
     return RKSysReadLoop(m_fd, m_access, -1, buffer, count, countRead);
 }
 
@@ -421,6 +438,8 @@ bool RKSysFile::Write(const void* buffer, uint32_t count, uint32_t* countWritten
         return RKSysFail(EBADF);
     if (count && !buffer)
         return RKSysFail(EFAULT);
+    if (!Rewind())
+        return false;
     uint32_t done = 0;
     while (done < count) {
         uint32_t step = count - done;
@@ -452,6 +471,10 @@ bool RKSysFile::Seek(int64_t distance, uint32_t origin, int64_t* newPosition)
     int whence = origin == RK_FILE_BEGIN ? SEEK_SET : origin == RK_FILE_END ? SEEK_END : SEEK_CUR;
     if (origin > RK_FILE_END)
         return RKSysFail(EINVAL);
+    if (whence == SEEK_SET)
+        m_rewind = false;
+    else if (!Rewind())
+        return false;
     off_t pos = lseek(m_fd, static_cast<off_t>(distance), whence);
     if (pos < 0)
         return RKSysFail(errno);
@@ -464,6 +487,8 @@ int64_t RKSysFile::Tell() const
 {
     if (m_fd < 0)
         return -1;
+    if (m_rewind)
+        return 0;
     off_t pos = lseek(m_fd, 0, SEEK_CUR);
     if (pos < 0)
         RKSysSetLastErrorFromErrno();
@@ -497,6 +522,8 @@ bool RKSysFile::SetEndOfFile()
 {
     if (m_fd < 0 || !(m_access & RK_GENERIC_WRITE))
         return RKSysFail(EBADF);
+    if (!Rewind())
+        return false;
     off_t pos = lseek(m_fd, 0, SEEK_CUR);
     if (pos < 0 || ftruncate(m_fd, pos) != 0)
         return RKSysFail(errno);

@@ -92,6 +92,7 @@ public:
     bool GetLastWriteTime(uint64_t& fileTime) const;
     bool SetLastWriteTime(uint64_t fileTime);
 
+    // (Its position is the file's only after a call that uses it.)
     int GetDescriptor() const { return m_fd; }
     uint32_t GetAccess() const { return m_access; }
     const std::string& GetNativePath() const { return m_nativePath; }
@@ -114,5 +115,10 @@ private:
     // Opened by OpenToReadKept: the descriptor goes back to the pool on
     // closing, with what the file was when it was opened.
     bool m_kept = false;
+    // A kept descriptor taken back still stands where its last reader left
+    // it: it goes to the start before the first call that uses the position
+    // (most reads give their offset and never need it).
+    bool m_rewind = false;
+    bool Rewind();
     Identity m_identity;
 };

@@ -22,6 +22,16 @@ void RKSysGivePageBlock(uint8_t* p, size_t n);
 // The same from a second set of kept blocks, those of RKSysTakeBytes.
 uint8_t* RKSysTakeBytesBlock(size_t n, bool& zeroed);
 void RKSysGiveBytesBlock(uint8_t* p, size_t n);
+// And from a third, for RKSysTakeBytes' medium blocks, so that many of them
+// never push out the big ones.
+uint8_t* RKSysTakeMediumBlock(size_t n, bool& zeroed);
+void RKSysGiveMediumBlock(uint8_t* p, size_t n);
+
+// From this size on RKSysTakeBytes' blocks are pages of their own too: a
+// picture of this size given back to the heap and taken again moves the
+// heap's top past its trim mark, so every load would give its pages back
+// and fault them in again.
+constexpr size_t kRKSysMediumBlockFrom = size_t(32) * 1024;
 
 // Big blocks start this far into their pages, where the heap puts them: a
 // system read or a copy from page-aligned bytes to a destination a little
@@ -32,10 +42,11 @@ constexpr size_t kRKSysTakenBytesOffset = 16;
 // their own, smaller ones from the heap; null when none can be had.
 inline uint8_t* RKSysTakeBytes(size_t n, bool zero)
 {
-    if (n < kRKSysPageBlockFrom)
+    if (n < kRKSysMediumBlockFrom)
         return static_cast<uint8_t*>(zero ? std::calloc(n ? n : 1, 1) : std::malloc(n ? n : 1));
     bool zeroed = false;
-    uint8_t* p = RKSysTakeBytesBlock(n + kRKSysTakenBytesOffset, zeroed);
+    uint8_t* p = n < kRKSysPageBlockFrom ? RKSysTakeMediumBlock(n + kRKSysTakenBytesOffset, zeroed)
+                                         : RKSysTakeBytesBlock(n + kRKSysTakenBytesOffset, zeroed);
     if (!p)
         return nullptr;
     p += kRKSysTakenBytesOffset;
@@ -46,8 +57,10 @@ inline uint8_t* RKSysTakeBytes(size_t n, bool zero)
 // Bytes from RKSysTakeBytes of the same n.
 inline void RKSysGiveBytes(uint8_t* p, size_t n)
 {
-    if (n < kRKSysPageBlockFrom)
+    if (n < kRKSysMediumBlockFrom)
         std::free(p);
+    else if (p && n < kRKSysPageBlockFrom)
+        RKSysGiveMediumBlock(p - kRKSysTakenBytesOffset, n + kRKSysTakenBytesOffset);
     else if (p)
         RKSysGiveBytesBlock(p - kRKSysTakenBytesOffset, n + kRKSysTakenBytesOffset);
 }

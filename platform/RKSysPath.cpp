@@ -339,10 +339,36 @@ int ExactInOnePass(RKSysPathArg arg, std::string& exact)
     return !tooLong && !exact.empty() ? 1 : 0;
 }
 
+// An absolute path of ASCII parts with single slashes, no "." or ".." and
+// nothing too long is already what the one-pass route would build.
+bool AlreadyExact(std::string_view text)
+{
+    if (text.size() < 2 || text.size() >= static_cast<size_t>(PATH_MAX) || text[0] != '/')
+        return false;
+    size_t start = 1;
+    for (size_t i = 1; i <= text.size(); ++i) {
+        const char c = i < text.size() ? text[i] : '/';
+        if (c == '/') {
+            const size_t length = i - start;
+            if (length == 0 || length > NAME_MAX ||
+                (text[start] == '.' && (length == 1 || (length == 2 && text[start + 1] == '.'))))
+                return false;
+            start = i + 1;
+        } else if (c == '\\' || c == '\0' || static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool RKSysExactPath(RKSysPathArg windowsPath, std::string& nativePath)
 {
+    if (!windowsPath.IsNull() && AlreadyExact(windowsPath.View())) {
+        nativePath.assign(windowsPath.View());
+        return true;
+    }
     std::string exact;
     const int quick = ExactInOnePass(windowsPath, exact);
     if (quick < 0)

@@ -1,5 +1,6 @@
 #include "PLXCommon/Files/PLXFileManager.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -83,9 +84,37 @@ bool PLXFileManager::ResolvePath(const PLXResourceIdentifier& identifier, RKStri
     out = identifier.GetName();
     if (identifier.GetPart() == -2)
         out = m_publicationFolder + identifier.GetName();
-    out = LocalForm(out.GetText());
+    const std::string_view named(out.GetText(), size_t(out.GetLength()));
+    RKString local;
+    if (!m_localForms.Find(named, local)) {
+        local = LocalForm(out.GetText());
+        m_localForms.Put(named, local);
+    }
+    out = std::move(local);
     return true;
 }
+
+bool PLXFileManager::Remembered::Find(std::string_view from, RKString& to)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    for (size_t i = 0; i < m_count; ++i)
+        if (m_entries[i].from == from) {
+            to = m_entries[i].to;
+            return true;
+        }
+    return false;
+}
+
+void PLXFileManager::Remembered::Put(std::string_view from, const RKString& to)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    Entry& e = m_entries[m_next];
+    e.from.assign(from);
+    e.to = to;
+    m_next = (m_next + 1) % kEntries;
+    m_count = std::max(m_count, m_next == 0 ? kEntries : m_next);
+}
+
 
 RKString PLXFileManager::LocalForm(const char* text)
 {
@@ -124,6 +153,11 @@ IRKFile* PLXFileManager::OpenFile(const PLXResourceIdentifier& identifier)
         file->AddRef();
         return file;
     }
+    // Only plain local files are remembered: the path alone decides that.
+    const std::string_view named(path.GetText(), size_t(path.GetLength()));
+    RKString decoded;
+    if (m_decodedPaths.Find(named, decoded))
+        return OpenLocalFile(decoded.GetText());
     RKUrlParts u;
     u.Split(path.GetText());
     if (u.kind != RK_URL_FILE) {
@@ -140,7 +174,9 @@ IRKFile* PLXFileManager::OpenFile(const PLXResourceIdentifier& identifier)
         file->SetPath(path.GetText());
         return static_cast<IRKFile*>(file);
     }
-    return OpenLocalFile(PercentDecode(LocalForm(path.GetText()).GetText()).GetText());
+    decoded = PercentDecode(LocalForm(path.GetText()).GetText());
+    m_decodedPaths.Put(named, decoded);
+    return OpenLocalFile(decoded.GetText());
 }
 
 IRKFile* PLXFileManager::OpenInternetFile(const char* url)

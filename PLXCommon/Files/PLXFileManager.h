@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,25 @@ private:
         uint32_t bucket = 0;
     };
     static constexpr uint32_t kCopyBlock = 0x10000;
+    // The last few results of a pure string step (rebuilding a local form,
+    // decoding a path): a resource read by name goes through them at every
+    // read, and a player names the same few files again and again.
+    class Remembered {
+    public:
+        bool Find(std::string_view from, RKString& to);
+        void Put(std::string_view from, const RKString& to);
+
+    private:
+        static constexpr size_t kEntries = 8;
+        struct Entry {
+            std::string from;
+            RKString to;
+        };
+        std::mutex m_lock;
+        Entry m_entries[kEntries];
+        size_t m_count = 0, m_next = 0;
+    };
+
     // Into the open descriptor (taken) when there is one, else into target
     // made anew.
     bool CopyResource(const PLXResourceIdentifier& identifier, const char* target, int descriptor = -1);
@@ -88,4 +108,5 @@ private:
     std::vector<std::list<CacheEntry>> m_cache;
     std::unique_ptr<RKTempDirectory> m_privateFolder;
     std::unique_ptr<uint8_t[]> m_copyBlock;
+    Remembered m_localForms, m_decodedPaths;
 };

@@ -25,9 +25,22 @@ constexpr size_t kHeader = 16;
 struct Header {
     uint32_t tag;
     uint32_t size;
-    uint64_t reserved;
+    uint64_t lead; // bytes of the allocation in front of the header
 };
 static_assert(sizeof(Header) == kHeader);
+
+// Blocks of pages of their own start a little past a page's start; the
+// data of a big block goes half a page further in. A block is mostly read
+// from a file's start, whose bytes lie at page starts in the system's
+// cache, and a copy whose stores fall just past its loads' places in the
+// page runs markedly slower.
+constexpr size_t kPagedFrom = 32 * 1024;
+constexpr size_t kHalfPage = 2048;
+
+size_t LeadFor(uint32_t size, bool global)
+{
+    return global && size >= kPagedFrom ? kHalfPage : 0;
+}
 
 // While an allocation evicts to make room, the first freed allocation of
 // the very size and pool it asks for is kept for it instead of going back
@@ -213,23 +226,26 @@ void* PLXResourceManager::Allocate(uint32_t size, bool globalMemory)
         }
     }
     t_reuse = offer.before;
+    // A kept block of the same size and pool has the same lead.
+    const size_t lead = LeadFor(size, global);
     if (reuse.kept) {
         base = reuse.kept;
         reuse.kept = nullptr;
     } else if (global) {
-        RKSysHGLOBAL handle = RKSysGlobalAlloc(RK_GMEM_MOVEABLE, size_t(size) + kHeader);
+        RKSysHGLOBAL handle = RKSysGlobalAlloc(RK_GMEM_MOVEABLE, lead + size_t(size) + kHeader);
         base = handle ? static_cast<uint8_t*>(RKSysGlobalLock(handle)) : nullptr;
         if (!base) {
             if (handle)
                 RKSysGlobalFree(handle);
             throw RKNewFailException(size);
         }
+        base += lead;
     } else {
         base = static_cast<uint8_t*>(std::malloc(size_t(size) + kHeader));
         if (!base)
             throw RKNewFailException(size);
     }
-    Header header{global ? kGlobalTag : kHeapTag, size, 0};
+    Header header{global ? kGlobalTag : kHeapTag, size, lead};
     std::memcpy(base, &header, sizeof header);
     ++m_allocationCount;
     ++(global ? m_globalCount : m_heapCount);
@@ -263,7 +279,7 @@ void PLXResourceManager::Release(uint8_t* base)
     Header header;
     std::memcpy(&header, base, sizeof header);
     if (header.tag == kGlobalTag) {
-        RKSysHGLOBAL handle = RKSysGlobalHandle(base);
+        RKSysHGLOBAL handle = RKSysGlobalHandle(base - header.lead);
         while (RKSysGlobalUnlock(handle)) {
         }
         RKSysGlobalFree(handle);

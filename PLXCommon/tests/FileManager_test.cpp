@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 #include <dirent.h>
@@ -15,6 +16,7 @@
 #include "platform/RKSysAudioMixer.h"
 #include "platform/RKSysCDDisc.h"
 #include "PLXTestSupport.h"
+#include "rklib2/RKFile2/IRKFileExternal.h"
 #include "rklib2/RKFile2/IRKFileRead.h"
 #include "rklib2/RKFile2/RKEmbeddedFile.h"
 #include "rklib2/RKFile2/RKImageFile.h"
@@ -210,6 +212,49 @@ TEST(FileManager, ResolvesNamesAgainstThePublicationFolder)
         RKString out;
         ASSERT_TRUE(manager.ResolvePath(id, out));
         EXPECT_STREQ(out.GetText(), c.expected) << c.name;
+    }
+}
+
+// Names asked again, in a seeded order, with the publication folder moving
+// and more names than are remembered in between, resolve and open as a
+// manager asked for the first time resolves and opens them.
+TEST(FileManager, NamesAskedAgainResolveAsWhenFirstAsked)
+{
+    const char* names[] = {"media/intro.wav", "a%20b.txt", "/abs/file.txt", "file:///abs/x%41.txt",
+                           "file:///C:/pubs/a.txt", "sub\\back.txt", "host.exe", "Saver.SCR", "../up.bin",
+                           "http://example.com/a%20b.png", "c.txt", "d.txt", "e.txt", "f.txt", "g.txt"};
+    const char* folders[] = {"/data/pubs/", "/other/place/"};
+    PLXFileManager kept;
+    uint32_t seed = 7;
+    for (int round = 0; round < 400; ++round) {
+        seed = seed * 1103515245u + 12345u;
+        const char* folder = folders[(seed >> 20) % 7 == 0 ? 1 : 0];
+        const char* name = names[(seed >> 16) % std::size(names)];
+        const int32_t part = (seed >> 8) % 2 ? -2 : -1;
+        kept.SetPublicationFolder(folder);
+        PLXFileManager fresh;
+        fresh.SetPublicationFolder(folder);
+        PLXResourceIdentifier id;
+        id.SetFileName(name, part);
+        RKString a, b;
+        ASSERT_TRUE(kept.ResolvePath(id, a));
+        ASSERT_TRUE(fresh.ResolvePath(id, b));
+        ASSERT_STREQ(a.GetText(), b.GetText()) << round << ": " << name;
+        if (std::string(name).rfind("http", 0) == 0)
+            continue;
+        RKInterfacePtr<IRKFile> f, g;
+        f.Attach(kept.OpenFile(id));
+        g.Attach(fresh.OpenFile(id));
+        ASSERT_TRUE(f.IsValid() && g.IsValid()) << name;
+        IRKFile& fo = *f.Get();
+        IRKFile& go = *g.Get();
+        ASSERT_EQ(typeid(fo), typeid(go)) << name;
+        RKInterfacePtr<IRKFileExternal> fe, ge;
+        ASSERT_TRUE(f.QueryInto(IID_IRKFileExternal, fe) && g.QueryInto(IID_IRKFileExternal, ge));
+        RKString pf, pg;
+        fe->GetPath(pf);
+        ge->GetPath(pg);
+        ASSERT_STREQ(pf.GetText(), pg.GetText()) << round << ": " << name;
     }
 }
 

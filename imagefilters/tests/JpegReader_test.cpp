@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "imagefilters/ImageFilters.h"
 #include "imagefilters/JpegReader.h"
+#include "platform/RKSysGlobalMemory.h"
 #include "imagefilters/tests/ImageFilterTestSupport.h"
 #include "testsupport/RKTestTempDir.h"
 
@@ -218,7 +220,7 @@ TEST(JpegReader, FindsStartMarkersAndPictureHeaders)
 // A small file read whole and decoded from memory gives the codes and the
 // bitmaps of the same file read through its descriptor: every fixture, and
 // seeded copies cut short, with bytes changed, or with a picture header and
-// bands written in front.
+// bands written in front; and the same with the rows not zeroed first.
 TEST(JpegReader, FilesReadWholeDecodeAsReadFromTheDescriptor)
 {
     RKTestTempDir dir;
@@ -248,25 +250,39 @@ TEST(JpegReader, FilesReadWholeDecodeAsReadFromTheDescriptor)
         WriteFile(path, bytes);
         files.push_back(path);
     }
+    // Also with the rows left unzeroed at first (into memory written over
+    // just before, so that nothing is zero by chance): every byte the
+    // reader does not write must still come out zero.
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
-        uint16_t codes[2];
-        Dib dibs[2];
-        for (int whole = 0; whole < 2; ++whole) {
-            JpegSetReadWhole(whole != 0);
+        uint16_t codes[3];
+        Dib dibs[3];
+        size_t size = 0;
+        for (int way = 0; way < 3; ++way) {
+            JpegSetReadWhole(way != 0);
+            JpegSetZeroRowsFirst(way != 2);
+            if (way == 2 && size) {
+                RKSysHGLOBAL dirty = RKSysGlobalAlloc(RK_GMEM_MOVEABLE, size);
+                std::memset(RKSysGlobalLock(dirty), 0xCD, size);
+                RKSysGlobalFree(dirty);
+            }
             NothingLeft left;
             RKSysHGLOBAL handle = nullptr;
-            codes[whole] = FilterImportJpeg(nullptr, 0, file.c_str(), &handle);
+            codes[way] = FilterImportJpeg(nullptr, 0, file.c_str(), &handle);
             if (handle) {
-                dibs[whole] = CopyDib(handle);
+                size = RKSysGlobalSize(handle);
+                dibs[way] = CopyDib(handle);
                 RKSysGlobalFree(handle);
             }
             left.Check();
         }
         JpegSetReadWhole(true);
-        EXPECT_EQ(codes[0], codes[1]);
-        EXPECT_EQ(std::memcmp(&dibs[0].header, &dibs[1].header, 40), 0);
-        EXPECT_EQ(dibs[0].table, dibs[1].table);
-        EXPECT_EQ(dibs[0].bits, dibs[1].bits);
+        JpegSetZeroRowsFirst(false);
+        for (int way = 1; way < 3; ++way) {
+            EXPECT_EQ(codes[0], codes[way]) << way;
+            EXPECT_EQ(std::memcmp(&dibs[0].header, &dibs[way].header, 40), 0) << way;
+            EXPECT_EQ(dibs[0].table, dibs[way].table) << way;
+            EXPECT_EQ(dibs[0].bits, dibs[way].bits) << way;
+        }
     }
 }

@@ -113,6 +113,69 @@ TEST(File, ReadAtReadsFromItsOffsetAndLeavesThePosition)
     EXPECT_EQ(RKSysGetLastError(), EBADF);
 }
 
+// A kept descriptor taken back starts at the file's start for every call
+// that goes by the position, however its last reader left it, and a read
+// by offset leaves that start in place.
+TEST(File, KeptDescriptorsTakenBackStartAtTheStart)
+{
+    RKTestTempDir dir;
+    {
+        RKSysFile w;
+        ASSERT_TRUE(w.Create(dir / "Kept.bin", kReadWrite, kShareAll, RK_CREATE_NEW));
+        ASSERT_TRUE(WriteAll(w, "0123456789"));
+    }
+    const std::string path = dir / "Kept.bin";
+    auto leaveAt = [&](int64_t at) {
+        RKSysFile f;
+        ASSERT_TRUE(f.OpenToReadKept(path));
+        ASSERT_TRUE(f.Seek(at, RK_FILE_BEGIN));
+        ASSERT_TRUE(f.Close());
+    };
+    std::string got(4, '\0');
+    uint32_t n = 0;
+    leaveAt(7);
+    {
+        RKSysFile f;
+        ASSERT_TRUE(f.OpenToReadKept(path));
+        EXPECT_EQ(f.Tell(), 0);
+        EXPECT_EQ(ReadSome(f, 3), "012");
+    }
+    leaveAt(7);
+    {
+        RKSysFile f;
+        ASSERT_TRUE(f.OpenToReadKept(path));
+        int64_t at = -1;
+        ASSERT_TRUE(f.Seek(2, RK_FILE_CURRENT, &at));
+        EXPECT_EQ(at, 2);
+        EXPECT_EQ(ReadSome(f, 2), "23");
+    }
+    leaveAt(7);
+    {
+        RKSysFile f;
+        ASSERT_TRUE(f.OpenToReadKept(path));
+        ASSERT_TRUE(f.ReadAt(5, got.data(), 2, &n));
+        EXPECT_EQ(std::string(got.data(), n), "56");
+        EXPECT_EQ(f.Tell(), 0);
+        EXPECT_EQ(ReadSome(f, 1), "0");
+    }
+    leaveAt(7);
+    {
+        RKSysFile f;
+        ASSERT_TRUE(f.OpenToReadKept(path));
+        ASSERT_TRUE(f.Seek(-3, RK_FILE_END, nullptr));
+        EXPECT_EQ(ReadSome(f, 3), "789");
+        RKSysFile moved(std::move(f));
+        ASSERT_TRUE(moved.Close());
+    }
+    leaveAt(4);
+    {
+        RKSysFile f;
+        ASSERT_TRUE(f.OpenToReadKept(path));
+        RKSysFile moved(std::move(f));
+        EXPECT_EQ(ReadSome(moved, 2), "01");
+    }
+}
+
 TEST(File, CreationDispositions)
 {
     RKTestTempDir dir;

@@ -520,6 +520,38 @@ TEST(GlobalMemory, BadHandlesAndFlagsFailWithoutHarm)
     EXPECT_EQ(RKSysGetLastError(), EINVAL);
 }
 
+// Blocks of every size class (heap, medium and big kept pages) come back
+// zeroed when asked even when the last block of that size was written all
+// over, and blocks alive together never share bytes, also with more of
+// them given back than are kept.
+TEST(GlobalMemory, BlocksTakenAgainAreZeroedAndApart)
+{
+    const size_t sizes[] = {100, 32 * 1024 - 1, 32 * 1024, 48 * 1024 + 40, 256 * 1024 - 17, 256 * 1024, 300 * 1024};
+    for (size_t size : sizes) {
+        for (int round = 0; round < 3; ++round) {
+            std::vector<RKSysHGLOBAL> live;
+            for (int i = 0; i < 20; ++i) {
+                RKSysHGLOBAL h = RKSysGlobalAlloc(RK_GHND, size);
+                ASSERT_NE(h, nullptr) << size;
+                auto* p = static_cast<unsigned char*>(RKSysGlobalLock(h));
+                ASSERT_NE(p, nullptr);
+                ASSERT_EQ(RKSysGlobalSize(h), size);
+                for (size_t k = 0; k < size; k += 997)
+                    ASSERT_EQ(p[k], 0) << size << " at " << k;
+                ASSERT_EQ(p[size - 1], 0) << size;
+                std::memset(p, 0xA0 + i, size);
+                live.push_back(h);
+            }
+            for (int i = 0; i < 20; ++i) {
+                auto* p = static_cast<unsigned char*>(RKSysGlobalLock(live[size_t(i)]));
+                ASSERT_TRUE(p[0] == 0xA0 + i && p[size - 1] == 0xA0 + i) << size;
+            }
+            for (RKSysHGLOBAL h : live)
+                ASSERT_EQ(RKSysGlobalFree(h), nullptr);
+        }
+    }
+}
+
 TEST(GlobalMemory, ThreadsAllocateAndFreeAtOnce)
 {
     constexpr int kThreads = 4, kBlocks = 500;
