@@ -19,6 +19,7 @@ std::atomic<int32_t> g_purgeCalls{0};
 std::atomic<int32_t> g_purgeChanged{0};
 std::atomic<int32_t> g_checkCalls{0};
 std::atomic<int32_t> g_checkChanged{0};
+std::atomic<bool> g_inlineRects{true};
 
 int32_t ClampToExtent(int64_t v)
 {
@@ -33,6 +34,16 @@ std::vector<RKRect> CopyRects(const RKGfxRegion& region)
 }
 
 } // namespace
+
+void RKGfxRegion::SetRectanglesInline(bool inlineRects)
+{
+    g_inlineRects.store(inlineRects, std::memory_order_relaxed);
+}
+
+bool RKGfxRegion::RectanglesInline()
+{
+    return g_inlineRects.load(std::memory_order_relaxed);
+}
 
 const RKRect& RKGfxRegion::Extent()
 {
@@ -67,6 +78,7 @@ RKGfxRegion::~RKGfxRegion()
 void RKGfxRegion::InitEmpty()
 {
     m_bands = nullptr;
+    m_inline = false;
     m_kind = kEmpty;
     m_bounds.SetInvalid();
     m_boundsStale = false;
@@ -84,10 +96,66 @@ void RKGfxRegion::DeleteBands()
 
 void RKGfxRegion::RecomputeKind()
 {
-    if (m_bands)
+    if (m_inline)
+        return;
+    if (m_bands) {
         m_kind = (m_bands->GetNext() || m_bands->GetCount() >= 2) ? kComplex : kRect;
-    else if (m_kind != kInfinite)
+        if (m_kind == kRect && RectanglesInline()) {
+            const RKGfxRegionBand::Interval& v = m_bands->GetInterval(0);
+            SetInline(RKRect(v.left, m_bands->Top(), v.right, m_bands->Bottom()));
+        }
+    } else if (m_kind != kInfinite) {
         m_kind = kEmpty;
+    }
+}
+
+void RKGfxRegion::SetInline(const RKRect& rect)
+{
+    DeleteBands();
+    m_inline = true;
+    m_kind = kRect;
+    m_bounds = rect;
+    m_boundsStale = false;
+    m_rectsStale = true;
+}
+
+void RKGfxRegion::Materialise() const
+{
+    m_bands = new Band(m_bounds.top, m_bounds.bottom);
+    m_bands->AddInterval(m_bounds.left, m_bounds.right);
+    m_inline = false;
+    m_boundsStale = false;
+}
+
+bool RKGfxRegion::CombineInline(const RKRect& rc, bool unionMode)
+{
+    const RKRect a = m_bounds;
+    if (unionMode) {
+        if (a.ContainsRect(rc))
+            return true;
+        // The union is a rectangle: one holds the other, or they share both
+        // sides of one axis and meet or overlap on the other.
+        if (rc.ContainsRect(a) || (a.top == rc.top && a.bottom == rc.bottom && a.left <= rc.right && rc.left <= a.right) ||
+            (a.left == rc.left && a.right == rc.right && a.top <= rc.bottom && rc.top <= a.bottom)) {
+            m_bounds.Set(std::min(a.left, rc.left), std::min(a.top, rc.top), std::max(a.right, rc.right),
+                         std::max(a.bottom, rc.bottom));
+            m_rectsStale = true;
+            return true;
+        }
+        return false;
+    }
+    // Taking away: the banded form keeps coordinates within the extent
+    // where a band is cut, so only a rectangle inside it is done here.
+    const RKRect& ext = Extent();
+    if (!ext.ContainsRect(a))
+        return false;
+    if (rc.bottom <= a.top || a.bottom <= rc.top || rc.right <= a.left || a.right <= rc.left)
+        return true;
+    if (rc.ContainsRect(a)) {
+        SetEmpty();
+        return true;
+    }
+    return false;
 }
 
 void RKGfxRegion::LinkAfter(Band* pred, Band* band)
@@ -167,6 +235,14 @@ RKGfxRegion& RKGfxRegion::operator=(const RKGfxRegion& other)
         SetInfinite();
         return *this;
     }
+    if (other.m_inline) {
+        if (RectanglesInline())
+            SetInline(other.m_bounds);
+        else
+            SetToRect(other.m_bounds);
+        return *this;
+    }
+    m_inline = false;
     CopyBandsFrom(other);
     m_bounds = other.GetBounds();
     m_boundsStale = false;
@@ -184,6 +260,11 @@ void RKGfxRegion::SetToRect(const RKRect& rect)
         SetEmpty();
         return;
     }
+    if (RectanglesInline()) {
+        SetInline(rect);
+        return;
+    }
+    m_inline = false;
     if (m_bands) {
         m_bands->SetTop(rect.top);
         m_bands->SetBottom(rect.bottom);
@@ -204,6 +285,7 @@ void RKGfxRegion::SetToRect(const RKRect& rect)
 void RKGfxRegion::SetEmpty()
 {
     DeleteBands();
+    m_inline = false;
     m_kind = kEmpty;
     m_bounds.SetInvalid();
     m_boundsStale = false;
@@ -213,6 +295,7 @@ void RKGfxRegion::SetEmpty()
 void RKGfxRegion::SetInfinite()
 {
     DeleteBands();
+    m_inline = false;
     m_kind = kInfinite;
     m_bounds = Extent();
     m_boundsStale = false;
@@ -221,7 +304,7 @@ void RKGfxRegion::SetInfinite()
 
 const RKRect& RKGfxRegion::GetBounds() const
 {
-    if (!m_boundsStale)
+    if (!m_boundsStale || m_inline)
         return m_bounds;
     m_boundsStale = false;
     switch (m_kind) {
@@ -256,6 +339,12 @@ const RKRect& RKGfxRegion::GetBounds() const
 
 const RKRect* RKGfxRegion::GetRects(int32_t* count) const
 {
+    // One rectangle is the bounds.
+    if (m_kind == kRect || m_kind == kInfinite) {
+        if (count)
+            *count = 1;
+        return &GetBounds();
+    }
     if (m_rectsStale) {
         int32_t n = 0;
         if (m_kind == kRect || m_kind == kInfinite) {
@@ -296,12 +385,14 @@ bool RKGfxRegion::operator==(const RKGfxRegion& other) const
 {
     if (m_kind != other.m_kind)
         return false;
-    if (m_kind != kRect && m_kind != kComplex)
+    if (m_kind == kRect)
+        return GetBounds() == other.GetBounds();
+    if (m_kind != kComplex)
         return true;
     const Band* a = m_bands;
     const Band* b = other.m_bands;
     for (; a && b; a = a->GetNext(), b = b->GetNext())
-        if (!a->SameIntervals(*b))
+        if (a->Top() != b->Top() || a->Bottom() != b->Bottom() || !a->SameIntervals(*b))
             return false;
     return !a && !b;
 }
@@ -310,6 +401,11 @@ bool RKGfxRegion::operator==(const RKGfxRegion& other) const
 
 void RKGfxRegion::CombineRect(const RKRect& rc, bool unionMode)
 {
+    if (m_inline) {
+        if (CombineInline(rc, unionMode))
+            return;
+        Materialise();
+    }
     const int32_t T = rc.top, B = rc.bottom, L = rc.left, R = rc.right;
     auto overlaps = [&](const Band* b) { return T < b->Bottom() && b->Top() < B; };
 
@@ -449,8 +545,15 @@ void RKGfxRegion::Union(const RKGfxRegion& other)
         break;
     }
     case kComplex:
-        for (const RKRect& r : CopyRects(other))
-            CombineRect(r, true);
+        if (&other == this) {
+            for (const RKRect& r : CopyRects(other))
+                CombineRect(r, true);
+        } else {
+            // Band by band, interval by interval: the order of its rectangles.
+            for (const Band* b = other.m_bands; b; b = b->GetNext())
+                for (int32_t i = 0; i < b->GetCount(); ++i)
+                    CombineRect(RKRect(b->GetInterval(i).left, b->Top(), b->GetInterval(i).right, b->Bottom()), true);
+        }
         MarkChanged();
         break;
     case kInfinite:
@@ -487,10 +590,23 @@ void RKGfxRegion::Subtract(const RKGfxRegion& other)
         if (a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top)
             return;
     }
-    if (other.m_kind == kRect || other.m_kind == kComplex) {
-        std::vector<RKRect> rects = CopyRects(other);
+    if (other.m_kind == kRect) {
+        const RKRect r = other.GetBounds();
         if (m_kind == kInfinite)
             SetToRect(Extent());
+        if (r.Width() > 0 && r.Height() > 0)
+            SubtractRect(r);
+    } else if (other.m_kind == kComplex && &other != this) {
+        if (m_kind == kInfinite)
+            SetToRect(Extent());
+        for (const Band* b = other.m_bands; b; b = b->GetNext())
+            for (int32_t i = 0; i < b->GetCount(); ++i) {
+                const RKRect r(b->GetInterval(i).left, b->Top(), b->GetInterval(i).right, b->Bottom());
+                if (r.Width() > 0 && r.Height() > 0)
+                    SubtractRect(r);
+            }
+    } else if (other.m_kind == kComplex) {
+        std::vector<RKRect> rects = CopyRects(other);
         for (const RKRect& r : rects)
             if (r.Width() > 0 && r.Height() > 0)
                 SubtractRect(r);
@@ -510,6 +626,17 @@ void RKGfxRegion::ClipToRect(const RKRect& rc)
     case kEmpty:
         return;
     case kRect: {
+        if (m_inline) {
+            RKRect& a = m_bounds;
+            if (a.left < rc.right && rc.left < a.right && a.top < rc.bottom && rc.top < a.bottom) {
+                a.Set(std::max(a.left, rc.left), std::max(a.top, rc.top), std::min(a.right, rc.right),
+                      std::min(a.bottom, rc.bottom));
+                m_rectsStale = true;
+            } else {
+                SetEmpty();
+            }
+            return;
+        }
         Band* b = m_bands;
         RKGfxRegionBand::Interval& v = b->GetInterval(0);
         bool overlap = v.left < rc.right && rc.left < v.right && b->Top() < rc.bottom && rc.top < b->Bottom();
@@ -578,6 +705,7 @@ void RKGfxRegion::SetToClipped(const RKGfxRegion& other, const RKRect& rc)
     }
     if (m_kind == kInfinite)
         SetEmpty();
+    m_inline = false;
     Band clip(0, 1);
     clip.AddInterval(rc.left, rc.right);
     Band* pred = nullptr;
@@ -675,6 +803,8 @@ void RKGfxRegion::Intersect(const RKGfxRegion& other)
         ClipToRect(other.GetBounds());
         break;
     case kComplex:
+        if (m_inline)
+            Materialise();
         IntersectBands(other);
         break;
     default:
@@ -699,6 +829,8 @@ void RKGfxRegion::Invert()
         SetEmpty();
         return;
     }
+    if (m_inline)
+        Materialise();
     Band* last = nullptr;
     for (Band* b = m_bands; b;) {
         Band* next = b->GetNext();
@@ -740,6 +872,11 @@ void RKGfxRegion::Offset(const RKPoint& point)
                   int64_t(b.right) + point.x <= RKGfxRegionBand::kMax &&
                   int64_t(b.top) + point.y >= RKGfxRegionBand::kMin &&
                   int64_t(b.bottom) + point.y <= RKGfxRegionBand::kMax;
+    if (inside && m_inline) {
+        m_bounds.Offset(point.x, point.y);
+        m_rectsStale = true;
+        return;
+    }
     if (inside) {
         for (Band* band = m_bands; band; band = band->GetNext()) {
             band->SetTop(band->Top() + point.y);

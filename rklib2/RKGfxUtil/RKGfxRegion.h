@@ -2,7 +2,9 @@
 // The area type of the graphics library: a set of pixels kept as horizontal
 // bands of x-intervals, with shortcuts for nothing and one rectangle and a
 // symbolic value for everything. Coordinates lie within the extent
-// -0x3fffffff .. 0x3fffffff.
+// -0x3fffffff .. 0x3fffffff. One rectangle is held in the region itself and
+// takes bands only while an operation needs them: most regions of a page are
+// one rectangle, and each band is a block of its own.
 #include <cstdint>
 #include <memory>
 
@@ -69,14 +71,33 @@ public:
     std::unique_ptr<RKSysRegion> CreateGDIRegion() const;
     void SetFromGDIRegion(const RKSysRegion* region);
 
-    // The first band (for tests and the few walkers that need the bands).
-    const RKGfxRegionBand* GetFirstBand() const { return m_bands; }
+    // The first band (for tests and the few walkers that need the bands); a
+    // rectangle held inline takes its band here.
+    const RKGfxRegionBand* GetFirstBand() const
+    {
+        if (m_inline)
+            Materialise();
+        return m_bands;
+    }
+
+    // Whether a region of one rectangle is held without bands (the default).
+    // Off, every rectangle keeps its band as complex regions do: the
+    // comparison tests run each operation both ways.
+    static void SetRectanglesInline(bool inlineRects);
+    static bool RectanglesInline();
 
 private:
     using Band = RKGfxRegionBand;
 
     void InitEmpty();
     void DeleteBands();
+    // Gives an inline rectangle its band (the region's pixels stay).
+    void Materialise() const;
+    // Becomes the rectangle held inline.
+    void SetInline(const RKRect& rect);
+    // An operation on an inline rectangle whose result is at most one
+    // rectangle, done without bands; false where the bands are needed.
+    bool CombineInline(const RKRect& rect, bool unionMode);
     void RecomputeKind();
     void MarkChanged()
     {
@@ -92,7 +113,7 @@ private:
     void IntersectBands(const RKGfxRegion& other);
     void CopyBandsFrom(const RKGfxRegion& other);
 
-    Band* m_bands = nullptr;
+    mutable Band* m_bands = nullptr;
     int32_t m_kind = kEmpty;
     mutable RKRect* m_rects = nullptr;
     mutable int32_t m_rectCount = 0;
@@ -100,4 +121,6 @@ private:
     mutable RKRect m_bounds;
     mutable bool m_boundsStale = false;
     mutable bool m_rectsStale = true;
+    // The region is the one rectangle m_bounds, without bands (m_kind kRect).
+    mutable bool m_inline = false;
 };
