@@ -19,7 +19,6 @@ std::atomic<int32_t> g_purgeCalls{0};
 std::atomic<int32_t> g_purgeChanged{0};
 std::atomic<int32_t> g_checkCalls{0};
 std::atomic<int32_t> g_checkChanged{0};
-std::atomic<bool> g_inlineRects{true};
 
 int32_t ClampToExtent(int64_t v)
 {
@@ -35,16 +34,6 @@ std::vector<RKRect> CopyRects(const RKGfxRegion& region)
 
 } // namespace
 
-void RKGfxRegion::SetRectanglesInline(bool inlineRects)
-{
-    g_inlineRects.store(inlineRects, std::memory_order_relaxed);
-}
-
-bool RKGfxRegion::RectanglesInline()
-{
-    return g_inlineRects.load(std::memory_order_relaxed);
-}
-
 const RKRect& RKGfxRegion::Extent()
 {
     static const RKRect extent(RKGfxRegionBand::kMin, RKGfxRegionBand::kMin, RKGfxRegionBand::kMax,
@@ -52,40 +41,12 @@ const RKRect& RKGfxRegion::Extent()
     return extent;
 }
 
-RKGfxRegion::RKGfxRegion()
-{
-    InitEmpty();
-}
-
-RKGfxRegion::RKGfxRegion(const RKGfxRegion& other)
-{
-    InitEmpty();
-    *this = other;
-}
-
 RKGfxRegion::RKGfxRegion(const RKRect& rect)
 {
-    InitEmpty();
     UnionRect(rect);
 }
 
-RKGfxRegion::~RKGfxRegion()
-{
-    DeleteBands();
-    std::free(m_rects);
-}
-
-void RKGfxRegion::InitEmpty()
-{
-    m_bands = nullptr;
-    m_inline = false;
-    m_kind = kEmpty;
-    m_bounds.SetInvalid();
-    m_boundsStale = false;
-    m_rectsStale = true;
-}
-
-void RKGfxRegion::DeleteBands()
+void RKGfxRegion::FreeBands()
 {
     while (m_bands) {
         Band* next = m_bands->GetNext();
@@ -107,16 +68,6 @@ void RKGfxRegion::RecomputeKind()
     } else if (m_kind != kInfinite) {
         m_kind = kEmpty;
     }
-}
-
-void RKGfxRegion::SetInline(const RKRect& rect)
-{
-    DeleteBands();
-    m_inline = true;
-    m_kind = kRect;
-    m_bounds = rect;
-    m_boundsStale = false;
-    m_rectsStale = true;
 }
 
 void RKGfxRegion::Materialise() const
@@ -222,7 +173,7 @@ void RKGfxRegion::CopyBandsFrom(const RKGfxRegion& other)
     }
 }
 
-RKGfxRegion& RKGfxRegion::operator=(const RKGfxRegion& other)
+RKGfxRegion& RKGfxRegion::Assign(const RKGfxRegion& other)
 {
     if (this == &other)
         return *this;
@@ -282,16 +233,6 @@ void RKGfxRegion::SetToRect(const RKRect& rect)
     RecomputeKind();
 }
 
-void RKGfxRegion::SetEmpty()
-{
-    DeleteBands();
-    m_inline = false;
-    m_kind = kEmpty;
-    m_bounds.SetInvalid();
-    m_boundsStale = false;
-    m_rectsStale = true;
-}
-
 void RKGfxRegion::SetInfinite()
 {
     DeleteBands();
@@ -302,10 +243,8 @@ void RKGfxRegion::SetInfinite()
     m_rectsStale = true;
 }
 
-const RKRect& RKGfxRegion::GetBounds() const
+const RKRect& RKGfxRegion::ComputeBounds() const
 {
-    if (!m_boundsStale || m_inline)
-        return m_bounds;
     m_boundsStale = false;
     switch (m_kind) {
     case kEmpty:
@@ -616,7 +555,7 @@ void RKGfxRegion::Subtract(const RKGfxRegion& other)
     RecomputeKind();
 }
 
-void RKGfxRegion::ClipToRect(const RKRect& rc)
+void RKGfxRegion::ClipToRectBanded(const RKRect& rc)
 {
     if (rc.Width() < 1 || rc.Height() < 1) {
         SetEmpty();
@@ -627,14 +566,7 @@ void RKGfxRegion::ClipToRect(const RKRect& rc)
         return;
     case kRect: {
         if (m_inline) {
-            RKRect& a = m_bounds;
-            if (a.left < rc.right && rc.left < a.right && a.top < rc.bottom && rc.top < a.bottom) {
-                a.Set(std::max(a.left, rc.left), std::max(a.top, rc.top), std::min(a.right, rc.right),
-                      std::min(a.bottom, rc.bottom));
-                m_rectsStale = true;
-            } else {
-                SetEmpty();
-            }
+            ClipInline(rc);
             return;
         }
         Band* b = m_bands;
@@ -684,7 +616,7 @@ void RKGfxRegion::ClipToRect(const RKRect& rc)
     RecomputeKind();
 }
 
-void RKGfxRegion::SetToClipped(const RKGfxRegion& other, const RKRect& rc)
+void RKGfxRegion::SetToClippedBanded(const RKGfxRegion& other, const RKRect& rc)
 {
     if (this == &other || other.m_kind != kComplex) {
         if (this != &other)
