@@ -25,6 +25,14 @@ int32_t ClampToExtent(int64_t v)
     return int32_t(std::clamp<int64_t>(v, RKGfxRegionBand::kMin, RKGfxRegionBand::kMax));
 }
 
+// percent % of an area, rounded toward zero; the product is taken in 128
+// bits, as an area near the extent's times a percentage passes 64.
+int64_t PercentOf(int32_t percent, int64_t area)
+{
+    const __int128 v = static_cast<__int128>(percent) * area / 100;
+    return int64_t(std::clamp<__int128>(v, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()));
+}
+
 std::vector<RKRect> CopyRects(const RKGfxRegion& region)
 {
     int32_t n = 0;
@@ -868,7 +876,7 @@ void RKGfxRegion::PurgeExpand(int32_t maxRects, int32_t percent)
             changed = true;
         }
         int32_t m = std::max(0, std::min(n, maxRects));
-        int64_t threshold = percent != 0 ? int64_t(percent) * Area(GetBounds()) / 100 : 0;
+        int64_t threshold = percent != 0 ? PercentOf(percent, Area(GetBounds())) : 0;
         RKRectList kept, merge;
         for (int32_t i = 0; i < n; ++i) {
             if (i < m && Area(array[i]) > threshold) {
@@ -914,7 +922,7 @@ void RKGfxRegion::Purge(int32_t maxRects, int32_t percent)
     if (m_kind != kComplex)
         return;
     if (percent != 0) {
-        int64_t threshold = int64_t(percent) * Area(GetBounds()) / 100;
+        int64_t threshold = PercentOf(percent, Area(GetBounds()));
         for (Band* b = m_bands; b; b = b->GetNext())
             b->RemoveSmallIntervals(threshold);
         // A band left without intervals would break the band invariants.

@@ -660,10 +660,10 @@ TEST(Region, RectanglesHeldInlineGiveWhatTheirBandsGive)
                     return (g == o) * 2 + (g != o);
                 case 18: {
                     // The bands a walker sees.
-                    int64_t sum = 0;
+                    uint64_t sum = 0;
                     for (const RKGfxRegionBand* b = g.GetFirstBand(); b; b = b->GetNext())
-                        sum = sum * 31 + b->Top() * 7 + b->Bottom() * 3 + b->GetCount();
-                    return sum;
+                        sum = sum * 31 + uint64_t(b->Top()) * 7 + uint64_t(b->Bottom()) * 3 + uint64_t(b->GetCount());
+                    return int64_t(sum);
                 }
                 default: {
                     int32_t n = 0;
@@ -727,4 +727,24 @@ TEST(Region, RectanglesPastTheExtentAreCutAsTheirBandsAre)
         EXPECT_TRUE(got == want) << cut.left << "," << cut.top << "\n held   " << Describe(got) << "\n banded "
                                  << Describe(want);
     }
+}
+
+// A percentage of an area near the extent's passes 64 bits: the pieces under
+// it still go, and the larger ones stay.
+TEST(Region, PurgingARegionAsLargeAsTheExtentDropsItsSmallPieces)
+{
+    RKGfxRegion r;
+    r.SetToRect(RKGfxRegion::Extent());
+    r.SubtractRect(RKRect(0, 0, 10, 10));
+    ASSERT_EQ(Rects(r).size(), 4u);
+    RKGfxRegion expanded = r;
+    r.Purge(10, 20);
+    const RKRect& e = RKGfxRegion::Extent();
+    EXPECT_EQ(Rects(r), (std::vector<RKRect>{RKRect(e.left, e.top, e.right, 0), RKRect(e.left, 10, e.right, e.bottom)}));
+    // Simplifying the other way keeps every pixel.
+    expanded.PurgeExpand(10, 20);
+    RKGfxRegion lost;
+    lost.SetToRect(RKGfxRegion::Extent());
+    lost.Subtract(expanded);
+    EXPECT_TRUE(lost.IsEmpty());
 }
