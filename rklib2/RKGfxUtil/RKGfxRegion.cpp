@@ -474,7 +474,7 @@ void RKGfxRegion::UnionRect(const RKRect& rect)
     RecomputeKind();
 }
 
-void RKGfxRegion::Union(const RKGfxRegion& other)
+void RKGfxRegion::UnionBanded(const RKGfxRegion& other)
 {
     if (m_kind == kEmpty) {
         *this = other;
@@ -727,7 +727,7 @@ void RKGfxRegion::IntersectBands(const RKGfxRegion& other)
     MarkChanged();
 }
 
-void RKGfxRegion::Intersect(const RKGfxRegion& other)
+void RKGfxRegion::IntersectBanded(const RKGfxRegion& other)
 {
     if (this == &other || m_kind == kEmpty)
         return;

@@ -71,7 +71,16 @@ public:
     bool operator!=(const RKGfxRegion& other) const { return !(*this == other); }
 
     void UnionRect(const RKRect& rect);
-    void Union(const RKGfxRegion& other);
+    void Union(const RKGfxRegion& other)
+    {
+        if (other.m_kind == kEmpty && m_kind != kEmpty && !m_bands)
+            return;
+        if (m_kind == kEmpty && other.m_inline && RectanglesInline()) {
+            SetInline(other.m_bounds);
+            return;
+        }
+        UnionBanded(other);
+    }
     void SubtractRect(const RKRect& rect);
     void Subtract(const RKGfxRegion& other);
     void ClipToRect(const RKRect& rect)
@@ -95,7 +104,17 @@ public:
         SetToClippedBanded(other, rect);
     }
     bool IntersectRectNotEmpty(const RKRect& rect);
-    void Intersect(const RKGfxRegion& other);
+    void Intersect(const RKGfxRegion& other)
+    {
+        if (m_kind == kEmpty || this == &other)
+            return;
+        if (other.m_inline && m_kind != kInfinite) {
+            const RKRect r = other.m_bounds;
+            ClipToRect(r);
+            return;
+        }
+        IntersectBanded(other);
+    }
     bool IntersectNotEmpty(const RKGfxRegion& other);
     void Invert();
 
@@ -133,6 +152,8 @@ private:
     static inline std::atomic<bool> s_inlineRects{true};
 
     RKGfxRegion& Assign(const RKGfxRegion& other);
+    void UnionBanded(const RKGfxRegion& other);
+    void IntersectBanded(const RKGfxRegion& other);
     const RKRect& ComputeBounds() const;
     void ClipToRectBanded(const RKRect& rect);
     void SetToClippedBanded(const RKGfxRegion& other, const RKRect& rect);
