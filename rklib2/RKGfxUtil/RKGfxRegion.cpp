@@ -25,6 +25,14 @@ int32_t ClampToExtent(int64_t v)
     return int32_t(std::clamp<int64_t>(v, RKGfxRegionBand::kMin, RKGfxRegionBand::kMax));
 }
 
+// percent % of an area, rounded toward zero; the product is taken in 128
+// bits, as an area near the extent's times a percentage passes 64.
+int64_t PercentOf(int32_t percent, int64_t area)
+{
+    const __int128 v = static_cast<__int128>(percent) * area / 100;
+    return int64_t(std::clamp<__int128>(v, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()));
+}
+
 std::vector<RKRect> CopyRects(const RKGfxRegion& region)
 {
     int32_t n = 0;
@@ -41,39 +49,12 @@ const RKRect& RKGfxRegion::Extent()
     return extent;
 }
 
-RKGfxRegion::RKGfxRegion()
-{
-    InitEmpty();
-}
-
-RKGfxRegion::RKGfxRegion(const RKGfxRegion& other)
-{
-    InitEmpty();
-    *this = other;
-}
-
 RKGfxRegion::RKGfxRegion(const RKRect& rect)
 {
-    InitEmpty();
     UnionRect(rect);
 }
 
-RKGfxRegion::~RKGfxRegion()
-{
-    DeleteBands();
-    std::free(m_rects);
-}
-
-void RKGfxRegion::InitEmpty()
-{
-    m_bands = nullptr;
-    m_kind = kEmpty;
-    m_bounds.SetInvalid();
-    m_boundsStale = false;
-    m_rectsStale = true;
-}
-
-void RKGfxRegion::DeleteBands()
+void RKGfxRegion::FreeBands()
 {
     while (m_bands) {
         Band* next = m_bands->GetNext();
@@ -84,10 +65,56 @@ void RKGfxRegion::DeleteBands()
 
 void RKGfxRegion::RecomputeKind()
 {
-    if (m_bands)
+    if (m_inline)
+        return;
+    if (m_bands) {
         m_kind = (m_bands->GetNext() || m_bands->GetCount() >= 2) ? kComplex : kRect;
-    else if (m_kind != kInfinite)
+        if (m_kind == kRect && RectanglesInline()) {
+            const RKGfxRegionBand::Interval& v = m_bands->GetInterval(0);
+            SetInline(RKRect(v.left, m_bands->Top(), v.right, m_bands->Bottom()));
+        }
+    } else if (m_kind != kInfinite) {
         m_kind = kEmpty;
+    }
+}
+
+void RKGfxRegion::Materialise() const
+{
+    m_bands = new Band(m_bounds.top, m_bounds.bottom);
+    m_bands->AddInterval(m_bounds.left, m_bounds.right);
+    m_inline = false;
+    m_boundsStale = false;
+}
+
+bool RKGfxRegion::CombineInline(const RKRect& rc, bool unionMode)
+{
+    const RKRect a = m_bounds;
+    if (unionMode) {
+        if (a.ContainsRect(rc))
+            return true;
+        // The union is a rectangle: one holds the other, or they share both
+        // sides of one axis and meet or overlap on the other.
+        if (rc.ContainsRect(a) || (a.top == rc.top && a.bottom == rc.bottom && a.left <= rc.right && rc.left <= a.right) ||
+            (a.left == rc.left && a.right == rc.right && a.top <= rc.bottom && rc.top <= a.bottom)) {
+            m_bounds.Set(std::min(a.left, rc.left), std::min(a.top, rc.top), std::max(a.right, rc.right),
+                         std::max(a.bottom, rc.bottom));
+            m_rectsStale = true;
+            return true;
+        }
+        return false;
+    }
+    // Taking away: the banded form keeps coordinates within the extent
+    // where a band is cut, so only a rectangle inside it is done here.
+    const RKRect& ext = Extent();
+    if (!ext.ContainsRect(a))
+        return false;
+    if (rc.bottom <= a.top || a.bottom <= rc.top || rc.right <= a.left || a.right <= rc.left)
+        return true;
+    if (rc.ContainsRect(a)) {
+        SetEmpty();
+        return true;
+    }
+    return false;
 }
 
 void RKGfxRegion::LinkAfter(Band* pred, Band* band)
@@ -154,7 +181,7 @@ void RKGfxRegion::CopyBandsFrom(const RKGfxRegion& other)
     }
 }
 
-RKGfxRegion& RKGfxRegion::operator=(const RKGfxRegion& other)
+RKGfxRegion& RKGfxRegion::Assign(const RKGfxRegion& other)
 {
     if (this == &other)
         return *this;
@@ -167,6 +194,14 @@ RKGfxRegion& RKGfxRegion::operator=(const RKGfxRegion& other)
         SetInfinite();
         return *this;
     }
+    if (other.m_inline) {
+        if (RectanglesInline())
+            SetInline(other.m_bounds);
+        else
+            SetToRect(other.m_bounds);
+        return *this;
+    }
+    m_inline = false;
     CopyBandsFrom(other);
     m_bounds = other.GetBounds();
     m_boundsStale = false;
@@ -184,6 +219,11 @@ void RKGfxRegion::SetToRect(const RKRect& rect)
         SetEmpty();
         return;
     }
+    if (RectanglesInline()) {
+        SetInline(rect);
+        return;
+    }
+    m_inline = false;
     if (m_bands) {
         m_bands->SetTop(rect.top);
         m_bands->SetBottom(rect.bottom);
@@ -201,28 +241,18 @@ void RKGfxRegion::SetToRect(const RKRect& rect)
     RecomputeKind();
 }
 
-void RKGfxRegion::SetEmpty()
-{
-    DeleteBands();
-    m_kind = kEmpty;
-    m_bounds.SetInvalid();
-    m_boundsStale = false;
-    m_rectsStale = true;
-}
-
 void RKGfxRegion::SetInfinite()
 {
     DeleteBands();
+    m_inline = false;
     m_kind = kInfinite;
     m_bounds = Extent();
     m_boundsStale = false;
     m_rectsStale = true;
 }
 
-const RKRect& RKGfxRegion::GetBounds() const
+const RKRect& RKGfxRegion::ComputeBounds() const
 {
-    if (!m_boundsStale)
-        return m_bounds;
     m_boundsStale = false;
     switch (m_kind) {
     case kEmpty:
@@ -256,6 +286,12 @@ const RKRect& RKGfxRegion::GetBounds() const
 
 const RKRect* RKGfxRegion::GetRects(int32_t* count) const
 {
+    // One rectangle is the bounds.
+    if (m_kind == kRect || m_kind == kInfinite) {
+        if (count)
+            *count = 1;
+        return &GetBounds();
+    }
     if (m_rectsStale) {
         int32_t n = 0;
         if (m_kind == kRect || m_kind == kInfinite) {
@@ -296,12 +332,14 @@ bool RKGfxRegion::operator==(const RKGfxRegion& other) const
 {
     if (m_kind != other.m_kind)
         return false;
-    if (m_kind != kRect && m_kind != kComplex)
+    if (m_kind == kRect)
+        return GetBounds() == other.GetBounds();
+    if (m_kind != kComplex)
         return true;
     const Band* a = m_bands;
     const Band* b = other.m_bands;
     for (; a && b; a = a->GetNext(), b = b->GetNext())
-        if (!a->SameIntervals(*b))
+        if (a->Top() != b->Top() || a->Bottom() != b->Bottom() || !a->SameIntervals(*b))
             return false;
     return !a && !b;
 }
@@ -310,6 +348,11 @@ bool RKGfxRegion::operator==(const RKGfxRegion& other) const
 
 void RKGfxRegion::CombineRect(const RKRect& rc, bool unionMode)
 {
+    if (m_inline) {
+        if (CombineInline(rc, unionMode))
+            return;
+        Materialise();
+    }
     const int32_t T = rc.top, B = rc.bottom, L = rc.left, R = rc.right;
     auto overlaps = [&](const Band* b) { return T < b->Bottom() && b->Top() < B; };
 
@@ -431,7 +474,7 @@ void RKGfxRegion::UnionRect(const RKRect& rect)
     RecomputeKind();
 }
 
-void RKGfxRegion::Union(const RKGfxRegion& other)
+void RKGfxRegion::UnionBanded(const RKGfxRegion& other)
 {
     if (m_kind == kEmpty) {
         *this = other;
@@ -449,8 +492,15 @@ void RKGfxRegion::Union(const RKGfxRegion& other)
         break;
     }
     case kComplex:
-        for (const RKRect& r : CopyRects(other))
-            CombineRect(r, true);
+        if (&other == this) {
+            for (const RKRect& r : CopyRects(other))
+                CombineRect(r, true);
+        } else {
+            // Band by band, interval by interval: the order of its rectangles.
+            for (const Band* b = other.m_bands; b; b = b->GetNext())
+                for (int32_t i = 0; i < b->GetCount(); ++i)
+                    CombineRect(RKRect(b->GetInterval(i).left, b->Top(), b->GetInterval(i).right, b->Bottom()), true);
+        }
         MarkChanged();
         break;
     case kInfinite:
@@ -487,10 +537,23 @@ void RKGfxRegion::Subtract(const RKGfxRegion& other)
         if (a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top)
             return;
     }
-    if (other.m_kind == kRect || other.m_kind == kComplex) {
-        std::vector<RKRect> rects = CopyRects(other);
+    if (other.m_kind == kRect) {
+        const RKRect r = other.GetBounds();
         if (m_kind == kInfinite)
             SetToRect(Extent());
+        if (r.Width() > 0 && r.Height() > 0)
+            SubtractRect(r);
+    } else if (other.m_kind == kComplex && &other != this) {
+        if (m_kind == kInfinite)
+            SetToRect(Extent());
+        for (const Band* b = other.m_bands; b; b = b->GetNext())
+            for (int32_t i = 0; i < b->GetCount(); ++i) {
+                const RKRect r(b->GetInterval(i).left, b->Top(), b->GetInterval(i).right, b->Bottom());
+                if (r.Width() > 0 && r.Height() > 0)
+                    SubtractRect(r);
+            }
+    } else if (other.m_kind == kComplex) {
+        std::vector<RKRect> rects = CopyRects(other);
         for (const RKRect& r : rects)
             if (r.Width() > 0 && r.Height() > 0)
                 SubtractRect(r);
@@ -500,7 +563,7 @@ void RKGfxRegion::Subtract(const RKGfxRegion& other)
     RecomputeKind();
 }
 
-void RKGfxRegion::ClipToRect(const RKRect& rc)
+void RKGfxRegion::ClipToRectBanded(const RKRect& rc)
 {
     if (rc.Width() < 1 || rc.Height() < 1) {
         SetEmpty();
@@ -510,6 +573,10 @@ void RKGfxRegion::ClipToRect(const RKRect& rc)
     case kEmpty:
         return;
     case kRect: {
+        if (m_inline) {
+            ClipInline(rc);
+            return;
+        }
         Band* b = m_bands;
         RKGfxRegionBand::Interval& v = b->GetInterval(0);
         bool overlap = v.left < rc.right && rc.left < v.right && b->Top() < rc.bottom && rc.top < b->Bottom();
@@ -557,7 +624,7 @@ void RKGfxRegion::ClipToRect(const RKRect& rc)
     RecomputeKind();
 }
 
-void RKGfxRegion::SetToClipped(const RKGfxRegion& other, const RKRect& rc)
+void RKGfxRegion::SetToClippedBanded(const RKGfxRegion& other, const RKRect& rc)
 {
     if (this == &other || other.m_kind != kComplex) {
         if (this != &other)
@@ -578,6 +645,7 @@ void RKGfxRegion::SetToClipped(const RKGfxRegion& other, const RKRect& rc)
     }
     if (m_kind == kInfinite)
         SetEmpty();
+    m_inline = false;
     Band clip(0, 1);
     clip.AddInterval(rc.left, rc.right);
     Band* pred = nullptr;
@@ -659,7 +727,7 @@ void RKGfxRegion::IntersectBands(const RKGfxRegion& other)
     MarkChanged();
 }
 
-void RKGfxRegion::Intersect(const RKGfxRegion& other)
+void RKGfxRegion::IntersectBanded(const RKGfxRegion& other)
 {
     if (this == &other || m_kind == kEmpty)
         return;
@@ -675,6 +743,8 @@ void RKGfxRegion::Intersect(const RKGfxRegion& other)
         ClipToRect(other.GetBounds());
         break;
     case kComplex:
+        if (m_inline)
+            Materialise();
         IntersectBands(other);
         break;
     default:
@@ -699,6 +769,8 @@ void RKGfxRegion::Invert()
         SetEmpty();
         return;
     }
+    if (m_inline)
+        Materialise();
     Band* last = nullptr;
     for (Band* b = m_bands; b;) {
         Band* next = b->GetNext();
@@ -740,6 +812,11 @@ void RKGfxRegion::Offset(const RKPoint& point)
                   int64_t(b.right) + point.x <= RKGfxRegionBand::kMax &&
                   int64_t(b.top) + point.y >= RKGfxRegionBand::kMin &&
                   int64_t(b.bottom) + point.y <= RKGfxRegionBand::kMax;
+    if (inside && m_inline) {
+        m_bounds.Offset(point.x, point.y);
+        m_rectsStale = true;
+        return;
+    }
     if (inside) {
         for (Band* band = m_bands; band; band = band->GetNext()) {
             band->SetTop(band->Top() + point.y);
@@ -799,7 +876,7 @@ void RKGfxRegion::PurgeExpand(int32_t maxRects, int32_t percent)
             changed = true;
         }
         int32_t m = std::max(0, std::min(n, maxRects));
-        int64_t threshold = percent != 0 ? int64_t(percent) * Area(GetBounds()) / 100 : 0;
+        int64_t threshold = percent != 0 ? PercentOf(percent, Area(GetBounds())) : 0;
         RKRectList kept, merge;
         for (int32_t i = 0; i < n; ++i) {
             if (i < m && Area(array[i]) > threshold) {
@@ -845,7 +922,7 @@ void RKGfxRegion::Purge(int32_t maxRects, int32_t percent)
     if (m_kind != kComplex)
         return;
     if (percent != 0) {
-        int64_t threshold = int64_t(percent) * Area(GetBounds()) / 100;
+        int64_t threshold = PercentOf(percent, Area(GetBounds()));
         for (Band* b = m_bands; b; b = b->GetNext())
             b->RemoveSmallIntervals(threshold);
         // A band left without intervals would break the band invariants.

@@ -508,3 +508,243 @@ TEST(Region, RegionsHandedBetweenThreadsKeepTheirPixels)
     for (int i = 0; i < kThreads * kRounds; ++i)
         ASSERT_EQ(got[size_t(i)], expected[size_t(i)]) << "region " << i;
 }
+
+namespace {
+
+// What a region shows: its kind, its bounds and its rectangles band by band.
+struct Shape {
+    int32_t kind;
+    RKRect bounds;
+    std::vector<RKRect> rects;
+    bool operator==(const Shape&) const = default;
+};
+
+Shape ShapeOf(const RKGfxRegion& r)
+{
+    Shape s{r.GetKind(), r.IsEmpty() ? RKRect() : r.GetBounds(), {}};
+    if (!r.IsEmpty())
+        s.rects = Rects(r);
+    return s;
+}
+
+std::string Describe(const Shape& s)
+{
+    std::string out = "kind " + std::to_string(s.kind) + ":";
+    for (const RKRect& q : s.rects)
+        out += " (" + std::to_string(q.left) + "," + std::to_string(q.top) + "," + std::to_string(q.right) + "," +
+               std::to_string(q.bottom) + ")";
+    return out;
+}
+
+// Sets the way rectangles are held for a scope.
+struct InlineRects {
+    explicit InlineRects(bool on) : was(RKGfxRegion::RectanglesInline()) { RKGfxRegion::SetRectanglesInline(on); }
+    ~InlineRects() { RKGfxRegion::SetRectanglesInline(was); }
+    InlineRects(const InlineRects&) = delete;
+    InlineRects& operator=(const InlineRects&) = delete;
+    bool was;
+};
+
+} // namespace
+
+// Rectangles held inline against every rectangle in its band: the same random
+// steps on two sets of regions, each step run once each way, leave the same
+// kind, bounds and rectangles and give the same answers. The rectangles are
+// drawn near each region's bounds as often as at random, so that unions which
+// stay one rectangle (inside, around, beside, above, below) and cuts that
+// empty it or miss it come up often.
+TEST(Region, RectanglesHeldInlineGiveWhatTheirBandsGive)
+{
+    const InlineRects restore(RKGfxRegion::RectanglesInline());
+    std::mt19937 rng(20261230);
+    auto pick = [&](int32_t n) { return int32_t(rng() % uint32_t(n)); };
+    auto random = [&] {
+        int32_t l = pick(60) - 10, t = pick(60) - 10;
+        // Now and then past the extent on the left, which a rectangle set
+        // directly keeps.
+        if (pick(10) == 0)
+            return RKRect(RKGfxRegionBand::kMin - 16, t, l + 20, t + 1 + pick(30));
+        return RKRect(l, t, l + pick(36) - 4, t + pick(36) - 4);
+    };
+    auto near = [&](const RKRect& b) {
+        const int32_t d = pick(4) - 1;
+        switch (pick(7)) {
+        case 0: // inside
+            return RKRect(b.left + pick(3), b.top + pick(3), b.right - pick(3), b.bottom - pick(3));
+        case 1: // around
+            return RKRect(b.left - pick(3), b.top - pick(3), b.right + pick(3), b.bottom + pick(3));
+        case 2: // beside, the same rows
+            return RKRect(b.right - d, b.top, b.right + 1 + pick(9), b.bottom);
+        case 3:
+            return RKRect(b.left - 1 - pick(9), b.top, b.left + d, b.bottom);
+        case 4: // below or above, the same columns
+            return RKRect(b.left, b.bottom - d, b.right, b.bottom + 1 + pick(9));
+        case 5:
+            return RKRect(b.left, b.top - 1 - pick(9), b.right, b.top + d);
+        default: // one side moved
+            return RKRect(b.left + pick(3) - 1, b.top, b.right, b.bottom + pick(3) - 1);
+        }
+    };
+    constexpr int kRegions = 4;
+    int64_t steps = 0, rectsSeen = 0;
+    for (int round = 0; round < 400; ++round) {
+        RKGfxRegion held[kRegions], banded[kRegions];
+        for (int step = 0; step < 40; ++step) {
+            const int i = pick(kRegions), j = pick(kRegions);
+            const int op = pick(20);
+            const RKGfxRegion& boundsFrom = banded[i];
+            const RKRect q = (!boundsFrom.IsEmpty() && !boundsFrom.IsInfinite() && pick(2)) ? near(boundsFrom.GetBounds())
+                                                                                             : random();
+            const RKPoint d = pick(20) == 0 ? RKPoint(0x3FFFFFF0 - pick(3), -0x3FFFFFF0)
+                                            : RKPoint(pick(11) - 5, pick(11) - 5);
+            const int32_t m = pick(4), pc = pick(3) * 10;
+            auto run = [&](RKGfxRegion* set, bool inlineRects) -> int64_t {
+                const InlineRects mode(inlineRects);
+                RKGfxRegion& g = set[i];
+                const RKGfxRegion& o = set[j];
+                switch (op) {
+                case 0:
+                    g.SetToRect(q);
+                    return 0;
+                case 1:
+                    if (pick(2))
+                        g.SetEmpty();
+                    else
+                        g.SetInfinite();
+                    return 0;
+                case 2:
+                case 3:
+                    g.UnionRect(q);
+                    return 0;
+                case 4:
+                    g.Union(o);
+                    return 0;
+                case 5:
+                    g.SubtractRect(q);
+                    return 0;
+                case 6:
+                    g.Subtract(o);
+                    return 0;
+                case 7:
+                    g.ClipToRect(q);
+                    return 0;
+                case 8:
+                    g.SetToClipped(o, q);
+                    return 0;
+                case 9:
+                    return g.IntersectRectNotEmpty(q);
+                case 10:
+                    return g.IntersectNotEmpty(o);
+                case 11:
+                    g.Invert();
+                    g.ClipToRect(RKRect(-20, -20, 80, 80));
+                    return 0;
+                case 12:
+                    g.Offset(d);
+                    return 0;
+                case 13:
+                    g.Inflate(m - 1, 2 - m, m, 1);
+                    return 0;
+                case 14:
+                    if (pc == 0)
+                        g.PurgeExpand(m, pc);
+                    else
+                        g.Purge(m, pc);
+                    return 0;
+                case 15:
+                    return g.CheckRegion();
+                case 16:
+                    g = o;
+                    return 0;
+                case 17:
+                    return (g == o) * 2 + (g != o);
+                case 18: {
+                    // The bands a walker sees.
+                    uint64_t sum = 0;
+                    for (const RKGfxRegionBand* b = g.GetFirstBand(); b; b = b->GetNext())
+                        sum = sum * 31 + uint64_t(b->Top()) * 7 + uint64_t(b->Bottom()) * 3 + uint64_t(b->GetCount());
+                    return int64_t(sum);
+                }
+                default: {
+                    int32_t n = 0;
+                    const RKRect* r = g.GetRects(&n);
+                    return n == 0 ? 0 : n * 1000 + r[n - 1].right;
+                }
+                }
+            };
+            // The random picks inside run() must be the same both times.
+            const auto saved = rng;
+            const int64_t a = run(held, true);
+            rng = saved;
+            const int64_t b = run(banded, false);
+            ASSERT_EQ(a, b) << "round " << round << " step " << step << " operation " << op;
+            for (int k = 0; k < kRegions; ++k) {
+                const Shape want = ShapeOf(banded[k]), got = ShapeOf(held[k]);
+                ASSERT_TRUE(got == want) << "round " << round << " step " << step << " operation " << op << " region "
+                                         << k << "\n held   " << Describe(got) << "\n banded " << Describe(want);
+                rectsSeen += want.kind == RKGfxRegion::kRect;
+            }
+            ++steps;
+        }
+    }
+    // The steps left a rectangle often enough to test the inline form.
+    EXPECT_GT(rectsSeen, steps);
+}
+
+// Equal regions have the same rows as well as the same columns.
+TEST(Region, RegionsOfTheSameColumnsInOtherRowsDiffer)
+{
+    for (bool inlineRects : {true, false}) {
+        const InlineRects mode(inlineRects);
+        RKGfxRegion a(RKRect(0, 0, 10, 10)), b(RKRect(0, 5, 10, 15));
+        EXPECT_FALSE(a == b);
+        EXPECT_TRUE(a != b);
+        a.UnionRect(RKRect(20, 0, 30, 10));
+        b.UnionRect(RKRect(20, 5, 30, 15));
+        EXPECT_FALSE(a == b);
+        b.Offset(RKPoint(0, -5));
+        EXPECT_TRUE(a == b);
+    }
+}
+
+// A rectangle set directly may reach past the extent; a cut that meets its
+// rows brings it within the extent as its band is brought, whether or not the
+// cut takes pixels.
+TEST(Region, RectanglesPastTheExtentAreCutAsTheirBandsAre)
+{
+    const InlineRects restore(RKGfxRegion::RectanglesInline());
+    const RKRect past(RKGfxRegionBand::kMin - 16, 10, 40, 30);
+    for (const RKRect& cut : {RKRect(50, 10, 60, 30), RKRect(40, 0, 60, 40), RKRect(0, 30, 10, 40),
+                              RKRect(0, 0, 40, 5), RKRect(0, 15, 10, 20), RKRect(0, 0, 50, 40), past}) {
+        Shape got, want;
+        for (bool inlineRects : {true, false}) {
+            const InlineRects mode(inlineRects);
+            RKGfxRegion r;
+            r.SetToRect(past);
+            r.SubtractRect(cut);
+            (inlineRects ? got : want) = ShapeOf(r);
+        }
+        EXPECT_TRUE(got == want) << cut.left << "," << cut.top << "\n held   " << Describe(got) << "\n banded "
+                                 << Describe(want);
+    }
+}
+
+// A percentage of an area near the extent's passes 64 bits: the pieces under
+// it still go, and the larger ones stay.
+TEST(Region, PurgingARegionAsLargeAsTheExtentDropsItsSmallPieces)
+{
+    RKGfxRegion r;
+    r.SetToRect(RKGfxRegion::Extent());
+    r.SubtractRect(RKRect(0, 0, 10, 10));
+    ASSERT_EQ(Rects(r).size(), 4u);
+    RKGfxRegion expanded = r;
+    r.Purge(10, 20);
+    const RKRect& e = RKGfxRegion::Extent();
+    EXPECT_EQ(Rects(r), (std::vector<RKRect>{RKRect(e.left, e.top, e.right, 0), RKRect(e.left, 10, e.right, e.bottom)}));
+    // Simplifying the other way keeps every pixel.
+    expanded.PurgeExpand(10, 20);
+    RKGfxRegion lost;
+    lost.SetToRect(RKGfxRegion::Extent());
+    lost.Subtract(expanded);
+    EXPECT_TRUE(lost.IsEmpty());
+}
