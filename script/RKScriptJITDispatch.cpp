@@ -165,6 +165,7 @@ void RKScriptJITExecutionContext::Enumerate()
             object->DeletePropertyEnumerator(enumerator);
         throw;
     }
+    m_enumerated = true;
     m_enumerationRoom.push_back(names + 1);
     EnsureStackRoom();
 }
@@ -247,7 +248,7 @@ void RKScriptJITExecutionContext::Loop()
     // break check) and read again after it. Every fast step goes on to a
     // step of the program (the last one is an End).
     m_objectTable = RKScriptObjectTable::Current();
-    m_elementChain.depth = -1;
+    m_elementChainDepth = -1;
     m_generalCalls = plainOnly || s_generalCallsOnly;
     const Step* pc = steps + m_ip;
     int32_t top = m_top;
