@@ -238,7 +238,7 @@ void RKScriptJITExecutionContext::Loop()
     if (!m_program->threaded || m_program->threadedPlain != plainOnly) {
         for (const Step* s = steps; s <= steps + count; ++s) {
             const Step::Fast& f = s->fast;
-            f.handler = !plainOnly && f.code >= 0 && f.code < RKJITFast_End ? handlers[f.code] : &&plain;
+            s->handler = !plainOnly && f.code >= 0 && f.code < RKJITFast_End ? handlers[f.code] : &&plain;
         }
         m_program->threaded = true;
         m_program->threadedPlain = plainOnly;
@@ -259,7 +259,7 @@ void RKScriptJITExecutionContext::Loop()
         m_ip = static_cast<int32_t>(at - steps);
         m_top = top;
     };
-#define RK_NEXT() goto* pc->fast.handler
+#define RK_NEXT() goto* pc->handler
 
     RK_NEXT();
 
