@@ -60,9 +60,9 @@ enum RKScriptJITStep : int32_t {
 static_assert(int32_t(RKJITStep_PushPlaceholder) == int32_t(RKJIT_OpcodeCount) && RKJITFast_Branch2 == RKJITStep_Count + 1);
 
 struct RKScriptJITProgram {
-    // On a whole cache line: what every step reads (its handler and the
-    // plain operands) then lies on one line, the caches of a few on others.
-    struct alignas(64) Step {
+    // What every step reads (its handler and the plain operands) first,
+    // the caches of a few steps last.
+    struct Step {
         // The executor's handler of fast.code (set when the program first
         // runs).
         mutable const void* handler = nullptr;
