@@ -17,13 +17,13 @@
 
 RKScriptExecutionContext::RKScriptExecutionContext(RKScriptSession* session, RKScriptStatementList* statements,
                                                    RKScriptCodeKind kind)
-    : m_session(session), m_parent(nullptr), m_kind(kind), m_statements(statements)
+    : m_statements(statements), m_session(session), m_parent(nullptr), m_kind(kind)
 {
 }
 
 RKScriptExecutionContext::RKScriptExecutionContext(RKScriptExecutionContext* parent, RKScriptStatementList* statements,
                                                    RKScriptCodeKind kind)
-    : m_session(parent ? parent->GetSession() : nullptr), m_parent(parent), m_kind(kind), m_statements(statements)
+    : m_statements(statements), m_session(parent ? parent->GetSession() : nullptr), m_parent(parent), m_kind(kind)
 {
 }
 
@@ -222,8 +222,10 @@ RKScriptStatementPosition* RKScriptExecutionContext::GetStatementPosition(RKScri
         if (record->GetStatement() == statement)
             return record;
     RKScriptStatementPosition* record = statement->CreateStatementPosition();
-    if (record)
+    if (record) {
+        m_mayHoldPositions = true;
         m_positions.push_back(record);
+    }
     return record;
 }
 
@@ -271,6 +273,7 @@ RKScriptStatementPosition* RKScriptExecutionContext::GetCallPosition(PositionFac
 
 void RKScriptExecutionContext::AddStatementPosition(RKScriptStatementPosition* record)
 {
+    m_mayHoldPositions = true;
     try {
         m_positions.push_back(record);
     } catch (...) {
@@ -281,6 +284,7 @@ void RKScriptExecutionContext::AddStatementPosition(RKScriptStatementPosition* r
 
 void RKScriptExecutionContext::PushPosition(RKScriptStatementPosition* record)
 {
+    m_mayHoldPositions = true;
     try {
         m_positions.push_back(record);
         ++m_positionKeys[record->GetStatement()];
@@ -321,6 +325,7 @@ void RKScriptExecutionContext::ClearAllStatementPositions()
     // (Clearing an empty map still wipes its buckets.)
     if (!m_positionKeys.empty())
         m_positionKeys.clear();
+    m_mayHoldPositions = false;
 }
 
 IRKScriptOutput* RKScriptExecutionContext::GetOutput() const

@@ -136,7 +136,7 @@ public:
     void ClearStatementPositions()
     {
         // Every run and call ends with this; most have no records.
-        if (!m_positions.empty() || !m_positionKeys.empty())
+        if (!HoldsNoPositions())
             ClearAllStatementPositions();
     }
     int32_t GetStatementPositionCount() const { return static_cast<int32_t>(m_positions.size()); }
@@ -153,10 +153,23 @@ protected:
     // The scope chain of the parent, outermost first, so the order is kept.
     void CopyParentScopes();
 
+    // What the tree walk alone uses comes first, on the line of the class's
+    // table pointer (compiled code's calls read neither): the fields every
+    // call touches then start a line later and span one line fewer.
+    RKScriptStatementList* m_statements = nullptr;
+    RKScriptStatement* m_codeToRun = nullptr;
+    RKScriptStatementBlock* m_ownedBlock = nullptr;
+    std::vector<RKScriptStatementPosition*> m_positions;
+    // How many operator records (integer records) each key has: a miss
+    // needs no scan. Call and statement records are not counted.
+    std::unordered_map<const void*, int32_t> m_positionKeys;
+
     RKScriptSession* m_session;
     RKScriptExecutionContext* m_parent;
     RKScriptCodeKind m_kind;
-    RKScriptStatementList* m_statements = nullptr;
+    // A record was added since the records were last cleared: while false,
+    // both m_positions and m_positionKeys are empty (read without them).
+    bool m_mayHoldPositions = false;
     RKScriptStandardFunctionInstance* m_function = nullptr;
     RKScriptValue* m_arguments = nullptr;
     int32_t m_count = 0;
@@ -168,12 +181,8 @@ protected:
     ScopeList m_scopes;  // innermost last
     RKScriptActivationObject* m_activation = nullptr;
     RKScriptValue m_returnValue;
-    RKScriptStatement* m_codeToRun = nullptr;
-    RKScriptStatementBlock* m_ownedBlock = nullptr;
-    std::vector<RKScriptStatementPosition*> m_positions;
-    // How many operator records (integer records) each key has: a miss
-    // needs no scan. Call and statement records are not counted.
-    std::unordered_map<const void*, int32_t> m_positionKeys;
+    // No record is held (read without touching the records' containers).
+    bool HoldsNoPositions() const { return !m_mayHoldPositions || (m_positions.empty() && m_positionKeys.empty()); }
     bool HoldsPositionOf(const void* key) const { return m_positionKeys.count(key) != 0; }
     void PushPosition(RKScriptStatementPosition* record);
     void ClearAllStatementPositions();

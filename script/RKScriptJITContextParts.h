@@ -403,7 +403,7 @@ inline bool RKScriptJITExecutionContext::CallStep(const Step& step)
     RKScriptValue* arguments = m_callCount ? m_stack.data() + m_callBase : nullptr;
     // A compiled function of this session, with no record of a call in the
     // way, is run without the function object's call protocol.
-    if (m_positions.empty() && IsExactly<RKScriptJITStandardFunctionInstance>(callee) && m_session &&
+    if ((!m_mayHoldPositions || m_positions.empty()) && IsExactly<RKScriptJITStandardFunctionInstance>(callee) && m_session &&
         m_session->MakesPlainCallContexts())
         return DirectCall(static_cast<RKScriptJITStandardFunctionInstance*>(callee), arguments, construct);
     RKScriptStatus status;

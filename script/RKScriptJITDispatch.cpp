@@ -165,6 +165,7 @@ void RKScriptJITExecutionContext::Enumerate()
             object->DeletePropertyEnumerator(enumerator);
         throw;
     }
+    m_enumerated = true;
     m_enumerationRoom.push_back(names + 1);
     EnsureStackRoom();
 }
@@ -237,7 +238,7 @@ void RKScriptJITExecutionContext::Loop()
     if (!m_program->threaded || m_program->threadedPlain != plainOnly) {
         for (const Step* s = steps; s <= steps + count; ++s) {
             const Step::Fast& f = s->fast;
-            f.handler = !plainOnly && f.code >= 0 && f.code < RKJITFast_End ? handlers[f.code] : &&plain;
+            s->handler = !plainOnly && f.code >= 0 && f.code < RKJITFast_End ? handlers[f.code] : &&plain;
         }
         m_program->threaded = true;
         m_program->threadedPlain = plainOnly;
@@ -247,7 +248,7 @@ void RKScriptJITExecutionContext::Loop()
     // break check) and read again after it. Every fast step goes on to a
     // step of the program (the last one is an End).
     m_objectTable = RKScriptObjectTable::Current();
-    m_elementChain.depth = -1;
+    m_elementChainDepth = -1;
     m_generalCalls = plainOnly || s_generalCallsOnly;
     const Step* pc = steps + m_ip;
     int32_t top = m_top;
@@ -258,7 +259,7 @@ void RKScriptJITExecutionContext::Loop()
         m_ip = static_cast<int32_t>(at - steps);
         m_top = top;
     };
-#define RK_NEXT() goto* pc->fast.handler
+#define RK_NEXT() goto* pc->handler
 
     RK_NEXT();
 

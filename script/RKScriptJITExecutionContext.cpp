@@ -384,7 +384,7 @@ void RKScriptJITExecutionContext::EndPlainCall()
 {
     // What EndForReuse would find and keep: the scopes were popped at the
     // end of the run, and the locals still have their places.
-    if (!m_reusable || !m_positions.empty() || !m_positionKeys.empty() || m_callee || !m_scopes.empty() ||
+    if (!m_reusable || !HoldsNoPositions() || m_callee || !m_scopes.empty() ||
         !m_activation || !m_program || !m_program->plainLocals || !m_activationProgram ||
         m_activationTable->GetStamp() != m_localStamp || !m_activation->CanServeAgain() ||
         !t_idleContextsAlive || t_idleContexts.IsFull() || !RKScriptObjectTable::IsRunning()) {
@@ -432,7 +432,10 @@ void RKScriptJITExecutionContext::EndPlainCall()
     m_ip = 0;
     m_top = 0;
     m_status = 0;
-    m_enumerationRoom.clear();
+    if (m_enumerated) {
+        m_enumerationRoom.clear();
+        m_enumerated = false;
+    }
     m_baseScopes = 0;
     m_plainGlobal = nullptr;
     m_plainBreakCheck = false;
@@ -539,7 +542,10 @@ bool RKScriptJITExecutionContext::EndForReuse()
     m_ip = 0;
     m_top = 0;
     m_status = 0;
-    m_enumerationRoom.clear();
+    if (m_enumerated) {
+        m_enumerationRoom.clear();
+        m_enumerated = false;
+    }
     m_baseScopes = 0;
     m_plainGlobal = nullptr;
     m_plainBreakCheck = false;
@@ -720,13 +726,13 @@ int32_t RKScriptJITExecutionContext::RunWhileRunning()
     }
     // The scopes of a call, as FinishRun pops them, without the virtual calls.
     if (m_kind == FunctionCode && m_scopes.size() == 2 && m_scopes[1] == m_activation && m_activation &&
-        m_scopes[0] == m_plainGlobal && m_plainGlobal && m_positions.empty() && m_positionKeys.empty()) {
+        m_scopes[0] == m_plainGlobal && m_plainGlobal && HoldsNoPositions()) {
         m_scopes.clear();
         m_activation->RKScriptObject::Release();
         m_plainGlobal->RKScriptObject::Release();
     }
     // FinishRun, when it has nothing to release.
-    if (m_scopes.empty() && m_positions.empty() && m_positionKeys.empty())
+    if (m_scopes.empty() && HoldsNoPositions())
         m_state = 2;
     else
         FinishRun(status);

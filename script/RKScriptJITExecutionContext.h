@@ -347,9 +347,9 @@ private:
     bool ElementsFreeAbove(RKScriptStandardArrayInstance* array)
     {
         const ElementChain& chain = m_elementChain;
-        if (chain.depth >= 0) {
+        if (m_elementChainDepth >= 0) {
             bool same = true;
-            for (int32_t i = 0; i < chain.depth; ++i)
+            for (int32_t i = 0; i < m_elementChainDepth; ++i)
                 same = same && chain.tables[i]->GetStamp() == chain.stamps[i];
             if (same)
                 return true;
@@ -492,17 +492,12 @@ private:
     // program's locals), valid while LocalsUsable.
     ValuePlaces m_locals;
     RKScriptValue m_callThis;
-    std::vector<int32_t> m_enumerationRoom;
-
-    // The prototypes of arrays as ElementsFreeAbove found them (depth -1:
-    // not yet in this run of the loop; every run of the loop writes it).
-    struct ElementChain {
-        static constexpr int32_t kDepth = 2;
-        const RKScriptPropertyTable* tables[kDepth] = {};
-        uint64_t stamps[kDepth] = {};
-        int32_t depth = -1;
-    };
-    ElementChain m_elementChain;
+    // How many prototypes of arrays m_elementChain holds (-1: not yet in
+    // this run of the loop; every run of the loop writes it).
+    int32_t m_elementChainDepth = -1;
+    // A for-in loop ran since m_enumerationRoom was last cleared: while
+    // false, it is empty (cleared without reading it).
+    bool m_enumerated = false;
 
     // The operand stack: the few slots most code needs lie in the context
     // itself (a call then touches no other block for them); a deeper one
@@ -543,6 +538,17 @@ private:
         RKScriptValue m_inline[kInline];
     };
     OperandStack m_stack;
+
+    // Past the operand stack: what few calls use.
+    std::vector<int32_t> m_enumerationRoom;
+    // The prototypes of arrays as ElementsFreeAbove found them (see
+    // m_elementChainDepth).
+    struct ElementChain {
+        static constexpr int32_t kDepth = 2;
+        const RKScriptPropertyTable* tables[kDepth] = {};
+        uint64_t stamps[kDepth] = {};
+    };
+    ElementChain m_elementChain;
 
     RKString m_nameBuffer;
 

@@ -60,7 +60,12 @@ enum RKScriptJITStep : int32_t {
 static_assert(int32_t(RKJITStep_PushPlaceholder) == int32_t(RKJIT_OpcodeCount) && RKJITFast_Branch2 == RKJITStep_Count + 1);
 
 struct RKScriptJITProgram {
+    // What every step reads (its handler and the plain operands) first,
+    // the caches of a few steps last.
     struct Step {
+        // The executor's handler of fast.code (set when the program first
+        // runs).
+        mutable const void* handler = nullptr;
         int32_t code = RKJIT_Nop;             // opcode or RKScriptJITStep
         int32_t operand = 0;                  // the instruction's operand; ForInTest, CompareBranch: absolute target
         const RKScriptValue* value = nullptr; // the instruction's value operand
@@ -93,8 +98,6 @@ struct RKScriptJITProgram {
         // fast step that starts here.
         struct Fast {
             int32_t code = RKJIT_Nop; // the plain code, or RKJITFast_...
-            // The executor's handler of the code (set when it first runs).
-            mutable const void* handler = nullptr;
             // The plain steps of the operands (no left one when it is on
             // the stack) and of the Set.
             const Step* left = nullptr;

@@ -431,19 +431,20 @@ bool RKScriptJITExecutionContext::FindElementChain(RKScriptStandardArrayInstance
     // Only prototypes whose CanPutElement is the plain one: the own element,
     // then the prototype's answer.
     ElementChain found;
-    found.depth = 0;
+    int32_t depth = 0;
     for (RKScriptObject* p = array->GetPrototype(); p; p = p->GetPrototype()) {
         const RKScriptPropertyTable& table = p->GetPropertyTable();
-        if (found.depth == ElementChain::kDepth ||
+        if (depth == ElementChain::kDepth ||
             !(IsExactly<RKScriptStandardArrayPrototype>(p) || IsExactly<RKScriptStandardObjectPrototype>(p)) ||
             !table.HoldsNoNumbers()) {
-            m_elementChain.depth = -1;
+            m_elementChainDepth = -1;
             return false;
         }
-        found.tables[found.depth] = &table;
-        found.stamps[found.depth++] = table.GetStamp();
+        found.tables[depth] = &table;
+        found.stamps[depth++] = table.GetStamp();
     }
     m_elementChain = found;
+    m_elementChainDepth = depth;
     return true;
 }
 
