@@ -30,6 +30,10 @@ constexpr size_t kMaxMovieSize = size_t(256) << 20;
 // (seconds) sets it otherwise.
 constexpr int kLoadBoundSeconds = 18;
 
+// Ruffle's starts a page makes before a movie fails (see the page's
+// "broke"). RK_FLASH_TEST_START_TRAP=1 (tests only) makes the first trap.
+constexpr int kStartAttempts = 2;
+
 int LoadBoundSeconds()
 {
     return RKWebEngineFlashLoadBound(kLoadBoundSeconds);
@@ -183,9 +187,52 @@ const char* kPage = R"(
   var settled = false;
   var done = function () { if (!settled) { settled = true; root.removeAttribute('data-rk-busy'); } };
   var fail = function (why) { post('failed\n' + why); done(); };
-  // Ruffle goes on past these (no sound device, say): traced only.
-  window.addEventListener('error', function (e) { post('note\n' + String(e.message || e)); });
-  window.addEventListener('unhandledrejection', function (e) { post('note\n' + String(e.reason)); });
+  // The page's attempt at starting Ruffle, and when the first began (real
+  // time): a start that broke is made again in a fresh page, within the
+  // first one's bound.
+  var asked = function (name, fallback) {
+    var found = new RegExp('[?&]' + name + '=(\\d+)').exec(location.search);
+    return found ? Number(found[1]) : fallback;
+  };
+  var attempt = asked('attempt', 1), since = asked('since', Date.now());
+  var told = false, loaded = false, hold = false;
+  // The engine's WebAssembly sometimes traps inside Ruffle's own start
+  // (seen as an out-of-bounds access while Ruffle reads its built-in
+  // classes, before the movie is asked for); that instance is dead and its
+  // load never ends. Before the movie showed, Ruffle starts again in a
+  // fresh page, once; a second trap fails the movie at once.
+  var broke = function (error) {
+    if (told || !(error instanceof WebAssembly.RuntimeError)) return;
+    told = true;
+    var why = 'Ruffle stopped while starting (' + String(error.message || error) + ')';
+    if (attempt >= START_ATTEMPTS) { fail(why); return; }
+    post('note\n' + why + '; starting it again');
+    location.replace('index.html?attempt=' + (attempt + 1) + '&since=' + since);
+  };
+  // Ruffle goes on past the others (no sound device, say): traced only.
+  window.addEventListener('error', function (e) { post('note\n' + String(e.message || e)); broke(e.error); });
+  window.addEventListener('unhandledrejection', function (e) { post('note\n' + String(e.reason)); broke(e.reason); });
+  if (START_TRAP && attempt === 1) {
+    // Test only: the first call into Ruffle's WebAssembly from its task
+    // queue traps, as the engine's fault does.
+    var trapped = false;
+    var trapping = function (made) {
+      if (!made || !made.instance) return made;
+      var exports = {};
+      Object.keys(made.instance.exports).forEach(function (name) {
+        var real = made.instance.exports[name];
+        exports[name] = typeof real !== 'function' || name.indexOf('JsError') < 0 ? real : function () {
+          if (!trapped) { trapped = true; throw new WebAssembly.RuntimeError('Out of bounds memory access'); }
+          return real.apply(this, arguments);
+        };
+      });
+      return { module: made.module, instance: { exports: exports } };
+    };
+    ['instantiate', 'instantiateStreaming'].forEach(function (name) {
+      var real = WebAssembly[name];
+      if (real) WebAssembly[name] = function () { return real.apply(WebAssembly, arguments).then(trapping); };
+    });
+  }
   if (!window.RufflePlayer || !window.RufflePlayer.newest) { fail('Ruffle did not load'); return; }
   var player = window.RufflePlayer.newest().createPlayer();
   player.style.width = '100%';
@@ -197,6 +244,7 @@ const char* kPage = R"(
   // The first frame drawn, then the picture may be taken: on the page's own
   // clock Ruffle's animation frames at time 0 are run until it asks no more.
   player.addEventListener('loadeddata', function () {
+    told = true;
     post('ready');
     if (!window.rkStep) { loaded = true; if (hold) api.suspend(); done(); return; }
     var rate = (api.metadata && api.metadata.frameRate) || 12;
@@ -211,11 +259,10 @@ const char* kPage = R"(
     };
     start();
   });
-  var loaded = false, hold = false;
   // A movie whose load never finishes ends here instead of holding the
   // player's clock until the engine gives up.
   setTimeout(function () { if (!loaded) fail('the movie did not finish loading in ' + LOAD_BOUND_S + ' s'); },
-             LOAD_BOUND_S * 1000);
+             Math.max(0, LOAD_BOUND_S * 1000 - (Date.now() - since)));
   window.rkPlay = function () { hold = false; if (loaded) api.resume(); };
   window.rkStop = function () { hold = true; if (loaded) api.suspend(); };
   // Ruffle's networking must be on for a movie's FSCommand calls to come
@@ -350,7 +397,10 @@ std::string RKSysFlashMovie::WritePage(const std::vector<uint8_t>& movie, const 
         "<script>" + kAudio + "</script>" +
         "<script src=\"rk-local://files/ruffle/ruffle.js\"></script></head><body><div id=\"movie\"></div>"
         "<script src=\"rk-local://files/page.js\"></script></body></html>";
-    const std::string script = "var LOAD_BOUND_S = " + std::to_string(LoadBoundSeconds()) + ";\n" + kPage;
+    const char* trap = std::getenv("RK_FLASH_TEST_START_TRAP");
+    const std::string script = "var LOAD_BOUND_S = " + std::to_string(LoadBoundSeconds()) +
+                               ";\nvar START_ATTEMPTS = " + std::to_string(kStartAttempts) +
+                               ";\nvar START_TRAP = " + (trap && *trap == '1' ? "true" : "false") + ";\n" + kPage;
     if (!WriteWhole(folder + "/movie.swf", movie.data(), movie.size()) ||
         !WriteWhole(folder + "/index.html", page.data(), page.size()) ||
         !WriteWhole(folder + "/page.js", script.data(), script.size()) ||
