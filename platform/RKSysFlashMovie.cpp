@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,13 @@ constexpr int kStartAttempts = 2;
 int LoadBoundSeconds()
 {
     return RKWebEngineFlashLoadBound(kLoadBoundSeconds);
+}
+
+// The page's Date.now() clock.
+long long WallClockMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 bool ExistsFile(const std::string& path)
@@ -187,14 +195,9 @@ const char* kPage = R"(
   var settled = false;
   var done = function () { if (!settled) { settled = true; root.removeAttribute('data-rk-busy'); } };
   var fail = function (why) { post('failed\n' + why); done(); };
-  // The page's attempt at starting Ruffle, and when the first began (real
-  // time): a start that broke is made again in a fresh page, within the
-  // first one's bound.
-  var asked = function (name, fallback) {
-    var found = new RegExp('[?&]' + name + '=(\\d+)').exec(location.search);
-    return found ? Number(found[1]) : fallback;
-  };
-  var attempt = asked('attempt', 1), since = asked('since', Date.now());
+  // The page's attempt at starting Ruffle: a start that broke is made again
+  // in a fresh page, within the same bound.
+  var attempt = Number((/[?&]attempt=(\d+)/.exec(location.search) || [0, 1])[1]);
   var told = false, loaded = false, hold = false;
   // The engine's WebAssembly sometimes traps inside Ruffle's own start
   // (seen as an out-of-bounds access while Ruffle reads its built-in
@@ -207,7 +210,7 @@ const char* kPage = R"(
     var why = 'Ruffle stopped while starting (' + String(error.message || error) + ')';
     if (attempt >= START_ATTEMPTS) { fail(why); return; }
     post('note\n' + why + '; starting it again');
-    location.replace('index.html?attempt=' + (attempt + 1) + '&since=' + since);
+    location.replace('index.html?attempt=' + (attempt + 1));
   };
   // Ruffle goes on past the others (no sound device, say): traced only.
   window.addEventListener('error', function (e) { post('note\n' + String(e.message || e)); broke(e.error); });
@@ -260,9 +263,11 @@ const char* kPage = R"(
     start();
   });
   // A movie whose load never finishes ends here instead of holding the
-  // player's clock until the engine gives up.
+  // player's clock until the engine gives up. The bound runs from when the
+  // page was written (real time), as the engine's runs from its navigation:
+  // a loaded machine's slow start of the page itself counts too.
   setTimeout(function () { if (!loaded) fail('the movie did not finish loading in ' + LOAD_BOUND_S + ' s'); },
-             Math.max(0, LOAD_BOUND_S * 1000 - (Date.now() - since)));
+             Math.max(0, LOAD_BOUND_S * 1000 - (Date.now() - WRITTEN_MS)));
   window.rkPlay = function () { hold = false; if (loaded) api.resume(); };
   window.rkStop = function () { hold = true; if (loaded) api.suspend(); };
   // Ruffle's networking must be on for a movie's FSCommand calls to come
@@ -399,6 +404,7 @@ std::string RKSysFlashMovie::WritePage(const std::vector<uint8_t>& movie, const 
         "<script src=\"rk-local://files/page.js\"></script></body></html>";
     const char* trap = std::getenv("RK_FLASH_TEST_START_TRAP");
     const std::string script = "var LOAD_BOUND_S = " + std::to_string(LoadBoundSeconds()) +
+                               ";\nvar WRITTEN_MS = " + std::to_string(WallClockMs()) +
                                ";\nvar START_ATTEMPTS = " + std::to_string(kStartAttempts) +
                                ";\nvar START_TRAP = " + (trap && *trap == '1' ? "true" : "false") + ";\n" + kPage;
     if (!WriteWhole(folder + "/movie.swf", movie.data(), movie.size()) ||
