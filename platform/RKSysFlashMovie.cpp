@@ -24,10 +24,11 @@ namespace {
 // eight of the file header (a rectangle is at most 17 bytes).
 constexpr size_t kHeaderBytes = 32;
 constexpr size_t kMaxMovieSize = size_t(256) << 20;
-// Real seconds Ruffle has to show a movie's first frame (it loads from
-// local files: its own start and the movie's decoding, which on a loaded
-// machine has taken over 10 s). Below the engine's 20 s bound, so that a
-// load that never ends takes the stop path first. RK_FLASH_LOAD_BOUND
+// Real seconds from the page's writing to a movie's first frame (Ruffle
+// loads from local files: the page's and its own start and the movie's
+// decoding, which on a loaded machine has taken over 10 s). Below the
+// engine's 20 s bound, so that a load that never ends takes the stop path
+// first. RK_FLASH_LOAD_BOUND
 // (seconds) sets it otherwise.
 constexpr int kLoadBoundSeconds = 18;
 
