@@ -216,27 +216,42 @@ const char* kPage = R"(
   // Ruffle goes on past the others (no sound device, say): traced only.
   window.addEventListener('error', function (e) { post('note\n' + String(e.message || e)); broke(e.error); });
   window.addEventListener('unhandledrejection', function (e) { post('note\n' + String(e.reason)); broke(e.reason); });
-  if (START_TRAP && attempt === 1) {
+  // How far the load came, told when the bound ends it: Ruffle reads and
+  // compiles its WebAssembly, starts, asks for the movie, reads it, draws
+  // its first frame.
+  var stage = 'Ruffle had not asked for its WebAssembly';
+  var trapped = !(START_TRAP && attempt === 1);
+  var started = function (made) {
+    stage = 'Ruffle was starting';
+    if (trapped || !made || !made.instance) return made;
     // Test only: the first call into Ruffle's WebAssembly from its task
     // queue traps, as the engine's fault does.
-    var trapped = false;
-    var trapping = function (made) {
-      if (!made || !made.instance) return made;
-      var exports = {};
-      Object.keys(made.instance.exports).forEach(function (name) {
-        var real = made.instance.exports[name];
-        exports[name] = typeof real !== 'function' || name.indexOf('JsError') < 0 ? real : function () {
-          if (!trapped) { trapped = true; throw new WebAssembly.RuntimeError('Out of bounds memory access'); }
-          return real.apply(this, arguments);
-        };
-      });
-      return { module: made.module, instance: { exports: exports } };
-    };
-    ['instantiate', 'instantiateStreaming'].forEach(function (name) {
-      var real = WebAssembly[name];
-      if (real) WebAssembly[name] = function () { return real.apply(WebAssembly, arguments).then(trapping); };
+    var exports = {};
+    Object.keys(made.instance.exports).forEach(function (name) {
+      var real = made.instance.exports[name];
+      exports[name] = typeof real !== 'function' || name.indexOf('JsError') < 0 ? real : function () {
+        if (!trapped) { trapped = true; throw new WebAssembly.RuntimeError('Out of bounds memory access'); }
+        return real.apply(this, arguments);
+      };
     });
-  }
+    return { module: made.module, instance: { exports: exports } };
+  };
+  ['instantiate', 'instantiateStreaming'].forEach(function (name) {
+    var real = WebAssembly[name];
+    if (real) WebAssembly[name] = function () {
+      stage = 'Ruffle was compiling its WebAssembly';
+      return real.apply(WebAssembly, arguments).then(started);
+    };
+  });
+  var fetched = window.fetch;
+  window.fetch = function (what) {
+    var address = String(what && what.url || what), movie = address.indexOf('movie.swf') >= 0;
+    if (address.indexOf('.wasm') >= 0) stage = 'Ruffle was reading its WebAssembly';
+    if (movie) stage = 'Ruffle had asked for the movie';
+    var answer = fetched.apply(window, arguments);
+    if (movie) answer.then(function () { stage = 'Ruffle was reading the movie'; }, function () {});
+    return answer;
+  };
   if (!window.RufflePlayer || !window.RufflePlayer.newest) { fail('Ruffle did not load'); return; }
   var player = window.RufflePlayer.newest().createPlayer();
   player.style.width = '100%';
@@ -249,6 +264,7 @@ const char* kPage = R"(
   // clock Ruffle's animation frames at time 0 are run until it asks no more.
   player.addEventListener('loadeddata', function () {
     told = true;
+    stage = 'Ruffle was drawing the first frame';
     post('ready');
     if (!window.rkStep) { loaded = true; if (hold) api.suspend(); done(); return; }
     var rate = (api.metadata && api.metadata.frameRate) || 12;
@@ -267,7 +283,11 @@ const char* kPage = R"(
   // player's clock until the engine gives up. The bound runs from when the
   // page was written (real time), as the engine's runs from its navigation:
   // a loaded machine's slow start of the page itself counts too.
-  setTimeout(function () { if (!loaded) fail('the movie did not finish loading in ' + LOAD_BOUND_S + ' s'); },
+  setTimeout(function () {
+    if (loaded) return;
+    post('note\nat the load bound ' + stage);
+    fail('the movie did not finish loading in ' + LOAD_BOUND_S + ' s');
+  },
              Math.max(0, LOAD_BOUND_S * 1000 - (Date.now() - WRITTEN_MS)));
   window.rkPlay = function () { hold = false; if (loaded) api.resume(); };
   window.rkStop = function () { hold = true; if (loaded) api.suspend(); };
