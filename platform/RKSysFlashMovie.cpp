@@ -28,8 +28,7 @@ constexpr size_t kMaxMovieSize = size_t(256) << 20;
 // loads from local files: the page's and its own start and the movie's
 // decoding, which on a loaded machine has taken over 10 s). Below the
 // engine's 20 s bound, so that a load that never ends takes the stop path
-// first. RK_FLASH_LOAD_BOUND
-// (seconds) sets it otherwise.
+// first. RK_FLASH_LOAD_BOUND (seconds) sets it otherwise.
 constexpr int kLoadBoundSeconds = 18;
 
 // Ruffle's starts a page makes before a movie fails (see the page's
@@ -200,10 +199,10 @@ const char* kPage = R"(
   // in a fresh page, within the same bound.
   var attempt = Number((/[?&]attempt=(\d+)/.exec(location.search) || [0, 1])[1]);
   var told = false, loaded = false, hold = false;
-  // The engine's WebAssembly sometimes traps inside Ruffle's own start
-  // (seen as an out-of-bounds access while Ruffle reads its built-in
-  // classes, before the movie is asked for); that instance is dead and its
-  // load never ends. Before the movie showed, Ruffle starts again in a
+  // Ruffle's WebAssembly sometimes traps in its own start, now and then and
+  // with the same files (seen as an out-of-bounds access while Ruffle reads
+  // its built-in classes, before the movie is asked for); that instance is
+  // dead and its load never ends. Before the movie showed, Ruffle starts again in a
   // fresh page, once; a second trap fails the movie at once.
   var broke = function (error) {
     if (told || !(error instanceof WebAssembly.RuntimeError)) return;
@@ -225,7 +224,7 @@ const char* kPage = R"(
     stage = 'Ruffle was starting';
     if (trapped || !made || !made.instance) return made;
     // Test only: the first call into Ruffle's WebAssembly from its task
-    // queue traps, as the engine's fault does.
+    // queue traps, as the fault above does.
     var exports = {};
     Object.keys(made.instance.exports).forEach(function (name) {
       var real = made.instance.exports[name];
@@ -287,8 +286,7 @@ const char* kPage = R"(
     if (loaded) return;
     post('note\nat the load bound ' + stage);
     fail('the movie did not finish loading in ' + LOAD_BOUND_S + ' s');
-  },
-             Math.max(0, LOAD_BOUND_S * 1000 - (Date.now() - WRITTEN_MS)));
+  }, Math.max(0, LOAD_BOUND_S * 1000 - (Date.now() - WRITTEN_MS)));
   window.rkPlay = function () { hold = false; if (loaded) api.resume(); };
   window.rkStop = function () { hold = true; if (loaded) api.suspend(); };
   // Ruffle's networking must be on for a movie's FSCommand calls to come

@@ -138,8 +138,8 @@ TEST_F(FlashMovieTest, TheHeaderGivesSizeRateAndCountAndTheShapesShowInTheRectan
 
 TEST_F(FlashMovieTest, ARuffleStartThatTrapsIsMadeAgainAndTheFirstFrameShows)
 {
-    // The first page's Ruffle traps in its first task, as the engine's
-    // WebAssembly sometimes does; that load would never end.
+    // The first page's Ruffle traps in its first task, as its WebAssembly
+    // sometimes does; that load would never end.
     setenv("RK_FLASH_TEST_START_TRAP", "1", 1);
     const bool opened =
         S()->Open(VideoFixture("flash/moving.swf").c_str(), window.gfx.Get(), RKRect(0, 0, 160, 120), -1, 0);
