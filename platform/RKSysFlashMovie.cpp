@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,16 +24,27 @@ namespace {
 // eight of the file header (a rectangle is at most 17 bytes).
 constexpr size_t kHeaderBytes = 32;
 constexpr size_t kMaxMovieSize = size_t(256) << 20;
-// Real seconds Ruffle has to show a movie's first frame (it loads from
-// local files: its own start and the movie's decoding, which on a loaded
-// machine has taken over 10 s). Below the engine's 20 s bound, so that a
-// load that never ends takes the stop path first. RK_FLASH_LOAD_BOUND
-// (seconds) sets it otherwise.
+// Real seconds from the page's writing to a movie's first frame (Ruffle
+// loads from local files: the page's and its own start and the movie's
+// decoding, which on a loaded machine has taken over 10 s). Below the
+// engine's 20 s bound, so that a load that never ends takes the stop path
+// first. RK_FLASH_LOAD_BOUND (seconds) sets it otherwise.
 constexpr int kLoadBoundSeconds = 18;
+
+// Ruffle's starts a page makes before a movie fails (see the page's
+// "broke"). RK_FLASH_TEST_START_TRAP=1 (tests only) makes the first trap.
+constexpr int kStartAttempts = 2;
 
 int LoadBoundSeconds()
 {
     return RKWebEngineFlashLoadBound(kLoadBoundSeconds);
+}
+
+// The page's Date.now() clock.
+long long WallClockMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 bool ExistsFile(const std::string& path)
@@ -183,9 +195,62 @@ const char* kPage = R"(
   var settled = false;
   var done = function () { if (!settled) { settled = true; root.removeAttribute('data-rk-busy'); } };
   var fail = function (why) { post('failed\n' + why); done(); };
-  // Ruffle goes on past these (no sound device, say): traced only.
-  window.addEventListener('error', function (e) { post('note\n' + String(e.message || e)); });
-  window.addEventListener('unhandledrejection', function (e) { post('note\n' + String(e.reason)); });
+  // The page's attempt at starting Ruffle: a start that broke is made again
+  // in a fresh page, within the same bound.
+  var attempt = Number((/[?&]attempt=(\d+)/.exec(location.search) || [0, 1])[1]);
+  var told = false, loaded = false, hold = false;
+  // Ruffle's WebAssembly sometimes traps in its own start, now and then and
+  // with the same files (seen as an out-of-bounds access while Ruffle reads
+  // its built-in classes, before the movie is asked for); that instance is
+  // dead and its load never ends. Before the movie showed, Ruffle starts again in a
+  // fresh page, once; a second trap fails the movie at once.
+  var broke = function (error) {
+    if (told || !(error instanceof WebAssembly.RuntimeError)) return;
+    told = true;
+    var why = 'Ruffle stopped while starting (' + String(error.message || error) + ')';
+    if (attempt >= START_ATTEMPTS) { fail(why); return; }
+    post('note\n' + why + '; starting it again');
+    location.replace('index.html?attempt=' + (attempt + 1));
+  };
+  // Ruffle goes on past the others (no sound device, say): traced only.
+  window.addEventListener('error', function (e) { post('note\n' + String(e.message || e)); broke(e.error); });
+  window.addEventListener('unhandledrejection', function (e) { post('note\n' + String(e.reason)); broke(e.reason); });
+  // How far the load came, told when the bound ends it: Ruffle reads and
+  // compiles its WebAssembly, starts, asks for the movie, reads it, draws
+  // its first frame.
+  var stage = 'Ruffle had not asked for its WebAssembly';
+  var trapped = !(START_TRAP && attempt === 1);
+  var started = function (made) {
+    stage = 'Ruffle was starting';
+    if (trapped || !made || !made.instance) return made;
+    // Test only: the first call into Ruffle's WebAssembly from its task
+    // queue traps, as the fault above does.
+    var exports = {};
+    Object.keys(made.instance.exports).forEach(function (name) {
+      var real = made.instance.exports[name];
+      exports[name] = typeof real !== 'function' || name.indexOf('JsError') < 0 ? real : function () {
+        if (!trapped) { trapped = true; throw new WebAssembly.RuntimeError('Out of bounds memory access'); }
+        return real.apply(this, arguments);
+      };
+    });
+    return { module: made.module, instance: { exports: exports } };
+  };
+  ['instantiate', 'instantiateStreaming'].forEach(function (name) {
+    var real = WebAssembly[name];
+    if (real) WebAssembly[name] = function () {
+      stage = 'Ruffle was compiling its WebAssembly';
+      return real.apply(WebAssembly, arguments).then(started);
+    };
+  });
+  var fetched = window.fetch;
+  window.fetch = function (what) {
+    var address = String(what && what.url || what), movie = address.indexOf('movie.swf') >= 0;
+    if (address.indexOf('.wasm') >= 0) stage = 'Ruffle was reading its WebAssembly';
+    if (movie) stage = 'Ruffle had asked for the movie';
+    var answer = fetched.apply(window, arguments);
+    if (movie) answer.then(function () { stage = 'Ruffle was reading the movie'; }, function () {});
+    return answer;
+  };
   if (!window.RufflePlayer || !window.RufflePlayer.newest) { fail('Ruffle did not load'); return; }
   var player = window.RufflePlayer.newest().createPlayer();
   player.style.width = '100%';
@@ -197,6 +262,8 @@ const char* kPage = R"(
   // The first frame drawn, then the picture may be taken: on the page's own
   // clock Ruffle's animation frames at time 0 are run until it asks no more.
   player.addEventListener('loadeddata', function () {
+    told = true;
+    stage = 'Ruffle was drawing the first frame';
     post('ready');
     if (!window.rkStep) { loaded = true; if (hold) api.suspend(); done(); return; }
     var rate = (api.metadata && api.metadata.frameRate) || 12;
@@ -211,11 +278,15 @@ const char* kPage = R"(
     };
     start();
   });
-  var loaded = false, hold = false;
   // A movie whose load never finishes ends here instead of holding the
-  // player's clock until the engine gives up.
-  setTimeout(function () { if (!loaded) fail('the movie did not finish loading in ' + LOAD_BOUND_S + ' s'); },
-             LOAD_BOUND_S * 1000);
+  // player's clock until the engine gives up. The bound runs from when the
+  // page was written (real time), as the engine's runs from its navigation:
+  // a loaded machine's slow start of the page itself counts too.
+  setTimeout(function () {
+    if (loaded) return;
+    post('note\nat the load bound ' + stage);
+    fail('the movie did not finish loading in ' + LOAD_BOUND_S + ' s');
+  }, Math.max(0, LOAD_BOUND_S * 1000 - (Date.now() - WRITTEN_MS)));
   window.rkPlay = function () { hold = false; if (loaded) api.resume(); };
   window.rkStop = function () { hold = true; if (loaded) api.suspend(); };
   // Ruffle's networking must be on for a movie's FSCommand calls to come
@@ -350,7 +421,11 @@ std::string RKSysFlashMovie::WritePage(const std::vector<uint8_t>& movie, const 
         "<script>" + kAudio + "</script>" +
         "<script src=\"rk-local://files/ruffle/ruffle.js\"></script></head><body><div id=\"movie\"></div>"
         "<script src=\"rk-local://files/page.js\"></script></body></html>";
-    const std::string script = "var LOAD_BOUND_S = " + std::to_string(LoadBoundSeconds()) + ";\n" + kPage;
+    const char* trap = std::getenv("RK_FLASH_TEST_START_TRAP");
+    const std::string script = "var LOAD_BOUND_S = " + std::to_string(LoadBoundSeconds()) +
+                               ";\nvar WRITTEN_MS = " + std::to_string(WallClockMs()) +
+                               ";\nvar START_ATTEMPTS = " + std::to_string(kStartAttempts) +
+                               ";\nvar START_TRAP = " + (trap && *trap == '1' ? "true" : "false") + ";\n" + kPage;
     if (!WriteWhole(folder + "/movie.swf", movie.data(), movie.size()) ||
         !WriteWhole(folder + "/index.html", page.data(), page.size()) ||
         !WriteWhole(folder + "/page.js", script.data(), script.size()) ||

@@ -5,6 +5,7 @@
 // are checked where the shapes must be.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,27 @@ TEST_F(FlashMovieTest, TheHeaderGivesSizeRateAndCountAndTheShapesShowInTheRectan
         EXPECT_EQ(SquareAt(page.Get()), 10);
         stream->Close();
     }
+}
+
+TEST_F(FlashMovieTest, ARuffleStartThatTrapsIsMadeAgainAndTheFirstFrameShows)
+{
+    // The first page's Ruffle traps in its first task, as its WebAssembly
+    // sometimes does; that load would never end.
+    setenv("RK_FLASH_TEST_START_TRAP", "1", 1);
+    const bool opened =
+        S()->Open(VideoFixture("flash/moving.swf").c_str(), window.gfx.Get(), RKRect(0, 0, 160, 120), -1, 0);
+    unsetenv("RK_FLASH_TEST_START_TRAP");
+    ASSERT_TRUE(opened);
+    DrainUntilSettled();
+    Run(300);
+    auto page = Drawn();
+    EXPECT_TRUE(Near(Pixel(page.Get(), 20, 10), 0xFF0000)) << std::hex << Pixel(page.Get(), 20, 10);
+    EXPECT_EQ(SquareAt(page.Get()), 10);
+    // The movie plays on from there as any other.
+    S()->Play(0);
+    DrainUntilSettled();
+    Run(200);
+    EXPECT_EQ(SquareAt(Drawn().Get()), 10 + 16 * 2);
 }
 
 TEST_F(FlashMovieTest, PlayMovesTheSquareAFrameAPeriodAndStopHoldsIt)
