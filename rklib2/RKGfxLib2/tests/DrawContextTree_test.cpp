@@ -1084,10 +1084,11 @@ TEST_F(DrawContextTreeTest, BoundsAndLinksMatchACountFromScratchAfterEveryChange
 // Two trees built and edited alike, one drawing through the index of each
 // group and one walking every child: after every edit and redraw each leaf
 // was asked for the same regions, layers and opacity, and each buffered
-// group's whole buffer (a turned one's too) holds the same pixels and alpha, through moves, hides, depth and order changes,
-// removals, new leaves, changed looks (opaque, translucent, margins, alpha
-// flags, animated, excluded), moved or hidden inner groups, groups taking an
-// area or an opacity.
+// group's whole buffer (a turned one's too) holds the same pixels and alpha,
+// through moves, hides, depth and order changes, removals, new leaves,
+// changed looks (opaque, translucent, margins, alpha flags, animated,
+// excluded), moved or hidden inner groups, groups taking an area or an
+// opacity.
 TEST_F(DrawContextTreeTest, DrawListsMatchAPlainWalkThroughEdits)
 {
     constexpr int32_t kSide = 160;
