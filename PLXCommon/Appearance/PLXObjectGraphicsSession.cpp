@@ -1016,6 +1016,10 @@ bool PLXObjectGraphicsSession::Collides(IPLXObjectGraphicsSession* other)
     auto* o = dynamic_cast<PLXObjectGraphicsSession*>(other);
     if (!o || !m_objectContext || !o->m_objectContext)
         return false;
+    // Only buffered groups hold the pixels to compare; an object drawn
+    // straight into its parent would never meet another.
+    RaiseQuality();
+    o->RaiseQuality();
     RKInterfacePtr<IRKGfxDrawContextGroup> mine = m_objectContext->GetDrawContextGroup();
     RKInterfacePtr<IRKGfxDrawContextGroup> theirs = o->m_objectContext->GetDrawContextGroup();
     return mine && theirs && mine->AlphaOverlaps(theirs.Get());

@@ -266,6 +266,25 @@ TEST_F(ObjectSessionTest, WriterMadeLookIsDrawnAndHitTested)
     EXPECT_EQ(solid->HitTest(RKPoint(20, 20)), 0);
 }
 
+// Objects drawn straight into the page (frames at the top level) meet where
+// their drawn pixels do.
+TEST_F(ObjectSessionTest, DirectObjectsCollideByTheirDrawnPixels)
+{
+    auto opaque = Look(1, 0, 0x00336699);
+    TestOwner a(RKFloatRect(10, 10, 50, 50), 14), b(RKFloatRect(40, 40, 80, 80), 14), c(RKFloatRect(60, 10, 100, 30), 14);
+    PLXObjectGraphicsSession* sessions[3] = {Make(a), Make(b), Make(c)};
+    for (PLXObjectGraphicsSession* s : sessions) {
+        s->ApplyAppearanceElements(opaque.get());
+        s->Attach();
+        s->SelectSet(1);
+        ASSERT_EQ(s->GetObjectContext()->GetQualityMode(), 0);
+    }
+    Frame();
+    EXPECT_TRUE(sessions[0]->Collides(sessions[1]));
+    EXPECT_FALSE(sessions[0]->Collides(sessions[2]));
+    EXPECT_FALSE(sessions[1]->Collides(sessions[2]));
+}
+
 TEST_F(ObjectSessionTest, DisplayDataMergesOnlyFlaggedFields)
 {
     TestOwner owner(RKFloatRect(0, 0, 40, 40));

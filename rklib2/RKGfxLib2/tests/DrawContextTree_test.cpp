@@ -1083,11 +1083,12 @@ TEST_F(DrawContextTreeTest, BoundsAndLinksMatchACountFromScratchAfterEveryChange
 
 // Two trees built and edited alike, one drawing through the index of each
 // group and one walking every child: after every edit and redraw each leaf
-// was asked for the same regions, layers and opacity, and the buffers hold
-// the same pixels and alpha, through moves, hides, depth and order changes,
-// removals, new leaves, changed looks (opaque, translucent, margins, alpha
-// flags, animated, excluded), moved or hidden inner groups, groups taking an
-// area or an opacity.
+// was asked for the same regions, layers and opacity, and each buffered
+// group's whole buffer (a turned one's too) holds the same pixels and alpha,
+// through moves, hides, depth and order changes, removals, new leaves,
+// changed looks (opaque, translucent, margins, alpha flags, animated,
+// excluded), moved or hidden inner groups, groups taking an area or an
+// opacity.
 TEST_F(DrawContextTreeTest, DrawListsMatchAPlainWalkThroughEdits)
 {
     constexpr int32_t kSide = 160;
@@ -1097,34 +1098,35 @@ TEST_F(DrawContextTreeTest, DrawListsMatchAPlainWalkThroughEdits)
         std::vector<std::pair<Leaf, size_t>> leaves; // leaf, its group (0 the root)
         RKGfxDrawContextGroup* Group(size_t g) { return g == 0 ? root.Get() : inner[g - 1].Get(); }
     };
-    auto pixels = [](RKGfxDrawContextGroup* root) {
+    // A group's whole buffer: its rectangle, then every pixel's alpha and
+    // colour weighed by it (where nothing was drawn the colour is whatever
+    // the buffer held). Rows and columns are addressed as the buffer's own
+    // coordinates, which start at its rectangle's corner, not at 0.
+    auto pixels = [](RKGfxDrawContextGroup* group) {
         std::vector<uint32_t> out;
         RKInterfacePtr<IRKGfxSurface> surface;
-        root->GetSurface(surface);
+        group->GetSurface(surface);
         auto* dib = dynamic_cast<RKDIBSurface*>(surface.Get());
         if (!dib)
             return out;
         RKInterfacePtr<IRKAlphaSurface> plane;
         dib->GetAlphaPlane(plane);
         const RKRect r = dib->GetRect();
+        EXPECT_EQ(plane->GetRect(), r);
         RKDibLockScope lock(dib, r, 1);
         RKGfxSurfaceLock alpha(plane.Get(), r, 1, 0);
-        const int32_t x0 = std::max(0, -r.left), x1 = std::min(r.Width(), kSide - r.left);
-        const int32_t y0 = std::max(0, -r.top), y1 = std::min(r.Height(), kSide - r.top);
-        out.resize(size_t(kSide) * kSide);
-        uint32_t* to = out.data();
-        for (int32_t y = y0; y < y1 && x0 < x1; ++y) {
-            const uint8_t* colour = lock.GetBuffer()->GetPixelAddress(x0, y);
-            const uint8_t* alphas = alpha.GetBits()->GetPixelAddress(x0, y);
-            for (int32_t x = 0; x < x1 - x0; ++x) {
-                // Colour weighed by alpha: where nothing was drawn the buffer
-                // holds whatever it held.
+        out = {uint32_t(r.left), uint32_t(r.top), uint32_t(r.right), uint32_t(r.bottom)};
+        out.reserve(out.size() + size_t(r.Width()) * size_t(r.Height()));
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            const uint8_t* colour = lock.GetBuffer()->GetPixelAddress(r.left, y);
+            const uint8_t* alphas = alpha.GetBits()->GetPixelAddress(r.left, y);
+            for (int32_t x = 0; x < r.Width(); ++x) {
                 uint32_t v;
                 std::memcpy(&v, colour + 4 * x, 4);
                 const uint32_t a = alphas[x];
                 const uint32_t r8 = ((v & 255) * a + 127) / 255, g8 = ((v >> 8 & 255) * a + 127) / 255,
                                b8 = ((v >> 16 & 255) * a + 127) / 255;
-                *to++ = a << 24 | b8 << 16 | g8 << 8 | r8;
+                out.push_back(a << 24 | b8 << 16 | g8 << 8 | r8);
             }
         }
         return out;
@@ -1139,11 +1141,14 @@ TEST_F(DrawContextTreeTest, DrawListsMatchAPlainWalkThroughEdits)
             worlds[w].inner.push_back(MakeGroup(worlds[w].root.Get(), RKGfxGroupDirect));
             worlds[w].inner.push_back(MakeGroup(worlds[w].root.Get(), RKGfxGroupBuffered));
             worlds[w].inner.push_back(MakeGroup(worlds[w].root.Get(), RKGfxGroupDirect));
-            // A buffered group with an area of its own.
+            // A turned buffered group with an area of its own.
             RKInterfacePtr<TestSizeSource> area;
             area.Attach(new TestSizeSource(RKRect(10, 10, 90, 80)));
             sources.push_back(area);
             worlds[w].inner[1]->SetSizeSource(area.Get());
+            RKGfxTransform turn;
+            turn.Rotate(0.0f, 0.0f, 0.3f, false);
+            worlds[w].inner[1]->SetTransform(turn);
         }
         auto eachGroup = [&](World& world, const std::function<void(RKGfxDrawContextGroup*)>& f) {
             f(world.root.Get());
@@ -1299,7 +1304,9 @@ TEST_F(DrawContextTreeTest, DrawListsMatchAPlainWalkThroughEdits)
                 mine.clear();
                 plain.clear();
             }
-            ASSERT_TRUE(pixels(worlds[0].root.Get()) == pixels(worlds[1].root.Get())) << "seed " << seed << " step " << step;
+            for (size_t k = 0; k < 4; ++k)
+                ASSERT_TRUE(pixels(worlds[0].Group(k)) == pixels(worlds[1].Group(k)))
+                    << "seed " << seed << " step " << step << " group " << k;
             // Each group's summary of its children, brought up to date.
             for (size_t k = 0; k < 4; ++k) {
                 const RKGfxDrawContextState* mine = worlds[0].Group(k)->AccessDrawState(RKGfxChangeAll);
