@@ -420,29 +420,7 @@ void RKScriptJITExecutionContext::EndPlainCall()
         delete this;
         return;
     }
-    m_argumentsValue = nullptr;
-    m_session = nullptr;
-    m_parent = nullptr;
-    m_function = nullptr;
-    m_arguments = nullptr;
-    m_count = 0;
-    m_state = 0;
-    m_code = nullptr;
-    m_program = nullptr;
-    m_ip = 0;
-    m_top = 0;
-    m_status = 0;
-    if (m_enumerated) {
-        m_enumerationRoom.clear();
-        m_enumerated = false;
-    }
-    m_baseScopes = 0;
-    m_plainGlobal = nullptr;
-    m_plainBreakCheck = false;
-    m_sessionFactsKnown = false;
-    m_globalTable = nullptr;
-    m_callPending = false;
-    m_callCount = 0;
+    ClearCallFields();
     if (!t_idleContexts.Keep(this))
         delete this;
 }
@@ -481,6 +459,33 @@ void RKScriptJITExecutionContext::ReleaseKeptThis()
         delete e;
     } catch (...) {
     }
+}
+
+void RKScriptJITExecutionContext::ClearCallFields()
+{
+    m_argumentsValue = nullptr;
+    m_session = nullptr;
+    m_parent = nullptr;
+    m_function = nullptr;
+    m_arguments = nullptr;
+    m_count = 0;
+    m_state = 0;
+    m_code = nullptr;
+    m_program = nullptr;
+    m_ip = 0;
+    m_top = 0;
+    m_status = 0;
+    if (m_enumerated) {
+        m_enumerationRoom.clear();
+        m_enumerated = false;
+    }
+    m_baseScopes = 0;
+    m_plainGlobal = nullptr;
+    m_plainBreakCheck = false;
+    m_sessionFactsKnown = false;
+    m_globalTable = nullptr;
+    m_callPending = false;
+    m_callCount = 0;
 }
 
 bool RKScriptJITExecutionContext::EndForReuse()
@@ -530,29 +535,7 @@ bool RKScriptJITExecutionContext::EndForReuse()
     }
     if (!m_activation)
         m_activationProgram = 0;
-    m_argumentsValue = nullptr;
-    m_session = nullptr;
-    m_parent = nullptr;
-    m_function = nullptr;
-    m_arguments = nullptr;
-    m_count = 0;
-    m_state = 0;
-    m_code = nullptr;
-    m_program = nullptr;
-    m_ip = 0;
-    m_top = 0;
-    m_status = 0;
-    if (m_enumerated) {
-        m_enumerationRoom.clear();
-        m_enumerated = false;
-    }
-    m_baseScopes = 0;
-    m_plainGlobal = nullptr;
-    m_plainBreakCheck = false;
-    m_sessionFactsKnown = false;
-    m_globalTable = nullptr;
-    m_callPending = false;
-    m_callCount = 0;
+    ClearCallFields();
     return true;
 }
 

@@ -418,6 +418,8 @@ private:
     // this is mostly the same); the outermost run gives it back at its end,
     // with the arguments object the activation kept aside.
     bool EndForReuse();
+    // The fields a finished call leaves, as a new context has them.
+    void ClearCallFields();
     // PushScope; exact: the object's class keeps the base reference count.
     void PushKnownScope(RKScriptObject* object, bool exact)
     {

@@ -221,12 +221,8 @@ bool RKFlashVideoStream::DrawFrameStraight(IRKGfxDrawTarget* target, const RKRec
     if (!RKSysFlash::GetVideoFrameSize(m_viewObject, width, height) || r.right - r.left != width ||
         r.bottom - r.top != height || !target->GetRect().ContainsRect(r))
         return false;
-    if (!state.updateRegion.IsInfinite()) {
-        RKGfxRegion rest(r);
-        rest.Subtract(state.updateRegion);
-        if (!rest.IsEmpty())
-            return false;
-    }
+    if (!state.updateRegion.CoversRect(r))
+        return false;
     RKInterfacePtr<IRKDIBSurface> dib;
     if (!target->QueryInterface(IID_IRKDIBSurface, dib.GetVoidAddressOf()) || !dib)
         return false;

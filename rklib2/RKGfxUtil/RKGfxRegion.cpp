@@ -683,6 +683,15 @@ void RKGfxRegion::SetToClippedBanded(const RKGfxRegion& other, const RKRect& rc)
     RecomputeKind();
 }
 
+bool RKGfxRegion::CoversRect(const RKRect& rect) const
+{
+    if (m_kind == kInfinite)
+        return true;
+    RKGfxRegion rest(rect);
+    rest.Subtract(*this);
+    return rest.IsEmpty();
+}
+
 bool RKGfxRegion::IntersectRectNotEmpty(const RKRect& rect)
 {
     ClipToRect(rect);

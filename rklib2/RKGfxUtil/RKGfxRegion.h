@@ -104,6 +104,8 @@ public:
         SetToClippedBanded(other, rect);
     }
     bool IntersectRectNotEmpty(const RKRect& rect);
+    // Whether every pixel of the rectangle lies in the region.
+    bool CoversRect(const RKRect& rect) const;
     void Intersect(const RKGfxRegion& other)
     {
         if (m_kind == kEmpty || this == &other)

@@ -371,12 +371,8 @@ bool RKDXVideoStream::DrawStraight(IRKGfxDrawTarget* target, const RKRect& rect,
     const RKRect bounds = target->GetRect();
     if (!bounds.ContainsRect(d))
         return false;
-    if (!state.updateRegion.IsInfinite()) {
-        RKGfxRegion rest(d);
-        rest.Subtract(state.updateRegion);
-        if (!rest.IsEmpty())
-            return false;
-    }
+    if (!state.updateRegion.CoversRect(d))
+        return false;
     RKInterfacePtr<IRKDIBSurface> dib;
     if (!target->QueryInterface(IID_IRKDIBSurface, dib.GetVoidAddressOf()) || !dib)
         return false;
