@@ -810,11 +810,18 @@ RKSysHRESULT RKSysDirectDraw::GetDisplayMode(RKSysDDSurfaceDesc* desc)
     return RKSYS_DD_OK;
 }
 
-void RKSysDirectDraw::Register(RKSysDDSurface* s) { m_surfaces.push_back(s); }
+void RKSysDirectDraw::Register(RKSysDDSurface* s)
+{
+    m_surfaces.push_back(s);
+    // A surface's caps are fixed when it is made.
+    if (s->IsPrimaryLike())
+        m_primaries.push_back(s);
+}
 
 void RKSysDirectDraw::Unregister(RKSysDDSurface* s)
 {
     m_surfaces.erase(std::remove(m_surfaces.begin(), m_surfaces.end(), s), m_surfaces.end());
+    m_primaries.erase(std::remove(m_primaries.begin(), m_primaries.end(), s), m_primaries.end());
 }
 
 RKSysHRESULT RKSysDirectDraw::CreateSurface(const RKSysDDSurfaceDesc* desc, RKSysDDSurface** out, void* outer)
@@ -1834,8 +1841,9 @@ bool RKSysDDSurface::ScreenSettled() const
 {
     if (m_device->m_overlaysShown != 0)
         return false;
-    for (const RKSysDDSurface* o : m_device->m_surfaces)
-        if (o->IsPrimaryLike() && (o->m_locks > 0 || o->m_dc))
+    // Every present asks: only the few primary-like surfaces are looked at.
+    for (const RKSysDDSurface* o : m_device->m_primaries)
+        if (o->m_locks > 0 || o->m_dc)
             return false;
     return true;
 }

@@ -528,6 +528,7 @@ private:
     std::vector<RKSysDDSurface*> m_surfaces; // alive, not owned
     // How many of them show an overlay: a present with none walks none.
     int32_t m_overlaysShown = 0;
+    std::vector<RKSysDDSurface*> m_primaries; // the primary-like surfaces, not owned
 };
 
 using RKSysDDEnumCallbackEx = bool (*)(const RKSysDDGuid* guid, const char* description, const char* name,

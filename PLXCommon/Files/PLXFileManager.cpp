@@ -115,7 +115,6 @@ void PLXFileManager::Remembered::Put(std::string_view from, const RKString& to)
     m_count = std::max(m_count, m_next == 0 ? kEntries : m_next);
 }
 
-
 RKString PLXFileManager::LocalForm(const char* text)
 {
     // "file:///home/x" names the native absolute path; "file:///C:/x" and

@@ -24,7 +24,7 @@ protected:
     ~RKSoundNotifierClient() = default;
 };
 
-class RKSoundNotifier : public std::enable_shared_from_this<RKSoundNotifier> {
+class RKSoundNotifier {
 public:
     // Started in app; answers once its thread waits for its first signal
     // (a headless render may otherwise signal before anyone listens).
